@@ -1,0 +1,36 @@
+# Thin wrapper around CMake. `make run` starts the station, `make test` builds and runs every test.
+BUILD      ?= build
+TESTBUILD  ?= build-test
+BENCHBUILD ?= build-bench
+FUZZBUILD  ?= build-fuzz
+JOBS       ?= $(shell nproc)
+STATION    ?= $(BUILD)/station
+
+.PHONY: all run test bench fuzz clean format
+
+all:
+	cmake -S . -B $(BUILD) -DKELM_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: all
+	$(BUILD)/kelm --dir $(STATION) --demo
+
+test:
+	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DKELM_SANITIZE=$(if $(SANITIZE),$(SANITIZE),ON) $(if $(CI),-DKELM_WERROR=ON)
+	cmake --build $(TESTBUILD) -j $(JOBS)
+	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench:
+	cmake -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release -DKELM_TESTS=OFF -DKELM_BENCH=ON
+	cmake --build $(BENCHBUILD) -j $(JOBS)
+	@for b in $(BENCHBUILD)/*_bench; do echo "== $$b"; $$b; done
+
+fuzz:
+	CXX=clang++ cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELM_TESTS=OFF -DKELM_SANITIZE=ON -DKELM_FUZZ=ON
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD) $(TESTBUILD) $(BENCHBUILD) $(FUZZBUILD)

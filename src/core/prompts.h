@@ -1,0 +1,48 @@
+// The screen regions and the operator's question and menu routines: the message, status and note
+// fields at the top, the setup and operating status lines, the question line and the prompt line
+// at the bottom, doze mode, the title screen, and the waits. Called by every page and menu.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelm {
+
+// Leaves doze mode and clears the whole screen.
+void ClearScreen();
+// Row 1, columns 61-80 (20 characters); nothing while dozing.
+void ShowStatus(std::string_view text);
+// Row 1, columns 12-54 (43 characters); nothing while dozing.
+void ShowMessage(std::string_view text);
+// Row 2, column 54: padded to 26, cut to 27 characters; drawn even while dozing.
+void ShowNote(std::string_view text);
+// Row R-1 (80 characters); nothing while dozing.
+void ShowWarning(std::string_view text);
+// Row R (80 characters); always drawn.
+void ShowPromptLine(std::string_view text);
+// The operator question on row R-2. An empty answer leaves `number` as it was (the caller's default).
+// When `answer` is "X" on entry, only shows the prompt and returns.
+void AskLine(std::string& answer, float& number, std::string& prompt);
+void AskLine(std::string& answer, float& number, std::string_view prompt);
+// The one-key menu on the prompt line; `menuText` "H" means "Hit any key to continue...".
+void AskKey(std::string& keyOut, std::string_view menuText);
+// Waits up to 30 s for a key, upper-cased; Enter and a timeout give "".
+void WaitKey(std::string& keyOut);
+// Waits `seconds` without sending anything (the loop's ports keep buffering).
+void WaitSeconds(double seconds);
+// Prints at the text cell of a virtual map point, only inside the 80 x 25 screen.
+void PrintAtVirtual(std::string_view text, float x, float y);
+// Shows a received line on the prompt line from `column`.
+void EchoPacketLine(std::string_view text, int column);
+void DrawSetupStatus();
+void DrawOperStatus();
+void ShowTitleScreen();
+void ShowMenuLine(bool withHint);
+// Recomputes the derived row positions; sets `pendingKeyOut` to the key that shows the page again.
+void ComputeScreenRows(std::string& pendingKeyOut);
+// Reads one line from the keyboard with echo and editing at the cursor (Enter ends it).
+std::string ReadLineFromKeyboard(int maxLength = 78);
+// Reads one key without waiting ("" none); also draws the screen when the loop goes idle.
+std::string InKey();
+
+}  // namespace kelm

@@ -1,0 +1,91 @@
+// The one global store of the station: settings, run-time values of the loop, diagnostics, screen
+// layout, and the state of each subsystem, gathered in `G` so that ResetStation() gives a fresh
+// station in one call. Every Part reads and writes it directly; there are no accessors.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/settings.h"
+#include "core/types.h"
+#include "decode/decode_state.h"
+#include "serial/serial_state.h"
+#include "text/text.h"
+
+namespace kelm {
+
+
+// Run-time values of the main loop and those shared between Parts (not saved).
+struct RunTime {
+  std::string DisplayMode = "OTHR";  // what the screen shows: " MP", "READ", "SATS", "VIEW", "POS", "DOZ"...
+  std::string LastCommandKey;        // upper-case copy of the last command key
+  std::string PendingKey;            // a command key queued by another Part, used instead of the keyboard
+  std::string KeyText;               // key text of this pass (1 char, or NUL + scan code)
+  bool ScreenDozing = false;         // status messages are not drawn
+  float NowSeconds = 0;              // clock reading cached for one pass, seconds since midnight
+  float NextHousekeeping = 0;        // reference time of the housekeeping tick
+  float LastKeyTime = 0;             // time of the last command key
+  float LastNetworkTime = 0;         // time of the last network backup save or reload
+  int DeferredRow = -1;              // station whose row update the decoder postponed, -1 none
+  float DeferredRowTime = 0;         // when it was postponed, 0 none
+  std::string DeferredRowText;       // the postponed row
+  float AuxLastTime = 0;             // last aux-device action (GPS fix, street output, port switch)
+  float AuxLastReadTime = 0;         // last weather or DF reading from the aux port
+  float LastTncLineTime = 0;         // when the last line arrived from the TNC
+  bool MouseAvailable = false;       // the mouse answered at start-up
+  StationRow WorkLine;               // working copy of one station row; CommitStationRow stores it
+  bool NmeaPartialFix = false;       // a GPS fix is half assembled
+  bool NmeaFixComplete = false;      // the NMEA wait got a complete fix
+  bool NmeaFixChanged = false;       // the last sentence changed the own position
+  bool BackupReload = true;          // reload BACKUP.BK at start-up
+  bool UseListDefaultView = false;   // ask the map-list loader for the list's default view
+  std::string ConfigFileName = "\\CFIG821.KEL";  // configuration file of this run
+  float ReferenceRange = 8192;       // range labels are chosen for
+  int HookedIndex = -1;              // station hooked by the cursor, -1 none
+  int AlarmStation = -1;             // station raising the alarm, -1 none
+  int AlarmShown = -1;               // alarm station last shown
+  bool NetMinimizeOn = false;        // net-minimise timer running
+  float NetMinimizeTime = 0;         // when it was set
+  float LoadSampleTime = 0;          // last channel-load sample, seconds since midnight
+  float FadeChangedTime = 0;         // when the fade time was last changed
+  std::array<std::string, CharTableLines> CharTable;  // lines of SYSTEM\CHARS.SYS
+  bool ScreenSaved = false;          // the screen saver blanked the screen
+  bool QuitRequested = false;        // the quit command ended the loop (leave MainLoop)
+  bool RedrawPending = false;        // the screen is marked for a full redraw
+};
+
+// Diagnostics the error handler reports.
+struct Diagnostics {
+  std::string LastOperation;  // text naming the step in progress
+  std::string FileName;       // file of the file operation in progress
+  int LastErrorCode = 0;      // number of the last trapped error, cleared every pass
+  int ErrorCount = 0;         // errors trapped since start
+  std::string LastAnswer;     // last text typed into certain questions
+};
+
+// Derived screen geometry (set by ComputeScreenRows).
+struct ScreenLayout {
+  int ScreenRows = 25;         // text rows in use
+  float CellHeight = 8;        // virtual units per text row
+  float Row1 = 8, Row2 = 16, Row3 = 24, Row5 = 40;  // y of 1, 2, 3 and 5 rows, virtual units
+  float Above7 = 144, Above6 = 152, Above4 = 168, Above3 = 176, Above2 = 184, Above1 = 192;  // rows above the bottom
+  float BottomEdge = 199, EdgeAbove = 191;  // bottom edge and the edge one row above it
+  int ListPageLength = 16;     // lines of a list page
+  float TitleScale = 1;        // ScreenRows / 25
+};
+
+struct Globals {
+  Settings set;           // the operator's settings
+  RunTime rt;             // run-time values of the loop
+  Diagnostics diag;       // what the error handler reports
+  ScreenLayout scr;       // screen geometry
+  DecodeState dec;        // station table, status lines, headers (decoder)
+  SerialState ser;        // ports, TNC line reader and view ring
+};
+
+extern Globals G;
+
+// A fresh station: every table and value back to its initial state.
+void ResetStation();
+
+}  // namespace kelm

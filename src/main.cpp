@@ -1,0 +1,7 @@
+// Command line, then the station.
+#include <cstdio>
+
+int main() {
+  std::puts("kelm");
+  return 0;
+}

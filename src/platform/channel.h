@@ -1,0 +1,87 @@
+// Serial channels: the byte streams to the TNC and to the aux device. A channel buffers what its
+// device sent until the station reads it, so nothing is lost while a prompt holds the loop.
+// Backends: serial device, pseudo-terminal, TCP, KISS adapter (serial/), and the scripted fake
+// below for tests. Called by: the serial layer (serial/ports).
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace kelm::platform {
+
+class Channel : public Waitable {
+ public:
+  ~Channel() override;
+  // Bytes received and not yet read (drains the device into the buffer first).
+  virtual int BytesWaiting() = 0;
+  // Every byte waiting, removed from the buffer.
+  virtual std::string ReadAll() = 0;
+  // Up to `max` bytes, removed from the buffer.
+  virtual std::string Read(int max) = 0;
+  // Writes all of `bytes`; returns 0, or an error number (57 device I/O error, 25 device fault).
+  virtual int Write(std::string_view bytes) = 0;
+  // Modem lines where the device has them.
+  virtual void SetDtr(bool) {}
+  virtual void SetRts(bool) {}
+  virtual bool Dsr() { return true; }
+  // False once the device has gone (closed pseudo-terminal, unplugged adapter, dropped link).
+  virtual bool Healthy() const { return true; }
+  // Tries to open the device again after it went away; true when it is back.
+  virtual bool Reopen() { return Healthy(); }
+  // A short description for diagnostics ("/dev/ttyUSB0 9600").
+  virtual std::string Describe() const = 0;
+};
+
+// A scripted channel for tests: input bytes are delivered at given virtual times, writes are
+// recorded with the time they were made, and faults can be injected by countdown.
+class FakeChannel : public Channel {
+ public:
+  // Delivers `bytes` when the clock reaches `atEpoch` (seconds since the epoch, as EpochNow()).
+  void Script(double atEpoch, std::string bytes);
+  // Delivers `bytes` at once.
+  void Inject(std::string bytes);
+  // Fails the Nth write from now (1 = the next) with `errorNumber`; `sticky` keeps failing after.
+  void FailWrite(int nth, int errorNumber, bool sticky = false);
+  void SetDsr(bool on) { dsr_ = on; }
+  void SetHealthy(bool on) { healthy_ = on; }
+
+  struct WriteRecord {
+    double at;          // epoch seconds of the write
+    std::string bytes;  // what was written
+  };
+  const std::vector<WriteRecord>& Writes() const { return writes_; }
+  // Everything written, joined.
+  std::string Written() const;
+  void ClearWrites() { writes_.clear(); }
+  bool dtr = false, rts = false;  // last modem-line settings
+
+  int BytesWaiting() override;
+  std::string ReadAll() override;
+  std::string Read(int max) override;
+  int Write(std::string_view bytes) override;
+  void SetDtr(bool on) override { dtr = on; }
+  void SetRts(bool on) override { rts = on; }
+  bool Dsr() override { return dsr_; }
+  bool Healthy() const override { return healthy_; }
+  std::string Describe() const override { return "fake"; }
+  double NextEventTime() const override;
+
+ private:
+  void Deliver();
+  struct Pending {
+    double at;
+    std::string bytes;
+  };
+  std::deque<Pending> script_;
+  std::string buffer_;
+  std::vector<WriteRecord> writes_;
+  int failCountdown_ = 0, failError_ = 0;
+  bool failSticky_ = false, dsr_ = true, healthy_ = true;
+};
+
+}  // namespace kelm::platform

@@ -1,0 +1,261 @@
+// Station directory, DOS name resolution and safe file writes (see files.h).
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace kelm::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string gStationDir = ".";
+
+bool IEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// A DOS name component without the blanks that end its name or its extension: "CFIG821.HF " and
+// "CFIG821 .HF" are "CFIG821.HF".
+std::string CleanComponent(std::string_view part) {
+  std::string s(part);
+  const size_t dot = s.rfind('.');
+  auto rtrim = [](std::string t) {
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  };
+  if (dot == std::string::npos) return rtrim(s);
+  std::string name = rtrim(s.substr(0, dot)), ext = rtrim(s.substr(dot + 1));
+  return ext.empty() ? name : name + "." + ext;
+}
+
+// The entry of `dir` whose name matches `want` without regard to case; `want` itself when none.
+std::string MatchEntry(const std::string& dir, const std::string& want) {
+  struct stat st;
+  if (::stat((dir + "/" + want).c_str(), &st) == 0) return want;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return want;
+  std::string found = want;
+  while (dirent* e = ::readdir(d)) {
+    if (IEquals(e->d_name, want)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+int ErrnoToError(int err) {
+  switch (err) {
+    case ENOENT: return ErrFileNotFound;
+    case ENOTDIR: return ErrPathNotFound;
+    case ENAMETOOLONG:
+    case EINVAL: return ErrBadFileName;
+    default: return ErrDeviceIo;
+  }
+}
+
+bool CopyTree(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
+  return !ec;
+}
+
+}  // namespace
+
+bool SetStationDir(const std::string& dir, const std::string& skeleton) {
+  std::error_code ec;
+  fs::path p = fs::absolute(dir, ec);
+  if (ec) return false;
+  fs::create_directories(p, ec);
+  if (!skeleton.empty() && MatchEntry(p.string(), "SYSTEM") == "SYSTEM" && !fs::exists(p / "SYSTEM"))
+    CopyTree(skeleton, p);
+  gStationDir = p.lexically_normal().string();
+  while (gStationDir.size() > 1 && gStationDir.back() == '/') gStationDir.pop_back();
+  return fs::is_directory(p);
+}
+
+const std::string& StationDir() { return gStationDir; }
+
+std::string FindSkeletonDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (const fs::path& cand : {exe.parent_path() / "data", exe.parent_path().parent_path() / "share/kelm/data"})
+      if (fs::is_directory(cand / "SYSTEM", ec)) return cand.string();
+  }
+#ifdef KELM_SOURCE_DATA_DIR
+  if (fs::is_directory(fs::path(KELM_SOURCE_DATA_DIR) / "SYSTEM", ec)) return KELM_SOURCE_DATA_DIR;
+#endif
+  return "";
+}
+
+std::string DefaultStationDir() {
+  std::error_code ec;
+  if (fs::is_directory(fs::current_path(ec) / "SYSTEM", ec)) return fs::current_path(ec).string();
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/kelm";
+  if (home && *home) return std::string(home) + "/.local/share/kelm";
+  return ".";
+}
+
+std::string ResolveName(std::string_view dosName, bool operatorTyped) {
+  std::string name(dosName);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+  if (name.empty()) return "";
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  for (char c : name)
+    if (c == '\0') return "";
+  std::string base = gStationDir;
+  if (operatorTyped && name[0] == '/') base = "";
+  // A drive letter ("C:") names the station directory's drive: dropped.
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) name.erase(0, 2);
+  std::string path = base;
+  size_t pos = 0;
+  while (pos <= name.size()) {
+    size_t slash = name.find('/', pos);
+    if (slash == std::string::npos) slash = name.size();
+    std::string part = CleanComponent(std::string_view(name).substr(pos, slash - pos));
+    pos = slash + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!operatorTyped) return "";  // a name never climbs out of the station directory
+      const size_t up = path.rfind('/');
+      path = up == std::string::npos || up == 0 ? "/" : path.substr(0, up);
+      continue;
+    }
+    path += "/" + MatchEntry(path.empty() ? "/" : path, part);
+  }
+  return path;
+}
+
+int ReadFile(std::string_view dosName, std::string& content, bool operatorTyped) {
+  content.clear();
+  const std::string path = ResolveName(dosName, operatorTyped);
+  if (path.empty()) return ErrBadFileName;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return ErrnoToError(errno);
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
+  const bool bad = std::ferror(f);
+  std::fclose(f);
+  return bad ? ErrDeviceIo : 0;
+}
+
+int ReadLines(std::string_view dosName, std::vector<std::string>& lines, bool operatorTyped) {
+  lines.clear();
+  std::string content;
+  const int err = ReadFile(dosName, content, operatorTyped);
+  if (err) return err;
+  std::string line;
+  for (size_t i = 0; i < content.size(); ++i) {
+    const char c = content[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
+    } else if (c == 0x1A && i + 1 == content.size()) {
+      break;  // DOS end-of-file mark
+    } else {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return 0;
+}
+
+int WriteFileAtomic(std::string_view dosName, std::string_view content, bool operatorTyped) {
+  const std::string path = ResolveName(dosName, operatorTyped);
+  if (path.empty()) return ErrBadFileName;
+  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return errno == ENOENT ? ErrPathNotFound : ErrnoToError(errno);
+  size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t w = ::write(fd, content.data() + done, content.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return ErrDeviceIo;
+    }
+    done += size_t(w);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    ::unlink(tmp.c_str());
+    return ErrDeviceIo;
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return ErrDeviceIo;
+  }
+  return 0;
+}
+
+int AppendFile(std::string_view dosName, std::string_view content, bool operatorTyped) {
+  const std::string path = ResolveName(dosName, operatorTyped);
+  if (path.empty()) return ErrBadFileName;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return errno == ENOENT ? ErrPathNotFound : ErrnoToError(errno);
+  size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t w = ::write(fd, content.data() + done, content.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return ErrDeviceIo;
+    }
+    done += size_t(w);
+  }
+  return ::close(fd) == 0 ? 0 : ErrDeviceIo;
+}
+
+bool FileExists(std::string_view dosName) {
+  const std::string path = ResolveName(dosName);
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> ListFiles(std::string_view dosPattern) {
+  std::vector<std::string> out;
+  std::string pat(dosPattern);
+  for (char& c : pat)
+    if (c == '\\') c = '/';
+  const size_t slash = pat.rfind('/');
+  const std::string dirPart = slash == std::string::npos ? "" : pat.substr(0, slash);
+  const std::string filePart = slash == std::string::npos ? pat : pat.substr(slash + 1);
+  const std::string dir = dirPart.empty() ? gStationDir : ResolveName(dirPart);
+  if (dir.empty()) return out;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    if (::fnmatch(filePart.c_str(), e->d_name, FNM_CASEFOLD) == 0) out.push_back(e->d_name);
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace kelm::platform

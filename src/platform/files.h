@@ -1,0 +1,44 @@
+// The station directory and file names. The program runs in its station directory; DOS names such
+// as "SYSTEM\CHARS.SYS" or "\CFIG821.KEL" resolve inside it ("\" becomes "/", matched without
+// regard to case, blanks at the end of a name or its extension dropped). A name never leaves the
+// station directory unless the operator typed an absolute path. Files are written to a temporary
+// name and renamed over the old one. Called by: every Part that reads or writes a file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelm::platform {
+
+// Error numbers the file layer reports (the system's numbering).
+constexpr int ErrBadFileNumber = 52, ErrFileNotFound = 53, ErrDeviceIo = 57, ErrPastEnd = 62,
+              ErrBadFileName = 64, ErrPathNotFound = 76;
+
+// Sets the station directory (made absolute). Creates it and fills it from `skeleton` (a copy of
+// data/) when it lacks a SYSTEM folder and a skeleton is given.
+bool SetStationDir(const std::string& dir, const std::string& skeleton = "");
+const std::string& StationDir();
+// Picks the station directory as the program does when --dir is not given: the current directory
+// when it holds SYSTEM, else the per-user data directory (created from `skeleton`).
+std::string DefaultStationDir();
+// Where the shipped data/ skeleton is (next to the binary, installed, or the source tree).
+std::string FindSkeletonDir();
+
+// The host path of a DOS name. `operatorTyped` allows an absolute path the operator entered.
+// Returns "" for a name that cannot be mapped (empty, or escaping the station directory).
+std::string ResolveName(std::string_view dosName, bool operatorTyped = false);
+
+// Reads a whole text file as lines (CR LF, LF or CR ends a line). Returns 0 or an error number.
+int ReadLines(std::string_view dosName, std::vector<std::string>& lines, bool operatorTyped = false);
+// Reads a whole file. Returns 0 or an error number.
+int ReadFile(std::string_view dosName, std::string& content, bool operatorTyped = false);
+// Replaces a file atomically with `content` (temporary file, fsync, rename). 0 or an error number.
+int WriteFileAtomic(std::string_view dosName, std::string_view content, bool operatorTyped = false);
+// Appends to a file (logs). 0 or an error number.
+int AppendFile(std::string_view dosName, std::string_view content, bool operatorTyped = false);
+bool FileExists(std::string_view dosName);
+// Names of files matching a DOS pattern ("BAKS\*.BK"), sorted.
+std::vector<std::string> ListFiles(std::string_view dosPattern);
+
+}  // namespace kelm::platform

@@ -1,0 +1,110 @@
+// The installed backend and the platform services built on it: clock readings with the program's
+// own offset, waiting, random numbers, speaker and printer.
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <random>
+
+#include "platform/virtual_backend.h"
+
+namespace kelm::platform {
+
+Waitable::~Waitable() { UnregisterWaitable(this); }
+Backend::~Backend() = default;
+
+namespace {
+std::vector<Waitable*>& WaitList() {
+  static std::vector<Waitable*> list;
+  return list;
+}
+std::unique_ptr<Backend>& Installed() {
+  static std::unique_ptr<Backend> backend = std::make_unique<VirtualBackend>();
+  return backend;
+}
+double gClockOffset = 0;
+std::mt19937_64& Generator() {
+  static std::mt19937_64 gen(12345);
+  return gen;
+}
+std::string gPrinter;
+}  // namespace
+
+void RegisterWaitable(Waitable* w) {
+  auto& l = WaitList();
+  if (std::find(l.begin(), l.end(), w) == l.end()) l.push_back(w);
+}
+void UnregisterWaitable(Waitable* w) {
+  auto& l = WaitList();
+  l.erase(std::remove(l.begin(), l.end(), w), l.end());
+}
+const std::vector<Waitable*>& Waitables() { return WaitList(); }
+
+Backend& Platform() { return *Installed(); }
+std::unique_ptr<Backend> InstallPlatform(std::unique_ptr<Backend> backend) {
+  std::swap(Installed(), backend);
+  return backend;
+}
+
+void SetClockOffset(double seconds) { gClockOffset = seconds; }
+double ClockOffset() { return gClockOffset; }
+double EpochNow() { return Platform().EpochNow() + gClockOffset; }
+
+CivilTime CivilFromEpoch(double epoch) {
+  const double whole = std::floor(epoch);
+  const time_t t = static_cast<time_t>(whole);
+  struct tm tm {};
+  gmtime_r(&t, &tm);
+  return CivilTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, epoch - whole};
+}
+
+CivilTime UtcNow() { return CivilFromEpoch(EpochNow()); }
+CivilTime LocalNow() {
+  const double now = EpochNow();
+  return CivilFromEpoch(now + Platform().LocalOffsetSeconds(now));
+}
+
+double SecondsSinceMidnight() {
+  const CivilTime t = LocalNow();
+  return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.fraction;
+}
+
+std::string DateText() {
+  const CivilTime t = LocalNow();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.month % 100, t.day % 100, t.year % 10000);
+  return buf;
+}
+std::string TimeText() {
+  const CivilTime t = LocalNow();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
+  return buf;
+}
+
+void Idle(double maxSeconds) { Platform().Idle(maxSeconds); }
+
+double Rnd() { return std::uniform_real_distribution<double>(0.0, 1.0)(Generator()); }
+void SeedRandom(unsigned long long seed) { Generator().seed(seed); }
+
+void Tone(double frequency, double ticks) { Platform().Tone(frequency, ticks); }
+
+void SetPrinter(const std::string& target) { gPrinter = target; }
+void PrintLine(const std::string& line) {
+  if (gPrinter.empty()) return;
+  if (gPrinter[0] == '|') {
+    FILE* p = popen(gPrinter.c_str() + 1, "w");
+    if (!p) return;
+    std::fprintf(p, "%s\n", line.c_str());
+    pclose(p);
+    return;
+  }
+  FILE* f = std::fopen(gPrinter.c_str(), "a");
+  if (!f) return;
+  std::fprintf(f, "%s\r\n", line.c_str());
+  std::fclose(f);
+}
+
+}  // namespace kelm::platform

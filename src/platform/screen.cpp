@@ -1,0 +1,129 @@
+// The screen model (see screen.h) and the PC character set as Unicode.
+#include "platform/screen.h"
+
+namespace kelm::platform {
+
+ScreenModel::ScreenModel() { Clear(); }
+
+void ScreenModel::Locate(int row, int col) {
+  row_ = row < 1 ? 1 : (row > MaxScreenRows ? MaxScreenRows : row);
+  col_ = col < 1 ? 1 : (col > ScreenCols + 1 ? ScreenCols + 1 : col);
+}
+
+void ScreenModel::Print(std::string_view text) {
+  for (char ch : text) {
+    if (col_ > ScreenCols) break;
+    uint8_t& cell = cells_[size_t(row_ - 1)][size_t(col_ - 1)];
+    const uint8_t v = static_cast<uint8_t>(ch);
+    if (cell != v) {
+      cell = v;
+      rowChanged_[size_t(row_ - 1)] = true;
+      anyChange_ = true;
+    }
+    ++col_;
+  }
+}
+
+void ScreenModel::PrintLine(std::string_view text) {
+  Print(text);
+  col_ = 1;
+  if (row_ < MaxScreenRows) ++row_;
+}
+
+void ScreenModel::PrintAt(int row, int col, std::string_view text) {
+  if (row < 1 || row > MaxScreenRows) return;
+  if (col < 1) {  // drop what falls left of the screen
+    const size_t skip = size_t(1 - col);
+    if (skip >= text.size()) return;
+    text.remove_prefix(skip);
+    col = 1;
+  }
+  Locate(row, col);
+  Print(text);
+}
+
+void ScreenModel::Clear() {
+  for (auto& r : cells_) r.fill(' ');
+  rowChanged_.fill(true);
+  anyChange_ = true;
+  row_ = col_ = 1;
+}
+
+std::string ScreenModel::Read(int row, int col, int len) const {
+  std::string out;
+  if (row < 1 || row > MaxScreenRows || len <= 0) return out;
+  for (int c = col; c < col + len && c <= ScreenCols; ++c)
+    if (c >= 1) out.push_back(static_cast<char>(cells_[size_t(row - 1)][size_t(c - 1)]));
+  return out;
+}
+
+std::string ScreenModel::Row(int row) const { return Read(row, 1, ScreenCols); }
+
+uint8_t ScreenModel::Cell(int row, int col) const {
+  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return 0;
+  return cells_[size_t(row - 1)][size_t(col - 1)];
+}
+
+void ScreenModel::SetVisibleRows(int rows) {
+  visibleRows_ = rows < 1 ? 1 : (rows > MaxScreenRows ? MaxScreenRows : rows);
+  MarkAllChanged();
+}
+
+bool ScreenModel::RowChanged(int row) const {
+  return row >= 1 && row <= MaxScreenRows && rowChanged_[size_t(row - 1)];
+}
+
+void ScreenModel::TakeChanges() {
+  rowChanged_.fill(false);
+  anyChange_ = false;
+}
+
+void ScreenModel::MarkAllChanged() {
+  rowChanged_.fill(true);
+  anyChange_ = true;
+}
+
+std::string ScreenModel::Dump() const {
+  std::string out;
+  for (int r = 1; r <= visibleRows_; ++r) {
+    std::string line = Row(r);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+ScreenModel& Screen() {
+  static ScreenModel screen;
+  return screen;
+}
+
+namespace {
+// Code page 437: the glyphs of codes 0-31 and 127-255.
+constexpr char32_t kLow[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+                               0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+                               0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+                               0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+constexpr char32_t kHigh[129] = {
+    0x2302,  // 127
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+}  // namespace
+
+char32_t PcCharToUnicode(uint8_t code) {
+  if (code < 32) return kLow[code];
+  if (code >= 127) return kHigh[code - 127];
+  return code;
+}
+
+}  // namespace kelm::platform

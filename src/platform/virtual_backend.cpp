@@ -1,0 +1,47 @@
+// The virtual backend (see virtual_backend.h).
+#include "platform/virtual_backend.h"
+
+#include <algorithm>
+
+namespace kelm::platform {
+
+std::string VirtualBackend::ReadKeyNoWait() {
+  if (keys_.empty() || keys_.front().at > now_) return "";
+  std::string k = std::move(keys_.front().key);
+  keys_.pop_front();
+  return k;
+}
+
+void VirtualBackend::Idle(double maxSeconds) {
+  ++idleCalls;
+  if (maxSeconds < 0) maxSeconds = 0;
+  double until = now_ + maxSeconds;
+  if (!keys_.empty()) until = std::min(until, std::max(now_, keys_.front().at));
+  for (Waitable* w : Waitables()) until = std::min(until, std::max(now_, w->NextEventTime()));
+  idleSeconds += until - now_;
+  now_ = until;
+}
+
+void VirtualBackend::Tone(double frequency, double ticks) {
+  tones.push_back({now_, frequency, ticks});
+  if (tonesTakeTime && ticks > 0) now_ += ticks / TicksPerSecond;
+}
+
+int VirtualBackend::RunShell(const std::string& command) {
+  shellCommands.push_back(command);
+  return 0;
+}
+
+void VirtualBackend::ScriptKey(double atEpoch, std::string key) {
+  auto it = std::upper_bound(keys_.begin(), keys_.end(), atEpoch,
+                             [](double t, const Key& k) { return t < k.at; });
+  keys_.insert(it, Key{atEpoch, std::move(key)});
+}
+
+void VirtualBackend::TypeKeys(const std::string& keys) {
+  for (char c : keys) keys_.push_back(Key{now_, std::string(1, c)});
+}
+
+VirtualBackend* Virtual() { return dynamic_cast<VirtualBackend*>(&Platform()); }
+
+}  // namespace kelm::platform

@@ -1,0 +1,112 @@
+// Text-record helpers with BASIC semantics: 1-based columns, total functions that never throw and
+// never read or write outside a buffer. Every subsystem edits station rows, status lines, headers
+// and file lines through these, and hostile text from the air goes through nothing else.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kelm::text {
+
+// Characters of `s` from column `col` (1-based), at most `len` of them; the range is clipped to
+// the text, so a column before 1 or past the end just yields fewer characters (or "").
+std::string Mid(std::string_view s, int col, int len = 1 << 30);
+// The first `n` characters (all of `s` when shorter, "" when n <= 0).
+std::string Left(std::string_view s, int n);
+// The last `n` characters.
+std::string Right(std::string_view s, int n);
+// View forms of the three above for hot paths; the view is valid while `s` is.
+std::string_view MidView(std::string_view s, int col, int len = 1 << 30);
+std::string_view LeftView(std::string_view s, int n);
+std::string_view RightView(std::string_view s, int n);
+
+// 1-based position of `find` in `s` at or after column `start`, 0 when absent or when `find` is empty.
+int InStr(int start, std::string_view s, std::string_view find);
+int InStr(std::string_view s, std::string_view find);
+// Character code at column `col`, 0 outside the text.
+int CharAt(std::string_view s, int col);
+
+// Overwrites `s` from column `col` with `text`, as the BASIC MID$ statement: the text never grows,
+// characters that would fall before column 1 or past the end are dropped.
+void SetMid(std::string& s, int col, std::string_view text);
+
+// The leading number of `s` as BASIC's VAL reads it: blanks, tabs and line feeds are skipped
+// anywhere, an optional sign, digits, a decimal point, an exponent with E or D; 0 when none.
+double Val(std::string_view s);
+
+// A number as text the system's way: a leading blank when not negative, "-" otherwise, no leading
+// zero before the point (" .25"), seven significant digits, exponent form outside that range.
+std::string NumText(double x);
+// The same with the trailing blank a number gets when printed on its own.
+std::string NumPrint(double x);
+// NumText without its leading blank (the text of a non-negative number as typed).
+std::string NumBare(double x);
+
+// `s` blank-padded or cut to exactly `n` characters.
+std::string Pad(std::string_view s, int n);
+// `s` right-aligned in `n` characters (the last n characters of n blanks followed by s).
+std::string PadLeft(std::string_view s, int n);
+std::string Space(int n);
+std::string Repeat(char c, int n);
+std::string UCase(std::string_view s);
+std::string LCase(std::string_view s);
+std::string LTrim(std::string_view s);
+std::string RTrim(std::string_view s);
+std::string Trim(std::string_view s);
+// The character with code `code` (taken modulo 256) as a one-character text.
+std::string Chr(int code);
+// Code of the first character, 0 for "".
+int Asc(std::string_view s);
+bool StartsWith(std::string_view s, std::string_view prefix);
+
+// A fixed-width text record: always exactly W characters, blank-padded on assignment, never grows.
+template <int W>
+struct FixedText {
+  static constexpr int Width = W;
+  std::array<char, W> c;  // the characters, column 1 at index 0
+
+  FixedText() { c.fill(' '); }
+  FixedText(std::string_view s) { Assign(s); }  // NOLINT: assignment from text pads and cuts
+  FixedText& operator=(std::string_view s) {
+    Assign(s);
+    return *this;
+  }
+  void Assign(std::string_view s) {
+    c.fill(' ');
+    const size_t n = s.size() < size_t(W) ? s.size() : size_t(W);
+    for (size_t i = 0; i < n; ++i) c[i] = s[i];
+  }
+  // The view of columns col..col+len-1, clipped to 1..W.
+  std::string_view Mid(int col, int len = W) const { return MidView(View(), col, len); }
+  // Overwrites from `col`, clipped at both ends.
+  void SetMid(int col, std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const long at = long(col) + long(i);
+      if (at >= 1 && at <= W) c[at - 1] = text[i];
+    }
+  }
+  // Character at column `col`, 0 outside 1..W.
+  char At(int col) const { return (col >= 1 && col <= W) ? c[col - 1] : '\0'; }
+  void Set(int col, char ch) {
+    if (col >= 1 && col <= W) c[col - 1] = ch;
+  }
+  std::string_view View() const { return std::string_view(c.data(), W); }
+  std::string Str() const { return std::string(c.data(), W); }
+  // The text without its trailing blanks.
+  std::string_view Trimmed() const {
+    size_t n = W;
+    while (n > 0 && c[n - 1] == ' ') --n;
+    return std::string_view(c.data(), n);
+  }
+  bool IsBlank() const { return Trimmed().empty(); }
+  bool operator==(const FixedText& o) const { return c == o.c; }
+};
+
+// A named column range of a fixed-width record.
+struct Cols {
+  int col, len;
+};
+
+}  // namespace kelm::text
