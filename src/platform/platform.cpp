@@ -84,7 +84,10 @@ std::string TimeText() {
   return buf;
 }
 
-void Idle(double maxSeconds) { Platform().Idle(maxSeconds); }
+void Idle(double maxSeconds) {
+  Platform().Idle(maxSeconds);
+  for (Waitable* w : std::vector<Waitable*>(Waitables())) w->Drain();
+}
 
 double Rnd() { return std::uniform_real_distribution<double>(0.0, 1.0)(Generator()); }
 void SeedRandom(unsigned long long seed) { Generator().seed(seed); }

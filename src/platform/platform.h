@@ -20,6 +20,9 @@ class Waitable {
   virtual ~Waitable();
   virtual int WaitFd() const { return -1; }                  // descriptor to poll for input, -1 none
   virtual double NextEventTime() const { return 1e300; }     // virtual time of next event, seconds
+  // Pulls whatever the device has into the program's own buffer; called after every wait, so a
+  // prompt that holds the loop never lets a kernel buffer overflow.
+  virtual void Drain() {}
 };
 void RegisterWaitable(Waitable* w);
 void UnregisterWaitable(Waitable* w);
@@ -83,7 +86,7 @@ std::string DateText();
 std::string TimeText();
 
 // ---- Waiting --------------------------------------------------------------------------------
-// Waits for input or `maxSeconds`; see Backend::Idle.
+// Waits for input or `maxSeconds` (see Backend::Idle), then drains every waitable.
 void Idle(double maxSeconds);
 
 // ---- Random ---------------------------------------------------------------------------------

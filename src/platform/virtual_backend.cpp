@@ -2,6 +2,7 @@
 #include "platform/virtual_backend.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kelm::platform {
 
@@ -20,6 +21,7 @@ void VirtualBackend::Idle(double maxSeconds) {
   for (Waitable* w : Waitables()) until = std::min(until, std::max(now_, w->NextEventTime()));
   idleSeconds += until - now_;
   now_ = until;
+  if (now_ > deadline) throw std::runtime_error("virtual time ran past the test's deadline");
 }
 
 void VirtualBackend::Tone(double frequency, double ticks) {

@@ -42,6 +42,8 @@ class VirtualBackend : public Backend {
   std::vector<std::string> shellCommands;  // commands the program ran
   double idleSeconds = 0;                  // total virtual time spent idle
   int idleCalls = 0;                       // how often Idle was called
+  // A test that waits past this virtual time is stuck (a question nobody answers): Idle throws.
+  double deadline = 1e300;
   // When true, tones advance the virtual clock by their length as a real speaker would.
   bool tonesTakeTime = true;
 

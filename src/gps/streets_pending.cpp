@@ -1,0 +1,8 @@
+// The street export before it is built: does nothing yet.
+#include "gps/streets.h"
+
+namespace kelm {
+
+void WriteStreetFiles() {}
+
+}  // namespace kelm

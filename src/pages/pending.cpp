@@ -1,0 +1,9 @@
+// List pages before they are built.
+#include "pages/lists.h"
+
+namespace kelm {
+
+void ShowPositionList() {}
+void OrderLists() {}
+
+}  // namespace kelm

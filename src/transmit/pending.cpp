@@ -1,0 +1,13 @@
+// Scheduler routines called before the transmit side is built: each does nothing yet.
+#include "transmit/scheduler.h"
+
+namespace kelm {
+
+void RefreshTimeStamps() {}
+void SchedulerPass() {}
+void RefreshTopLine() {}
+void MeteorScatterStep() {}
+void NetControlSend(int) {}
+void SelectPath(int) {}
+
+}  // namespace kelm
