@@ -32,6 +32,10 @@ struct RunTime {
   float AuxLastTime = 0;             // last aux-device action (GPS fix, street output, port switch)
   float AuxLastReadTime = 0;         // last weather or DF reading from the aux port
   float LastTncLineTime = 0;         // when the last line arrived from the TNC
+  float RxLineCount = 0;             // lines received since the last channel-load sample
+  std::string RxLine;                // the line being handed on from the TNC (reported by the fatal path)
+  bool Replaying = false;            // the map is being replayed (no packet echo)
+  bool QrtOn = false;                // QRT flag (F6): the own position is not sent
   bool MouseAvailable = false;       // the mouse answered at start-up
   StationRow WorkLine;               // working copy of one station row; CommitStationRow stores it
   bool NmeaPartialFix = false;       // a GPS fix is half assembled

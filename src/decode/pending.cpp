@@ -10,3 +10,11 @@ void DoRcvPkt(std::string&) {}
 void RefreshListLine(int, std::string_view) {}
 
 }  // namespace kelm
+
+#include "decode/receive_commit.h"
+
+namespace kelm {
+
+void HandOnRxLine(std::string&) {}
+
+}  // namespace kelm
