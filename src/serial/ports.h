@@ -1,30 +1,70 @@
 // The two serial ports: the TNC port and the aux port (GPS, weather station, DF unit). Opens them
-// by name (COM1:-COM4: through a setting, a device path, a network address, NONE), and gives the
-// station byte access, line reads and the modem lines. Called by: start-up, the main loop, the TNC
-// command layer, the aux-device readers.
+// by name (COM1:-COM4: through a setting, a device path, "tcp:HOST:PORT", NONE), gives the station
+// byte access, line reads and the modem lines, paces TNC output, and keeps a port whose device went
+// away reported once and tried again every few seconds. Called by: start-up, the main loop, the TNC
+// command layer, terminal mode, the aux-device readers.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/channel.h"
+
 namespace kelm {
 
-// Opens the TNC and aux ports named in the settings (start-up).
+// Seconds between attempts to open a lost device again.
+constexpr double ReopenSeconds = 2;
+
+// Opens the TNC and aux ports named in the settings and initialises the TNC (start-up, and again
+// after the TNC settings changed). A port already open on the same name and speed stays open.
 void OpenPorts();
-// Bytes waiting on the TNC port / aux port (0 when the port is not open).
+// Puts `channel` in place as the TNC port / the aux port, standing in for the device the settings
+// name (tests, tools); OpenPorts keeps it. nullptr takes it away again.
+void UseTncChannel(std::unique_ptr<platform::Channel> channel);
+void UseAuxChannel(std::unique_ptr<platform::Channel> channel);
+// Closes both ports (program end).
+void ClosePorts();
+// The TNC port's channel, nullptr when it is not open (diagnostics, terminal mode).
+platform::Channel* TncChannel();
+
+// Bytes received on the TNC port and not yet read, the line reader's pending bytes included
+// (0 when the port is not open or its device is gone).
 int TncBytesWaiting();
+// Every byte waiting on the TNC port, removed.
+std::string TncReadAll();
+// Up to `max` bytes from the TNC port's device, past the line reader's pending bytes (its gulps).
+std::string TncReadGulp(int max);
+// Writes to the TNC port (through the error handler); nothing when the port is not open.
+void TncWrite(std::string_view bytes);
+
+// Bytes waiting on the aux port (0 when it is not open).
 int AuxBytesWaiting();
 // Every byte waiting on the aux port, removed.
 std::string AuxReadAll();
-// One line from the aux port, waiting up to `timeoutSeconds` for its end.
+// The next line from the aux port without its CR, waiting up to `timeoutSeconds` for the CR. The LF
+// after a CR stays and starts the next line. On timeout "" is returned and the partial line stays.
 std::string AuxReadLine(double timeoutSeconds);
-// Writes to the TNC port (through the error handler).
-void TncWrite(std::string_view bytes);
-// True when the TNC port's DSR line is low.
+// Writes to the aux port (through the error handler).
+void AuxWrite(std::string_view bytes);
+
+// True when the TNC port's DSR line is low (false without a port or modem lines).
 bool DsrLow();
-// Paces TNC output: waits `seconds` while the ports keep buffering.
+// Sets the TNC port's DTR / RTS line, leaving the other.
+void SetDtr(bool on);
+void SetRts(bool on);
+
+// The wait after a write to the TNC: TncPace(0.05) first sends the CR that ends a command. Short
+// waits (below 0.1 s) grow with slower speeds (x2, x4 at 2400, x8 at 1200 and below), every wait
+// doubles for PacComm and Dual-Pico TNCs. The ports keep buffering meanwhile.
 void TncPace(double seconds);
-// Puts the port table back as it was found (nothing to act on here).
+
+// True when the setup would put both devices on one port: the same name or device for both, or a
+// COM3/COM4 port paired with the COM1/COM2 port whose place it takes (COM names only).
+bool ComPortConflict(std::string_view tncPort, std::string_view auxPort);
+
+// Puts the port table back as it was found. Ports are reached by device name here, so there is
+// no table to change and nothing to put back.
 void RestorePortTable();
 
 }  // namespace kelm

@@ -1,8 +1,38 @@
-// State of the serial layer: the two ports, the TNC line reader and the view ring.
+// State of the serial layer: the two ports, the TNC line reader and its view ring, and what the
+// station knows of the TNC's own settings. Reached as G.ser; reset with the rest of the station.
 #pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/channel.h"
 
 namespace kelm {
 
-struct SerialState {};
+constexpr int ViewRingSize = 13;  // last TNC lines kept for the view page (slots 0..12)
+
+// One serial port and what the station knows about its device.
+struct SerialPort {
+  std::unique_ptr<platform::Channel> Channel;  // the open device; null when the port is not open
+  std::string OpenedName;    // port name the channel was opened for ("" when installed by a test)
+  std::string OpenedBaud;    // speed text it was opened at
+  bool Installed = false;    // the channel was put in place by UseTncChannel/UseAuxChannel, never reopened by name
+  bool Faulted = false;      // the device went away and the fault was reported; cleared when it is back
+  double LastReopenTry = 0;  // when the station last tried to open the lost device again, epoch seconds
+};
+
+struct SerialState {
+  SerialPort Tnc;                                 // channel 1: the TNC port
+  SerialPort Aux;                                 // channel 2: the aux port (GPS, weather station, DF unit)
+  std::string TncRxBuffer;                        // bytes read from the TNC port not yet returned as a line
+  std::string AuxRxBuffer;                        // bytes read from the aux port not yet returned as a line
+  std::array<std::string, ViewRingSize> ViewRing;  // last TNC lines longer than 2 characters, written cyclically
+  int ViewRingNext = 0;                           // next ViewRing slot to write, 0..12
+  std::string DestCommand = "UN KELMT3";          // the UNPROTO command head: "UN " and the destination address
+  std::string PathSetInTnc = " VIA WIDE";         // digipeater path last sent to the TNC after DestCommand
+  float LastTransmitTime = 0;                     // when the last packet was sent, seconds since midnight
+  std::string OwnTimeStamp = "000000z";           // own report time «ddhhmmz», UTC (refreshed by housekeeping)
+};
 
 }  // namespace kelm

@@ -1,5 +1,8 @@
-// TNC command and converse mode, initialisation from the init files, and the transmission of one
-// packet. Called by: start-up, the scheduler, the message queue, the menus.
+// The TNC command layer: command mode and its conventions, the initialisation from the init files
+// and the station's settings, the refresh of the TNC's own identity and beacon text before a status
+// transmission, the transmission of one packet in converse mode, and the restoration of the TNC at
+// program end. Called by: OpenPorts, the SETUP menu and setting changes (InitTnc), the packet
+// builders, message queue and query answers (TransmitPacket), the quit command (RestoreTnc).
 #pragma once
 
 #include <string>
@@ -7,13 +10,31 @@
 
 namespace kelm {
 
-// Initialises the TNC from its init file and the station's settings.
-void InitTnc();
-// Sends one packet text on radio port `port` (1 the main port, 2 the second port of a dual TNC).
-void TransmitPacket(int port, std::string_view text);
-// Puts the TNC back into its own state at exit.
-void RestoreTnc();
+// Initialises the TNC: mode 0 identity and path only; any other mode also sends the init file of
+// the TNC type; above 99 first asks which init file. Nothing is sent in ZipLan mode.
+void InitTnc(int mode);
+// Ctrl-C, then the short pause.
+void EnterCommandMode();
+// A command line: the text, then the CR and the pause.
+void SendCommand(std::string_view text);
+// Sends one line in converse mode (one UI frame). Mode 2 runs the path warnings; modes above 1
+// also go out on the second radio port in two-port mode.
+void TransmitPacket(int mode, std::string_view text);
+// Before a status transmission: MYCALL, disconnect, the TNC's beacon text with `positionText`
+// (the own position, symbol table and symbol code, as columns 19-37 of the own row) marked as off
+// the air, and the UNPROTO path.
+void RefreshTncIdentity(std::string_view positionText);
+// The exit dialogue: the TNC's own beacon period (asked when `key` is "Q"), then the restore file.
+void RestoreTnc(std::string_view key);
 // The hybrid single-port switch step of the main loop.
 void HspStep();
+
+// The init file name of a TNC type: "INIT" + "TAPR", "AEA" (-1), "KAN" (3), "THD7" (4), "PACC" (8)
+// or "PICO" (9) + ".TNC", in the SYSTEM folder.
+std::string InitFileName(int tncType);
+// The destination address the station sends to, as the settings choose it.
+std::string DestinationAddress();
+// The 6-character Maidenhead locator of a position (degrees, north and west positive).
+std::string MaidenheadLocator(double lat, double lonWest);
 
 }  // namespace kelm

@@ -1,0 +1,233 @@
+// The TNC and aux ports (see ports.h): opening by name, byte and line access through the error
+// handler, the lost-device report and reopening, the modem lines, and the TNC pacing wait.
+#include "serial/ports.h"
+
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "platform/screen.h"
+#include "serial/devices.h"
+#include "serial/tnc_control.h"
+#include "text/text.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr int ErrDeviceFault = 25, ErrBufferOverflow = 69;
+
+// The port's channel when its device is there. A device that went away is reported once (device
+// fault) and tried again every ReopenSeconds; nullptr meanwhile.
+platform::Channel* Usable(SerialPort& port) {
+  platform::Channel* ch = port.Channel.get();
+  if (!ch) return nullptr;
+  if (ch->Healthy()) {
+    port.Faulted = false;
+    return ch;
+  }
+  const double now = platform::EpochNow();
+  if (!port.Faulted) {
+    port.Faulted = true;
+    port.LastReopenTry = now;
+    OnError(ErrDeviceFault);
+    return nullptr;
+  }
+  if (std::fabs(now - port.LastReopenTry) < ReopenSeconds) return nullptr;
+  port.LastReopenTry = now;
+  if (!ch->Reopen()) return nullptr;
+  port.Faulted = false;
+  return ch;
+}
+
+// Bytes waiting on a port's device, with a buffer overflow reported to the handler.
+int DeviceBytes(SerialPort& port) {
+  platform::Channel* ch = Usable(port);
+  if (!ch) return 0;
+  const int n = ch->BytesWaiting();
+  if (auto* dev = dynamic_cast<serial::ByteDevice*>(ch); dev && dev->TakeOverflow()) OnError(ErrBufferOverflow);
+  return n;
+}
+
+std::string DeviceReadAll(SerialPort& port) {
+  platform::Channel* ch = Usable(port);
+  return ch ? ch->ReadAll() : std::string();
+}
+
+// Writes through the handler: a glitch is retried, a lost device is a fault reported once.
+void DeviceWrite(SerialPort& port, std::string_view bytes) {
+  platform::Channel* ch = Usable(port);
+  if (!ch || bytes.empty()) return;
+  Guarded([&] {
+    const int err = ch->Write(bytes);
+    if (err != 0 && !ch->Healthy()) {
+      port.Faulted = true;  // the handler reports this one; Usable() must not report it again
+      port.LastReopenTry = platform::EpochNow();
+    }
+    return err;
+  });
+}
+
+// Opens `port` on `name` at `baud` unless it is already open there (or stands in for a test).
+void OpenPort(SerialPort& port, const std::string& name, const std::string& baud) {
+  if (port.Installed) return;
+  if (port.Channel && port.OpenedName == name && port.OpenedBaud == baud) return;
+  port.Channel.reset();
+  port.Faulted = false;
+  port.Channel = serial::OpenDevice(name, baud, G.set.ComDevices);
+  port.OpenedName = name;
+  port.OpenedBaud = baud;
+}
+
+void ClosePort(SerialPort& port) {
+  if (port.Installed) return;
+  port = SerialPort{};
+}
+
+void InstallPort(SerialPort& port, std::unique_ptr<platform::Channel> channel) {
+  port = SerialPort{};
+  if (!channel) return;
+  platform::RegisterWaitable(channel.get());
+  port.Channel = std::move(channel);
+  port.Installed = true;
+}
+
+bool AuxDeviceConfigured() {
+  return G.set.WxStationKind != 0 || G.set.GpsOn || G.set.DfUnitKind != 0 || G.set.OutGgaOn;
+}
+
+// The COM slot number (1-4) of a port name, 0 for any other name.
+int ComNumber(std::string_view name) {
+  const std::string u = text::UCase(text::Trim(name));
+  for (int i = 1; i <= 4; ++i) {
+    const std::string com = "COM" + std::to_string(i);
+    if (u == com || u == com + ":") return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void OpenPorts() {
+  G.rt.AuxLastTime = float(platform::SecondsSinceMidnight() - G.set.AuxRefreshSecs + 5);
+
+  if (G.set.TncPortOn) {
+    OpenPort(G.ser.Tnc, G.set.TncPortName, G.set.TncBaud);
+    InitTnc(1);
+  } else {
+    ClosePort(G.ser.Tnc);
+  }
+
+  const bool conflict = G.set.TncPortOn && ComPortConflict(G.set.TncPortName, G.set.AuxPortName);
+  if (AuxDeviceConfigured() && !conflict) {
+    OpenPort(G.ser.Aux, G.set.AuxPortName, G.set.AuxBaud);
+  } else {
+    ClosePort(G.ser.Aux);
+    if (AuxDeviceConfigured()) ShowWarning("*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
+  }
+
+  DrawSetupStatus();
+}
+
+void UseTncChannel(std::unique_ptr<platform::Channel> channel) { InstallPort(G.ser.Tnc, std::move(channel)); }
+void UseAuxChannel(std::unique_ptr<platform::Channel> channel) { InstallPort(G.ser.Aux, std::move(channel)); }
+
+void ClosePorts() {
+  G.ser.Tnc = SerialPort{};
+  G.ser.Aux = SerialPort{};
+}
+
+platform::Channel* TncChannel() { return G.ser.Tnc.Channel.get(); }
+
+int TncBytesWaiting() { return int(G.ser.TncRxBuffer.size()) + DeviceBytes(G.ser.Tnc); }
+
+std::string TncReadAll() {
+  std::string all;
+  all.swap(G.ser.TncRxBuffer);
+  all += DeviceReadAll(G.ser.Tnc);
+  return all;
+}
+
+std::string TncReadGulp(int max) {
+  platform::Channel* ch = Usable(G.ser.Tnc);
+  return ch ? ch->Read(max) : std::string();
+}
+
+void TncWrite(std::string_view bytes) { DeviceWrite(G.ser.Tnc, bytes); }
+
+int AuxBytesWaiting() { return int(G.ser.AuxRxBuffer.size()) + DeviceBytes(G.ser.Aux); }
+
+std::string AuxReadAll() {
+  std::string all;
+  all.swap(G.ser.AuxRxBuffer);
+  all += DeviceReadAll(G.ser.Aux);
+  return all;
+}
+
+std::string AuxReadLine(double timeoutSeconds) {
+  const double start = platform::EpochNow();
+  std::string& buf = G.ser.AuxRxBuffer;
+  for (;;) {
+    const size_t cr = buf.find('\r');
+    if (cr != std::string::npos) {
+      std::string line = buf.substr(0, cr);
+      buf.erase(0, cr + 1);
+      return line;
+    }
+    const double left = timeoutSeconds - std::fabs(platform::EpochNow() - start);
+    if (left <= 0 || !G.ser.Aux.Channel) return "";
+    if (DeviceBytes(G.ser.Aux) > 0)
+      buf += DeviceReadAll(G.ser.Aux);
+    else
+      platform::Idle(left);
+  }
+}
+
+void AuxWrite(std::string_view bytes) { DeviceWrite(G.ser.Aux, bytes); }
+
+bool DsrLow() {
+  platform::Channel* ch = Usable(G.ser.Tnc);
+  return ch && !ch->Dsr();
+}
+
+void SetDtr(bool on) {
+  if (platform::Channel* ch = Usable(G.ser.Tnc)) ch->SetDtr(on);
+}
+
+void SetRts(bool on) {
+  if (platform::Channel* ch = Usable(G.ser.Tnc)) ch->SetRts(on);
+}
+
+void TncPace(double seconds) {
+  if (seconds == 0.05) TncWrite("\r");
+  double start = platform::EpochNow();
+  if (seconds < 0.1) {
+    const int baud = serial::LineSpeed(G.set.TncBaud);
+    int factor = 2;
+    if (baud == 2400) factor = 4;
+    if (baud <= 1200) factor = 8;
+    seconds *= factor;
+  }
+  if (G.set.TncType >= 8) seconds *= 2;
+  for (;;) {
+    const double now = platform::EpochNow();
+    if (now < start) start = now;  // the clock was set back: wait the whole time from here
+    const double left = start + seconds - now;
+    if (left <= 0) return;
+    platform::Idle(left);
+  }
+}
+
+bool ComPortConflict(std::string_view tncPort, std::string_view auxPort) {
+  const std::string tncPath = serial::DevicePath(tncPort, G.set.ComDevices);
+  const std::string auxPath = serial::DevicePath(auxPort, G.set.ComDevices);
+  if (tncPath.empty() || auxPath.empty()) return false;
+  if (tncPath == auxPath) return true;
+  const int tnc = ComNumber(tncPort), aux = ComNumber(auxPort);
+  return (aux == 3 && tnc == 1) || (aux == 1 && tnc == 3) || (aux == 4 && tnc == 2) || (aux == 2 && tnc == 4);
+}
+
+void RestorePortTable() {}
+
+}  // namespace kelm

@@ -1,0 +1,89 @@
+// The TNC line reader and the receive step (see tnc_lines.h).
+#include "serial/tnc_lines.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/state.h"
+#include "decode/receive_commit.h"
+#include "gps/nmea.h"
+#include "platform/platform.h"
+#include "serial/ports.h"
+#include "serial/tnc_control.h"
+#include "text/text.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr int GulpBytes = 4096;  // most bytes the reader takes from the port at a time
+RxLineTap gTap = nullptr;
+
+// Drops leading characters below space, but stops at one of code 2.
+void DropLeadingControls(std::string& line) {
+  size_t i = 0;
+  while (i < line.size() && static_cast<unsigned char>(line[i]) < ' ' && line[i] != '\x02') ++i;
+  line.erase(0, i);
+}
+
+}  // namespace
+
+std::string TncReadLine(double timeoutSeconds) {
+  const double start = platform::EpochNow();
+  std::string& buf = G.ser.TncRxBuffer;
+  std::string line;
+  for (;;) {
+    const size_t cr = buf.find('\r');
+    if (cr != std::string::npos) {
+      line.assign(buf, 0, cr);
+      buf.erase(0, cr + 1);
+      break;
+    }
+    const double left = timeoutSeconds - std::fabs(platform::EpochNow() - start);
+    if (left <= 0) {
+      line.swap(buf);
+      buf.clear();
+      break;
+    }
+    std::string gulp = TncReadGulp(GulpBytes);
+    if (gulp.empty())
+      platform::Idle(left);
+    else
+      buf += gulp;
+  }
+  DropLeadingControls(line);
+  G.rt.RxLine = line;
+  return line;
+}
+
+void FlushTncInput() {
+  if (!G.set.TncPortOn) return;
+  TncPace(0.02);
+  TncReadAll();
+}
+
+void ReceiveFromTnc() {
+  if (TncBytesWaiting() == 0) return;
+  if (G.set.HspMode != 0 && !G.set.AuxOff) HspStep();
+  if (G.set.WxStationKind != 0) AuxReadAll();
+
+  std::string& line = G.rt.RxLine;
+  line = TncReadLine(1);
+  G.rt.LastTncLineTime = float(platform::SecondsSinceMidnight());
+  line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+
+  if (G.set.GpsPortMode != 0 && text::Left(G.rt.DisplayMode, 4) == "SATS") {
+    SatelliteDisplay(1, line);
+    return;
+  }
+  if (line.size() > 2) {
+    G.ser.ViewRing[G.ser.ViewRingNext] = line;
+    if (++G.ser.ViewRingNext >= ViewRingSize) G.ser.ViewRingNext = 0;
+  }
+  if (gTap) gTap(line);
+  HandOnRxLine(line);
+}
+
+void SetRxLineTap(RxLineTap tap) { gTap = tap; }
+
+}  // namespace kelm
