@@ -198,8 +198,7 @@ void StartStation(const std::string& commandLine) {
     RedrawMap();
   }
   G.rt.HookedIndex = -1;
-  OpenPorts();
-  InitTnc();
+  OpenPorts();  // also initialises the TNC
   FlushTncInput();
   G.rt.LastKeyTime = Now();
   G.rt.FadeChangedTime = Now();  // the fade time just loaded counts as set now

@@ -114,6 +114,7 @@ void OpenPorts() {
 
   if (G.set.TncPortOn) {
     OpenPort(G.ser.Tnc, G.set.TncPortName, G.set.TncBaud);
+    G.ser.PathSetInTnc = G.set.UnprotoPath;  // InitTnc sets the TNC to the default path
     InitTnc(1);
   } else {
     ClosePort(G.ser.Tnc);

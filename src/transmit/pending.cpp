@@ -9,6 +9,7 @@ void RefreshTopLine() {}
 void MeteorScatterStep() {}
 void NetControlSend(int) {}
 void SelectPath(int) {}
+void PathWarnings(const std::string&) {}
 
 }  // namespace kelm
 

@@ -19,6 +19,8 @@ void MeteorScatterStep();
 void NetControlSend(int index);
 // Chooses the digipeater path for the next transmission on `port`.
 void SelectPath(int port);
+// The warnings against a path that misuses echo digipeaters or HF gateways (before a mode-2 frame).
+void PathWarnings(const std::string& path);
 
 }  // namespace kelm
 

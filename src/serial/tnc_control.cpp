@@ -1,0 +1,255 @@
+// The TNC command layer (see tnc_control.h): command mode, initialisation, identity refresh,
+// transmission of one packet, and the exit dialogue with the restore file.
+#include "serial/tnc_control.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "serial/ports.h"
+#include "serial/tnc_lines.h"
+#include "text/text.h"
+#include "transmit/scheduler.h"
+
+namespace kelm {
+
+using text::RTrim;
+
+namespace {
+
+constexpr char CtrlC = '\x03';
+
+int R() { return G.scr.ScreenRows; }
+
+// The own call as the own station row starts with it: upper case, at most 9 characters.
+std::string OwnCall() { return RTrim(text::Left(text::UCase(text::Trim(G.set.MyCall)), 9)); }
+
+// The own position in degrees (north and west positive) from a position text «ddmm.mmN/dddmm.mmW»;
+// false when the text holds none.
+bool ParsePositionText(std::string_view pos, double& lat, double& lonWest) {
+  const std::string latText = text::Mid(pos, 1, 7), lonText = text::Mid(pos, 10, 8);
+  const std::string ns = text::UCase(text::Mid(pos, 8, 1)), ew = text::UCase(text::Mid(pos, 18, 1));
+  if ((ns != "N" && ns != "S") || (ew != "E" && ew != "W")) return false;
+  const double latRaw = text::Val(latText), lonRaw = text::Val(lonText);
+  lat = std::floor(latRaw / 100) + std::fmod(latRaw, 100) / 60;
+  lonWest = std::floor(lonRaw / 100) + std::fmod(lonRaw, 100) / 60;
+  if (ns == "S") lat = -lat;
+  if (ew == "E") lonWest = -lonWest;
+  return lat >= -90 && lat <= 90 && lonWest >= -180 && lonWest <= 180;
+}
+
+// The own station's position text (columns 19-36 of its row). The station keeps its own position
+// in its row of the station table; until a position is known this is blank.
+std::string OwnPositionText() { return text::Mid(G.rt.WorkLine.Mid(1, 80), 19, 18); }
+
+// Characters that would act on the TNC instead of being sent (CR, Ctrl-C, other controls).
+std::string TncSafe(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 32 && c != 127) out += c;
+  return out;
+}
+
+// Sends every line of a TNC command file that is not a comment ("*") or empty, each paced; shows
+// each on the prompt line when `show`. Returns false when the file is missing (already reported).
+bool SendCommandFile(const std::string& dosName, bool show) {
+  std::vector<std::string> lines;
+  G.diag.FileName = dosName;
+  const int err = platform::ReadLines(dosName, lines);
+  if (err != 0) {
+    OnError(err);
+    return false;
+  }
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == '*') continue;
+    TncWrite(TncSafe(line));
+    TncPace(0.05);
+    if (show) ShowPromptLine(line);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string InitFileName(int tncType) {
+  std::string type = "TAPR";
+  if (tncType == -1) type = "AEA";
+  if (tncType == 3) type = "KAN";
+  if (tncType == 4) type = "THD7";
+  if (tncType == 8) type = "PACC";
+  if (tncType == 9) type = "PICO";
+  return "INIT" + type + ".TNC";
+}
+
+std::string MaidenheadLocator(double lat, double lonWest) {
+  double lon = std::clamp(-lonWest + 180.0, 0.0, 359.99999);
+  double la = std::clamp(lat + 90.0, 0.0, 179.99999);
+  std::string loc(6, ' ');
+  loc[0] = char('A' + int(lon / 20));
+  loc[1] = char('A' + int(la / 10));
+  lon = std::fmod(lon, 20);
+  la = std::fmod(la, 10);
+  loc[2] = char('0' + int(lon / 2));
+  loc[3] = char('0' + int(la));
+  loc[4] = char('a' + int(std::fmod(lon, 2) * 12));
+  loc[5] = char('a' + int((la - std::floor(la)) * 24));
+  return loc;
+}
+
+std::string DestinationAddress() {
+  std::string dest = "KELMT3";
+  if (G.set.SpecialMode) dest = "SPCL";
+  if (!G.set.AltNetTo.empty()) dest = G.set.AltNetTo;
+  if (G.set.MscatterOn || G.set.SpaceOn || G.set.GridFormatOn) {
+    double lat = 0, lonWest = 0;
+    ParsePositionText(OwnPositionText(), lat, lonWest);
+    dest = MaidenheadLocator(lat, lonWest);
+    platform::Screen().PrintAt(4, 2, "GS " + dest);
+  }
+  if (G.set.GameOn) dest = "GAME";
+  return dest;
+}
+
+void EnterCommandMode() {
+  TncWrite(std::string(1, CtrlC));
+  TncPace(0.1);
+}
+
+void SendCommand(std::string_view text) {
+  TncWrite(text);
+  TncPace(0.05);
+}
+
+void InitTnc(int mode) {
+  if (G.set.LanMode == -1) return;
+  G.diag.LastOperation = "InitTnc";
+  ShowStatus("* Initializing TNC *");
+  G.ser.DestCommand = "UN " + TncSafe(DestinationAddress());
+  TncWrite(std::string(3, CtrlC));
+  TncPace(1.1);
+
+  if (mode != 0) {
+    std::string name = InitFileName(G.set.TncType);
+    if (mode > 99) {
+      std::string answer;
+      float unused = 0;
+      AskLine(answer, unused, "Enter INIT file if not " + name);
+      if (!answer.empty()) name = answer;
+    }
+    SendCommandFile("SYSTEM\\" + name, true);
+  }
+
+  SendCommand(G.ser.DestCommand + G.ser.PathSetInTnc);
+  SendCommand("MYCALL " + OwnCall());
+  const bool aea = G.set.TncType == -1;
+  if (G.set.HfMode) {
+    if (G.set.DualBandTnc == 1) {
+      SendCommand("~a");
+    } else if (G.set.DualBandTnc == 2) {
+      SendCommand("|0");
+    } else if (aea) {
+      SendCommand("HBAUD 300");
+      SendCommand("VHF off");
+    }
+    SendCommand("MAX 1");
+    SendCommand("AX25 off");
+  } else {
+    if (G.set.DualBandTnc != 0) SendCommand("|A");
+    if (G.set.DualBandTnc != 2 && aea) {
+      SendCommand("HBAUD 1200");
+      SendCommand("VHF on");
+    }
+  }
+  if (G.set.MscatterOn) SendCommand("FULL ON");
+  std::string alias = G.set.HfMode ? G.set.HfAlias : G.set.VhfAlias;
+  if (G.set.DualBandTnc != 0) alias = G.set.HfAlias + "/" + G.set.VhfAlias;
+  SendCommand("MYA " + TncSafe(alias));
+  SendCommand("conv");
+
+  ShowStatus(" ");
+  G.ser.LastTransmitTime = float(platform::SecondsSinceMidnight() - 3.5);
+  ShowMenuLine(false);
+}
+
+void RefreshTncIdentity(std::string_view positionText) {
+  EnterCommandMode();
+  std::string reply = TncReadLine(1);
+  if (reply.empty()) {
+    TncPace(0.05);
+    reply = TncReadLine(1);
+  }
+  if (text::Right(reply, 4) != "cmd:") ShowStatus("TNC not responding ");
+  SendCommand("MYCALL " + OwnCall());
+  TncReadLine(1);
+  SendCommand("D");
+  TncReadLine(1);
+  TncWrite("BT !" + TncSafe(RTrim(positionText)) + "KELM QRT @" + TncSafe(G.ser.OwnTimeStamp) + "\r");
+  TncPace(0.1);
+  TncReadLine(1);
+  TncWrite(G.ser.DestCommand + TncSafe(G.set.UnprotoPath) + "\r");
+  TncPace(0.1);
+  G.ser.PathSetInTnc = G.set.UnprotoPath;
+  SendCommand("conv");
+}
+
+void TransmitPacket(int mode, std::string_view packetText) {
+  if (!G.rt.ScreenDozing) {
+    ShowStatus("Sending to TNC ");
+    if (mode == 2) PathWarnings(G.set.UnprotoPath);
+  }
+  const std::string t = TncSafe(RTrim(packetText));
+  if (G.set.LanMode == -1) TncWrite(OwnCall() + ">AIR:");
+  TncWrite(t);
+  TncPace(0.05);
+  if (mode > 1 && G.set.TwoPortMode) {
+    const std::string portCode = G.set.DualBandTnc == 2 ? "|0" : "~a";
+    TncWrite(G.set.HfMode ? "|A" : portCode);
+    TncWrite(t);
+    TncPace(0.05);
+    TncWrite(G.set.HfMode ? portCode : "|A");
+  }
+  G.ser.LastTransmitTime = float(platform::SecondsSinceMidnight());
+}
+
+void RestoreTnc(std::string_view key) {
+  const std::string restoreFile = "SYSTEM\\RESTORE.TNC";
+  auto& scr = platform::Screen();
+  const bool haveRestoreFile = platform::FileExists(restoreFile);
+  TncWrite(std::string(1, CtrlC));
+  TncPace(0.1);
+  ClearScreen();
+  scr.PrintAt(2, 2, "All current data will be saved in BACKUP.BK for re-Load using the FILE-LOAD");
+  scr.PrintAt(3, 2, "command the next time KELM starts. To keep a copy of this session as well,");
+  scr.PrintAt(4, 2, "use FILE-SAVE before quitting; its default file name patterns are");
+  scr.PrintAt(5, 2, "BKddhhmm.BK, BLddhhmm.LOG and TKddhhmm.HST");
+  if (!haveRestoreFile) scr.PrintAt(R() - 4, 2, "File " + restoreFile + " not found!...");
+
+  float period = 30;
+  scr.PrintAt(R() - 5, 1, " KELM will enable your TNC BText, with your position every 30 minutes (180)...");
+  if (key == "Q") {
+    std::string answer;
+    AskLine(answer, period, "To SILENCE your BText, enter 0.  Or enter a new value [30]");
+  }
+  if (G.set.TncType != 3 && G.set.DualBandTnc != 1) period *= 6;
+  SendCommand("B E" + text::NumPrint(period));
+  if (!G.set.HfMode && text::InStr(G.set.UnprotoPath, "GATE") > 0) SendCommand("UN KELM VIA RELAY");
+
+  scr.PrintAt(R() - 8, 1, "Wait while using RESTORE.TNC to restore TNC parameters...");
+  if (haveRestoreFile) SendCommandFile(restoreFile, false);
+  SendCommand(G.set.TncType == -1 ? "ALFD ON" : "AUTOLF ON");
+
+  scr.PrintAt(R() - 8, 1, " KELM  has modified these TNC parameters:  ECHO, MCOM, BK, MSTAMP, FLOW, AUTOLF ");
+  scr.PrintAt(R() - 7, 1, " HEADERLINE, LFADD, SCRN plus any other ones you add to the SYSTEM\\InitTAPR.TNC ");
+  scr.PrintAt(R() - 6, 1, " file.   It will restore the ones that YOU set in the  SYSTEM\\RESTORE.TNC file. ");
+  scr.PrintAt(R() - 5, 1, " For AEA TNC's,  use InitAEA.TNC  and be sure to read the  README\\AEA.txt file. ");
+  RestorePortTable();
+}
+
+}  // namespace kelm
