@@ -13,7 +13,8 @@
 //
 // --rate 0 plays as fast as the station takes the lines (a flood). Traffic files hold one monitor
 // line per line; lines starting with "#" are comments; "{MYCALL}" becomes the TNC's MYCALL and
-// "{DHM}" / "{HMS}" the UTC day-hour-minute / hour-minute-second of the moment the line is played.
+// "{MYCALL9}" the same padded to 9 characters (a message addressee), "{DHM}" / "{HMS}" the UTC
+// day-hour-minute / hour-minute-second of the moment the line is played.
 // Faults (--fault, one or more, or a comma-separated list):
 //   fold     LFs inside the monitor lines (a TNC that folds long lines)
 //   leading  a LF and a NUL before every monitor line
@@ -275,7 +276,10 @@ std::string Simulator::Substitute(std::string line) const {
   char dhm[16], hms[16];
   std::strftime(dhm, sizeof dhm, "%d%H%M", &utc);
   std::strftime(hms, sizeof hms, "%H%M%S", &utc);
-  const std::pair<const char*, std::string> subs[] = {{"{MYCALL}", tnc_.MyCall()}, {"{DHM}", dhm}, {"{HMS}", hms}};
+  std::string call9 = tnc_.MyCall();
+  call9.resize(9, ' ');
+  const std::pair<const char*, std::string> subs[] = {
+      {"{MYCALL9}", call9}, {"{MYCALL}", tnc_.MyCall()}, {"{DHM}", dhm}, {"{HMS}", hms}};
   for (const auto& [key, value] : subs)
     for (size_t p; (p = line.find(key)) != std::string::npos;) line.replace(p, std::strlen(key), value);
   return line;
