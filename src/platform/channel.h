@@ -70,6 +70,8 @@ class FakeChannel : public Channel {
   bool Healthy() const override { return healthy_; }
   std::string Describe() const override { return "fake"; }
   double NextEventTime() const override;
+  // Delivers what is due, as a device's driver buffers its input while the loop waits.
+  void Drain() override { Deliver(); }
 
  private:
   void Deliver();

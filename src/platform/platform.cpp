@@ -16,9 +16,11 @@ Waitable::~Waitable() { UnregisterWaitable(this); }
 Backend::~Backend() = default;
 
 namespace {
+// Never destroyed: channels held in the global state unregister themselves after static
+// destruction has begun.
 std::vector<Waitable*>& WaitList() {
-  static std::vector<Waitable*> list;
-  return list;
+  static auto* list = new std::vector<Waitable*>;
+  return *list;
 }
 std::unique_ptr<Backend>& Installed() {
   static std::unique_ptr<Backend> backend = std::make_unique<VirtualBackend>();

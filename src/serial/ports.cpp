@@ -177,7 +177,7 @@ std::string AuxReadLine(double timeoutSeconds) {
       return line;
     }
     const double left = timeoutSeconds - std::fabs(platform::EpochNow() - start);
-    if (left <= 0 || !G.ser.Aux.Channel) return "";
+    if (left <= WaitResolution || !G.ser.Aux.Channel) return "";
     if (DeviceBytes(G.ser.Aux) > 0)
       buf += DeviceReadAll(G.ser.Aux);
     else
@@ -215,7 +215,7 @@ void TncPace(double seconds) {
     const double now = platform::EpochNow();
     if (now < start) start = now;  // the clock was set back: wait the whole time from here
     const double left = start + seconds - now;
-    if (left <= 0) return;
+    if (left <= WaitResolution) return;
     platform::Idle(left);
   }
 }

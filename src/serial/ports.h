@@ -15,6 +15,8 @@ namespace kelm {
 
 // Seconds between attempts to open a lost device again.
 constexpr double ReopenSeconds = 2;
+// A wait with less than this left is over (clock readings of the epoch are not finer).
+constexpr double WaitResolution = 1e-6;
 
 // Opens the TNC and aux ports named in the settings and initialises the TNC (start-up, and again
 // after the TNC settings changed). A port already open on the same name and speed stays open.

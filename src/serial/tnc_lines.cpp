@@ -40,7 +40,7 @@ std::string TncReadLine(double timeoutSeconds) {
       break;
     }
     const double left = timeoutSeconds - std::fabs(platform::EpochNow() - start);
-    if (left <= 0) {
+    if (left <= WaitResolution) {
       line.swap(buf);
       buf.clear();
       break;

@@ -1,0 +1,182 @@
+// The serial ports on scripted channels and the virtual clock: the pacing wait, write errors
+// through the handler, a device that goes away and comes back, the port conflicts, the aux line
+// reader, the modem lines, and opening by name.
+#include <gtest/gtest.h>
+
+#include "core/state.h"
+#include "harness/harness.h"
+#include "serial/devices.h"
+#include "serial/serial_fixture.h"
+
+namespace kelm {
+namespace {
+
+using testing::Station;
+
+struct PaceCase {
+  const char* baud;
+  int tncType;
+  double asked, waited;
+  bool cr;
+};
+
+TEST(TncPace, WaitGrowsWithSlowSpeedsAndSlowTncs) {
+  const PaceCase cases[] = {
+      {"9600", 0, 0.05, 0.1, true},  {"4800", 0, 0.05, 0.1, true},  {"2400", 0, 0.05, 0.2, true},
+      {"1200", 0, 0.05, 0.4, true},  {"300", 0, 0.05, 0.4, true},   {"1200", 8, 0.05, 0.8, true},
+      {"9600", 9, 0.05, 0.2, true},  {"9600", 0, 0.1, 0.1, false},  {"1200", 0, 0.1, 0.1, false},
+      {"1200", 8, 0.1, 0.2, false},  {"1200", 0, 0.02, 0.16, false}, {"19200", 0, 0.05, 0.1, true},
+      {"9600", 0, 4, 4, false},
+  };
+  for (const PaceCase& c : cases) {
+    Station st;
+    G.set.TncPortOn = true;
+    platform::FakeChannel* fake = testing::InstallFakeTnc();
+    G.set.TncBaud = c.baud;
+    G.set.TncType = c.tncType;
+    const double start = st.Epoch();
+    TncPace(c.asked);
+    EXPECT_NEAR(st.Epoch() - start, c.waited, 1e-6) << c.baud << " " << c.tncType << " " << c.asked;
+    EXPECT_EQ(fake->Written(), c.cr ? "\r" : "") << c.baud << " " << c.asked;
+  }
+}
+
+TEST(TncPace, KeepsTheChannelBufferingWhileItWaits) {
+  Station st;
+  G.set.TncPortOn = true;
+  platform::FakeChannel* fake = testing::InstallFakeTnc();
+  fake->Script(st.Epoch() + 0.5, "N0CALL>KELMT3:>one\r");
+  fake->Script(st.Epoch() + 1.5, "N0CALL>KELMT3:>two\r");
+  TncPace(3);
+  EXPECT_EQ(TncReadAll(), "N0CALL>KELMT3:>one\rN0CALL>KELMT3:>two\r");
+}
+
+TEST(TncWrite, GlitchIsRetriedAndAStuckDeviceBecomesAFault) {
+  Station st;
+  G.set.TncPortOn = true;
+  platform::FakeChannel* fake = testing::InstallFakeTnc();
+  fake->FailWrite(1, 57);
+  TncWrite("MYCALL N0CALL");
+  EXPECT_EQ(fake->Written(), "MYCALL N0CALL");
+  EXPECT_EQ(st.Read(1, 61, 11), "I/O-glitch-");
+  EXPECT_EQ(G.diag.ErrorCount, 1);
+
+  fake->ClearWrites();
+  fake->FailWrite(1, 57, true);
+  TncWrite("conv");
+  EXPECT_EQ(fake->Written(), "");
+  EXPECT_EQ(st.Read(1, 61, 14), "*DEVICE FAULT*");
+  EXPECT_EQ(G.diag.LastErrorCode, 25);
+}
+
+TEST(DeviceFault, ReportedOnceWhileGoneAndThePortWorksAgainWhenItIsBack) {
+  Station st;
+  G.set.TncPortOn = true;
+  platform::FakeChannel* fake = testing::InstallFakeTnc();
+  st.Start();
+  testing::HandedOn handedOn;
+  const int errorsBefore = G.diag.ErrorCount;
+  fake->SetHealthy(false);
+  st.RunFor(30);
+  TncWrite("lost");
+  EXPECT_EQ(G.diag.ErrorCount, errorsBefore + 1);
+  EXPECT_TRUE(G.ser.Tnc.Faulted);
+  EXPECT_EQ(fake->Written().find("lost"), std::string::npos);
+
+  fake->SetHealthy(true);
+  fake->Script(st.Epoch() + 1, "N0CALL-1>KELMT3,WIDE:>back again\r");
+  st.RunFor(5);
+  EXPECT_FALSE(G.ser.Tnc.Faulted);
+  EXPECT_EQ(handedOn.lines(), std::vector<std::string>{"N0CALL-1>KELMT3,WIDE:>back again"});
+  EXPECT_EQ(G.diag.ErrorCount, errorsBefore + 1);
+}
+
+TEST(DeviceFault, DeviceMissingAtStartUpIsReportedOnceAndTheStationRuns) {
+  Station st;
+  G.set.TncPortOn = true;
+  G.set.TncPortName = "/nonexistent/ttyUSB7";
+  st.Start();
+  st.RunFor(60);
+  EXPECT_EQ(G.diag.ErrorCount, 1);
+  ASSERT_NE(TncChannel(), nullptr);
+  EXPECT_FALSE(TncChannel()->Healthy());
+  EXPECT_NE(TncChannel()->Describe().find("/nonexistent/ttyUSB7"), std::string::npos);
+}
+
+TEST(ComPortConflict, ComNamesAndTheSameDevice) {
+  Station st;
+  struct Case {
+    const char *tnc, *aux;
+    bool conflict;
+  } cases[] = {{"COM1:", "COM3:", true},         {"COM3:", "COM1:", true},  {"COM2:", "COM4:", true},
+               {"COM4:", "COM2:", true},         {"COM1:", "COM1:", true},  {"COM1:", "COM2:", false},
+               {"COM3:", "COM4:", false},        {"COM1:", "NONE", false},  {"NONE", "NONE", false},
+               {"COM1:", "/dev/ttyS0", true},    {"/dev/ttyUSB0", "/dev/ttyUSB1", false},
+               {"/dev/ttyUSB0", "/dev/ttyUSB0", true}, {"/dev/ttyS0", "/dev/ttyS2", false}};
+  for (const Case& c : cases) EXPECT_EQ(ComPortConflict(c.tnc, c.aux), c.conflict) << c.tnc << " " << c.aux;
+}
+
+TEST(DevicePath, NamesMapToDevices) {
+  const std::array<std::string, 4> com = {"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyS2", "/dev/ttyS3"};
+  struct Case {
+    const char *name, *path;
+  } cases[] = {{"COM1:", "/dev/ttyS0"}, {"com2:", "/dev/ttyUSB0"}, {"COM4", "/dev/ttyS3"},
+               {"NONE", ""},            {"none", ""},              {"", ""},
+               {"/dev/pts/7", "/dev/pts/7"}, {"tcp:10.0.0.2:8001", "tcp:10.0.0.2:8001"}, {"COM5:", "COM5:"}};
+  for (const Case& c : cases) EXPECT_EQ(serial::DevicePath(c.name, com), c.path) << c.name;
+  for (auto [text, speed] : std::vector<std::pair<const char*, int>>{
+           {"9600", 9600}, {"1200", 1200}, {"300", 300}, {"115200", 115200}, {"4800", 4800}, {"1234", 9600}, {"", 9600}})
+    EXPECT_EQ(serial::LineSpeed(text), speed) << text;
+}
+
+TEST(OpenPorts, KeepsAnInstalledChannelAndOpensTheAuxPortOnlyForADevice) {
+  Station st;
+  G.set.TncPortOn = true;
+  platform::FakeChannel* fake = testing::InstallFakeTnc();
+  OpenPorts();
+  EXPECT_EQ(TncChannel(), fake);
+  EXPECT_FALSE(fake->Writes().empty());  // the TNC was initialised
+  EXPECT_EQ(G.ser.Aux.Channel, nullptr);  // no aux device configured
+
+  G.set.GpsOn = true;
+  G.set.AuxPortName = "COM3:";
+  G.set.TncPortName = "COM1:";
+  OpenPorts();
+  EXPECT_EQ(G.ser.Aux.Channel, nullptr);
+  EXPECT_EQ(st.Read(G.scr.ScreenRows - 1, 1, 48), "*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
+}
+
+TEST(AuxReadLine, LineEndsAndTimeout) {
+  Station st;
+  auto owned = std::make_unique<platform::FakeChannel>();
+  platform::FakeChannel* aux = owned.get();
+  UseAuxChannel(std::move(owned));
+  aux->Inject("$GPGGA,1\r\n$GPRMC,2\r\n$GPV");
+  EXPECT_EQ(AuxReadLine(1), "$GPGGA,1");
+  EXPECT_EQ(AuxReadLine(1), "\n$GPRMC,2");  // the LF after a CR starts the next line
+  const double start = st.Epoch();
+  EXPECT_EQ(AuxReadLine(1), "");
+  EXPECT_NEAR(st.Epoch() - start, 1, 1e-6);
+  aux->Script(st.Epoch() + 0.3, "TG,3\r");
+  EXPECT_EQ(AuxReadLine(1), "\n$GPVTG,3");  // the partial line waited for its end
+  EXPECT_EQ(AuxBytesWaiting(), 0);
+}
+
+TEST(ModemLines, DtrRtsAndDsrOfTheTncPort) {
+  Station st;
+  EXPECT_FALSE(DsrLow());  // no port: never low
+  G.set.TncPortOn = true;
+  platform::FakeChannel* fake = testing::InstallFakeTnc();
+  SetDtr(true);
+  SetRts(true);
+  EXPECT_TRUE(fake->dtr && fake->rts);
+  SetDtr(false);
+  EXPECT_FALSE(fake->dtr);
+  EXPECT_TRUE(fake->rts);
+  EXPECT_FALSE(DsrLow());
+  fake->SetDsr(false);
+  EXPECT_TRUE(DsrLow());
+}
+
+}  // namespace
+}  // namespace kelm

@@ -1,0 +1,148 @@
+// The TNC line reader and the receive step on a scripted port and the virtual clock: line ends,
+// leading control characters, partial lines and their timeout, folded lines, the view ring, one
+// line per call, and a burst that arrives while a prompt holds the loop.
+#include <gtest/gtest.h>
+
+#include "core/prompts.h"
+#include "core/state.h"
+#include "harness/harness.h"
+#include "serial/serial_fixture.h"
+
+namespace kelm {
+namespace {
+
+using testing::Station;
+
+struct LinesFixture : ::testing::Test {
+  Station st;
+  platform::FakeChannel* fake = nullptr;
+  void SetUp() override {
+    G.set.TncPortOn = true;
+    fake = testing::InstallFakeTnc();
+  }
+};
+
+using TncReadLine_ = LinesFixture;
+
+TEST_F(TncReadLine_, CleansTheStartOfEachLine) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"AB\rCD\r", {"AB", "CD"}},
+      {"N0CALL>KELMT3:>x\r\nN0CALL>KELMT3:>y\r\n", {"N0CALL>KELMT3:>x", "N0CALL>KELMT3:>y"}},
+      {std::string("\n\0N0CALL>KELMT3:>z\r", 18), {"N0CALL>KELMT3:>z"}},
+      {"\x02" "STX kept\r", {"\x02" "STX kept"}},
+      {"\x01\x07\x02" "after junk\r", {"\x02" "after junk"}},
+      {"\r\r", {"", ""}},
+      {"\xb0\xb1 high bytes stay\r", {"\xb0\xb1 high bytes stay"}},
+  };
+  for (const Case& c : cases) {
+    G.ser.TncRxBuffer.clear();
+    fake->Inject(c.bytes);
+    for (const std::string& expected : c.lines) EXPECT_EQ(TncReadLine(1), expected);
+    EXPECT_EQ(TncBytesWaiting(), 0);
+  }
+}
+
+TEST_F(TncReadLine_, SecondLineOfAGulpComesFromTheBufferWithoutReadingThePort) {
+  fake->Inject("ONE\rTWO\rTH");
+  EXPECT_EQ(TncReadLine(1), "ONE");
+  EXPECT_EQ(fake->BytesWaiting(), 0);
+  EXPECT_EQ(G.ser.TncRxBuffer, "TWO\rTH");
+  EXPECT_EQ(TncBytesWaiting(), 6);  // the main loop sees the pending line
+  fake->Inject("REE\r");
+  EXPECT_EQ(TncReadLine(1), "TWO");
+  EXPECT_EQ(fake->BytesWaiting(), 4);
+}
+
+TEST_F(TncReadLine_, PartialLineWaitsForItsCrThenTimesOutAfterOneSecond) {
+  const double start = st.Epoch();
+  fake->Inject("N0CALL>KELMT3:>par");
+  fake->Script(start + 0.4, "tial\r");
+  EXPECT_EQ(TncReadLine(1), "N0CALL>KELMT3:>partial");
+  EXPECT_NEAR(st.Epoch() - start, 0.4, 1e-6);
+
+  fake->Inject("\ncmd:");
+  EXPECT_EQ(TncReadLine(1), "cmd:");  // a prompt without CR is returned after the timeout
+  EXPECT_NEAR(st.Epoch() - start, 1.4, 1e-6);
+  EXPECT_EQ(G.ser.TncRxBuffer, "");
+}
+
+TEST_F(TncReadLine_, FlushDiscardsCommandEchoes) {
+  fake->Inject("MYCALL was NOCALL\r\ncmd:");
+  G.ser.TncRxBuffer = "leftover\r";
+  FlushTncInput();
+  EXPECT_EQ(TncBytesWaiting(), 0);
+  G.set.TncPortOn = false;
+  fake->Inject("kept");
+  FlushTncInput();  // no TNC port configured: nothing is touched
+  EXPECT_EQ(TncBytesWaiting(), 4);
+}
+
+using ReceiveFromTnc_ = LinesFixture;
+
+TEST_F(ReceiveFromTnc_, OneLinePerCallWithLineFeedsRemoved) {
+  using namespace std::string_literals;
+  testing::HandedOn handedOn;
+  fake->Inject("N0CALL>KELMT3,WIDE:>a folded\n line\r\n"s + "\n\0X1>KELMT3:>b\r"s + "N0CALL>KELMT3:>c\r");
+  ReceiveFromTnc();
+  EXPECT_EQ(handedOn.lines(), std::vector<std::string>{"N0CALL>KELMT3,WIDE:>a folded line"});
+  EXPECT_EQ(G.rt.RxLine, "N0CALL>KELMT3,WIDE:>a folded line");
+  ReceiveFromTnc();
+  ReceiveFromTnc();
+  ReceiveFromTnc();  // nothing waits: nothing is handed on
+  EXPECT_EQ(handedOn.lines(), (std::vector<std::string>{"N0CALL>KELMT3,WIDE:>a folded line", "X1>KELMT3:>b",
+                                                        "N0CALL>KELMT3:>c"}));
+}
+
+TEST_F(ReceiveFromTnc_, ViewRingKeepsTheLastThirteenLongerThanTwoCharacters) {
+  for (int i = 1; i <= 14; ++i) fake->Inject("N0CALL>KELMT3:>line " + std::to_string(i) + "\r");
+  fake->Inject("ab\r");
+  for (int i = 0; i < 15; ++i) ReceiveFromTnc();
+  EXPECT_EQ(G.ser.ViewRing[0], "N0CALL>KELMT3:>line 14");
+  EXPECT_EQ(G.ser.ViewRing[1], "N0CALL>KELMT3:>line 2");
+  EXPECT_EQ(G.ser.ViewRing[12], "N0CALL>KELMT3:>line 13");
+  EXPECT_EQ(G.ser.ViewRingNext, 1);  // "ab" was handed on but not kept
+  EXPECT_EQ(G.rt.RxLine, "ab");
+}
+
+TEST_F(ReceiveFromTnc_, StampsTheTimeOfTheLastLine) {
+  st.vb().Advance(100);
+  fake->Inject("N0CALL>KELMT3:>t\r");
+  ReceiveFromTnc();
+  EXPECT_NEAR(G.rt.LastTncLineTime, st.Clock(), 0.01);
+}
+
+TEST_F(ReceiveFromTnc_, SatelliteDisplayTakesTheLinesWhenTheGpsSharesThePort) {
+  testing::HandedOn handedOn;
+  G.set.GpsPortMode = -1;
+  G.rt.DisplayMode = "SATS";
+  fake->Inject("$GPGSV,3,1,11\r");
+  ReceiveFromTnc();
+  EXPECT_TRUE(handedOn.lines().empty());
+  EXPECT_EQ(G.ser.ViewRingNext, 0);
+}
+
+TEST(ReceiveBurst, ThousandLinesWhileAPromptHoldsTheLoopArriveCompleteAndInOrder) {
+  Station st;
+  G.set.TncPortOn = true;
+  platform::FakeChannel* fake = testing::InstallFakeTnc();
+  st.Start();
+  testing::HandedOn handedOn;
+  std::string burst;
+  for (int i = 1; i <= 1000; ++i) burst += "N0BRST>KELMT3,WIDE1-1:>burst line " + std::to_string(i) + "\r\n";
+  fake->Script(st.Epoch() + 0.5, burst);
+  st.vb().ScriptKey(st.Epoch() + 2, "X");
+  std::string key;
+  WaitKey(key);  // the operator takes 2 s to answer a question
+  EXPECT_EQ(key, "X");
+  EXPECT_TRUE(handedOn.lines().empty());
+  st.RunFor(5);
+  ASSERT_EQ(handedOn.lines().size(), 1000u);
+  for (int i = 1; i <= 1000; ++i)
+    ASSERT_EQ(handedOn.lines()[i - 1], "N0BRST>KELMT3,WIDE1-1:>burst line " + std::to_string(i));
+}
+
+}  // namespace
+}  // namespace kelm
