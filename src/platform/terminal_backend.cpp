@@ -186,22 +186,23 @@ TerminalBackend::TerminalBackend(const TerminalOptions& options) : opt_(options)
   InstallHandlers();
   if (outFile_ && inFile_)
     screen_ = ::newterm(opt_.term.empty() ? nullptr : opt_.term.c_str(), outFile_, inFile_);
-  if (!screen_) {
+  const char* refusal = screen_ ? nullptr : "unknown terminal type";
+  if (screen_) {
+    ::set_term(screen_);
+    if (Capability("cup").empty()) refusal = "the terminal cannot place the cursor";
+  }
+  if (refusal) {
+    if (screen_) {
+      ::endwin();
+      ::delscreen(screen_);
+      ::tcsetattr(opt_.inFd, TCSADRAIN, &gSig.shellModes);
+    }
     RemoveHandlers();
     if (outFile_) std::fclose(outFile_);
     if (inFile_) std::fclose(inFile_);
-    throw std::runtime_error("unknown terminal type");
+    throw std::runtime_error(refusal);
   }
-  ::set_term(screen_);
-  ::raw();
-  ::noecho();
-  ::nonl();
-  ::keypad(stdscr, FALSE);
-  ::intrflush(stdscr, FALSE);
-  ::scrollok(stdscr, FALSE);
-  ::typeahead(-1);  // draw to the end even when keys are waiting
-  ::curs_set(1);
-
+  // From here a fatal signal gives the terminal back.
   mouseAvailable_ = opt_.mouse && !Capability("kmous").empty();
   if (mouseAvailable_) enterBytes_ = MouseOn;
   std::string leave = mouseAvailable_ ? std::string(MouseOff) : "";
@@ -210,15 +211,23 @@ TerminalBackend::TerminalBackend(const TerminalOptions& options) : opt_(options)
     std::memcpy(gSig.leave, leave.data(), leave.size());
     gSig.leaveLen = int(leave.size());
   }
-  speaker_ = MakeSpeaker(opt_.speaker);
-
-  static std::atomic<bool> atExitSet{false};
-  if (!atExitSet.exchange(true)) std::atexit(RestoreAtExit);
-  gActive = this;
-  cursesOn_ = true;
-  gSig.active = 1;
   gSig.redraw = 0;
   gSig.resized = 0;
+  gSig.active = 1;
+  gActive = this;
+  cursesOn_ = true;
+  static std::atomic<bool> atExitSet{false};
+  if (!atExitSet.exchange(true)) std::atexit(RestoreAtExit);
+
+  ::raw();
+  ::noecho();
+  ::nonl();
+  ::keypad(stdscr, FALSE);
+  ::intrflush(stdscr, FALSE);
+  ::scrollok(stdscr, FALSE);
+  ::typeahead(-1);  // draw to the end even when keys are waiting
+  ::curs_set(1);
+  speaker_ = MakeSpeaker(opt_.speaker);
   ::def_prog_mode();
   ::wclear(stdscr);
   Model().MarkAllChanged();

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
@@ -380,6 +382,8 @@ TEST_F(PtyTest, OnlyOneBackendHoldsTheTerminal) {
   TerminalOptions unknown = Options(&m);
   unknown.term = "no-such-terminal-type";
   EXPECT_THROW(TerminalBackend odd(unknown), std::runtime_error);
+  unknown.term = "dumb";  // cannot place text by row and column
+  EXPECT_THROW(TerminalBackend dumb(unknown), std::runtime_error);
   EXPECT_TRUE(ModesAsBefore());
 }
 
@@ -432,6 +436,46 @@ TEST_F(PtyTest, ShellRunsWithTheTerminalRestoredAndScreenRedrawn) {
   EXPECT_LT(leave, enter);
   std::string bad;
   EXPECT_EQ(Trimmed(Shown(out.substr(enter), &bad)), U"MAP");  // drawn again in full
+}
+
+TEST_F(PtyTest, ResizeRedrawsEverything) {
+  StartReader();
+  ScreenModel m;
+  m.PrintAt(1, 1, "TOP");
+  m.PrintAt(25, 70, "BOTTOM");
+  auto t = Open(&m);
+  ASSERT_TRUE(t);
+  Output();
+  struct winsize ws {};
+  ws.ws_row = 30;
+  ws.ws_col = 100;
+  ::ioctl(master_, TIOCSWINSZ, &ws);
+  ::raise(SIGWINCH);  // the pty is not our controlling terminal, so the kernel does not send it
+  t->Idle(0);
+  std::string bad;
+  EXPECT_EQ(Trimmed(Shown(Output(), &bad)), U"TOPBOTTOM");
+  EXPECT_EQ(bad, "");
+}
+
+TEST_F(PtyTest, TonesGoToTheConfiguredWavFile) {
+  StartReader();
+  ScreenModel m;
+  TerminalOptions o = Options(&m);
+  std::string dir = (std::filesystem::temp_directory_path() / "kelm-tone-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  o.speaker = {false, dir + "/tones.wav"};
+  {
+    TerminalBackend t(o);
+    t.Tone(800, 1);
+    t.Tone(0, 1);
+  }
+  FILE* f = std::fopen(o.speaker.wavFile.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::fseek(f, 0, SEEK_END);
+  EXPECT_EQ(std::ftell(f), 44 + 2 * 880);
+  std::fclose(f);
+  std::remove(o.speaker.wavFile.c_str());
+  ::rmdir(dir.c_str());
 }
 
 // Runs `body` in a child process that holds the terminal, and returns its wait status.
