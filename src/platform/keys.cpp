@@ -20,6 +20,7 @@ constexpr size_t MaxSequence = 40;  // longer sequences are thrown away
 constexpr int kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
+// The byte classes of an escape sequence: final, parameter, intermediate.
 bool IsFinal(unsigned char b) {
   return b >= 0x40 && b <= 0x7E;
 }

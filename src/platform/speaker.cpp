@@ -25,6 +25,7 @@ constexpr long MaxDataBytes = 0x7FFFFFFFL - HeaderBytes;  // a RIFF size must fi
 constexpr long ChunkSamples = SpeakerRate;                // samples made and written at a time
 constexpr double Amplitude = 8000;
 
+// Little-endian numbers into a header.
 void Put16(unsigned char* p, unsigned v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);

@@ -50,7 +50,7 @@ struct SignalShared {
 SignalShared gSig;
 TerminalBackend* gActive = nullptr;
 
-constexpr int kFatal[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// The fatal signals restore and re-raise; stop, continue and resize have handlers of their own.
 constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,
                             SIGBUS, SIGFPE,  SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction gOld[NSIG];  // dispositions found before ours, put back when the backend goes
@@ -101,13 +101,16 @@ void OnStop(int) {
   errno = saved;
 }
 
+// Continued after a stop of any kind: take the terminal again at the next draw.
 void OnContinue(int) {
   gSig.redraw = 1;
 }
+// The window changed size: redraw at the next draw.
 void OnResize(int) {
   gSig.resized = 1;
 }
 
+// Puts our handlers in, keeping what was there to put back.
 void InstallHandlers() {
   for (int sig : kHandled) {
     struct sigaction sa {};
@@ -130,6 +133,7 @@ void InstallHandlers() {
   }
 }
 
+// Puts back the dispositions found before ours.
 void RemoveHandlers() {
   for (int sig : kHandled) {
     if (gInstalled[sig]) ::sigaction(sig, &gOld[sig], nullptr);
@@ -137,6 +141,7 @@ void RemoveHandlers() {
   }
 }
 
+// exit() gives the terminal back too.
 void RestoreAtExit() {
   RestoreTerminal();
 }
@@ -256,10 +261,12 @@ void TerminalBackend::Restore() {
   ::tcsetattr(opt_.inFd, TCSADRAIN, &gSig.shellModes);
 }
 
+// The model drawn.
 ScreenModel& TerminalBackend::Model() const {
   return opt_.screen ? *opt_.screen : Screen();
 }
 
+// Bytes straight to the terminal, past curses (mode switches curses does not know).
 void TerminalBackend::WriteRaw(const std::string& bytes) const {
   if (!bytes.empty()) WriteAllRaw(opt_.outFd, bytes.data(), bytes.size());
 }
@@ -295,6 +302,7 @@ void TerminalBackend::TakeSignals() {
   }
 }
 
+// Puts one row of the model into curses' picture of the screen.
 void TerminalBackend::DrawRow(int row, int cols) {
   const std::wstring text = RowText(Model(), row, cols, unicode_);
   for (int c = 0; c < int(text.size()); ++c) {
