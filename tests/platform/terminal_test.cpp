@@ -172,7 +172,7 @@ class PtyTest : public ::testing::Test {
     struct winsize ws {};
     ws.ws_row = 25;
     ws.ws_col = 80;
-    ASSERT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) GTEST_SKIP() << "no pseudo-terminals here";
     struct termios t {};
     ::tcgetattr(slave_, &t);
     t.c_lflag |= ECHO | ICANON | ISIG;
@@ -181,8 +181,8 @@ class PtyTest : public ::testing::Test {
   }
   void TearDown() override {
     StopReader();
-    ::close(master_);
-    ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
     std::setlocale(LC_CTYPE, oldLocale_.c_str());
   }
   TerminalOptions Options(ScreenModel* m) const {
@@ -478,12 +478,28 @@ TEST_F(PtyTest, TonesGoToTheConfiguredWavFile) {
   ::rmdir(dir.c_str());
 }
 
-// Runs `body` in a child process that holds the terminal, and returns its wait status.
+// Waits up to 10 s for the child to end (or stop, with WUNTRACED); kills it when it does not.
+// Returns the wait status, or -1 after a kill.
+int WaitChild(pid_t pid, int options = 0) {
+  int status = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const pid_t r = ::waitpid(pid, &status, options | WNOHANG);
+    if (r == pid) return status;
+    if (r < 0) return -1;
+    SleepSeconds(0.01);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
+
+// Runs `body` in a child process that holds the terminal, and returns its wait status. The child
+// gets a process group of its own, so stop signals work whoever started the tests.
 template <typename F>
-int InChild(PtyTest* test, const TerminalOptions& o, F body) {
-  (void)test;
+int InChild(const TerminalOptions& o, F body) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::setpgid(0, 0);
     try {
       TerminalBackend t(o);
       body(t);
@@ -492,9 +508,7 @@ int InChild(PtyTest* test, const TerminalOptions& o, F body) {
     }
     ::_exit(99);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
+  return WaitChild(pid);
 }
 
 TEST_F(PtyTest, EveryWayOutRestoresTheTerminal) {
@@ -513,7 +527,7 @@ TEST_F(PtyTest, EveryWayOutRestoresTheTerminal) {
        [](int s) { return WIFSIGNALED(s) && WTERMSIG(s) == SIGABRT; }},
   };
   for (const auto& c : cases) {
-    const int status = InChild(this, Options(&m), [&](TerminalBackend&) { c.leave(); });
+    const int status = InChild(Options(&m), [&](TerminalBackend&) { c.leave(); });
     EXPECT_TRUE(c.ended(status)) << c.what << ": status " << status;
     EXPECT_TRUE(ModesAsBefore()) << c.what;
     const std::string out = Drain();
@@ -528,12 +542,12 @@ TEST_F(PtyTest, StopGivesTheTerminalBackAndContinueTakesIt) {
   m.PrintAt(1, 1, "BACK");
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::setpgid(0, 0);
     TerminalBackend t(Options(&m));
     ::raise(SIGTSTP);
     for (;;) t.Idle(0.05);  // continued: the next idle takes the terminal and redraws
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+  int status = WaitChild(pid, WUNTRACED);
   EXPECT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(ModesAsBefore());
   const std::string stopped = Drain();
@@ -545,7 +559,7 @@ TEST_F(PtyTest, StopGivesTheTerminalBackAndContinueTakesIt) {
   EXPECT_NE(again.find("\x1b[?1049h"), std::string::npos);
   EXPECT_NE(again.find("BACK"), std::string::npos);
   ::kill(pid, SIGTERM);
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  status = WaitChild(pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   EXPECT_TRUE(ModesAsBefore());
 }
