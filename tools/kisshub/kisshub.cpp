@@ -226,12 +226,13 @@ class Hub {
       const int n = ::poll(fds.data(), fds.size(), timeout);
       if (n < 0 && errno != EINTR) break;
       if (n > 0) {
+        // New clients first: one that connected before a frame arrived hears that frame.
+        if (fds[0].revents & POLLIN) Accept();
         for (size_t i = 1; i < fds.size(); ++i) {
           Client& c = *clients_[i - 1];
           if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) ReadFrom(c);
           if (fds[i].revents & POLLOUT) Flush(c);
         }
-        if (fds[0].revents & POLLIN) Accept();
       }
       RunScheduled();
       Reap();
