@@ -503,4 +503,35 @@ std::unique_ptr<platform::Channel> MakeKissChannel(std::unique_ptr<platform::Cha
   return std::make_unique<KissAdapter>(std::move(transport), options);
 }
 
+std::optional<KissPortName> ParseKissPortName(std::string_view name) {
+  const auto hasPrefix = [&](std::string_view prefix) {
+    return name.size() >= prefix.size() && Upper(name.substr(0, prefix.size())) == prefix;
+  };
+  KissPortName p;
+  if (hasPrefix("KISS-TCP:")) {
+    std::string_view rest = name.substr(9);
+    const size_t colon = rest.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::string_view host = rest.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    const std::string_view digits = rest.substr(colon + 1);
+    if (host.empty() || digits.empty() || digits.size() > 5) return std::nullopt;
+    int n = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > 65535) return std::nullopt;
+    p.tcp = true;
+    p.host = std::string(host);
+    p.port = n;
+    return p;
+  }
+  if (hasPrefix("KISS:") && name.size() > 5) {
+    p.device = std::string(name.substr(5));
+    return p;
+  }
+  return std::nullopt;
+}
+
 }  // namespace kelm::serial

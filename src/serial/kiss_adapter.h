@@ -124,8 +124,19 @@ class KissAdapter : public platform::Channel {
 };
 
 // Wraps a transport carrying KISS bytes so it speaks the text TNC interface; nullptr when
-// `transport` is null.
+// `transport` is null. Register the returned channel as the waitable, not the transport.
 std::unique_ptr<platform::Channel> MakeKissChannel(std::unique_ptr<platform::Channel> transport,
                                                    const KissOptions& options);
+
+// A port name asking for a KISS TNC: "kiss:DEVICE" or "kiss-tcp:HOST:PORT" (prefix in any case,
+// an IPv6 host in brackets).
+struct KissPortName {
+  bool tcp = false;
+  std::string device;  // kiss: the serial device
+  std::string host;    // kiss-tcp: host name or address, without brackets
+  int port = 0;        // kiss-tcp: 1..65535
+};
+// The parts of `name`; nullopt when it is not a KISS port name or is incomplete.
+std::optional<KissPortName> ParseKissPortName(std::string_view name);
 
 }  // namespace kelm::serial

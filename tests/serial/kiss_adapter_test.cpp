@@ -347,4 +347,37 @@ TEST_F(KissAdapterTest, LineEditingEchoAndRefusedLines) {
   EXPECT_EQ(MakeKissChannel(std::make_unique<FakeChannel>(), o)->Describe(), "KISS fake");
 }
 
+TEST(KissPortNames, SplitIntoDeviceOrHostAndPort) {
+  struct Case {
+    const char* name;
+    bool ok, tcp;
+    const char *device, *host;
+    int port;
+  };
+  const Case cases[] = {
+      {"kiss:/dev/ttyUSB0", true, false, "/dev/ttyUSB0", "", 0},
+      {"KISS:COM1:", true, false, "COM1:", "", 0},
+      {"kiss-tcp:127.0.0.1:8001", true, true, "", "127.0.0.1", 8001},
+      {"Kiss-Tcp:localhost:1", true, true, "", "localhost", 1},
+      {"kiss-tcp:[::1]:65535", true, true, "", "::1", 65535},
+      {"kiss:", false, false, "", "", 0},
+      {"kiss-tcp:host", false, false, "", "", 0},
+      {"kiss-tcp::8001", false, false, "", "", 0},
+      {"kiss-tcp:host:0", false, false, "", "", 0},
+      {"kiss-tcp:host:65536", false, false, "", "", 0},
+      {"kiss-tcp:host:80x", false, false, "", "", 0},
+      {"COM1:", false, false, "", "", 0},
+      {"/dev/ttyS0", false, false, "", "", 0},
+  };
+  for (const auto& c : cases) {
+    const auto p = ParseKissPortName(c.name);
+    ASSERT_EQ(bool(p), c.ok) << c.name;
+    if (!p) continue;
+    EXPECT_EQ(p->tcp, c.tcp) << c.name;
+    EXPECT_EQ(p->device, c.device) << c.name;
+    EXPECT_EQ(p->host, c.host) << c.name;
+    EXPECT_EQ(p->port, c.port) << c.name;
+  }
+}
+
 }  // namespace
