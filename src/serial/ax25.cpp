@@ -20,6 +20,7 @@ bool IsCallChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// 1 to 6 capitals and digits, SSID 0..15.
 bool ValidAddress(const Ax25Address& a) {
   if (a.call.empty() || a.call.size() > size_t(MaxCallLength) || a.ssid < 0 || a.ssid > 15) return false;
   for (char c : a.call)

@@ -38,6 +38,7 @@ void KissDecoder::Reset() {
   synced_ = escape_ = broken_ = false;
 }
 
+// Ends the frame being collected at a FEND: kept, or counted as dropped when broken.
 void KissDecoder::Finish(std::vector<KissFrame>& out) {
   if (broken_ || escape_) {
     ++dropped_;

@@ -16,12 +16,14 @@ constexpr size_t TextLimit = 4 << 20;     // text-TNC bytes kept unread before n
 constexpr size_t CommandLineLimit = 256;  // longest command line kept
 constexpr char CtrlC = 3, CtrlE = 5, CtrlX = 24, Backspace = 8, Delete = 127;
 
+// `s` in capitals.
 std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
 
+// `s` without blanks and tabs at either end.
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -70,6 +72,7 @@ constexpr CmdSpec Commands[] = {
     {"DISCONNECT", 1, Cmd::Disconnect},
 };
 
+// The command a (capitalised) word names, and its full name.
 Cmd FindCommand(std::string_view upperName, std::string& fullName) {
   if (upperName == "K") {
     fullName = "CONVERSE";
@@ -119,6 +122,7 @@ std::vector<std::string_view> Words(std::string_view s) {
   return out;
 }
 
+// «DEST VIA DIGI1,DIGI2», as the UNPROTO command shows it.
 std::string PathText(const Ax25Address& dest, const std::vector<Ax25Address>& digis) {
   std::string s = AddressText(dest);
   for (size_t i = 0; i < digis.size(); ++i) {
@@ -128,6 +132,7 @@ std::string PathText(const Ax25Address& dest, const std::vector<Ax25Address>& di
   return s;
 }
 
+// A KISS setting as shown in a reply.
 std::string Setting(int v) {
   return v < 0 ? "default" : std::to_string(v);
 }
@@ -164,7 +169,6 @@ void KissAdapter::SendKissSettings() {
 
 // Takes whatever the transport received and turns its frames into monitor lines.
 void KissAdapter::Pump() {
-  transport_->Drain();
   const std::string raw = transport_->ReadAll();
   if (!raw.empty()) {
     const long long brokenBefore = decoder_.framesDropped();
@@ -177,6 +181,7 @@ void KissAdapter::Pump() {
   if (!transport_->Healthy()) decoder_.Reset();
 }
 
+// One frame from the KISS TNC: a UI frame on radio port 0 or 1 becomes a monitor line.
 void KissAdapter::HandleFrame(const KissFrame& f) {
   if (f.command != int(KissCommand::Data) || f.port > 1) {
     ++counters_.framesIgnored;
@@ -201,6 +206,7 @@ void KissAdapter::HandleFrame(const KissFrame& f) {
   }
 }
 
+// Gives out one monitor line on a line of its own.
 void KissAdapter::EmitMonitorLine(const std::string& line) {
   if (text_.size() + line.size() > TextLimit) {
     ++counters_.linesLost;
@@ -212,15 +218,12 @@ void KissAdapter::EmitMonitorLine(const std::string& line) {
   tnc_.atLineStart = true;
 }
 
+// Gives out the lines heard while the station was in command mode.
 void KissAdapter::ReleaseHeld() {
   while (!held_.empty()) {
     EmitMonitorLine(held_.front());
     held_.pop_front();
   }
-}
-
-void KissAdapter::AppendText(std::string_view text) {
-  text_ += text;
 }
 
 int KissAdapter::BytesWaiting() {
@@ -257,11 +260,12 @@ int KissAdapter::Write(std::string_view bytes) {
   counters_.framesSent += out.frames;
   counters_.txRefused += out.refused;
   tnc_ = std::move(next);
-  AppendText(out.text);
+  text_ += out.text;
   if (tnc_.converse) ReleaseHeld();
   return 0;
 }
 
+// See the header: keeps complete frames, drops a partial one, resends the KISS settings.
 bool KissAdapter::Reopen() {
   if (transport_->Healthy()) return true;
   Pump();
@@ -279,6 +283,7 @@ std::string KissAdapter::MyCallText() const {
   return tnc_.settings->myCall ? AddressText(*tnc_.settings->myCall) : "NOCALL";
 }
 
+// The settings of `t`, unshared first so that a snapshot keeps the old ones.
 KissAdapter::Settings& KissAdapter::Mutable(Tnc& t) {
   if (t.settings.use_count() > 1) t.settings = std::make_shared<Settings>(*t.settings);
   return *t.settings;

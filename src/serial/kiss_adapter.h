@@ -102,7 +102,6 @@ class KissAdapter : public platform::Channel {
   void HandleFrame(const KissFrame& f);
   void EmitMonitorLine(const std::string& line);
   void ReleaseHeld();
-  void AppendText(std::string_view text);
   void SendKissSettings();
 
   static Settings& Mutable(Tnc& t);

@@ -72,6 +72,7 @@ bool TcpChannel::Connect() {
   return bool(fd_);
 }
 
+// Closes a broken link; what was received stays readable, what was not sent is gone.
 void TcpChannel::Drop() {
   fd_.Reset();
   out_.clear();
