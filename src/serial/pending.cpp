@@ -6,27 +6,15 @@
 namespace kelm {
 
 void OpenPorts() {}
-int TncBytesWaiting() {
-  return 0;
-}
-int AuxBytesWaiting() {
-  return 0;
-}
-std::string AuxReadAll() {
-  return "";
-}
-std::string AuxReadLine(double) {
-  return "";
-}
+int TncBytesWaiting() { return 0; }
+int AuxBytesWaiting() { return 0; }
+std::string AuxReadAll() { return ""; }
+std::string AuxReadLine(double) { return ""; }
 void TncWrite(std::string_view) {}
-bool DsrLow() {
-  return false;
-}
+bool DsrLow() { return false; }
 void TncPace(double) {}
 void RestorePortTable() {}
-std::string TncReadLine(double) {
-  return "";
-}
+std::string TncReadLine(double) { return ""; }
 void FlushTncInput() {}
 void ReceiveFromTnc() {}
 void InitTnc() {}
