@@ -144,7 +144,9 @@ std::string ResolveName(std::string_view dosName, bool operatorTyped) {
       path = up == std::string::npos || up == 0 ? "/" : path.substr(0, up);
       continue;
     }
-    path += "/" + MatchEntry(path.empty() ? "/" : path, part);
+    const std::string entry = MatchEntry(path.empty() ? "/" : path, part);
+    path.push_back('/');
+    path.append(entry);
   }
   return path;
 }
