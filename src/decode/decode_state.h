@@ -4,6 +4,9 @@
 
 namespace kelm {
 
-struct DecodeState {};
+struct DecodeState {
+  int CurStation = -1;  // index of the station being worked on, -1 none
+  int StationTop = 0;   // highest station index in use
+};
 
 }  // namespace kelm
