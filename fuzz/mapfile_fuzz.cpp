@@ -1,5 +1,6 @@
 // Fuzz target for the map files: arbitrary bytes as a map list and as a map file, through the
-// parsers and (for one selector value) through the real loaders reading a station directory.
+// parsers and (for one selector value) through the real loaders reading a station directory in
+// the temporary directory, with the station's error handler and prompts.
 // The first byte picks the route; the rest is the file. Checks that every count stays within its
 // table and every number read is finite.
 #include <unistd.h>
@@ -18,24 +19,9 @@
 #include "map/map_files.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/virtual_backend.h"
 
 using namespace kelm;
-
-// Stand-ins for the station core's handler and prompts while they are not on this branch.
-__attribute__((weak)) ErrorAction kelm::OnError(int errorNumber) {
-  G.diag.LastErrorCode = errorNumber;
-  return ErrorAction::Continue;
-}
-__attribute__((weak)) bool kelm::Guarded(const std::function<int()>& op) {
-  return op() == 0;
-}
-__attribute__((weak)) void kelm::ClearScreen() {
-  platform::Screen().Clear();
-}
-__attribute__((weak)) void kelm::ShowWarning(std::string_view text) {
-  platform::Screen().PrintAt(24, 1, text);
-}
-__attribute__((weak)) void kelm::WaitSeconds(double) {}
 
 namespace {
 
@@ -90,6 +76,10 @@ const std::string& StationDir() {
         (std::filesystem::temp_directory_path() / ("kelm_mapfuzz_" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(d + "/MAPLISTS");
     std::filesystem::create_directories(d + "/MAPS");
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(StationDir(), ec);
+    });
     return d;
   }();
   return dir;
@@ -122,6 +112,7 @@ void ThroughFiles(const uint8_t* data, size_t size) {
   CheckList(G.map);
   for (const MapSlot& s : G.map.Slots)
     if (!s.FileName.empty()) CheckSlot(s);
+  if (platform::VirtualBackend* v = platform::Virtual()) v->tones.clear();  // the handler's Morse
 }
 
 }  // namespace

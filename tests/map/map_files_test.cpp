@@ -24,29 +24,6 @@
 namespace fs = std::filesystem;
 using namespace kelm;
 
-// Stand-ins for the station core's handler and prompts while they are not on this branch; they
-// behave as far as these tests look (error count and number, screen rows, virtual time).
-__attribute__((weak)) ErrorAction kelm::OnError(int errorNumber) {
-  ++G.diag.ErrorCount;
-  G.diag.LastErrorCode = errorNumber;
-  return ErrorAction::Continue;
-}
-__attribute__((weak)) bool kelm::Guarded(const std::function<int()>& op) {
-  const int err = op();
-  if (err == 0) return true;
-  OnError(err);
-  return false;
-}
-__attribute__((weak)) void kelm::ClearScreen() {
-  platform::Screen().Clear();
-}
-__attribute__((weak)) void kelm::ShowWarning(std::string_view text) {
-  platform::Screen().PrintAt(G.scr.ScreenRows - 1, 1, text::Pad(text, 80));
-}
-__attribute__((weak)) void kelm::WaitSeconds(double seconds) {
-  platform::Virtual()->Advance(seconds);
-}
-
 namespace {
 
 // The three characters that encode (x, y) in the compressed and line formats; y before VScale.
