@@ -69,20 +69,21 @@ void CheckList(const MapState& m) {
   }
 }
 
-// A station directory of this process for the file route.
+// A station directory of this process for the file route, removed at exit (the text is never
+// destroyed, so the exit handler can still read it).
 const std::string& StationDir() {
-  static const std::string dir = [] {
-    const std::string d =
-        (std::filesystem::temp_directory_path() / ("kelm_mapfuzz_" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(d + "/MAPLISTS");
-    std::filesystem::create_directories(d + "/MAPS");
+  static const std::string* dir = [] {
+    auto* d = new std::string(
+        (std::filesystem::temp_directory_path() / ("kelm_mapfuzz_" + std::to_string(::getpid()))).string());
+    std::filesystem::create_directories(*d + "/MAPLISTS");
+    std::filesystem::create_directories(*d + "/MAPS");
     std::atexit([] {
       std::error_code ec;
       std::filesystem::remove_all(StationDir(), ec);
     });
     return d;
   }();
-  return dir;
+  return *dir;
 }
 
 // The whole road through files: the bytes as the list and as every map it names.

@@ -228,7 +228,7 @@ function fitName(name) {
   let s = ascii(name);
   if (s.length > LabelWidth) for (const [re, to] of shortWords) s = s.replace(re, to).replace(/\s+/g, ' ').trim();
   if (s.length > LabelWidth) s = s.replace(/\./g, '');
-  return s.slice(0, LabelWidth).trim();
+  return s.slice(0, LabelWidth).replace(/[\s,.;:-]+$/, '');
 }
 
 const regionNames = {
@@ -348,7 +348,7 @@ function extentOf(m) {
 // Powers of two from the largest view range the map is used at down to its smallest.
 function rangeLevels(m) {
   const levels = [];
-  let v = Math.min(8192, 2 ** Math.floor(Math.log2(m.world ? 8192 : m.range)));
+  let v = Math.min(8192, 2 ** Math.floor(Math.log2(m.world ? 8192 : m.labelRange || m.range)));
   for (let k = 0; k < m.levels; ++k, v /= 2) levels.push(v);
   return levels;
 }
@@ -366,11 +366,12 @@ function placeLabels(m, ext, candidates) {
       // A region name is moved east by half its width, so that it stands centred on its area.
       const lonW = c.region ? c.lonW - (len * 4 * v) / (10000 * 1.3714 * cosc) : c.lonW;
       if (lonW < ext.w || lonW > ext.e) continue;
-      const col = (-lonW * 1714.25 * cosc) / v, row = (-c.lat * 714.29) / v;
       let clash = false;
-      for (const p of placed) {
-        if (p.range < v) continue;
-        const pc = (-p.lonW * 1714.25 * cosc) / v, pr = (-p.lat * 714.29) / v;
+      for (const p of m.crowded === false ? [] : placed) {
+        // Both show at every range up to the smaller of theirs, and stand closest at that one.
+        const w = Math.min(v, p.range);
+        const col = (-lonW * 1714.25 * cosc) / w, row = (-c.lat * 714.29) / w;
+        const pc = (-p.lonW * 1714.25 * cosc) / w, pr = (-p.lat * 714.29) / w;
         if (Math.abs(pr - row) >= 1.1) continue;
         if (col - len - 1.5 < pc && pc - p.name.length - 1.5 < col) { clash = true; break; }
         if (Math.abs(pc - col) < 2) { clash = true; break; }
@@ -591,13 +592,15 @@ for (const t of tiles) {
   addMap(t);
 }
 
-// The help map: where each region list has its detailed maps.
-const regionCenters = regionCodes.map((code) => ({code, ...coverStates(lower48.filter((s) => stateRegion[s.postal] === code))}));
-addMap({file: 'CD.MAP', lat: 42, lonW: 100, range: 2600, levels: 1, layers: ['coast50', 'borders50', 'states'],
-        regionLabels: [{name: 'MAPLIST.USA', lat: 30, lonW: 102, region: true},
-                       {name: 'MAPLIST.KEL', lat: 57, lonW: 105, region: true},
-                       ...regionCenters.map((r) => ({name: `MAPLIST.${r.code}`, lat: r.lat, lonW: r.lonW, region: true}))],
-        placeFilter: () => false});
+// The help map: which map list holds the detailed maps of which part (the regions' codes), set
+// out to be read at range 2048, where the help shows it.
+const helpAt = 2048, helpCos = Math.cos((42 * Math.PI) / 180);
+const helpLabels = [['MAPLIST.KEL', 57, 105], ['MAPLIST.USA', 24, 98], ['MAPLIST.NW', 46, 114], ['MAPLIST.WES', 37, 119],
+                    ['MAPLIST.CEN', 38, 99], ['MAPLIST.MID', 41.5, 87], ['MAPLIST.EAS', 36.5, 76], ['MAPLIST.NEA', 45, 69],
+                    ['MAPLIST.SE', 31, 85]]
+    .map(([name, lat, lonW]) => ({name, lat, lonW: lonW - (name.length * 4 * helpAt) / (10000 * 1.3714 * helpCos)}));
+addMap({file: 'CD.MAP', lat: 42, lonW: 100, range: 2600, labelRange: 8192, levels: 1, crowded: false,
+        layers: ['coast50', 'borders50', 'states'], regionLabels: helpLabels, placeFilter: () => false});
 
 // ---------------------------------------------------------------------------------------------
 // Writing
