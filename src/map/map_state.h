@@ -52,12 +52,13 @@ struct MapSlot {
 
 struct MapState {
   // ---- The map list (MAPLISTS\MAPLIST. + MapListExt)
-  float MapListDefaultLat = 0;                           // the list's default view centre, degrees north
-  float MapListDefaultLon = 0;                           // the list's default view centre, degrees west
-  float MapListDefaultRange = 0;                         // the list's default range, a power of two
-  bool MapListIsDefault = false;                         // the list calls itself the installation default
-  std::array<MapListEntry, MaxMaps + 1> MapListEntries;  // 1..MapListCount in file order; 0 set by callers
-  int MapListCount = 0;                                  // index of the last accepted entry
+  float MapListDefaultLat = 0;    // the list's default view centre, degrees north
+  float MapListDefaultLon = 0;    // the list's default view centre, degrees west
+  float MapListDefaultRange = 0;  // the list's default range, a power of two
+  bool MapListIsDefault = false;  // the list calls itself the installation default
+  std::array<MapListEntry, MaxMaps + 1>
+      MapListEntries;    // 1..MapListCount in file order; 0 for a map shown by name
+  int MapListCount = 0;  // index of the last accepted entry
 
   // ---- The two slots and the load bookkeeping
   std::array<MapSlot, MapSlotCount> Slots = [] {
