@@ -27,10 +27,16 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+E2E_RUNS=0
 e2e_start() {
+  # Each start gets a tmux server of its own, so a scenario can start the program several times.
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  E2E_RUNS=$((E2E_RUNS + 1))
+  E2E_SOCKET="$E2E_TMP/tmux.$E2E_RUNS.sock"
+  rm -f "$E2E_TMP/status"
   # The pane runs the command, then records its exit status and waits, so the screen stays readable.
   e2e_tmux -f /dev/null new-session -d -x 80 -y 25 -s e2e \
-    "$1; echo \$? > '$E2E_TMP/status'; sleep 600"
+    "$1; echo \$? > '$E2E_TMP/status'; sleep 600" || e2e_fail "tmux did not start"
   e2e_tmux set-option -t e2e status off >/dev/null
 }
 

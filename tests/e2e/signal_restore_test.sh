@@ -3,10 +3,8 @@
 source "$(dirname "$0")/lib.sh"
 
 for sig in TERM HUP INT; do
-  rm -f "$E2E_TMP/status"
-  e2e_tmux kill-server >/dev/null 2>&1 || true
   e2e_start "stty -g > '$E2E_TMP/stty.before'; '$E2E_BUILD/kelm' --dir '$E2E_TMP/station'; stty -g > '$E2E_TMP/stty.after'"
-  e2e_wait_for "DISPLAYS:" 10
+  e2e_wait_for "DISPLAYS:" 10 || e2e_fail "no main screen (SIG$sig run)"
   pid=$(pgrep -f -n "kelm --dir $E2E_TMP/station") || e2e_fail "no station process"
   kill -s "$sig" "$pid"
   e2e_wait_exit 10

@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 st="$E2E_TMP/station"
-e2e_start "stty -g > '$E2E_TMP/stty.before'; '$E2E_BUILD/kelm' --dir '$st'; s=\$?; stty -g > '$E2E_TMP/stty.after'; exit \$s"
+e2e_start "stty -g > '$E2E_TMP/stty.before'; '$E2E_BUILD/kelm' --dir '$st'; s=\$?; stty -g > '$E2E_TMP/stty.after'; (exit \$s)"
 e2e_wait_for "DISPLAYS:" 10
 e2e_wait_for " xmt " 5
 [ -d "$st/SYSTEM" ] || e2e_fail "the station directory was not made from the shipped data"
