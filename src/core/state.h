@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/types.h"
 #include "decode/decode_state.h"
+#include "map/map_state.h"
 #include "serial/serial_state.h"
 #include "text/text.h"
 
@@ -89,6 +90,7 @@ struct Globals {
   ScreenLayout scr;       // screen geometry
   DecodeState dec;        // station table, status lines, headers (decoder)
   SerialState ser;        // ports, TNC line reader and view ring
+  MapState map;           // map list, map slots and the map chosen for the view
 };
 
 extern Globals G;
