@@ -1,6 +1,8 @@
 // Station directory, DOS name resolution and safe file writes (see files.h).
 #include "platform/files.h"
 
+#include "text/text.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -135,7 +137,8 @@ std::string ResolveName(std::string_view dosName, bool operatorTyped) {
   while (pos <= name.size()) {
     size_t slash = name.find('/', pos);
     if (slash == std::string::npos) slash = name.size();
-    std::string part = CleanComponent(std::string_view(name).substr(pos, slash - pos));
+    const std::string raw = text::Trim(std::string_view(name).substr(pos, slash - pos));
+    std::string part = raw == ".." ? raw : CleanComponent(raw);
     pos = slash + 1;
     if (part.empty() || part == ".") continue;
     if (part == "..") {
