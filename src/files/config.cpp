@@ -293,15 +293,42 @@ std::string Ask(std::string_view prompt) {
   return Ask(prompt, unused);
 }
 
-// Asks for a port until the answer names one; an empty answer means `emptyMeans`.
-std::string AskPort(std::string_view prompt, std::string_view emptyMeans) {
-  for (;;) {
+// A port question. A device path or network address needs room: when the question leaves less
+// than 30 columns, the answer is read on the line below it. Returns the answer as typed.
+std::string AskPortAnswer(std::string_view prompt) {
+  if (prompt.size() + 4 <= 50) {
     std::string raw;
     float unused = 0;
-    const std::string answer = Ask(prompt, unused, &raw);
-    const std::string name = PortNameFromAnswer(answer.empty() ? emptyMeans : std::string_view(raw));
-    if (!name.empty()) return name;
-    ShowWarning(" Not a port.  Answer 1-4, N, a device (/dev/ttyUSB0), tcp:HOST:PORT or kiss:DEVICE");
+    Ask(prompt, unused, &raw);
+    return raw;
+  }
+  auto& scr = platform::Screen();
+  const int row = G.scr.ScreenRows - 1;
+  ShowOnQuestionLine(prompt);
+  scr.PrintAt(row, 1, Pad(" ? ", 80));
+  scr.Locate(row, 4);
+  const std::string raw = ReadLineFromKeyboard(76);
+  scr.PrintAt(row - 1, 1, text::Space(80));
+  scr.PrintAt(row, 1, text::Space(80));
+  return raw;
+}
+
+// Asks for a port until the answer names one; an empty answer means `emptyMeans`.
+// An answer that names no port is explained on the prompt line, which is put back afterwards.
+std::string AskPort(std::string_view prompt, std::string_view emptyMeans) {
+  auto& scr = platform::Screen();
+  const int row = G.scr.ScreenRows;
+  const std::string promptLine = scr.Row(row);
+  bool explained = false;
+  for (;;) {
+    const std::string raw = AskPortAnswer(prompt);
+    const std::string name = PortNameFromAnswer(Trim(raw).empty() ? emptyMeans : std::string_view(raw));
+    if (!name.empty()) {
+      if (explained) scr.PrintAt(row, 1, promptLine);
+      return name;
+    }
+    ShowPromptLine(" Not a port.  Answer 1-4, N, a device (/dev/ttyUSB0), tcp:HOST:PORT or kiss:DEVICE");
+    explained = true;
   }
 }
 
@@ -543,7 +570,7 @@ void SaveConfig() {
   const std::string content = ConfigFileText();
   if (!Guarded([&] { return platform::WriteFileAtomic(name, content); })) {
     // The old file is untouched; the message stays on the question line until the next redraw.
-    ShowOnQuestionLine(" Config NOT saved (error" + NumText(G.diag.LastErrorCode) + "): " + name +
+    ShowOnQuestionLine("Config NOT saved (error" + NumText(G.diag.LastErrorCode) + "): " + name +
                        " is as it was");
     DrawOperStatus();
     return;
