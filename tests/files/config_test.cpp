@@ -19,27 +19,23 @@ using testing::Station;
 namespace fs = std::filesystem;
 
 // Every setting the file stores, by name, for comparing two stations field by field.
-#define KELM_SAVED_SETTINGS(X)                                                                              \
-  X(MyCall)                                                                                                 \
-  X(TncPortName) X(TncDeviceKind) X(TncType) X(DualBandTnc) X(TncPortOn) X(TncBaud) X(HfAlias) X(CenterLat) \
-      X(CenterLon) X(ViewRange) X(MaxBeaconSecs) X(UnprotoPath) X(HfMode) X(GpsOn) X(AuxPortName)           \
-          X(GpsPortMode) X(HspMode) X(AuxBaud) X(WxStationKind) X(RainGaugeUnits) X(WxLogOn) X(DfUnitKind)  \
-              X(DfspMode) X(StreetOutputOn) X(OutGgaOn) X(AutoSpaceOn) X(SpaceOn) X(AuxRefreshSecs)         \
-                  X(AuxTransmitSecs) X(DgpsOn) X(ConfigReserved18) X(NetworkedStations) X(TimeZone)         \
-                      X(ClockIsZulu) X(OtherFilterOn) X(BeepsOff) X(ScreenSaverOn) X(ConfigReserved22)      \
-                          X(CwSpeedWpm) X(LogOn) X(FreqOn) X(CompressedOn) X(RedrawSecs) X(MagVar)          \
-                              X(GroundLevelFt) X(HighTempLimit) X(LowTempLimit) X(RainLimitTenths)          \
-                                  X(WindLimit) X(MetricOn) X(WxAlarmRangeMiles) X(VhfAlias) X(ScreenLines)  \
-                                      X(AltNetTo) X(LockOn) X(RedrawOn) X(LabelFormat) X(JustWxAlways)      \
-                                          X(LanMode) X(NetworkPeriod) X(NetworkPath) X(MapOffsetY)          \
-                                              X(MapOffsetX) X(NetworkMode) X(OutNewGga) X(DeadReckoningOn)  \
-                                                  X(JunkFilterOn) X(TwoPortMode) X(HfGateFilterOn)          \
-                                                      X(NmeaSentences) X(PrinterLogMask) X(OwnerText)       \
-                                                          X(BlnGroups) X(MsgGroups) X(SpecialMode)          \
-                                                              X(PathLengthLimit) X(CapGridMode)             \
-                                                                  X(LabelColor) X(MapForeColor)             \
-                                                                      X(MapBackColor) X(StreetMobilesOn)    \
-                                                                          X(MapListExt) X(DigiPathSlots)
+// clang-format off
+#define KELM_SAVED_SETTINGS(X) \
+  X(MyCall) X(TncPortName) X(TncDeviceKind) X(TncType) X(DualBandTnc) X(TncPortOn) X(TncBaud) \
+  X(HfAlias) X(CenterLat) X(CenterLon) X(ViewRange) X(MaxBeaconSecs) X(UnprotoPath) X(HfMode) \
+  X(GpsOn) X(AuxPortName) X(GpsPortMode) X(HspMode) X(AuxBaud) X(WxStationKind) X(RainGaugeUnits) \
+  X(WxLogOn) X(DfUnitKind) X(DfspMode) X(StreetOutputOn) X(OutGgaOn) X(AutoSpaceOn) X(SpaceOn) \
+  X(AuxRefreshSecs) X(AuxTransmitSecs) X(DgpsOn) X(ConfigReserved18) X(NetworkedStations) \
+  X(TimeZone) X(ClockIsZulu) X(OtherFilterOn) X(BeepsOff) X(ScreenSaverOn) X(ConfigReserved22) \
+  X(CwSpeedWpm) X(LogOn) X(FreqOn) X(CompressedOn) X(RedrawSecs) X(MagVar) X(GroundLevelFt) \
+  X(HighTempLimit) X(LowTempLimit) X(RainLimitTenths) X(WindLimit) X(MetricOn) X(WxAlarmRangeMiles) \
+  X(VhfAlias) X(ScreenLines) X(AltNetTo) X(LockOn) X(RedrawOn) X(LabelFormat) X(JustWxAlways) \
+  X(LanMode) X(NetworkPeriod) X(NetworkPath) X(MapOffsetY) X(MapOffsetX) X(NetworkMode) \
+  X(OutNewGga) X(DeadReckoningOn) X(JunkFilterOn) X(TwoPortMode) X(HfGateFilterOn) X(NmeaSentences) \
+  X(PrinterLogMask) X(OwnerText) X(BlnGroups) X(MsgGroups) X(SpecialMode) X(PathLengthLimit) \
+  X(CapGridMode) X(LabelColor) X(MapForeColor) X(MapBackColor) X(StreetMobilesOn) X(MapListExt) \
+  X(DigiPathSlots)
+// clang-format on
 
 // Clears the own lines, which live outside the global store until the station table holds them.
 void ClearOwnLines() {
