@@ -227,6 +227,10 @@ TEST(ConfigFile, EverySettingSurvivesSaveAndReload) {
   KELM_SAVED_SETTINGS(KELM_CHANGED)
   st.Type("\r");  // the extension question: keep KEL
   SaveConfig();
+  std::string golden;
+  ASSERT_EQ(platform::ReadFile(std::string(KELM_TEST_DATA_DIR) + "/CFIG821.ALL", golden, true), 0);
+  OwnStationLine().SetMid(11, "@011000z");
+  EXPECT_EQ(ConfigFileText(), golden) << "every value in its line and place, in its written form";
   EXPECT_EQ(G.rt.HomeLat, before.CenterLat) << "the saved view is the End key's home view";
   EXPECT_EQ(G.rt.HomeRange, before.ViewRange);
 
