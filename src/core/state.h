@@ -46,6 +46,9 @@ struct RunTime {
   bool UseListDefaultView = false;   // ask the map-list loader for the list's default view
   std::string ConfigFileName = "\\CFIG821.KEL";  // configuration file of this run
   float ReferenceRange = 8192;       // range labels are chosen for
+  float HomeLat = 0, HomeLon = 0;    // home view the End key returns to: centre, degrees
+  float HomeRange = 8192;            // and its range
+  bool OwnPositionUnset = false;     // a new station: no own position yet (cleared by the first own fix)
   int HookedIndex = -1;              // station hooked by the cursor, -1 none
   int AlarmStation = -1;             // station raising the alarm, -1 none
   int AlarmShown = -1;               // alarm station last shown

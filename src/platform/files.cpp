@@ -24,6 +24,24 @@ namespace {
 
 std::string gStationDir = ".";
 
+struct WriteFault {
+  WriteStep step = WriteStep::Create;
+  int countdown = 0;        // atomic writes until the fault fires, 0 none
+  bool fromThenOn = false;  // keeps firing once it fired
+} gWriteFault;
+
+// True when the fault set for this write hits `step`; counts the write at its first step.
+bool FaultAt(WriteStep step, bool& counted, bool& armed) {
+  if (!counted) {
+    counted = true;
+    if (gWriteFault.countdown > 0 && --gWriteFault.countdown == 0) {
+      armed = true;
+      if (gWriteFault.fromThenOn) gWriteFault.countdown = 1;
+    }
+  }
+  return armed && gWriteFault.step == step;
+}
+
 bool IEquals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -193,12 +211,20 @@ int ReadLines(std::string_view dosName, std::vector<std::string>& lines, bool op
 int WriteFileAtomic(std::string_view dosName, std::string_view content, bool operatorTyped) {
   const std::string path = ResolveName(dosName, operatorTyped);
   if (path.empty()) return ErrBadFileName;
+  bool counted = false, armed = false;
+  if (FaultAt(WriteStep::Create, counted, armed)) return ErrDeviceIo;
   const std::string tmp = path + ".tmp" + std::to_string(::getpid());
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno == ENOENT ? ErrPathNotFound : ErrnoToError(errno);
   size_t done = 0;
+  const bool diskFull = FaultAt(WriteStep::Data, counted, armed);
+  const size_t room = diskFull ? content.size() / 2 : content.size();
   while (done < content.size()) {
-    const ssize_t w = ::write(fd, content.data() + done, content.size() - done);
+    ssize_t w = -1;
+    if (done < room)
+      w = ::write(fd, content.data() + done, room - done);
+    else
+      errno = ENOSPC;
     if (w < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
@@ -207,11 +233,14 @@ int WriteFileAtomic(std::string_view dosName, std::string_view content, bool ope
     }
     done += size_t(w);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  const bool flushFails = FaultAt(WriteStep::Flush, counted, armed);
+  const bool synced = ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!synced || !closed || flushFails) {
     ::unlink(tmp.c_str());
     return ErrDeviceIo;
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (FaultAt(WriteStep::Rename, counted, armed) || ::rename(tmp.c_str(), path.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return ErrDeviceIo;
   }
@@ -261,6 +290,13 @@ std::vector<std::string> ListFiles(std::string_view dosPattern) {
   ::closedir(d);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+void InjectWriteFault(WriteStep step, int nth, bool fromThenOn) {
+  gWriteFault = {step, nth > 0 ? nth : 1, fromThenOn};
+}
+void ClearWriteFaults() {
+  gWriteFault = {};
 }
 
 }  // namespace kelm::platform
