@@ -91,11 +91,20 @@ int ErrnoToError(int err) {
   }
 }
 
+// Copies the skeleton into a new station directory, leaving out dot files (repository metadata).
 bool CopyTree(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::create_directories(to, ec);
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
-  return !ec;
+  bool ok = !ec;
+  for (const auto& e : fs::directory_iterator(from, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name[0] == '.') continue;
+    if (e.is_directory(ec))
+      ok = CopyTree(e.path(), to / name) && ok;
+    else
+      fs::copy_file(e.path(), to / name, fs::copy_options::skip_existing, ec), ok = ok && !ec;
+  }
+  return ok;
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 # A station ended by a signal (SIGTERM, SIGHUP) leaves the terminal as it found it.
 source "$(dirname "$0")/lib.sh"
 
+# A configured station (the first start would ask the new-user questions).
+mkdir -p "$E2E_TMP/station"
+cp "$E2E_SOURCE/tests/data/CFIG821.KEL" "$E2E_TMP/station/"
+
 for sig in TERM HUP INT; do
   e2e_start "stty -g > '$E2E_TMP/stty.before'; '$E2E_BUILD/kelm' --dir '$E2E_TMP/station'; stty -g > '$E2E_TMP/stty.after'"
   e2e_wait_for "DISPLAYS:" 10 || e2e_fail "no main screen (SIG$sig run)"

@@ -3,6 +3,10 @@
 # line; Q then Esc ends it, and the terminal is back as it was (modes, main screen, cursor).
 source "$(dirname "$0")/lib.sh"
 
+# A configured station (the first start would ask the new-user questions).
+mkdir -p "$E2E_TMP/station"
+cp "$E2E_SOURCE/tests/data/CFIG821.KEL" "$E2E_TMP/station/"
+
 st="$E2E_TMP/station"
 e2e_start "stty -g > '$E2E_TMP/stty.before'; '$E2E_BUILD/kelm' --dir '$st'; s=\$?; stty -g > '$E2E_TMP/stty.after'; (exit \$s)"
 e2e_wait_for "DISPLAYS:" 10

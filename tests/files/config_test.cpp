@@ -182,7 +182,11 @@ TEST(ConfigFile, ShippedFixtureIsTheDefaultStation) {
   st.Start();
   const std::vector<std::string> loaded = SplitLines(ConfigFileText());
   EXPECT_EQ(loaded[0], "NOCALL    @011000z0000.00N/00000.00W/Test station") << "the report time is refreshed";
-  for (size_t i = 1; i < 58; ++i) EXPECT_EQ(loaded[i], fixture[i]) << "line " << i + 1;
+  for (size_t i = 1; i < 58; ++i) {
+    if (i == 6) continue;  // no view was saved: start-up takes the map list's default view
+    EXPECT_EQ(loaded[i], fixture[i]) << "line " << i + 1;
+  }
+  EXPECT_EQ(loaded[6], "45,100,2048") << "the default map list's view";
   EXPECT_EQ(G.set.MyCall, "NOCALL   ");
   EXPECT_EQ(G.diag.LastErrorCode, 0);
 }
@@ -484,8 +488,8 @@ TEST(NewUserSetup, FirstStartAsksTheQuestionsAndBuildsTheOwnLines) {
   EXPECT_EQ(s.AuxTransmitSecs, 60);
   EXPECT_EQ(OwnStationLine().Trimmed(), "N0CALL-9  @011000z0000.00N/00000.00W/NewUser");
   EXPECT_EQ(OwnStatusLine(), text::Pad("N0CALL-9  011000 >011000zNONE", 80));
-  EXPECT_EQ(s.CenterLat, 0);
-  EXPECT_EQ(s.ViewRange, 8192);
+  EXPECT_EQ(s.CenterLat, 45) << "no view was set up: the map list's default view";
+  EXPECT_EQ(s.ViewRange, 2048);
   EXPECT_TRUE(G.rt.OwnPositionUnset);
   EXPECT_EQ(G.diag.LastErrorCode, 0);
 }
