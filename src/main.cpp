@@ -1,7 +1,66 @@
-// Command line, then the station.
+// The kelm program: the command line, the station directory, the terminal, then the station.
+// `--decode` runs the batch decoder instead, with no terminal.
 #include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("kelm");
+#include "core/command_line.h"
+#include "core/errors.h"
+#include "core/mainloop.h"
+#include "core/state.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/terminal_backend.h"
+
+namespace {
+
+int Fail(const std::string& message, int status) {
+  std::fprintf(stderr, "kelm: %s\n", message.c_str());
+  return status;
+}
+
+// Picks and prepares the station directory; false with a message when it cannot be used.
+bool PrepareStationDir(const std::string& chosen) {
+  const std::string dir = chosen.empty() ? kelm::platform::DefaultStationDir() : chosen;
+  if (!kelm::platform::SetStationDir(dir, kelm::platform::FindSkeletonDir())) {
+    std::fprintf(stderr, "kelm: cannot use %s as the station directory\n", dir.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kelm;
+  const CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!cl.error.empty()) return Fail(cl.error + "\n" + UsageText(), 2);
+  if (cl.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("kelm %s\n", KELM_VERSION);
+    return 0;
+  }
+  if (cl.decode) return Fail("--decode is not available in this build", 2);
+  if (!cl.sets.empty()) return Fail("--set is not available in this build", 2);
+  if (!PrepareStationDir(cl.dir)) return 2;
+
+  std::unique_ptr<platform::TerminalBackend> backend;
+  try {
+    backend = std::make_unique<platform::TerminalBackend>();
+  } catch (const std::exception& e) {
+    return Fail(std::string("cannot use this terminal: ") + e.what(), 1);
+  }
+  platform::TerminalGuard guard;
+  platform::InstallPlatform(std::move(backend));
+  try {
+    ProgramStart(cl.switchText);
+  } catch (const QuitProgram& q) {
+    return q.status;
+  }
   return 0;
 }

@@ -3,9 +3,12 @@
 
 #include "core/mainloop.h"
 #include "core/prompts.h"
+#include "core/setup_menu.h"
 #include "core/state.h"
+#include "files/config.h"
 #include "files/persistence.h"
 #include "map/redraw.h"
+#include "pages/lists.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -42,6 +45,18 @@ void DispatchExtended(int scanCode) {
         G.rt.ScreenDozing = true;
       }
       break;
+    case 31: {  // Alt-S: the SETUP menu, then save or show the positions as it answers
+      std::string answer;
+      SetupMenu(answer);
+      G.diag.LastErrorCode = 0;
+      if (answer == "SAVE") {
+        SaveConfig();
+      } else if (answer == "DoPos") {
+        ShowPositionList();
+        DrawOperStatus();
+      }
+      break;
+    }
     default: break;
   }
 }

@@ -228,6 +228,17 @@ void MainLoopPass() {
   platform::Idle(std::fmax(0.0f, std::fmin(wait, 5.5f)));
 }
 
+namespace {
+// An error the loop caught itself (out of memory, an internal fault): the handler's fatal path.
+void FatalFromLoop(int errorNumber) {
+  try {
+    OnError(errorNumber);
+  } catch (const RestartLoop&) {
+    G.diag.FileName = "COMM";
+  }
+}
+}  // namespace
+
 void MainLoop() {
   while (!G.rt.QuitRequested) {
     try {
@@ -235,11 +246,9 @@ void MainLoop() {
     } catch (const RestartLoop&) {
       G.diag.FileName = "COMM";
     } catch (const std::bad_alloc&) {
-      try {
-        OnError(7);
-      } catch (const RestartLoop&) {
-        G.diag.FileName = "COMM";
-      }
+      FatalFromLoop(7);
+    } catch (const std::exception&) {
+      FatalFromLoop(51);  // an internal fault of the program: reported, then a fresh pass
     }
   }
 }

@@ -67,6 +67,9 @@ struct Settings {
   std::string MapListExt = "KEL";      // map list file extension
   float MapOffsetX = 0, MapOffsetY = 0;  // map overlay offsets, yards (|value| <= 2000)
   int MapForeColor = 15, MapBackColor = 0;  // map colour numbers (saved, not drawn)
+  std::array<float, 10> MapPresetLat{};     // saved map views 0..9: latitude (3, 5, 7, 9 kept in the file)
+  std::array<float, 10> MapPresetLon{};     // their longitude
+  std::array<float, 10> MapPresetRange{};   // their range
   int CapGridMode = 0;                 // 0 automatic, 1 enabled, 2 disabled
   int LabelColor = 1;                  // label colour, 0 = no labels
   bool HeadingsOn = true, RoadsOn = true, WaterOn = true, BordersOn = true, OtherFeaturesOn = true;  // map features
@@ -120,6 +123,10 @@ struct Settings {
   int NetworkedStations = 1;            // street output option
   std::string RemoteSwitchKey;          // check text a remote transmitter-switch request must carry; "" never obeyed
   std::string PrinterTarget;            // printer file, or "|command"; "" no printer
+
+  // ---- Kept in the configuration file without a meaning of their own
+  float ConfigReserved18 = 0;  // second number of file line 18, written back as read
+  float ConfigReserved22 = 0;  // first number of file line 22, written back as read
 };
 
 }  // namespace kelm

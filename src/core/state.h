@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/types.h"
 #include "decode/decode_state.h"
+#include "map/map_state.h"
 #include "serial/serial_state.h"
 #include "text/text.h"
 
@@ -45,6 +46,9 @@ struct RunTime {
   bool UseListDefaultView = false;   // ask the map-list loader for the list's default view
   std::string ConfigFileName = "\\CFIG821.KEL";  // configuration file of this run
   float ReferenceRange = 8192;       // range labels are chosen for
+  float HomeLat = 0, HomeLon = 0;    // home view the End key returns to: centre, degrees
+  float HomeRange = 8192;            // and its range
+  bool OwnPositionUnset = false;     // a new station: no own position yet (cleared by the first own fix)
   int HookedIndex = -1;              // station hooked by the cursor, -1 none
   int AlarmStation = -1;             // station raising the alarm, -1 none
   int AlarmShown = -1;               // alarm station last shown
@@ -89,6 +93,7 @@ struct Globals {
   ScreenLayout scr;       // screen geometry
   DecodeState dec;        // station table, status lines, headers (decoder)
   SerialState ser;        // ports, TNC line reader and view ring
+  MapState map;           // map list, map slots and the map chosen for the view
 };
 
 extern Globals G;

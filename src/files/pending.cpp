@@ -6,8 +6,6 @@
 
 namespace kelm {
 
-void LoadConfig() {}
-void NewUserSetup() {}
 void SaveBackup(const std::string&) {}
 void ReloadBackup(const std::string&) {}
 void WriteBeaconLog() {}

@@ -4,12 +4,10 @@
 
 #include <string>
 
+#include "files/config.h"
+
 namespace kelm {
 
-// Reads the configuration file G.rt.ConfigFileName; a missing file records error 53.
-void LoadConfig();
-// Asks the new station's questions.
-void NewUserSetup();
 // Saves and reloads a backup file.
 void SaveBackup(const std::string& fileName);
 void ReloadBackup(const std::string& fileName);

@@ -6,8 +6,6 @@
 
 namespace kelm {
 
-void LoadMapList() {}
-
 // Until the map is built the map page is an empty page with the status lines.
 void RedrawMap() {
   ClearScreen();

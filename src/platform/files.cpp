@@ -1,6 +1,8 @@
 // Station directory, DOS name resolution and safe file writes (see files.h).
 #include "platform/files.h"
 
+#include "text/text.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -21,6 +23,24 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string gStationDir = ".";
+
+struct WriteFault {
+  WriteStep step = WriteStep::Create;
+  int countdown = 0;        // atomic writes until the fault fires, 0 none
+  bool fromThenOn = false;  // keeps firing once it fired
+} gWriteFault;
+
+// True when the fault set for this write hits `step`; counts the write at its first step.
+bool FaultAt(WriteStep step, bool& counted, bool& armed) {
+  if (!counted) {
+    counted = true;
+    if (gWriteFault.countdown > 0 && --gWriteFault.countdown == 0) {
+      armed = true;
+      if (gWriteFault.fromThenOn) gWriteFault.countdown = 1;
+    }
+  }
+  return armed && gWriteFault.step == step;
+}
 
 bool IEquals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -71,11 +91,20 @@ int ErrnoToError(int err) {
   }
 }
 
+// Copies the skeleton into a new station directory, leaving out dot files (repository metadata).
 bool CopyTree(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::create_directories(to, ec);
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
-  return !ec;
+  bool ok = !ec;
+  for (const auto& e : fs::directory_iterator(from, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name[0] == '.') continue;
+    if (e.is_directory(ec))
+      ok = CopyTree(e.path(), to / name) && ok;
+    else
+      fs::copy_file(e.path(), to / name, fs::copy_options::skip_existing, ec), ok = ok && !ec;
+  }
+  return ok;
 }
 
 }  // namespace
@@ -135,7 +164,8 @@ std::string ResolveName(std::string_view dosName, bool operatorTyped) {
   while (pos <= name.size()) {
     size_t slash = name.find('/', pos);
     if (slash == std::string::npos) slash = name.size();
-    std::string part = CleanComponent(std::string_view(name).substr(pos, slash - pos));
+    const std::string raw = text::Trim(std::string_view(name).substr(pos, slash - pos));
+    std::string part = raw == ".." ? raw : CleanComponent(raw);
     pos = slash + 1;
     if (part.empty() || part == ".") continue;
     if (part == "..") {
@@ -144,7 +174,9 @@ std::string ResolveName(std::string_view dosName, bool operatorTyped) {
       path = up == std::string::npos || up == 0 ? "/" : path.substr(0, up);
       continue;
     }
-    path += "/" + MatchEntry(path.empty() ? "/" : path, part);
+    const std::string entry = MatchEntry(path.empty() ? "/" : path, part);
+    path.push_back('/');
+    path.append(entry);
   }
   return path;
 }
@@ -188,12 +220,20 @@ int ReadLines(std::string_view dosName, std::vector<std::string>& lines, bool op
 int WriteFileAtomic(std::string_view dosName, std::string_view content, bool operatorTyped) {
   const std::string path = ResolveName(dosName, operatorTyped);
   if (path.empty()) return ErrBadFileName;
+  bool counted = false, armed = false;
+  if (FaultAt(WriteStep::Create, counted, armed)) return ErrDeviceIo;
   const std::string tmp = path + ".tmp" + std::to_string(::getpid());
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno == ENOENT ? ErrPathNotFound : ErrnoToError(errno);
   size_t done = 0;
+  const bool diskFull = FaultAt(WriteStep::Data, counted, armed);
+  const size_t room = diskFull ? content.size() / 2 : content.size();
   while (done < content.size()) {
-    const ssize_t w = ::write(fd, content.data() + done, content.size() - done);
+    ssize_t w = -1;
+    if (done < room)
+      w = ::write(fd, content.data() + done, room - done);
+    else
+      errno = ENOSPC;
     if (w < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
@@ -202,11 +242,14 @@ int WriteFileAtomic(std::string_view dosName, std::string_view content, bool ope
     }
     done += size_t(w);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  const bool flushFails = FaultAt(WriteStep::Flush, counted, armed);
+  const bool synced = ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!synced || !closed || flushFails) {
     ::unlink(tmp.c_str());
     return ErrDeviceIo;
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (FaultAt(WriteStep::Rename, counted, armed) || ::rename(tmp.c_str(), path.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return ErrDeviceIo;
   }
@@ -256,6 +299,13 @@ std::vector<std::string> ListFiles(std::string_view dosPattern) {
   ::closedir(d);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+void InjectWriteFault(WriteStep step, int nth, bool fromThenOn) {
+  gWriteFault = {step, nth > 0 ? nth : 1, fromThenOn};
+}
+void ClearWriteFaults() {
+  gWriteFault = {};
 }
 
 }  // namespace kelm::platform

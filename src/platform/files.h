@@ -41,4 +41,13 @@ bool FileExists(std::string_view dosName);
 // Names of files matching a DOS pattern ("BAKS\*.BK"), sorted.
 std::vector<std::string> ListFiles(std::string_view dosPattern);
 
+// ---- Fault injection for tests --------------------------------------------------------------
+// The steps of an atomic write that a fault can hit: creating the temporary file, writing its data
+// (a full disk: half the data goes out first), flushing it to the disk, renaming it over the old file.
+enum class WriteStep { Create, Data, Flush, Rename };
+// The `nth` atomic write from now (1 the next) fails at `step`, as does every later one when
+// `fromThenOn`. The failing write cleans up its temporary file and reports error 57.
+void InjectWriteFault(WriteStep step, int nth = 1, bool fromThenOn = false);
+void ClearWriteFaults();
+
 }  // namespace kelm::platform

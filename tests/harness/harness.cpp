@@ -27,11 +27,17 @@ Station::Station(double epoch) {
   const char* made = mkdtemp(tmpl);
   dir_ = made ? made : "/tmp";
   platform::SetStationDir(dir_, KELM_SOURCE_DATA_DIR);
+  platform::ClearWriteFaults();
+  // A configured station (the plain defaults, call NOCALL, no ports), so that start-up does not
+  // ask the new-user questions; a test of those removes the file first.
+  std::error_code ec;
+  fs::copy_file(fs::path(KELM_TEST_DATA_DIR) / "CFIG821.KEL", fs::path(dir_) / "CFIG821.KEL", ec);
   platform::Screen().Clear();
   platform::Screen().SetVisibleRows(25);
 }
 
 Station::~Station() {
+  platform::ClearWriteFaults();
   platform::InstallPlatform(std::move(previous_));
   std::error_code ec;
   if (dir_.rfind("/tmp/kelm-station-", 0) == 0) fs::remove_all(dir_, ec);

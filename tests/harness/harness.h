@@ -1,5 +1,6 @@
 // The headless station: the real main loop on the virtual backend, a temporary station directory
-// made from data/, scripted keys at virtual times, and the screen model to read. Tests create one
+// made from data/ with the configuration file tests/data/CFIG821.KEL (a plain NOCALL station
+// without ports), scripted keys at virtual times, and the screen model to read. Tests create one
 // `Station` each; it resets the global state and restores the previous backend when destroyed.
 #pragma once
 

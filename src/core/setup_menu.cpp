@@ -1,0 +1,225 @@
+// The SETUP menu (see setup_menu.h). Each level shows its menu with AskKey and acts on the first
+// letter of the answer; a toggle turns an on/off setting over, and the items the TNC destination
+// depends on initialise the TNC again at once.
+#include "core/setup_menu.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "core/prompts.h"
+#include "core/state.h"
+#include "gps/gps_menu.h"
+#include "serial/tnc_control.h"
+#include "transmit/transmit_menus.h"
+
+namespace kelm {
+
+namespace {
+
+char FirstLetter(const std::string& key) {
+  return key.empty() ? '\0' : key[0];
+}
+
+// Turns an on/off setting over and tells whether it is now on.
+bool Toggle(bool& setting) {
+  setting = !setting;
+  return setting;
+}
+
+// Shows `text` on the question line without waiting for an answer.
+void ShowOnQuestionLine(std::string_view text) {
+  std::string answer = "X";
+  float unused = 0;
+  AskLine(answer, unused, text);
+}
+
+// A number question; an empty answer (or one too large to hold) keeps the old value.
+void AskNumber(std::string_view prompt, float& value) {
+  std::string answer;
+  float number = value;
+  AskLine(answer, number, prompt);
+  if (!answer.empty() && std::isfinite(number)) value = number;
+}
+
+// Sends the settings the destination address depends on to the TNC (`mode` 0), or asks which init
+// file to send and initialises the TNC from it (`mode` 999).
+void ReinitTnc(int mode) {
+  (void)mode;  // the TNC layer's InitTnc does not take the mode yet
+  InitTnc();
+}
+
+void DfSetupMenu(std::string& key) {
+  Settings& s = G.set;
+  AskKey(key, "DF SETUP:   DFSP,  J-dfJr,  MAGvar");
+  switch (FirstLetter(key)) {
+    case 'M':
+      AskNumber("Enter your magnetic variation in degrees (W is -)", s.MagVar);
+      s.MagVar = std::trunc(s.MagVar);
+      ShowOnQuestionLine("MagVar only corrects Magnetic DF BEAM HEADINGS to TRUE.  All KELM is TRUE!");
+      break;
+    case 'D':
+      s.DfspMode = s.DfspMode != 0 ? 0 : 55;
+      break;
+    case 'J':
+      s.DfspMode = s.DfspMode != 0 ? 0 : 66;
+      break;
+    default:
+      break;
+  }
+}
+
+void OtherMenu(std::string& key) {
+  Settings& s = G.set;
+  AskKey(key, "OTHER:  AvgGndLvl, Beeps, DailySave,  EGA, Game, Lock, Redraw, ScrnSavr, Zone");
+  switch (FirstLetter(key)) {
+    case 'A':
+      AskNumber("Enter your average ground level above sea level in Feet", s.GroundLevelFt);
+      break;
+    case 'B':
+      Toggle(s.BeepsOff);
+      break;
+    case 'D':
+      Toggle(s.DailySaveOn);
+      break;
+    case 'E': {
+      float unused = 0;  // the display has one text mode: the answer changes nothing
+      AskNumber("Enter screen mode (the text display has only one)", unused);
+      break;
+    }
+    case 'G':
+      if (Toggle(s.GameOn)) ResetGameCounters();
+      break;
+    case 'L':
+      Toggle(s.LockOn);
+      break;
+    case 'R':
+      if (Toggle(s.RedrawOn)) AskNumber("Enter Re-draw period in seconds", s.RedrawSecs);
+      break;
+    case 'S':
+      Toggle(s.ScreenSaverOn);
+      break;
+    case 'Z': {
+      float zone = s.TimeZone;
+      AskNumber("Enter new time zone (-5 = EST)", zone);
+      if (zone > -12 && zone < 12) s.TimeZone = zone;  // the zones local time can have
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ModesMenu(std::string& key) {
+  Settings& s = G.set;
+  AskKey(key, "MODES:  Autospace, altNet, DX, Master, OutNEWgga, Special, ZipLan");
+  switch (FirstLetter(key)) {
+    case 'A':
+      if (s.AutoSpaceOn) {
+        s.AutoSpaceOn = false;
+      } else {
+        s.AutoSpaceOn = s.SpaceOn;  // it only comes on with the Space format
+        ClearDigipeatSeen();
+      }
+      break;
+    case 'N': {
+      std::string answer;
+      float unused = 0;
+      AskLine(answer, unused, "Enter AltNet TO address");
+      s.AltNetTo = answer;  // empty: back to the normal destination
+      ReinitTnc(0);
+      break;
+    }
+    case 'D':
+      ShowOnQuestionLine("The DX mode is no longer part of KELM.");
+      AskKey(key, "H");
+      break;
+    case 'M':
+      if (s.LanMode == 1)
+        s.LanMode = 0;
+      else if (s.LanMode == 0)
+        s.LanMode = 1;
+      break;
+    case 'O':
+      if (s.OutGgaOn) Toggle(s.OutNewGga);
+      break;
+    case 'S':
+      if (Toggle(s.SpecialMode)) s.OtherFilterOn = true;
+      ReinitTnc(0);
+      DrawOperStatus();
+      break;
+    case 'Z':
+      s.LanMode = s.LanMode != 0 ? 0 : -1;
+      break;
+    default:
+      return;
+  }
+  ShowNote("");
+}
+
+void FormatsMenu(std::string& key) {
+  Settings& s = G.set;
+  AskKey(key, "FORMATS:   Compressed, Grid-in-to, Mscatter,  NORMALkelm,  Space");
+  switch (FirstLetter(key)) {
+    case 'C':
+      Toggle(s.CompressedOn);
+      break;
+    case 'G':
+      Toggle(s.GridFormatOn);
+      break;
+    case 'S':
+      if (Toggle(s.SpaceOn))
+        ClearDigipeatSeen();
+      else
+        s.AutoSpaceOn = false;
+      break;
+    case 'N':
+      s.SpaceOn = s.MscatterOn = s.AutoSpaceOn = false;
+      s.PathLengthLimit = 27;
+      break;
+    case 'M':
+      MeteorScatterSetup();
+      break;
+    default:
+      return;
+  }
+  ReinitTnc(0);  // the destination address depends on the format
+  ShowNote("");
+}
+
+}  // namespace
+
+void SetupMenu(std::string& keyInOut) {
+  AskKey(keyInOut, "SETUP:  DF>, Formats>, GPS>, Modes>, Other>, POSrate, SAVE, TNC");
+  switch (FirstLetter(keyInOut)) {
+    case 'D':
+      DfSetupMenu(keyInOut);
+      break;
+    case 'F':
+      FormatsMenu(keyInOut);
+      break;
+    case 'G':
+      GpsMenu(keyInOut);
+      break;
+    case 'M':
+      ModesMenu(keyInOut);
+      break;
+    case 'O':
+      OtherMenu(keyInOut);
+      break;
+    case 'P':
+      PosRateSetup();
+      break;
+    case 'S':
+      keyInOut = "SAVE";
+      break;
+    case 'T':
+      ReinitTnc(999);
+      break;
+    default:
+      break;  // a key no item lists: only the closing steps
+  }
+  ShowPromptLine("");
+  DrawSetupStatus();
+}
+
+}  // namespace kelm

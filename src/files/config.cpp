@@ -1,0 +1,609 @@
+// The configuration file and the new-user setup (see config.h). One layout table describes the 58
+// lines, so reading and writing cannot drift apart: plain lines hold a text whole, field lines hold
+// comma-separated numbers and double-quoted texts. Numbers are written in their shortest form (-1,
+// 0, 8192, .5) and read back in any decimal form; flags are written -1 and 0.
+#include "files/config.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <variant>
+
+#include "core/errors.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "map/map_cursor.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "serial/ports.h"
+#include "text/text.h"
+#include "transmit/scheduler.h"
+#include "transmit/time_stamps.h"
+#include "transmit/transmit_menus.h"
+
+namespace kelm {
+
+using text::InStr;
+using text::Left;
+using text::NumBare;
+using text::NumText;
+using text::Pad;
+using text::StartsWith;
+using text::Trim;
+using text::UCase;
+
+namespace {
+
+// ---- The file layout --------------------------------------------------------------------------
+
+struct Reserved {};  // a field written as 0 and ignored when read
+using Field = std::variant<Reserved, float*, int*, bool*, std::string*>;
+
+enum class LineKind {
+  Fields,      // comma-separated values
+  Plain,       // one text, taken whole
+  OwnLine,     // the own station line
+  StatusLine,  // the own status line
+  MapList,     // "MAPLIST." + MapListExt
+  Beacon,      // MaxBeaconSecs and its label
+  Avail,       // a reserved line, written as its label and ignored when read
+};
+
+struct Line {
+  LineKind kind;
+  std::vector<Field> fields;    // Fields lines
+  std::string* text = nullptr;  // Plain lines
+  const char* label = "";       // Avail lines
+};
+
+Line Fields(std::vector<Field> f) {
+  return {LineKind::Fields, std::move(f)};
+}
+Line Plain(std::string* t) {
+  return {LineKind::Plain, {}, t};
+}
+Line Special(LineKind k, const char* label = "") {
+  return {k, {}, nullptr, label};
+}
+
+// The 58 lines of the file, bound to the settings they hold.
+std::vector<Line> Layout() {
+  Settings& s = G.set;
+  std::vector<Line> l = {
+      Special(LineKind::OwnLine),
+      Special(LineKind::StatusLine),
+      Special(LineKind::MapList),
+      Fields({&s.TncPortName, &s.TncDeviceKind}),
+      Fields({&s.TncType, &s.DualBandTnc}),
+      Fields({&s.TncPortOn, &s.TncBaud, &s.HfAlias}),
+      Fields({&s.CenterLat, &s.CenterLon, &s.ViewRange}),
+      Special(LineKind::Beacon),
+      Plain(&s.UnprotoPath),
+      Fields({&s.HfMode}),
+      Fields({&s.GpsOn, &s.AuxPortName}),
+      Fields({&s.GpsPortMode, &s.HspMode, &s.AuxBaud}),
+      Fields({&s.WxStationKind, &s.RainGaugeUnits, &s.WxLogOn}),
+      Fields({&s.DfUnitKind, &s.DfspMode}),
+      Fields({&s.StreetOutputOn, &s.OutGgaOn}),
+      Fields({&s.AutoSpaceOn, &s.SpaceOn}),
+      Fields({&s.AuxRefreshSecs, &s.AuxTransmitSecs}),
+      Fields({&s.DgpsOn, &s.ConfigReserved18}),
+      Fields({&s.NetworkedStations}),
+      Fields({&s.TimeZone, &s.ClockIsZulu, &s.OtherFilterOn}),
+      Fields({&s.BeepsOff, &s.ScreenSaverOn}),
+      Fields({&s.ConfigReserved22, &s.CwSpeedWpm, &s.LogOn}),
+      Fields({&s.FreqOn, &s.CompressedOn}),
+      Fields({&s.RedrawSecs, &s.MagVar, &s.GroundLevelFt}),
+      Fields({&s.HighTempLimit, &s.LowTempLimit, &s.RainLimitTenths, &s.WindLimit, &s.MetricOn,
+              &s.WxAlarmRangeMiles}),
+      Fields({&s.VhfAlias, &s.ScreenLines, &s.AltNetTo}),
+      Fields({&s.LockOn, &s.RedrawOn, &s.LabelFormat, &s.JustWxAlways}),
+      Fields({&s.LanMode, &s.NetworkPeriod, &s.NetworkPath}),
+      Fields({&s.MapOffsetY, &s.MapOffsetX}),
+      Fields({&s.NetworkMode, &s.OutNewGga, &s.DeadReckoningOn, &s.JunkFilterOn, &s.TwoPortMode,
+              &s.HfGateFilterOn}),
+      Fields({&s.NmeaSentences, &s.PrinterLogMask}),
+      Plain(&s.OwnerText),
+      Plain(&s.BlnGroups),
+      Plain(&s.MsgGroups),
+      Fields({&s.SpecialMode, Reserved{}, &s.PathLengthLimit}),
+      Fields({&s.CapGridMode, &s.LabelColor, &s.MapForeColor, &s.MapBackColor, Reserved{}, Reserved{},
+              &s.StreetMobilesOn}),
+      Special(LineKind::Avail, "Avail1"),
+      Special(LineKind::Avail, "Avail2"),
+  };
+  for (int i = 1; i <= DigiPathSlotCount; ++i) l.push_back(Plain(&s.DigiPathSlots[size_t(i)]));
+  for (AltPath& p : s.AltPaths) l.push_back(Fields({&p.name, &p.percent}));
+  for (size_t v : {3, 5, 7, 9})
+    l.push_back(Fields({&s.MapPresetLat[v], &s.MapPresetLon[v], &s.MapPresetRange[v]}));
+  return l;
+}
+
+// ---- Writing ----------------------------------------------------------------------------------
+
+// A text as one line of the file: line ends and other control characters become blanks.
+std::string LineSafe(std::string_view t) {
+  std::string r(t);
+  for (char& c : r)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  return r;
+}
+
+// A plain line: the text with its trailing blanks removed.
+std::string PlainText(std::string_view t) {
+  return text::RTrim(LineSafe(t));
+}
+
+// A text field in double quotes; a quote inside could not be read back and is left out.
+std::string Quoted(std::string_view t) {
+  std::string r = "\"";
+  for (char c : LineSafe(t))
+    if (c != '"') r += c;
+  return r + "\"";
+}
+
+std::string FieldText(const Field& f) {
+  struct {
+    std::string operator()(Reserved) const { return "0"; }
+    std::string operator()(float* v) const { return NumBare(*v); }
+    std::string operator()(int* v) const { return NumBare(*v); }
+    std::string operator()(bool* v) const { return *v ? "-1" : "0"; }
+    std::string operator()(std::string* v) const { return Quoted(*v); }
+  } visit;
+  return std::visit(visit, f);
+}
+
+std::string LineText(const Line& l) {
+  switch (l.kind) {
+    case LineKind::Fields: {
+      std::string r;
+      for (const Field& f : l.fields) r += (r.empty() ? "" : ",") + FieldText(f);
+      return r;
+    }
+    case LineKind::Plain:
+      return PlainText(*l.text);
+    case LineKind::OwnLine:
+      return PlainText(OwnStationLine().View());
+    case LineKind::StatusLine:
+      return PlainText(OwnStatusLine());
+    case LineKind::MapList:
+      return PlainText("MAPLIST." + G.set.MapListExt);
+    case LineKind::Beacon:
+      return text::NumPrint(G.set.MaxBeaconSecs) + ", Maximum seconds between packets";
+    case LineKind::Avail:
+      return l.label;
+  }
+  return "";
+}
+
+// ---- Reading ----------------------------------------------------------------------------------
+
+// The items of a field line: a quoted text is what stands between its quotes, an unquoted item runs
+// to the next comma with the blanks around it dropped.
+std::vector<std::string> SplitItems(std::string_view line) {
+  std::vector<std::string> items;
+  size_t i = 0;
+  for (;;) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i < line.size() && line[i] == '"') {
+      const size_t close = line.find('"', i + 1);
+      if (close == std::string_view::npos) {
+        items.emplace_back(line.substr(i + 1));
+        return items;
+      }
+      items.emplace_back(line.substr(i + 1, close - i - 1));
+      i = line.find(',', close + 1);
+    } else {
+      const size_t comma = line.find(',', i);
+      items.push_back(text::RTrim(line.substr(i, comma == std::string_view::npos ? line.npos : comma - i)));
+      i = comma;
+    }
+    if (i == std::string_view::npos) return items;
+    ++i;  // past the comma: another item follows, empty when the line ends here
+  }
+}
+
+// A number item; a value that is not a finite single-precision number leaves `out` as it was.
+bool ReadNumber(std::string_view item, double& out) {
+  const double v = text::Val(item);
+  if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
+  out = v;
+  return true;
+}
+
+void ReadField(const Field& f, const std::string& item) {
+  struct {
+    const std::string& item;
+    void operator()(Reserved) const {}
+    void operator()(float* v) const {
+      double d;
+      if (ReadNumber(item, d)) *v = static_cast<float>(d);
+    }
+    void operator()(int* v) const {
+      double d;
+      if (ReadNumber(item, d)) *v = static_cast<int>(std::lround(std::clamp(d, -1e9, 1e9)));
+    }
+    void operator()(bool* v) const { *v = text::Val(item) != 0; }
+    void operator()(std::string* v) const { *v = item; }
+  } visit{item};
+  std::visit(visit, f);
+}
+
+void ReadLine(const Line& l, const std::string& line) {
+  switch (l.kind) {
+    case LineKind::Fields: {
+      const std::vector<std::string> items = SplitItems(line);
+      for (size_t i = 0; i < items.size() && i < l.fields.size(); ++i) ReadField(l.fields[i], items[i]);
+      break;
+    }
+    case LineKind::Plain:
+      *l.text = line;
+      break;
+    case LineKind::OwnLine:
+      OwnStationLine() = line;
+      break;
+    case LineKind::StatusLine:
+      OwnStatusLine() = Pad(line, 80);
+      break;
+    case LineKind::MapList:
+      if (const int dot = InStr(line, "."); dot > 0) G.set.MapListExt = text::Mid(line, dot + 1);
+      break;
+    case LineKind::Beacon: {
+      double d;
+      if (ReadNumber(SplitItems(line).front(), d)) G.set.MaxBeaconSecs = static_cast<float>(d);
+      break;
+    }
+    case LineKind::Avail:
+      break;
+  }
+}
+
+// Settings whose stored value the station cannot use.
+void ClampLoadedValues() {
+  Settings& s = G.set;
+  if (std::fabs(s.MapOffsetX) > 2000) s.MapOffsetX = 0;
+  if (std::fabs(s.MapOffsetY) > 2000) s.MapOffsetY = 0;
+  if (s.ScreenLines != 43) s.ScreenLines = 25;  // the two layouts the screen has
+}
+
+// ---- Questions --------------------------------------------------------------------------------
+
+// Shows `text` on the question line without waiting for an answer.
+void ShowOnQuestionLine(std::string_view text) {
+  std::string answer = "X";
+  float unused = 0;
+  AskLine(answer, unused, text);
+}
+
+// One question: the answer upper-cased; `number` takes its value unless the answer is empty (or
+// not a usable number); `raw` receives the answer as typed.
+std::string Ask(std::string_view prompt, float& number, std::string* raw = nullptr) {
+  std::string answer, typed(prompt);
+  const float before = number;
+  AskLine(answer, number, typed);
+  if (!std::isfinite(number)) number = before;
+  if (raw) *raw = typed;
+  return answer;
+}
+
+std::string Ask(std::string_view prompt) {
+  float unused = 0;
+  return Ask(prompt, unused);
+}
+
+// A port question. A device path or network address needs room: when the question leaves less
+// than 30 columns, the answer is read on the line below it. Returns the answer as typed.
+std::string AskPortAnswer(std::string_view prompt) {
+  if (prompt.size() + 4 <= 50) {
+    std::string raw;
+    float unused = 0;
+    Ask(prompt, unused, &raw);
+    return raw;
+  }
+  auto& scr = platform::Screen();
+  const int row = G.scr.ScreenRows - 1;
+  ShowOnQuestionLine(prompt);
+  scr.PrintAt(row, 1, Pad(" ? ", 80));
+  scr.Locate(row, 4);
+  const std::string raw = ReadLineFromKeyboard(76);
+  scr.PrintAt(row - 1, 1, text::Space(80));
+  scr.PrintAt(row, 1, text::Space(80));
+  return raw;
+}
+
+// Asks for a port until the answer names one; an empty answer means `emptyMeans`.
+// An answer that names no port is explained on the prompt line, which is put back afterwards.
+std::string AskPort(std::string_view prompt, std::string_view emptyMeans) {
+  auto& scr = platform::Screen();
+  const int row = G.scr.ScreenRows;
+  const std::string promptLine = scr.Row(row);
+  bool explained = false;
+  for (;;) {
+    const std::string raw = AskPortAnswer(prompt);
+    const std::string name = PortNameFromAnswer(Trim(raw).empty() ? emptyMeans : std::string_view(raw));
+    if (!name.empty()) {
+      if (explained) scr.PrintAt(row, 1, promptLine);
+      return name;
+    }
+    ShowPromptLine(" Not a port.  Answer 1-4, N, a device (/dev/ttyUSB0), tcp:HOST:PORT or kiss:DEVICE");
+    explained = true;
+  }
+}
+
+// The TNC questions of the new-user setup.
+void AskTnc() {
+  Settings& s = G.set;
+  const std::string port = AskPort("Enter TNC COM port (1,2,3,4 or None) [1]", "1");
+  if (port == "NONE") {
+    s.TncPortOn = false;
+    s.TncPortName = "NONE";
+    s.TransmitOn = false;
+    return;
+  }
+  s.TncPortOn = true;
+  s.TncPortName = port;
+  if (const std::string baud = Ask("TNC baud rate [9600]"); !baud.empty()) s.TncBaud = baud;
+  if (Ask("Band HF or VHF [VHF]") == "H") {
+    s.HfMode = true;
+    s.UnprotoPath.clear();
+  }
+  const std::string type = Ask("Type of TNC (AEA, Dual-Pico, KANTRONICS, PacComm, TH-D7 or OTHER");
+  if (type == "A") s.TncType = -1;
+  if (type == "K") s.TncType = 3;
+  if (type == "T") s.TncType = 4;
+  if (type == "D") {
+    s.TncType = 9;
+    ShowOnQuestionLine("U Must use alt-S-GPS-MODES-ESP now to set up ^E SWITCH");
+  }
+  if (type == "P") s.TncType = 8;
+  const std::string dual = Ask("Dual band KAM (K),  AEA PK-900/2232 (A) or Neither [N]");
+  if (dual == "K") s.DualBandTnc = 1;
+  if (dual == "A") s.DualBandTnc = 2;
+}
+
+// The clock questions of the new-user setup.
+void AskClock() {
+  Settings& s = G.set;
+  s.TimeZone = -5;
+  s.ClockIsZulu = false;
+  if (Ask("PC clock in (Z)ulu or (L)ocal? [L]") == "Z") s.ClockIsZulu = true;
+  float zone = s.TimeZone;
+  const std::string answer = Ask("Time Zone (-5 if EST, -8 if PST etc)", zone);
+  if (!answer.empty() && zone > -12 && zone < 12) s.TimeZone = zone;
+}
+
+// The refresh and transmit periods of the aux device.
+void AskAuxPeriods() {
+  Settings& s = G.set;
+  if (s.GpsPortMode == 0) {  // a GPS sharing the TNC port has no refresh period of its own
+    Ask("Enter desired GPS/LORAN/WX/DF screen refresh period in secs (" + NumText(s.AuxRefreshSecs) + ") ",
+        s.AuxRefreshSecs);
+    if (s.DfUnitKind != 0 && s.AuxRefreshSecs < 1) s.AuxRefreshSecs = 1;
+    if ((s.WxStationKind != 0 || s.GpsOn || s.StreetOutputOn) && s.AuxRefreshSecs < 5) s.AuxRefreshSecs = 5;
+  }
+  const std::string answer =
+      Ask("Enter transmit period for your GPS/WX/DF packet in secs (" + NumText(s.AuxTransmitSecs) + ") ",
+          s.AuxTransmitSecs);
+  if (!answer.empty()) RestartStatusBeacon(std::floor(s.AuxTransmitSecs / 2));
+  if (s.AuxTransmitSecs < 10) s.AuxTransmitSecs = 10;
+}
+
+// The device on the aux port; an answer naming none leaves the port unused.
+void AskAuxDevice() {
+  Settings& s = G.set;
+  const std::string kind = Ask("Type of device on " + s.AuxPortName + " (Wx, Df, Gps, Loran, OutGGA)");
+  if (kind == "W") {
+    s.WxStationKind = -1;
+    s.AuxBaud = "2400";
+    s.AuxRefreshSecs = 15;
+    const double rain = text::Val(Ask("RainGuage in 100ths, 10ths, .2mm or none (100,10,.2 or 0)"));
+    s.RainGaugeUnits = rain == 100 ? 100 : rain == 10 ? 10 : std::fabs(rain - .2) < 1e-9 ? 127 : 0;
+    if (Ask("Davis or Ultimeter [U]") == "D")
+      s.WxStationKind = Ask("With Barometer(Y/N) [N]") == "Y" ? -5 : -4;
+    AskAuxPeriods();
+    return;
+  }
+  if (kind == "D") {
+    s.DfUnitKind = -1;
+    s.AuxBaud = "2400";
+    s.AuxRefreshSecs = 10;
+    s.AuxTransmitSecs = 20;
+    const std::string unit = Ask("Type of DF unit: Doppler Systems (D), DFjr (J) or other (N) [N]");
+    if (unit == "D") {
+      s.DfUnitKind = 99;
+      s.AuxBaud = "300";
+    } else if (unit == "J") {
+      s.DfUnitKind = 98;
+      s.AuxBaud = "4800";
+    }
+  } else if (kind == "G" || kind == "L") {
+    s.GpsOn = true;
+    s.AuxTransmitSecs = 180;
+  } else if (kind == "O") {
+    s.OutGgaOn = true;
+    s.AuxTransmitSecs = 20;
+  } else {
+    s.AuxPortName = "NONE";
+    return;
+  }
+  if (const std::string baud = Ask("Device baudrate [" + s.AuxBaud + "]"); !baud.empty()) s.AuxBaud = baud;
+  AskAuxPeriods();
+}
+
+// The aux port question of the new-user setup, with the conflict check against the TNC port.
+void AskAuxPort() {
+  Settings& s = G.set;
+  const std::string port =
+      AskPort("Will your other COMM port be used?  Which one? (1,2,3,4 or None) [N]", "N");
+  s.AuxPortName = port;
+  if (port == "NONE") return;
+  const int aux = ComPortNumber(port), tnc = ComPortNumber(s.TncPortName);
+  const bool conflict = PortsConflict(port, s.TncPortName);
+  if (conflict) {
+    ShowOnQuestionLine("*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
+    s.AuxPortName = "NONE";  // never open one device twice
+  } else {
+    AskAuxDevice();
+  }
+  if (aux > 2 || tnc > 2)
+    ShowWarning("WARNING!  COM3/4 MUST use the same interrupts as 1/2 for this to work!!!!!!");
+  if (conflict || aux > 2 || tnc > 2) TncPace(3);
+}
+
+// ---- Port names -------------------------------------------------------------------------------
+
+// "HOST:PORT" with a port number 1..65535.
+bool IsHostPort(std::string_view s) {
+  const size_t colon = s.rfind(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 >= s.size() || s.size() - colon > 6)
+    return false;
+  for (char c : s.substr(colon + 1))
+    if (c < '0' || c > '9') return false;
+  const long port = std::stol(std::string(s.substr(colon + 1)));
+  return port >= 1 && port <= 65535;
+}
+
+// The device a port name opens, for telling whether two names meet on one device.
+std::string DeviceOf(std::string_view name) {
+  if (const int n = ComPortNumber(name); n > 0) return G.set.ComDevices[size_t(n - 1)];
+  const std::string up = UCase(name);
+  if (StartsWith(up, "KISS-TCP:")) return "tcp:" + text::LCase(name.substr(9));
+  if (StartsWith(up, "TCP:")) return "tcp:" + text::LCase(name.substr(4));
+  if (StartsWith(up, "KISS:")) return DeviceOf(name.substr(5));
+  return std::filesystem::path(std::string(name)).lexically_normal().string();
+}
+
+}  // namespace
+
+// ---- Port names (public) ------------------------------------------------------------------------
+
+std::string PortNameFromAnswer(std::string_view answer) {
+  const std::string a = Trim(answer), up = UCase(a);
+  if (a.empty()) return "";
+  for (char c : a)
+    if (static_cast<unsigned char>(c) < 32 || c == '"') return "";
+  if (up == "N" || up == "NONE") return "NONE";
+  if (a.size() == 1 && a[0] >= '1' && a[0] <= '4') return "COM" + a + ":";
+  if ((up.size() == 4 || (up.size() == 5 && up[4] == ':')) && StartsWith(up, "COM") && up[3] >= '1' &&
+      up[3] <= '4')
+    return up.substr(0, 4) + ":";
+  if (a[0] == '/') return a;
+  if (StartsWith(up, "KISS-TCP:")) return IsHostPort(a.substr(9)) ? "kiss-tcp:" + a.substr(9) : "";
+  if (StartsWith(up, "TCP:")) return IsHostPort(a.substr(4)) ? "tcp:" + a.substr(4) : "";
+  if (StartsWith(up, "KISS:")) {
+    const std::string device = PortNameFromAnswer(a.substr(5));
+    const bool serial = ComPortNumber(device) > 0 || StartsWith(device, "/");
+    return serial ? "kiss:" + device : "";
+  }
+  return "";
+}
+
+int ComPortNumber(std::string_view portName) {
+  const std::string up = UCase(portName);
+  if (up.size() == 5 && StartsWith(up, "COM") && up[3] >= '1' && up[3] <= '4' && up[4] == ':')
+    return up[3] - '0';
+  return 0;
+}
+
+bool PortsConflict(std::string_view auxPort, std::string_view tncPort) {
+  if (UCase(auxPort) == "NONE" || UCase(tncPort) == "NONE") return false;
+  const int a = ComPortNumber(auxPort), t = ComPortNumber(tncPort);
+  if ((a == 3 && t == 1) || (a == 4 && t == 2) || (a == 1 && t == 3) || (a == 2 && t == 4)) return true;
+  return DeviceOf(auxPort) == DeviceOf(tncPort);
+}
+
+// ---- The file -----------------------------------------------------------------------------------
+
+std::string ConfigFileText() {
+  std::string out;
+  for (const Line& l : Layout()) out += LineText(l) + "\r\n";
+  return out;
+}
+
+void ApplyConfigLines(const std::vector<std::string>& lines) {
+  const std::vector<Line> layout = Layout();
+  for (size_t n = 0; n < layout.size(); ++n) {
+    if (n >= lines.size()) {
+      OnError(platform::ErrPastEnd);  // a file that ends early: the rest keeps its defaults
+      break;
+    }
+    ReadLine(layout[n], lines[n]);
+  }
+  ClampLoadedValues();
+  RefreshTimeStamps();
+  OwnStationLine().SetMid(11, "@" + OwnTimeStamp());
+  G.set.MyCall = std::string(OwnStationLine().Mid(1, 9));
+  StoreOwnPosition();
+}
+
+void LoadConfig() {
+  G.diag.LastOperation = "LoadConfig";
+  G.diag.FileName = G.rt.ConfigFileName;
+  std::vector<std::string> lines;
+  if (!Guarded([&] { return platform::ReadLines(G.rt.ConfigFileName, lines); })) return;
+  ApplyConfigLines(lines);
+}
+
+void AskConfigExtension() {
+  auto& scr = platform::Screen();
+  const int r = G.scr.ScreenRows;
+  scr.PrintAt(r - 1, 1,
+              Pad(" You may specify a 3 char extension to your CFIG filename so that when you", 80));
+  scr.PrintAt(r, 1, Pad(" invoke KELM from DOS, you can use a /XXX switch to choose your CFIG file.", 80));
+  std::string ext = Ask("Enter an alternate CFIGfile extension (ie, GPS,WX,HF,MOB, etc) (KEL)");
+  if (StartsWith(ext, "/")) ext.erase(0, 1);
+  if (ext.empty()) ext = "KEL";
+  std::string& name = G.rt.ConfigFileName;
+  const int dot = InStr(name, ".");
+  name = (dot > 0 ? Left(name, dot) : std::string("\\CFIG821.")) + Pad(Left(ext, 3), 3);
+}
+
+void SaveConfig() {
+  if (G.diag.LastErrorCode != 0) return;  // an error in this pass: nothing is saved
+  AskConfigExtension();
+  const std::string name = G.rt.ConfigFileName;
+  ShowOnQuestionLine(" Saving Config to " + name + "...");
+  G.diag.LastOperation = "SaveConfig";
+  G.diag.FileName = name;
+  const std::string content = ConfigFileText();
+  if (!Guarded([&] { return platform::WriteFileAtomic(name, content); })) {
+    // The old file is untouched; the message stays on the question line until the next redraw.
+    ShowOnQuestionLine("Config NOT saved (error" + NumText(G.diag.LastErrorCode) + "): " + name +
+                       " is as it was");
+    DrawOperStatus();
+    return;
+  }
+  G.rt.HomeLat = G.set.CenterLat;
+  G.rt.HomeLon = G.set.CenterLon;
+  G.rt.HomeRange = G.set.ViewRange;
+  DrawSetupStatus();
+}
+
+void NewUserSetup() {
+  Settings& s = G.set;
+  G.diag.LastOperation = "NewUserSetup";
+  s.OwnerText = Settings{}.OwnerText;
+  const std::string call = Trim(Ask("Radio CALLSIGN"));
+  s.MyCall = Pad(call.size() < 3 ? std::string("NOCALL") : call, 9);
+  s.TncBaud = "9600";
+  s.TncDeviceKind = "TNC";
+  s.AuxBaud = "4800";
+  AskTnc();
+  AskClock();
+  AskAuxPort();
+  RefreshTimeStamps();
+  G.rt.DisplayMode = " MP";
+  DrawMapCursor();
+  OwnStationLine() = s.MyCall + " @" + OwnTimeStamp() + "0000.00N/00000.00W/NewUser";
+  OwnStatusLine() =
+      Pad(Left(OwnStationLine().View(), 10) + TimeStampLocal() + ">" + OwnTimeStamp() + "NONE", 80);
+  StoreOwnPosition();
+  s.CenterLat = 0;
+  s.CenterLon = 0;
+  s.ViewRange = 8192;
+  G.rt.OwnPositionUnset = true;
+}
+
+}  // namespace kelm

@@ -1,0 +1,82 @@
+// State of the map list and the two in-memory map slots: the maps of the region with the area
+// each covers, the list's default view, the map chosen for the view, and the lines and place
+// names of the two maps held in memory. Owned by map/map_files; read by the redraw, the map menu
+// and the map-list borders.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/settings.h"
+#include "text/text.h"
+
+namespace kelm {
+
+constexpr int MapSlotCount = 2;        // map slots 0 and 1
+constexpr int MaxMapPoints = 3000;     // points per slot, indices 1..3000 (0 never filled)
+constexpr int MaxMapLabels = 210;      // label name and position entries per slot, indices 1..210
+constexpr int MaxRangedLabels = 199;   // labels with a range, 1..199: the labels a map can show
+constexpr int MapListWarnCount = 168;  // usable list entries from which "Too many MAPS" is shown
+constexpr int MapNameWidth = 21;       // characters of a map-list name
+constexpr int LabelNameWidth = 12;     // characters of a place name
+
+using MapName = text::FixedText<MapNameWidth>;
+using LabelName = text::FixedText<LabelNameWidth>;
+
+// One map of the map list.
+struct MapListEntry {
+  MapName Name;     // map file name as listed (cut to 21, blank padded)
+  float Lat = 0;    // the map's centre, degrees north
+  float Lon = 0;    // the map's centre, degrees west
+  float Range = 0;  // coverage radius, in view-range units (about nautical miles north-south)
+};
+
+// One map held in memory.
+struct MapSlot {
+  std::string FileName;      // opened path without its first five characters ("DC.MAP"); shown as the title
+  std::string OpenedPath;    // the path the map was opened under ("MAPS\DC.MAP"); identifies its list entry
+  float CenterLat = 0;       // origin of the points, degrees north
+  float CenterLon = 0;       // origin of the points, degrees west
+  float UnitsPerDegree = 0;  // map units in one degree
+  float UseCount = 0;        // redraws that showed this slot since the last load
+  int PointCount = 0;        // index of the last stored point
+  int LabelCount = 0;        // labels stored, at most MaxRangedLabels
+  std::array<int16_t, MaxMapPoints + 1> X{};  // east offset, map units; 0 marks a pen-up
+  std::array<int16_t, MaxMapPoints + 1> Y{};  // south offset, map units times VScale; class after a pen-up
+  std::array<LabelName, MaxMapLabels + 1> LabelNames;      // place names, 1..LabelCount
+  std::array<float, MaxMapLabels + 1> LabelLat{};          // label position, degrees north
+  std::array<float, MaxMapLabels + 1> LabelLon{};          // label position, degrees west
+  std::array<float, MaxRangedLabels + 1> LabelMaxRange{};  // largest view range showing the label
+};
+
+struct MapState {
+  // ---- The map list (MAPLISTS\MAPLIST. + MapListExt)
+  float MapListDefaultLat = 0;    // the list's default view centre, degrees north
+  float MapListDefaultLon = 0;    // the list's default view centre, degrees west
+  float MapListDefaultRange = 0;  // the list's default range, a power of two
+  bool MapListIsDefault = false;  // the list calls itself the installation default
+  std::array<MapListEntry, MaxMaps + 1>
+      MapListEntries;    // 1..MapListCount in file order; 0 for a map shown by name
+  int MapListCount = 0;  // index of the last accepted entry
+
+  // ---- The two slots and the load bookkeeping
+  std::array<MapSlot, MapSlotCount> Slots = [] {
+    std::array<MapSlot, MapSlotCount> s;
+    s[0].UnitsPerDegree = 600;
+    return s;
+  }();
+  int NextLoadSlot = 0;       // slot the next load goes into; past the last slot: the least used
+  int CurrentSlot = 0;        // slot last loaded or chosen, -1 while none holds the chosen map
+  int LockedSlot = -1;        // slot the operator locked (the map choice stands still), -1 none
+  bool AnyMapLoaded = false;  // some map file has been opened
+  int BestMap = 1;            // list entry that best covers the view
+  int PreviousBestMap = 1;    // the entry that was best before it (the map under this one)
+
+  // ---- View values this unit computes or reads
+  float CosCenterLat = 1;      // cos(CenterLat / 57.296), refreshed when a map is chosen
+  float VScale = 4.0f / 7.0f;  // vertical layout factor map Y values are stored multiplied by
+  bool BordersMode = false;    // the map-list borders are shown (the map menu sets it)
+};
+
+}  // namespace kelm

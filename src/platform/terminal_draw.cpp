@@ -1,0 +1,52 @@
+// Cells to terminal characters and mouse cells to virtual units (see terminal_draw.h).
+#include "platform/terminal_draw.h"
+
+#include <cmath>
+#include <cwchar>
+
+namespace kelm::platform {
+
+namespace {
+// ASCII look-alikes of codes 0-31 and 127-255 (the others are ASCII already).
+constexpr char kAsciiLow[] = " oo****.#o#**dd*><|!PS_|^v><L-^v";
+constexpr char kAsciiHigh[] =
+    "^"                                  // 127 house
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"   // 128-159
+    "aiounNao?--24!<>"                   // 160-175
+    "###|++++++|+++++++++-++++++++=++"   // 176-207
+    "+++++++++++#####"                   // 208-223
+    "aBGpSsutFOOd8fen=+><()/~o..vn2# ";  // 224-255
+static_assert(sizeof(kAsciiLow) == 32 + 1 && sizeof(kAsciiHigh) == 129 + 1);
+}  // namespace
+
+char PcCharToAscii(uint8_t code) {
+  if (code < 32) return kAsciiLow[code];
+  if (code >= 127) return kAsciiHigh[code - 127];
+  return char(code);
+}
+
+std::wstring RowText(const ScreenModel& screen, int row, int cols, bool unicode) {
+  if (cols > ScreenCols) cols = ScreenCols;
+  std::wstring out;
+  for (int c = 1; c <= cols; ++c) {
+    const uint8_t code = screen.Cell(row, c);
+    wchar_t ch = static_cast<wchar_t>(PcCharToAscii(code));
+    if (unicode) {
+      const wchar_t glyph = static_cast<wchar_t>(PcCharToUnicode(code));
+      if (glyph < 0x80 || ::wcwidth(glyph) == 1) ch = glyph;
+    }
+    out.push_back(ch);
+  }
+  return out;
+}
+
+MouseState MouseFromCell(int col, int row, int buttons, int visibleRows) {
+  if (visibleRows < 1) visibleRows = 25;
+  MouseState m;
+  m.x = col * 8 - 4;
+  m.y = int(std::lround((row - 0.5) * 200.0 / visibleRows));
+  m.buttons = buttons;
+  return m;
+}
+
+}  // namespace kelm::platform

@@ -1,0 +1,700 @@
+// The configuration file: its layout and number format, a full round trip, files cut short or full
+// of junk, the extension question, saves that fail, and the new-user questions with scripted keys.
+#include "files/config.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "core/mainloop.h"
+#include "core/prompts.h"
+#include "harness/harness.h"
+#include "platform/files.h"
+
+namespace kelm {
+namespace {
+
+using testing::Station;
+namespace fs = std::filesystem;
+
+// Every setting the file stores, by name, for comparing two stations field by field.
+// clang-format off
+#define KELM_SAVED_SETTINGS(X) \
+  X(MyCall) X(TncPortName) X(TncDeviceKind) X(TncType) X(DualBandTnc) X(TncPortOn) X(TncBaud) \
+  X(HfAlias) X(CenterLat) X(CenterLon) X(ViewRange) X(MaxBeaconSecs) X(UnprotoPath) X(HfMode) \
+  X(GpsOn) X(AuxPortName) X(GpsPortMode) X(HspMode) X(AuxBaud) X(WxStationKind) X(RainGaugeUnits) \
+  X(WxLogOn) X(DfUnitKind) X(DfspMode) X(StreetOutputOn) X(OutGgaOn) X(AutoSpaceOn) X(SpaceOn) \
+  X(AuxRefreshSecs) X(AuxTransmitSecs) X(DgpsOn) X(ConfigReserved18) X(NetworkedStations) \
+  X(TimeZone) X(ClockIsZulu) X(OtherFilterOn) X(BeepsOff) X(ScreenSaverOn) X(ConfigReserved22) \
+  X(CwSpeedWpm) X(LogOn) X(FreqOn) X(CompressedOn) X(RedrawSecs) X(MagVar) X(GroundLevelFt) \
+  X(HighTempLimit) X(LowTempLimit) X(RainLimitTenths) X(WindLimit) X(MetricOn) X(WxAlarmRangeMiles) \
+  X(VhfAlias) X(ScreenLines) X(AltNetTo) X(LockOn) X(RedrawOn) X(LabelFormat) X(JustWxAlways) \
+  X(LanMode) X(NetworkPeriod) X(NetworkPath) X(MapOffsetY) X(MapOffsetX) X(NetworkMode) \
+  X(OutNewGga) X(DeadReckoningOn) X(JunkFilterOn) X(TwoPortMode) X(HfGateFilterOn) X(NmeaSentences) \
+  X(PrinterLogMask) X(OwnerText) X(BlnGroups) X(MsgGroups) X(SpecialMode) X(PathLengthLimit) \
+  X(CapGridMode) X(LabelColor) X(MapForeColor) X(MapBackColor) X(StreetMobilesOn) X(MapListExt) \
+  X(DigiPathSlots)
+// clang-format on
+
+// Clears the own lines, which live outside the global store until the station table holds them.
+void ClearOwnLines() {
+  OwnStationLine() = StationRow();
+  OwnStatusLine().clear();
+  OwnLat() = OwnLon() = 0;
+}
+
+// A station with its built-in defaults and no configuration read yet.
+void FreshDefaults() {
+  ResetStation();
+  ClearOwnLines();
+  std::string file;
+  bool reload;
+  LoadDefaults("", file, reload);
+  G.diag.LastErrorCode = 0;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// Types `keys` half a second from now: start-up drains the keys waiting before it asks anything.
+void TypeAfterStartUp(Station& st, const std::string& keys) {
+  for (char c : keys) st.Key(std::string(1, c), 0.5);
+}
+
+std::string FileText(const std::string& dosName) {
+  std::string content;
+  EXPECT_EQ(platform::ReadFile(dosName, content), 0) << dosName;
+  return content;
+}
+
+// Every saved setting moved off its default.
+void ChangeEverySavedSetting() {
+  Settings& s = G.set;
+  s.MyCall = "W1AW-12  ";
+  OwnStationLine() = "W1AW-12   @000000z4134.56N/07243.21W>Mobile, comment \"quoted\"";
+  OwnStatusLine() = text::Pad("W1AW-12   011000 >011000zOn the air", 80);
+  s.MapListExt = "USA";
+  s.TncPortName = "/dev/ttyUSB0";
+  s.TncDeviceKind = "KISS";
+  s.TncType = 3;
+  s.DualBandTnc = 1;
+  s.TncPortOn = true;
+  s.TncBaud = "1200";
+  s.HfAlias = "HFGATE";
+  s.CenterLat = 41.57604f;
+  s.CenterLon = -72.72015f;
+  s.ViewRange = .25f;
+  s.MaxBeaconSecs = 1.5e8f;
+  s.UnprotoPath = " VIA WIDE1-1,WIDE2-2";
+  s.HfMode = true;
+  s.GpsOn = true;
+  s.AuxPortName = "tcp:gps.local:2947";
+  s.GpsPortMode = 99;
+  s.HspMode = -2;
+  s.AuxBaud = "38400";
+  s.WxStationKind = -5;
+  s.RainGaugeUnits = 127;
+  s.WxLogOn = true;
+  s.DfUnitKind = 98;
+  s.DfspMode = 66;
+  s.StreetOutputOn = false;
+  s.OutGgaOn = true;
+  s.AutoSpaceOn = true;
+  s.SpaceOn = true;
+  s.AuxRefreshSecs = 2.5f;
+  s.AuxTransmitSecs = 90;
+  s.DgpsOn = true;
+  s.ConfigReserved18 = 7;
+  s.NetworkedStations = 3;
+  s.TimeZone = -3.5f;
+  s.ClockIsZulu = true;
+  s.OtherFilterOn = false;
+  s.BeepsOff = true;
+  s.ScreenSaverOn = true;
+  s.ConfigReserved22 = -.125f;
+  s.CwSpeedWpm = 13;
+  s.LogOn = true;
+  s.FreqOn = true;
+  s.CompressedOn = true;
+  s.RedrawSecs = 600;
+  s.MagVar = -14;
+  s.GroundLevelFt = 1234.5f;
+  s.HighTempLimit = 101;
+  s.LowTempLimit = -20.5f;
+  s.RainLimitTenths = 12;
+  s.WindLimit = 45;
+  s.MetricOn = true;
+  s.WxAlarmRangeMiles = 50;
+  s.VhfAlias = "WIDE1-1";
+  s.ScreenLines = 43;
+  s.AltNetTo = "APRS";
+  s.LockOn = true;
+  s.RedrawOn = true;
+  s.LabelFormat = 3;
+  s.JustWxAlways = true;
+  s.LanMode = -1;
+  s.NetworkPeriod = 300;
+  s.NetworkPath = "\\\\SRV\\KELM, SHARED\\";
+  s.MapOffsetY = -1999;
+  s.MapOffsetX = 2000;
+  s.NetworkMode = "M";
+  s.OutNewGga = true;
+  s.DeadReckoningOn = false;
+  s.JunkFilterOn = true;
+  s.TwoPortMode = true;
+  s.HfGateFilterOn = true;
+  s.NmeaSentences = -7;
+  s.PrinterLogMask = 65;
+  s.OwnerText = "xx\\Name:  A. Operator\\Addr:  1 Main St, Apt 2\\";
+  s.BlnGroups = "WX, NWS";
+  s.MsgGroups = "ALL, CQ";
+  s.SpecialMode = true;
+  s.PathLengthLimit = 62;
+  s.CapGridMode = 2;
+  s.LabelColor = 0;
+  s.MapForeColor = 14;
+  s.MapBackColor = 1;
+  s.StreetMobilesOn = true;
+  for (int i = 1; i <= DigiPathSlotCount; ++i)
+    s.DigiPathSlots[size_t(i)] = "P" + std::to_string(i) + " VIA RELAY";
+  for (size_t i = 0; i < s.AltPaths.size(); ++i) s.AltPaths[i] = {"A" + std::to_string(i), float(10 * i + 5)};
+  for (size_t v : {3, 5, 7, 9}) {
+    s.MapPresetLat[v] = 40.5f + float(v);
+    s.MapPresetLon[v] = -105.25f - float(v);
+    s.MapPresetRange[v] = 16 * float(v);
+  }
+}
+
+TEST(ConfigFile, ShippedFixtureIsTheDefaultStation) {
+  Station st;
+  const std::vector<std::string> fixture = SplitLines(FileText("\\CFIG821.KEL"));
+  ASSERT_EQ(fixture.size(), 58u);
+  FreshDefaults();
+  const std::vector<std::string> defaults = SplitLines(ConfigFileText());
+  for (size_t i = 2; i < 58; ++i) EXPECT_EQ(defaults[i], fixture[i]) << "line " << i + 1;
+
+  st.Start();
+  const std::vector<std::string> loaded = SplitLines(ConfigFileText());
+  EXPECT_EQ(loaded[0], "NOCALL    @011000z0000.00N/00000.00W/Test station") << "the report time is refreshed";
+  for (size_t i = 1; i < 58; ++i) {
+    if (i == 6) continue;  // no view was saved: start-up takes the map list's default view
+    EXPECT_EQ(loaded[i], fixture[i]) << "line " << i + 1;
+  }
+  EXPECT_EQ(loaded[6], "45,100,2048") << "the default map list's view";
+  EXPECT_EQ(G.set.MyCall, "NOCALL   ");
+  EXPECT_EQ(G.diag.LastErrorCode, 0);
+}
+
+TEST(ConfigFile, NumbersAreWrittenShortAndReadInAnyDecimalForm) {
+  Station st;
+  struct Case {
+    float value;
+    const char* text;
+  };
+  for (const Case& c : {Case{-1, "-1"},
+                        {0, "0"},
+                        {8192, "8192"},
+                        {.5f, ".5"},
+                        {-.25f, "-.25"},
+                        {38.12345f, "38.12345"},
+                        {-.001f, "-.001"},
+                        {1.5e8f, "1.5E+08"}}) {
+    G.set.CenterLat = c.value;
+    EXPECT_EQ(text::Mid(SplitLines(ConfigFileText())[6], 1, int(std::string(c.text).size()) + 1),
+              std::string(c.text) + ",")
+        << c.value;
+  }
+  for (const char* form : {".5", "0.5", "+.5", "5E-1", "5e-01", " .50000 ", "0.5D0"}) {
+    std::vector<std::string> lines = SplitLines(ConfigFileText());
+    lines[6] = std::string(form) + ",1," + form;
+    ApplyConfigLines(lines);
+    EXPECT_EQ(G.set.CenterLat, .5f) << form;
+    EXPECT_EQ(G.set.ViewRange, .5f) << form;
+  }
+}
+
+TEST(ConfigFile, EverySettingSurvivesSaveAndReload) {
+  Station st;
+  st.Start();
+  ChangeEverySavedSetting();
+  const Settings before = G.set;
+  const StationRow ownLine = OwnStationLine();
+  const std::string ownStatus = OwnStatusLine();
+  const Settings fresh;
+#define KELM_CHANGED(f) EXPECT_NE(before.f, fresh.f) << #f " was left at its default";
+  KELM_SAVED_SETTINGS(KELM_CHANGED)
+  st.Type("\r");  // the extension question: keep KEL
+  SaveConfig();
+  std::string golden;
+  ASSERT_EQ(platform::ReadFile(std::string(KELM_TEST_DATA_DIR) + "/CFIG821.ALL", golden, true), 0);
+  OwnStationLine().SetMid(11, "@011000z");
+  EXPECT_EQ(ConfigFileText(), golden) << "every value in its line and place, in its written form";
+  EXPECT_EQ(G.rt.HomeLat, before.CenterLat) << "the saved view is the End key's home view";
+  EXPECT_EQ(G.rt.HomeRange, before.ViewRange);
+
+  FreshDefaults();
+  LoadConfig();
+  EXPECT_EQ(G.diag.LastErrorCode, 0);
+  const Settings& after = G.set;
+#define KELM_SAME(f) EXPECT_EQ(after.f, before.f) << #f;
+  KELM_SAVED_SETTINGS(KELM_SAME)
+  for (size_t i = 0; i < after.AltPaths.size(); ++i) {
+    EXPECT_EQ(after.AltPaths[i].name, before.AltPaths[i].name) << i;
+    EXPECT_EQ(after.AltPaths[i].percent, before.AltPaths[i].percent) << i;
+  }
+  EXPECT_EQ(after.MapPresetLat, before.MapPresetLat);
+  EXPECT_EQ(after.MapPresetLon, before.MapPresetLon);
+  EXPECT_EQ(after.MapPresetRange, before.MapPresetRange);
+  EXPECT_EQ(OwnStationLine().Mid(1, 10), ownLine.Mid(1, 10));
+  EXPECT_EQ(OwnStationLine().Mid(11, 8), "@011000z") << "the own report time is refreshed on load";
+  EXPECT_EQ(OwnStationLine().Mid(19), ownLine.Mid(19));
+  EXPECT_EQ(OwnStatusLine(), ownStatus);
+  EXPECT_EQ(after.MyCall, "W1AW-12  ");
+  EXPECT_NEAR(OwnLat(), 41 + 34.56 / 60, 1e-4);
+  EXPECT_NEAR(OwnLon(), 72 + 43.21 / 60, 1e-4);
+}
+
+TEST(ConfigFile, FileCutShortKeepsWhatItHasAndDefaultsForTheRest) {
+  Station st;
+  st.Start();
+  ChangeEverySavedSetting();
+  OwnStationLine().SetMid(11, "@011000z");  // as a load leaves it
+  const std::string full = ConfigFileText();
+  const std::vector<std::string> fullLines = SplitLines(full);
+  FreshDefaults();
+  ApplyConfigLines({});
+  const std::vector<std::string> emptyLines = SplitLines(ConfigFileText());
+
+  for (size_t cut = 0; cut <= 58; ++cut) {
+    FreshDefaults();
+    std::string part;
+    for (size_t i = 0; i < cut; ++i) part += fullLines[i] + "\r\n";
+    st.WriteFile("\\CFIG821.KEL", part);
+    LoadConfig();
+    EXPECT_EQ(G.diag.LastErrorCode, cut < 58 ? 62 : 0) << "cut at " << cut;
+    const std::vector<std::string> now = SplitLines(ConfigFileText());
+    for (size_t i = 0; i < 58; ++i)
+      ASSERT_EQ(now[i], i < cut ? fullLines[i] : emptyLines[i]) << "cut at " << cut << ", line " << i + 1;
+  }
+}
+
+TEST(ConfigFile, ShortFileAtStartUpRunsTheNewUserQuestions) {
+  Station st;
+  std::vector<std::string> lines = SplitLines(FileText("\\CFIG821.KEL"));
+  lines.resize(40);
+  lines[23] = "0,0,250";  // ground level, which the questions leave alone
+  std::string part;
+  for (const std::string& l : lines) part += l + "\r\n";
+  st.WriteFile("\\CFIG821.KEL", part);
+  TypeAfterStartUp(st, "K1ABC\rN\r\r\r\r");
+  st.Start();
+  EXPECT_EQ(G.set.MyCall, "K1ABC    ");
+  EXPECT_EQ(G.set.GroundLevelFt, 250) << "what the short file held is kept";
+  EXPECT_FALSE(st.vb().KeysPending());
+}
+
+TEST(ConfigFile, JunkFilesLoadWithoutHarmAndSaveToAFixedPoint) {
+  Station st;
+  std::mt19937 rng(20270101);
+  const std::string alphabet = "0123456789.,-+eE\" \t\r\nAZaz\\/\x1a";
+  for (int round = 0; round < 120; ++round) {
+    std::string junk(rng() % 3000, ' ');
+    for (char& c : junk) c = round % 2 ? char(rng()) : alphabet[rng() % alphabet.size()];
+    FreshDefaults();
+    st.WriteFile("\\CFIG821.KEL", junk);
+    LoadConfig();
+    const std::string once = ConfigFileText();
+    ASSERT_EQ(SplitLines(once).size(), 58u);
+    EXPECT_TRUE(G.set.ScreenLines == 25 || G.set.ScreenLines == 43);
+    EXPECT_LE(std::fabs(G.set.MapOffsetX), 2000);
+    FreshDefaults();
+    st.WriteFile("\\CFIG821.KEL", once);
+    LoadConfig();
+    ASSERT_EQ(ConfigFileText(), once) << "round " << round;
+  }
+}
+
+TEST(ConfigFile, MapOffsetsBeyondTwoThousandYardsReadAsZero) {
+  Station st;
+  struct Case {
+    const char* line;
+    float y, x;
+  };
+  for (const Case& c : {Case{"5000,-5000", 0, 0}, {"2000,-2000", 2000, -2000}, {"-2001,150", 0, 150}}) {
+    std::vector<std::string> lines = SplitLines(FileText("\\CFIG821.KEL"));
+    lines[28] = c.line;
+    ApplyConfigLines(lines);
+    EXPECT_EQ(G.set.MapOffsetY, c.y) << c.line;
+    EXPECT_EQ(G.set.MapOffsetX, c.x) << c.line;
+  }
+}
+
+TEST(ConfigFile, FieldLinesReadQuotedAndBareItemsAndShortLines) {
+  Station st;
+  std::vector<std::string> lines = SplitLines(FileText("\\CFIG821.KEL"));
+  lines[3] = "  COM2: , \"KISS, mode\"";                // bare text, quoted text holding a comma
+  lines[5] = "-1,\"4800";                               // a quote left open runs to the line end
+  lines[24] = "100";                                    // fewer items than the line holds
+  lines[25] = "\"WIDE\" junk after the quote,43,\"\"";  // anything between a quote and the comma is skipped
+  lines[2] = "MAPLIST.usa.old";
+  ApplyConfigLines(lines);
+  EXPECT_EQ(G.set.TncPortName, "COM2:");
+  EXPECT_EQ(G.set.TncDeviceKind, "KISS, mode");
+  EXPECT_TRUE(G.set.TncPortOn);
+  EXPECT_EQ(G.set.TncBaud, "4800");
+  EXPECT_EQ(G.set.HfAlias, "ECHO");
+  EXPECT_EQ(G.set.HighTempLimit, 100);
+  EXPECT_EQ(G.set.LowTempLimit, -99);
+  EXPECT_EQ(G.set.VhfAlias, "WIDE");
+  EXPECT_EQ(G.set.ScreenLines, 43);
+  EXPECT_EQ(G.set.MapListExt, "usa.old") << "the text after the first dot";
+}
+
+TEST(ConfigFile, MissingFileRecordsNotFound) {
+  Station st;
+  st.RemoveFile("\\CFIG821.KEL");
+  LoadConfig();
+  EXPECT_EQ(G.diag.LastErrorCode, 53);
+  EXPECT_EQ(st.Read(1, 61, 18), "\\CFIG821.KELNotFnd");
+}
+
+// ---- Saving -------------------------------------------------------------------------------------
+
+TEST(SaveConfig, ExtensionAnswerChoosesThePaddedFileName) {
+  struct Case {
+    const char* answer;
+    const char* name;  // G.rt.ConfigFileName
+    const char* file;  // on disk: blanks at the end of the extension are not part of it
+  };
+  const Case cases[] = {
+      {"/hf\r", "\\CFIG821.HF ", "CFIG821.HF"},   {"\r", "\\CFIG821.KEL", "CFIG821.KEL"},
+      {"gpsx\r", "\\CFIG821.GPS", "CFIG821.GPS"}, {"/\r", "\\CFIG821.KEL", "CFIG821.KEL"},
+      {"w\r", "\\CFIG821.W  ", "CFIG821.W"},
+  };
+  for (const Case& c : cases) {
+    Station st;
+    st.Start();
+    st.RemoveFile("\\CFIG821.KEL");
+    G.set.CwSpeedWpm = 17;
+    st.Type(c.answer);
+    SaveConfig();
+    EXPECT_EQ(G.rt.ConfigFileName, c.name) << c.answer;
+    EXPECT_TRUE(fs::is_regular_file(fs::path(st.Dir()) / c.file)) << c.answer;
+    EXPECT_EQ(FileText(c.name), ConfigFileText()) << c.answer;
+  }
+}
+
+TEST(SaveConfig, SavedExtensionIsWhatTheSwitchLoads) {
+  Station st;
+  st.Start();
+  G.set.CwSpeedWpm = 17;
+  st.Type("/hf\r");
+  SaveConfig();
+  ResetStation();
+  ClearOwnLines();
+  st.Start("/HF");
+  EXPECT_EQ(G.rt.ConfigFileName, "\\CFIG821.HF");
+  EXPECT_EQ(G.set.CwSpeedWpm, 17);
+}
+
+TEST(SaveConfig, ShowsTheExtensionHelpAndTheSavingLine) {
+  Station st;
+  st.Start();
+  st.Type("\r");
+  SaveConfig();
+  EXPECT_EQ(st.Row(25).substr(0, 30), " invoke KELM from DOS, you can");
+  EXPECT_NE(st.Row(23).find("|MYA RELAY"), std::string::npos)
+      << "the status lines are redrawn after the save";
+}
+
+TEST(SaveConfig, ErrorInThisPassSkipsTheSave) {
+  Station st;
+  st.Start();
+  const std::string old = FileText("\\CFIG821.KEL");
+  G.set.CwSpeedWpm = 17;
+  G.diag.LastErrorCode = 53;
+  SaveConfig();
+  EXPECT_EQ(FileText("\\CFIG821.KEL"), old);
+  EXPECT_EQ(st.Row(25).find("CFIGfile"), std::string::npos) << "not even the question is asked";
+}
+
+TEST(SaveConfig, FailedWriteKeepsTheOldFileAndSaysSo) {
+  for (platform::WriteStep step : {platform::WriteStep::Create, platform::WriteStep::Data,
+                                   platform::WriteStep::Flush, platform::WriteStep::Rename}) {
+    Station st;
+    st.Start();
+    const std::string old = FileText("\\CFIG821.KEL");
+    G.set.CwSpeedWpm = 17;
+    platform::InjectWriteFault(step, 1, true);
+    st.Type("\r");
+    SaveConfig();
+    platform::ClearWriteFaults();
+    EXPECT_EQ(FileText("\\CFIG821.KEL"), old) << int(step);
+    EXPECT_EQ(st.Row(23).substr(0, 36), " Config NOT saved (error 25): \\CFIG8") << int(step);
+    EXPECT_NE(G.diag.LastErrorCode, 0);
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(st.Dir())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1) << "no temporary file is left behind, step " << int(step);
+  }
+}
+
+TEST(SaveConfig, GlitchThatClearsIsRetriedAndTheSaveCompletes) {
+  Station st;
+  st.Start();
+  G.set.CwSpeedWpm = 17;
+  platform::InjectWriteFault(platform::WriteStep::Data, 1);
+  st.Type("\r");
+  SaveConfig();
+  EXPECT_EQ(FileText("\\CFIG821.KEL"), ConfigFileText());
+  EXPECT_EQ(st.Read(1, 61, 11), "I/O-glitch-");
+}
+
+// ---- New-user setup -----------------------------------------------------------------------------
+
+// A station without a configuration file, with `answers` typed for the questions.
+struct NewUser {
+  Station st;
+  explicit NewUser(const std::string& answers) {
+    st.vb().deadline = st.Epoch() + 3600;  // a question nobody answers fails the test quickly
+    st.RemoveFile("\\CFIG821.KEL");
+    TypeAfterStartUp(st, answers);
+  }
+};
+
+TEST(NewUserSetup, FirstStartAsksTheQuestionsAndBuildsTheOwnLines) {
+  NewUser nu("n0call-9\r2\r1200\r\rK\r\rz\r-8\r1\rG\r\r\r60\r");
+  nu.st.Start();
+  const Settings& s = G.set;
+  EXPECT_FALSE(nu.st.vb().KeysPending());
+  EXPECT_EQ(s.MyCall, "N0CALL-9 ");
+  EXPECT_TRUE(s.TncPortOn);
+  EXPECT_EQ(s.TncPortName, "COM2:");
+  EXPECT_EQ(s.TncBaud, "1200");
+  EXPECT_FALSE(s.HfMode);
+  EXPECT_EQ(s.TncType, 3);
+  EXPECT_EQ(s.DualBandTnc, 0);
+  EXPECT_TRUE(s.ClockIsZulu);
+  EXPECT_EQ(s.TimeZone, -8);
+  EXPECT_EQ(s.AuxPortName, "COM1:");
+  EXPECT_TRUE(s.GpsOn);
+  EXPECT_EQ(s.AuxBaud, "4800");
+  EXPECT_EQ(s.AuxRefreshSecs, 30);
+  EXPECT_EQ(s.AuxTransmitSecs, 60);
+  EXPECT_EQ(OwnStationLine().Trimmed(), "N0CALL-9  @011000z0000.00N/00000.00W/NewUser");
+  EXPECT_EQ(OwnStatusLine(), text::Pad("N0CALL-9  011000 >011000zNONE", 80));
+  EXPECT_EQ(s.CenterLat, 45) << "no view was set up: the map list's default view";
+  EXPECT_EQ(s.ViewRange, 2048);
+  EXPECT_TRUE(G.rt.OwnPositionUnset);
+  EXPECT_EQ(G.diag.LastErrorCode, 0);
+}
+
+TEST(NewUserSetup, CallSignAnswers) {
+  struct Case {
+    const char* answer;
+    const char* call;
+  };
+  for (const Case& c : {Case{"ab\r", "NOCALL   "},
+                        {"\r", "NOCALL   "},
+                        {"k1a\r", "K1A      "},
+                        {"  w1aw  \r", "W1AW     "},
+                        {"VE3ABCDEF-15\r", "VE3ABCDEF"}}) {
+    NewUser nu(std::string(c.answer) + "N\r\r\r\r");
+    NewUserSetup();
+    EXPECT_EQ(G.set.MyCall, c.call) << c.answer;
+  }
+}
+
+TEST(NewUserSetup, NoTncSwitchesTransmissionOff) {
+  for (const char* answer : {"N\r", "n\r", "NONE\r", "none\r"}) {
+    NewUser nu(std::string("K1ABC\r") + answer + "\r\r\r");
+    NewUserSetup();
+    EXPECT_FALSE(G.set.TncPortOn) << answer;
+    EXPECT_EQ(G.set.TncPortName, "NONE") << answer;
+    EXPECT_FALSE(G.set.TransmitOn) << answer;
+    EXPECT_FALSE(nu.st.vb().KeysPending()) << "no TNC questions follow, " << answer;
+  }
+}
+
+TEST(NewUserSetup, TncAnswers) {
+  struct Case {
+    const char* keys;  // port, baud, band, type, dual band
+    const char* port;
+    int type, dual;
+    bool hf;
+  };
+  const Case cases[] = {
+      {"\r\r\r\r\r", "COM1:", 0, 0, false},
+      {"/dev/ttyUSB0\r\rH\rA\rA\r", "/dev/ttyUSB0", -1, 2, true},
+      {"tcp:Tnc.local:8001\r\r\rT\rK\r", "tcp:Tnc.local:8001", 4, 1, false},
+      {"kiss:/dev/ttyACM0\r\r\rP\r\r", "kiss:/dev/ttyACM0", 8, 0, false},
+      {"KISS-TCP:localhost:8001\r\r\rAEA\r\r", "kiss-tcp:localhost:8001", 0, 0, false},
+      {"5\r3\r\r\rD\r\r", "COM3:", 9, 0, false},  // not a port: asked again
+  };
+  for (const Case& c : cases) {
+    NewUser nu(std::string("K1ABC\r") + c.keys + "\r\r\r");
+    NewUserSetup();
+    EXPECT_FALSE(nu.st.vb().KeysPending()) << c.keys;
+    EXPECT_TRUE(G.set.TncPortOn) << c.keys;
+    EXPECT_EQ(G.set.TncPortName, c.port) << c.keys;
+    EXPECT_EQ(G.set.TncType, c.type) << c.keys;
+    EXPECT_EQ(G.set.DualBandTnc, c.dual) << c.keys;
+    EXPECT_EQ(G.set.HfMode, c.hf) << c.keys;
+    EXPECT_EQ(G.set.UnprotoPath, c.hf ? "" : " VIA WIDE") << c.keys;
+    EXPECT_EQ(nu.st.Row(25), std::string(80, ' ')) << "the prompt line is put back, " << c.keys;
+  }
+}
+
+TEST(NewUserSetup, TimeZoneOutsideTwelveHoursKeepsMinusFive) {
+  struct Case {
+    const char* answer;
+    float zone;
+  };
+  for (const Case& c : {Case{"13\r", -5},
+                        {"12\r", -5},
+                        {"-12\r", -5},
+                        {"\r", -5},
+                        {"-8\r", -8},
+                        {"5.5\r", 5.5f},
+                        {"0\r", 0}}) {
+    NewUser nu(std::string("K1ABC\rN\r\r") + c.answer + "\r");
+    G.set.TimeZone = 3;  // the setup starts from -5 whatever was there
+    NewUserSetup();
+    EXPECT_EQ(G.set.TimeZone, c.zone) << c.answer;
+  }
+}
+
+TEST(NewUserSetup, AuxPortConflictConfiguresNoDevice) {
+  struct Case {
+    const char* tnc;
+    const char* aux;
+    bool comWarning;
+  };
+  for (const Case& c : {Case{"1", "3", true},
+                        {"2", "4", true},
+                        {"3", "1", true},
+                        {"4", "2", true},
+                        {"2", "2", false},
+                        {"1", "/dev/ttyS0", false},
+                        {"/dev/ttyUSB0", "/dev/ttyUSB0", false},
+                        {"kiss:/dev/ttyUSB1", "/dev/ttyUSB1", false}}) {
+    SCOPED_TRACE(std::string(c.tnc) + " / " + c.aux);
+    NewUser nu("K1ABC\r" + std::string(c.tnc) + "\r\r\r\r\r\r\r" + c.aux + "\r");
+    NewUserSetup();
+    EXPECT_FALSE(nu.st.vb().KeysPending());
+    const std::string notice = " *** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!";
+    EXPECT_EQ(nu.st.Row(23).substr(0, notice.size()), notice) << c.aux;
+    EXPECT_EQ(G.set.AuxPortName, "NONE") << c.aux;
+    EXPECT_FALSE(G.set.GpsOn || G.set.OutGgaOn || G.set.WxStationKind || G.set.DfUnitKind) << c.aux;
+    EXPECT_EQ(nu.st.Row(24).substr(0, 20) == "WARNING!  COM3/4 MUS", c.comWarning) << c.aux;
+  }
+}
+
+TEST(NewUserSetup, AuxDevices) {
+  struct Case {
+    const char* keys;  // after the aux port "1" with the TNC on port 2
+    int wx, rain, df;
+    bool gps, out;
+    const char* baud;
+    float refresh, transmit;
+    const char* port;
+  };
+  const Case cases[] = {
+      {"W\r.2\rD\rY\r\r\r", -5, 127, 0, false, false, "2400", 15, 540, "COM1:"},
+      {"w\r10\r\r2\r\r", -1, 10, 0, false, false, "2400", 5, 540, "COM1:"},
+      {"W\r0.3\rD\rN\r20\r\r", -4, 0, 0, false, false, "2400", 20, 540, "COM1:"},
+      {"D\rD\r\r0\r4\r", 0, 0, 99, false, false, "300", 5, 10, "COM1:"},
+      {"D\rJ\r\r\r\r", 0, 0, 98, false, false, "4800", 10, 20, "COM1:"},
+      {"D\r\r9600\r\r\r", 0, 0, -1, false, false, "9600", 10, 20, "COM1:"},
+      {"L\r\r\r\r", 0, 0, 0, true, false, "4800", 30, 180, "COM1:"},
+      {"O\r19200\r\r\r", 0, 0, 0, false, true, "19200", 30, 20, "COM1:"},
+      {"X\r", 0, 0, 0, false, false, "4800", 30, 540, "NONE"},
+  };
+  for (const Case& c : cases) {
+    NewUser nu(std::string("K1ABC\r2\r\r\r\r\r\r\r1\r") + c.keys);
+    NewUserSetup();
+    const Settings& s = G.set;
+    EXPECT_FALSE(nu.st.vb().KeysPending()) << c.keys;
+    EXPECT_EQ(s.WxStationKind, c.wx) << c.keys;
+    EXPECT_EQ(s.RainGaugeUnits, c.rain) << c.keys;
+    EXPECT_EQ(s.DfUnitKind, c.df) << c.keys;
+    EXPECT_EQ(s.GpsOn, c.gps) << c.keys;
+    EXPECT_EQ(s.OutGgaOn, c.out) << c.keys;
+    EXPECT_EQ(s.AuxBaud, c.baud) << c.keys;
+    EXPECT_EQ(s.AuxRefreshSecs, c.refresh) << c.keys;
+    EXPECT_EQ(s.AuxTransmitSecs, c.transmit) << c.keys;
+    EXPECT_EQ(s.AuxPortName, c.port) << c.keys;
+  }
+}
+
+// ---- Port names ---------------------------------------------------------------------------------
+
+TEST(PortNames, AnswersAndTheirPortNames) {
+  Station st;
+  struct Case {
+    const char* answer;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"1", "COM1:"},
+      {"4", "COM4:"},
+      {"com3", "COM3:"},
+      {"COM2:", "COM2:"},
+      {"n", "NONE"},
+      {"None", "NONE"},
+      {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+      {"  /dev/serial/by-id/usb-X  ", "/dev/serial/by-id/usb-X"},
+      {"tcp:localhost:8001", "tcp:localhost:8001"},
+      {"TCP:10.0.0.2:8001", "tcp:10.0.0.2:8001"},
+      {"kiss:/dev/ttyACM0", "kiss:/dev/ttyACM0"},
+      {"kiss:2", "kiss:COM2:"},
+      {"kiss-tcp:[::1]:8001", "kiss-tcp:[::1]:8001"},
+      {"5", ""},
+      {"0", ""},
+      {"COM5", ""},
+      {"ttyUSB0", ""},
+      {"tcp:localhost", ""},
+      {"tcp::8001", ""},
+      {"tcp:host:99999", ""},
+      {"tcp:host:80x", ""},
+      {"kiss:", ""},
+      {"kiss:N", ""},
+      {"/dev/tty\"x", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PortNameFromAnswer(c.answer), c.name) << c.answer;
+}
+
+TEST(PortNames, Conflicts) {
+  Station st;
+  struct Case {
+    const char *aux, *tnc;
+    bool conflict;
+  };
+  const Case cases[] = {
+      {"COM3:", "COM1:", true},
+      {"COM4:", "COM2:", true},
+      {"COM1:", "COM3:", true},
+      {"COM2:", "COM4:", true},
+      {"COM1:", "COM2:", false},
+      {"COM3:", "COM2:", false},
+      {"COM2:", "COM2:", true},
+      {"COM1:", "/dev/ttyS0", true},
+      {"/dev/ttyS1", "COM1:", false},
+      {"/dev/ttyUSB0", "/dev/ttyUSB0", true},
+      {"/dev/ttyUSB0", "/dev/ttyUSB1", false},
+      {"kiss:/dev/ttyUSB0", "/dev/ttyUSB0", true},
+      {"tcp:host:8001", "kiss-tcp:HOST:8001", true},
+      {"tcp:host:8001", "tcp:host:8002", false},
+      {"COM1:", "NONE", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PortsConflict(c.aux, c.tnc), c.conflict) << c.aux << " " << c.tnc;
+}
+
+}  // namespace
+}  // namespace kelm
