@@ -44,8 +44,7 @@ void AskNumber(std::string_view prompt, float& value) {
 // Sends the settings the destination address depends on to the TNC (`mode` 0), or asks which init
 // file to send and initialises the TNC from it (`mode` 999).
 void ReinitTnc(int mode) {
-  (void)mode;  // the TNC layer's InitTnc does not take the mode yet
-  InitTnc();
+  InitTnc(mode);
 }
 
 void DfSetupMenu(std::string& key) {

@@ -91,6 +91,11 @@ void Idle(double maxSeconds) {
   for (Waitable* w : std::vector<Waitable*>(Waitables())) w->Drain();
 }
 
+void IdleChannels(double maxSeconds) {
+  Platform().IdleChannels(maxSeconds);
+  for (Waitable* w : std::vector<Waitable*>(Waitables())) w->Drain();
+}
+
 double Rnd() { return std::uniform_real_distribution<double>(0.0, 1.0)(Generator()); }
 void SeedRandom(unsigned long long seed) { Generator().seed(seed); }
 

@@ -50,6 +50,9 @@ class Backend {
   virtual std::string ReadKeyNoWait() = 0;
   // Blocks until input may be waiting (keyboard, a registered waitable) or `maxSeconds` passed.
   virtual void Idle(double maxSeconds) = 0;
+  // The same, but only the channels end the wait early: a key that waits stays for later (the
+  // pacing waits of the TNC link, which must not spin while the operator types ahead).
+  virtual void IdleChannels(double maxSeconds) { Idle(maxSeconds); }
   // Draws the screen model where it is shown (terminal backends only).
   virtual void Present() {}
   // A tone of `frequency` Hz for `ticks` PC clock ticks; frequency 0 is a silent pause.
@@ -88,6 +91,9 @@ std::string TimeText();
 // ---- Waiting --------------------------------------------------------------------------------
 // Waits for input or `maxSeconds` (see Backend::Idle), then drains every waitable.
 void Idle(double maxSeconds);
+// Waits for channel input or `maxSeconds` whatever keys wait (see Backend::IdleChannels), then
+// drains every waitable.
+void IdleChannels(double maxSeconds);
 
 // ---- Random ---------------------------------------------------------------------------------
 // Uniform in [0, 1).

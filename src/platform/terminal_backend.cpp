@@ -376,6 +376,12 @@ void TerminalBackend::Idle(double maxSeconds) {
   if (gSig.redraw || gSig.resized) Present();
 }
 
+void TerminalBackend::IdleChannels(double maxSeconds) {
+  Present();
+  WaitForInput(-1, maxSeconds);
+  if (gSig.redraw || gSig.resized) Present();
+}
+
 void TerminalBackend::Tone(double frequency, double ticks) {
   if (!speaker_ || !(ticks > 0)) return;
   Present();  // what the tone goes with is on the screen while it sounds

@@ -45,6 +45,7 @@ class TerminalBackend : public Backend {
   int LocalOffsetSeconds(double epoch) override;
   std::string ReadKeyNoWait() override;
   void Idle(double maxSeconds) override;
+  void IdleChannels(double maxSeconds) override;
   void Present() override;
   void Tone(double frequency, double ticks) override;
   bool MouseAvailable() override { return mouseAvailable_; }

@@ -24,6 +24,16 @@ void VirtualBackend::Idle(double maxSeconds) {
   if (now_ > deadline) throw std::runtime_error("virtual time ran past the test's deadline");
 }
 
+void VirtualBackend::IdleChannels(double maxSeconds) {
+  ++idleCalls;
+  if (maxSeconds < 0) maxSeconds = 0;
+  double until = now_ + maxSeconds;
+  for (Waitable* w : Waitables()) until = std::min(until, std::max(now_, w->NextEventTime()));
+  idleSeconds += until - now_;
+  now_ = until;
+  if (now_ > deadline) throw std::runtime_error("virtual time ran past the test's deadline");
+}
+
 void VirtualBackend::Tone(double frequency, double ticks) {
   tones.push_back({now_, frequency, ticks});
   if (tonesTakeTime && ticks > 0) now_ += ticks / TicksPerSecond;

@@ -21,6 +21,7 @@ class VirtualBackend : public Backend {
   int LocalOffsetSeconds(double) override { return localOffset_; }
   std::string ReadKeyNoWait() override;
   void Idle(double maxSeconds) override;
+  void IdleChannels(double maxSeconds) override;
   void Tone(double frequency, double ticks) override;
   int RunShell(const std::string& command) override;
   bool IsVirtual() const override { return true; }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "serial/devices.h"
+#include "platform/posix.h"
 
 namespace kelm {
 
@@ -75,7 +75,7 @@ bool StartDemoTnc(std::string& portNameOut) {
   if (tncsim.empty() || traffic.empty()) return false;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-  serial::Fd readEnd(fds[0]), writeEnd(fds[1]);
+  platform::OwnedFd readEnd(fds[0]), writeEnd(fds[1]);
 
   std::vector<std::string> args = {tncsim, "--play", traffic, "--rate", DemoRate, "--loop", "--quiet",
                                    "--echo-digi", DemoDigipeater};

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "serial/kiss_adapter.h"
 #include "text/text.h"
 
 namespace kelm::serial {
@@ -64,17 +65,17 @@ bool IsPtySlave(int fd) {
 
 // Makes a fresh socket connect to the first address of host:port; `inProgress` tells a
 // connection that is still under way.
-Fd ConnectSocket(const std::string& host, const std::string& port, bool& inProgress) {
+platform::OwnedFd ConnectSocket(const std::string& host, const std::string& port, bool& inProgress) {
   inProgress = false;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* list = nullptr;
-  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0 || !list) return Fd();
-  Fd sock;
+  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0 || !list) return platform::OwnedFd();
+  platform::OwnedFd sock;
   for (addrinfo* ai = list; ai; ai = ai->ai_next) {
-    Fd s(::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol));
-    if (!s.Valid()) continue;
+    platform::OwnedFd s(::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol));
+    if (!s) continue;
     const int one = 1;
     setsockopt(s.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     setsockopt(s.Get(), SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
@@ -106,28 +107,10 @@ int ConnectResult(int fd, int waitMs) {
 
 }  // namespace
 
-// ---- Fd ---------------------------------------------------------------------------------------
-
-Fd& Fd::operator=(Fd&& other) noexcept {
-  if (this != &other) Reset(other.Release());
-  return *this;
-}
-
-int Fd::Release() {
-  return std::exchange(fd_, -1);
-}
-
-void Fd::Reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-}
-
 // ---- ByteDevice ---------------------------------------------------------------------------------
 
-ByteDevice::ByteDevice() { platform::RegisterWaitable(this); }
-
 void ByteDevice::Drain() {
-  if (!fd_.Valid()) return;
+  if (!fd_) return;
   char chunk[65536];
   for (;;) {
     const ssize_t n = ::read(fd_.Get(), chunk, sizeof chunk);
@@ -185,7 +168,7 @@ long ByteDevice::WriteSome(const char* data, size_t size) { return ::write(fd_.G
 int ByteDevice::Write(std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    if (!fd_.Valid()) return ErrDeviceFault;
+    if (!fd_) return ErrDeviceFault;
     const long n = WriteSome(bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += size_t(n);
@@ -215,8 +198,8 @@ int ByteDevice::Write(std::string_view bytes) {
 }
 
 bool ByteDevice::Reopen() {
-  if (!fd_.Valid()) OpenNow();
-  return fd_.Valid();
+  if (!fd_) OpenNow();
+  return bool(fd_);
 }
 
 void ByteDevice::Lost() { fd_.Reset(); }
@@ -227,9 +210,9 @@ bool ByteDevice::TakeOverflow() { return std::exchange(overflow_, false); }
 
 TtyDevice::TtyDevice(std::string path, int baud) : path_(std::move(path)), baud_(baud) { OpenNow(); }
 
-Fd TtyDevice::OpenFd() {
-  Fd fd(::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.Valid()) return fd;
+platform::OwnedFd TtyDevice::OpenFd() {
+  platform::OwnedFd fd(::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return fd;
   pty_ = IsPtySlave(fd.Get());
   termios tio{};
   if (tcgetattr(fd.Get(), &tio) == 0) {
@@ -265,12 +248,12 @@ void TtyDevice::SetRts(bool on) {
 
 bool TtyDevice::Dsr() {
   int lines = 0;
-  if (!fd_.Valid() || pty_ || ioctl(fd_.Get(), TIOCMGET, &lines) != 0) return true;
+  if (!fd_ || pty_ || ioctl(fd_.Get(), TIOCMGET, &lines) != 0) return true;
   return (lines & TIOCM_DSR) != 0;
 }
 
 std::string TtyDevice::Describe() const {
-  return path_ + (pty_ ? " (pty)" : " " + std::to_string(baud_)) + (fd_.Valid() ? "" : " (not open)");
+  return path_ + (pty_ ? " (pty)" : " " + std::to_string(baud_)) + (fd_ ? "" : " (not open)");
 }
 
 // ---- TcpDevice ----------------------------------------------------------------------------------
@@ -279,19 +262,19 @@ TcpDevice::TcpDevice(std::string host, std::string port) : host_(std::move(host)
   OpenNow();
 }
 
-Fd TcpDevice::OpenFd() {
+platform::OwnedFd TcpDevice::OpenFd() {
   bool inProgress = false;
-  Fd s = ConnectSocket(host_, port_, inProgress);
-  if (s.Valid() && inProgress && ConnectResult(s.Get(), ConnectWaitMs) != 1) s.Reset();
+  platform::OwnedFd s = ConnectSocket(host_, port_, inProgress);
+  if (s && inProgress && ConnectResult(s.Get(), ConnectWaitMs) != 1) s.Reset();
   return s;
 }
 
 bool TcpDevice::Reopen() {
-  if (fd_.Valid()) return true;
-  if (!connecting_.Valid()) {
+  if (fd_) return true;
+  if (!connecting_) {
     bool inProgress = false;
-    Fd s = ConnectSocket(host_, port_, inProgress);
-    if (!s.Valid()) return false;
+    platform::OwnedFd s = ConnectSocket(host_, port_, inProgress);
+    if (!s) return false;
     if (!inProgress) {
       fd_ = std::move(s);
       return true;
@@ -301,13 +284,13 @@ bool TcpDevice::Reopen() {
   const int r = ConnectResult(connecting_.Get(), 0);
   if (r == 1) fd_ = std::move(connecting_);
   if (r == -1) connecting_.Reset();
-  return fd_.Valid();
+  return bool(fd_);
 }
 
 long TcpDevice::WriteSome(const char* data, size_t size) { return ::send(fd_.Get(), data, size, MSG_NOSIGNAL); }
 
 std::string TcpDevice::Describe() const {
-  return "tcp:" + host_ + ":" + port_ + (fd_.Valid() ? "" : " (not connected)");
+  return "tcp:" + host_ + ":" + port_ + (fd_ ? "" : " (not connected)");
 }
 
 // ---- Names --------------------------------------------------------------------------------------
@@ -331,12 +314,23 @@ std::string DevicePath(std::string_view portName, const std::array<std::string, 
 }
 
 std::unique_ptr<platform::Channel> OpenDevice(std::string_view portName, std::string_view baudText,
-                                              const std::array<std::string, 4>& comDevices) {
+                                              const std::array<std::string, 4>& comDevices,
+                                              std::string_view myCall) {
   const std::string path = DevicePath(portName, comDevices);
   if (path.empty()) return nullptr;
+  if (const auto kiss = ParseKissPortName(path)) {
+    KissOptions options;
+    options.myCall = text::UCase(myCall);
+    std::unique_ptr<platform::Channel> transport;
+    if (kiss->tcp)
+      transport = std::make_unique<TcpDevice>(kiss->host, std::to_string(kiss->port));
+    else
+      transport = std::make_unique<TtyDevice>(DevicePath(kiss->device, comDevices), LineSpeed(baudText));
+    return MakeKissChannel(std::move(transport), options);
+  }
   if (text::UCase(text::Left(path, 4)) == "TCP:") {
     // tcp:HOST:PORT, the host possibly in brackets ([::1]) when it holds colons itself.
-    std::string rest = path.substr(4);
+    const std::string rest = path.substr(4);
     const size_t colon = rest.rfind(':');
     std::string host = colon == std::string::npos ? rest : rest.substr(0, colon);
     const std::string port = colon == std::string::npos ? "" : rest.substr(colon + 1);

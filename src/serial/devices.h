@@ -1,9 +1,10 @@
 // The device backends behind the serial channels: a serial device or pseudo-terminal opened by
 // path (termios, 8N1, no flow control, the modem lines through their ioctls) and a TCP connection
-// to a TNC on the network. Each reads non-blockingly into its own buffer whenever the loop waits,
-// so a prompt that holds the loop never lets a kernel buffer overflow, and each notices when its
-// device goes away and can open it again. Entry points: OpenDevice (by port name), DevicePath,
-// LineSpeed. Called by: the serial ports (serial/ports), tools and tests.
+// to a TNC on the network; "kiss:" and "kiss-tcp:" names put the KISS adapter on top of one. Each
+// reads non-blockingly into its own buffer whenever the loop waits (the opener registers it), so a
+// prompt that holds the loop never lets a kernel buffer overflow, and each notices when its device
+// goes away and can open it again. Entry points: OpenDevice (by port name), DevicePath, LineSpeed.
+// Called by: the serial ports (serial/ports), tools and tests.
 #pragma once
 
 #include <array>
@@ -12,27 +13,9 @@
 #include <string_view>
 
 #include "platform/channel.h"
+#include "platform/posix.h"
 
 namespace kelm::serial {
-
-// Owns one file descriptor; closes it when it goes.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(other.Release()) {}
-  Fd& operator=(Fd&& other) noexcept;
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Reset(); }
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  int Release();
-  void Reset(int fd = -1);
-
- private:
-  int fd_ = -1;
-};
 
 // Most bytes a device buffers for the station; more is dropped and reported as an overflow.
 constexpr size_t MaxBufferedBytes = 4u << 20;
@@ -41,12 +24,11 @@ constexpr size_t MaxBufferedBytes = 4u << 20;
 // device and its reopening. Subclasses open and configure the descriptor.
 class ByteDevice : public platform::Channel {
  public:
-  ByteDevice();
   int BytesWaiting() override;
   std::string ReadAll() override;
   std::string Read(int max) override;
   int Write(std::string_view bytes) override;
-  bool Healthy() const override { return fd_.Valid(); }
+  bool Healthy() const override { return bool(fd_); }
   bool Reopen() override;
   int WaitFd() const override { return fd_.Get(); }
   void Drain() override;
@@ -54,15 +36,15 @@ class ByteDevice : public platform::Channel {
   bool TakeOverflow();
 
  protected:
-  // Opens and configures the device; an invalid Fd when it is not there.
-  virtual Fd OpenFd() = 0;
+  // Opens and configures the device; an empty descriptor when it is not there.
+  virtual platform::OwnedFd OpenFd() = 0;
   // Writes some bytes (as write(2)).
   virtual long WriteSome(const char* data, size_t size);
   // The device went away: closes it, keeps what was already buffered.
   void Lost();
   // Opens now (constructors of subclasses call this).
   void OpenNow() { fd_ = OpenFd(); }
-  Fd fd_;
+  platform::OwnedFd fd_;
 
  private:
   std::string buffer_;  // bytes received; the unread ones start at head_
@@ -83,7 +65,7 @@ class TtyDevice : public ByteDevice {
   bool IsPseudoTerminal() const { return pty_; }
 
  protected:
-  Fd OpenFd() override;
+  platform::OwnedFd OpenFd() override;
 
  private:
   void SetModemLine(int fd, int bit, bool on);
@@ -102,12 +84,12 @@ class TcpDevice : public ByteDevice {
   std::string Describe() const override;
 
  protected:
-  Fd OpenFd() override;
+  platform::OwnedFd OpenFd() override;
   long WriteSome(const char* data, size_t size) override;
 
  private:
   std::string host_, port_;
-  Fd connecting_;  // a connection under way, not yet usable
+  platform::OwnedFd connecting_;  // a connection under way, not yet usable
 };
 
 // The line speed of a speed text ("9600"): one of 300 to 115200 bits per second, 9600 for a text
@@ -115,12 +97,15 @@ class TcpDevice : public ByteDevice {
 int LineSpeed(std::string_view baudText);
 
 // The device path of a port name: "COM1:" to "COM4:" through `comDevices`, "" for "NONE" (or an
-// empty name); any other name as it is (a device path, or "tcp:HOST:PORT").
+// empty name); any other name as it is (a device path, "tcp:HOST:PORT", "kiss:DEVICE",
+// "kiss-tcp:HOST:PORT").
 std::string DevicePath(std::string_view portName, const std::array<std::string, 4>& comDevices);
 
-// Opens the device of a port name at a speed text. A device that is not there yet still gives a
-// channel, unhealthy, that Reopen() brings up later; nullptr only for "NONE".
+// Opens the device of a port name at a speed text; `myCall` is what a KISS adapter calls itself
+// until the station sets MYCALL. A device that is not there yet still gives a channel, unhealthy,
+// that Reopen() brings up later; nullptr only for "NONE" (and a KISS name without its parts).
 std::unique_ptr<platform::Channel> OpenDevice(std::string_view portName, std::string_view baudText,
-                                              const std::array<std::string, 4>& comDevices);
+                                              const std::array<std::string, 4>& comDevices,
+                                              std::string_view myCall = "");
 
 }  // namespace kelm::serial

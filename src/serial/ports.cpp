@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/prompts.h"
 #include "core/state.h"
+#include "files/config.h"
 #include "platform/screen.h"
 #include "serial/devices.h"
 #include "serial/tnc_control.h"
@@ -75,7 +76,8 @@ void OpenPort(SerialPort& port, const std::string& name, const std::string& baud
   if (port.Channel && port.OpenedName == name && port.OpenedBaud == baud) return;
   port.Channel.reset();
   port.Faulted = false;
-  port.Channel = serial::OpenDevice(name, baud, G.set.ComDevices);
+  port.Channel = serial::OpenDevice(name, baud, G.set.ComDevices, G.set.MyCall);
+  if (port.Channel) platform::RegisterWaitable(port.Channel.get());
   port.OpenedName = name;
   port.OpenedBaud = baud;
 }
@@ -97,19 +99,12 @@ bool AuxDeviceConfigured() {
   return G.set.WxStationKind != 0 || G.set.GpsOn || G.set.DfUnitKind != 0 || G.set.OutGgaOn;
 }
 
-// The COM slot number (1-4) of a port name, 0 for any other name.
-int ComNumber(std::string_view name) {
-  const std::string u = text::UCase(text::Trim(name));
-  for (int i = 1; i <= 4; ++i) {
-    const std::string com = "COM" + std::to_string(i);
-    if (u == com || u == com + ":") return i;
-  }
-  return 0;
-}
-
 }  // namespace
 
 void OpenPorts() {
+  G.rt.HomeLat = G.set.CenterLat;
+  G.rt.HomeLon = G.set.CenterLon;
+  G.rt.HomeRange = G.set.ViewRange;
   G.rt.AuxLastTime = float(platform::SecondsSinceMidnight() - G.set.AuxRefreshSecs + 5);
 
   if (G.set.TncPortOn) {
@@ -120,15 +115,22 @@ void OpenPorts() {
     ClosePort(G.ser.Tnc);
   }
 
-  const bool conflict = G.set.TncPortOn && ComPortConflict(G.set.TncPortName, G.set.AuxPortName);
-  if (AuxDeviceConfigured() && !conflict) {
+  // Never one device opened twice (a configuration written by hand may ask for it).
+  const bool conflict = AuxDeviceConfigured() && G.set.TncPortOn && PortsConflict(G.set.AuxPortName, G.set.TncPortName);
+  if (AuxDeviceConfigured() && !conflict)
     OpenPort(G.ser.Aux, G.set.AuxPortName, G.set.AuxBaud);
-  } else {
+  else
     ClosePort(G.ser.Aux);
-    if (AuxDeviceConfigured()) ShowWarning("*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
-  }
 
-  DrawSetupStatus();
+  if (G.rt.OwnPositionUnset) {
+    auto& scr = platform::Screen();
+    scr.Locate(G.scr.ScreenRows - 2, 1);
+    scr.PrintLine("** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.USA file **");
+    scr.PrintLine("** Non-US stations should use text editor to center this map on your country **");
+  } else {
+    DrawSetupStatus();
+  }
+  if (conflict) ShowWarning("*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
 }
 
 void UseTncChannel(std::unique_ptr<platform::Channel> channel) { InstallPort(G.ser.Tnc, std::move(channel)); }
@@ -181,7 +183,7 @@ std::string AuxReadLine(double timeoutSeconds) {
     if (DeviceBytes(G.ser.Aux) > 0)
       buf += DeviceReadAll(G.ser.Aux);
     else
-      platform::Idle(left);
+      platform::IdleChannels(left);
   }
 }
 
@@ -216,17 +218,8 @@ void TncPace(double seconds) {
     if (now < start) start = now;  // the clock was set back: wait the whole time from here
     const double left = start + seconds - now;
     if (left <= WaitResolution) return;
-    platform::Idle(left);
+    platform::IdleChannels(left);
   }
-}
-
-bool ComPortConflict(std::string_view tncPort, std::string_view auxPort) {
-  const std::string tncPath = serial::DevicePath(tncPort, G.set.ComDevices);
-  const std::string auxPath = serial::DevicePath(auxPort, G.set.ComDevices);
-  if (tncPath.empty() || auxPath.empty()) return false;
-  if (tncPath == auxPath) return true;
-  const int tnc = ComNumber(tncPort), aux = ComNumber(auxPort);
-  return (aux == 3 && tnc == 1) || (aux == 1 && tnc == 3) || (aux == 4 && tnc == 2) || (aux == 2 && tnc == 4);
 }
 
 void RestorePortTable() {}

@@ -19,7 +19,8 @@ constexpr double ReopenSeconds = 2;
 constexpr double WaitResolution = 1e-6;
 
 // Opens the TNC and aux ports named in the settings and initialises the TNC (start-up, and again
-// after the TNC settings changed). A port already open on the same name and speed stays open.
+// after the TNC settings changed). A port already open on the same name and speed stays open. The
+// aux port is not opened when it would share a device with the TNC (PortsConflict).
 void OpenPorts();
 // Puts `channel` in place as the TNC port / the aux port, standing in for the device the settings
 // name (tests, tools); OpenPorts keeps it. nullptr takes it away again.
@@ -60,10 +61,6 @@ void SetRts(bool on);
 // waits (below 0.1 s) grow with slower speeds (x2, x4 at 2400, x8 at 1200 and below), every wait
 // doubles for PacComm and Dual-Pico TNCs. The ports keep buffering meanwhile.
 void TncPace(double seconds);
-
-// True when the setup would put both devices on one port: the same name or device for both, or a
-// COM3/COM4 port paired with the COM1/COM2 port whose place it takes (COM names only).
-bool ComPortConflict(std::string_view tncPort, std::string_view auxPort);
 
 // Puts the port table back as it was found. Ports are reached by device name here, so there is
 // no table to change and nothing to put back.

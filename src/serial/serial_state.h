@@ -32,7 +32,6 @@ struct SerialState {
   std::string DestCommand = "UN KELMT3";          // the UNPROTO command head: "UN " and the destination address
   std::string PathSetInTnc = " VIA WIDE";         // digipeater path last sent to the TNC after DestCommand
   float LastTransmitTime = 0;                     // when the last packet was sent, seconds since midnight
-  std::string OwnTimeStamp = "000000z";           // own report time «ddhhmmz», UTC (refreshed by housekeeping)
 };
 
 }  // namespace kelm

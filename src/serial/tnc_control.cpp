@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/prompts.h"
 #include "core/state.h"
+#include "files/config.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -16,6 +17,7 @@
 #include "serial/tnc_lines.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
+#include "transmit/time_stamps.h"
 
 namespace kelm {
 
@@ -27,26 +29,8 @@ constexpr char CtrlC = '\x03';
 
 int R() { return G.scr.ScreenRows; }
 
-// The own call as the own station row starts with it: upper case, at most 9 characters.
-std::string OwnCall() { return RTrim(text::Left(text::UCase(text::Trim(G.set.MyCall)), 9)); }
-
-// The own position in degrees (north and west positive) from a position text «ddmm.mmN/dddmm.mmW»;
-// false when the text holds none.
-bool ParsePositionText(std::string_view pos, double& lat, double& lonWest) {
-  const std::string latText = text::Mid(pos, 1, 7), lonText = text::Mid(pos, 10, 8);
-  const std::string ns = text::UCase(text::Mid(pos, 8, 1)), ew = text::UCase(text::Mid(pos, 18, 1));
-  if ((ns != "N" && ns != "S") || (ew != "E" && ew != "W")) return false;
-  const double latRaw = text::Val(latText), lonRaw = text::Val(lonText);
-  lat = std::floor(latRaw / 100) + std::fmod(latRaw, 100) / 60;
-  lonWest = std::floor(lonRaw / 100) + std::fmod(lonRaw, 100) / 60;
-  if (ns == "S") lat = -lat;
-  if (ew == "E") lonWest = -lonWest;
-  return lat >= -90 && lat <= 90 && lonWest >= -180 && lonWest <= 180;
-}
-
-// The own station's position text (columns 19-36 of its row). The station keeps its own position
-// in its row of the station table; until a position is known this is blank.
-std::string OwnPositionText() { return text::Mid(G.rt.WorkLine.Mid(1, 80), 19, 18); }
+// The own call: the first 9 characters of the own station line, trailing blanks removed.
+std::string OwnCall() { return RTrim(OwnStationLine().Mid(1, 9)); }
 
 // Characters that would act on the TNC instead of being sent (CR, Ctrl-C, other controls).
 std::string TncSafe(std::string_view s) {
@@ -108,9 +92,7 @@ std::string DestinationAddress() {
   if (G.set.SpecialMode) dest = "SPCL";
   if (!G.set.AltNetTo.empty()) dest = G.set.AltNetTo;
   if (G.set.MscatterOn || G.set.SpaceOn || G.set.GridFormatOn) {
-    double lat = 0, lonWest = 0;
-    ParsePositionText(OwnPositionText(), lat, lonWest);
-    dest = MaidenheadLocator(lat, lonWest);
+    dest = MaidenheadLocator(OwnLat(), OwnLon());
     platform::Screen().PrintAt(4, 2, "GS " + dest);
   }
   if (G.set.GameOn) dest = "GAME";
@@ -128,7 +110,7 @@ void SendCommand(std::string_view text) {
 }
 
 void InitTnc(int mode) {
-  if (G.set.LanMode == -1) return;
+  if (G.set.LanMode == -1 || !G.set.TncPortOn) return;
   G.diag.LastOperation = "InitTnc";
   ShowStatus("* Initializing TNC *");
   G.ser.DestCommand = "UN " + TncSafe(DestinationAddress());
@@ -190,7 +172,7 @@ void RefreshTncIdentity(std::string_view positionText) {
   TncReadLine(1);
   SendCommand("D");
   TncReadLine(1);
-  TncWrite("BT !" + TncSafe(RTrim(positionText)) + "KELM QRT @" + TncSafe(G.ser.OwnTimeStamp) + "\r");
+  TncWrite("BT !" + TncSafe(RTrim(positionText)) + "KELM QRT @" + TncSafe(OwnTimeStamp()) + "\r");
   TncPace(0.1);
   TncReadLine(1);
   TncWrite(G.ser.DestCommand + TncSafe(G.set.UnprotoPath) + "\r");

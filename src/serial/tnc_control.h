@@ -11,7 +11,8 @@
 namespace kelm {
 
 // Initialises the TNC: mode 0 identity and path only; any other mode also sends the init file of
-// the TNC type; above 99 first asks which init file. Nothing is sent in ZipLan mode.
+// the TNC type; above 99 first asks which init file. Nothing is sent in ZipLan mode or without a
+// TNC port.
 void InitTnc(int mode);
 // Ctrl-C, then the short pause.
 void EnterCommandMode();

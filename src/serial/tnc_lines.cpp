@@ -47,7 +47,7 @@ std::string TncReadLine(double timeoutSeconds) {
     }
     std::string gulp = TncReadGulp(GulpBytes);
     if (gulp.empty())
-      platform::Idle(left);
+      platform::IdleChannels(left);
     else
       buf += gulp;
   }

@@ -10,7 +10,9 @@
 #include "core/mainloop.h"
 #include "core/prompts.h"
 #include "harness/harness.h"
+#include "platform/channel.h"
 #include "platform/files.h"
+#include "serial/ports.h"
 
 namespace kelm {
 namespace {
@@ -463,6 +465,9 @@ struct NewUser {
   explicit NewUser(const std::string& answers) {
     st.vb().deadline = st.Epoch() + 3600;  // a question nobody answers fails the test quickly
     st.RemoveFile("\\CFIG821.KEL");
+    // The ports the answers name stand for scripted devices, never for this machine's own.
+    UseTncChannel(std::make_unique<platform::FakeChannel>());
+    UseAuxChannel(std::make_unique<platform::FakeChannel>());
     TypeAfterStartUp(st, answers);
   }
 };

@@ -1,6 +1,6 @@
 // The serial ports on scripted channels and the virtual clock: the pacing wait, write errors
-// through the handler, a device that goes away and comes back, the port conflicts, the aux line
-// reader, the modem lines, and opening by name.
+// through the handler, a device that goes away and comes back, port names, the aux line reader,
+// the modem lines, and opening by name.
 #include <gtest/gtest.h>
 
 #include "core/state.h"
@@ -69,11 +69,18 @@ TEST(TncWrite, GlitchIsRetriedAndAStuckDeviceBecomesAFault) {
   EXPECT_EQ(G.diag.LastErrorCode, 25);
 }
 
+// A started station whose TNC settings change to a port: OpenPorts runs again.
+void StartWithTncPort(Station& st, const std::string& portName) {
+  st.Start();
+  G.set.TncPortOn = true;
+  G.set.TncPortName = portName;
+  OpenPorts();
+}
+
 TEST(DeviceFault, ReportedOnceWhileGoneAndThePortWorksAgainWhenItIsBack) {
   Station st;
-  G.set.TncPortOn = true;
   platform::FakeChannel* fake = testing::InstallFakeTnc();
-  st.Start();
+  StartWithTncPort(st, "COM1:");
   testing::HandedOn handedOn;
   const int errorsBefore = G.diag.ErrorCount;
   fake->SetHealthy(false);
@@ -93,27 +100,12 @@ TEST(DeviceFault, ReportedOnceWhileGoneAndThePortWorksAgainWhenItIsBack) {
 
 TEST(DeviceFault, DeviceMissingAtStartUpIsReportedOnceAndTheStationRuns) {
   Station st;
-  G.set.TncPortOn = true;
-  G.set.TncPortName = "/nonexistent/ttyUSB7";
-  st.Start();
+  StartWithTncPort(st, "/nonexistent/ttyUSB7");
   st.RunFor(60);
   EXPECT_EQ(G.diag.ErrorCount, 1);
   ASSERT_NE(TncChannel(), nullptr);
   EXPECT_FALSE(TncChannel()->Healthy());
   EXPECT_NE(TncChannel()->Describe().find("/nonexistent/ttyUSB7"), std::string::npos);
-}
-
-TEST(ComPortConflict, ComNamesAndTheSameDevice) {
-  Station st;
-  struct Case {
-    const char *tnc, *aux;
-    bool conflict;
-  } cases[] = {{"COM1:", "COM3:", true},         {"COM3:", "COM1:", true},  {"COM2:", "COM4:", true},
-               {"COM4:", "COM2:", true},         {"COM1:", "COM1:", true},  {"COM1:", "COM2:", false},
-               {"COM3:", "COM4:", false},        {"COM1:", "NONE", false},  {"NONE", "NONE", false},
-               {"COM1:", "/dev/ttyS0", true},    {"/dev/ttyUSB0", "/dev/ttyUSB1", false},
-               {"/dev/ttyUSB0", "/dev/ttyUSB0", true}, {"/dev/ttyS0", "/dev/ttyS2", false}};
-  for (const Case& c : cases) EXPECT_EQ(ComPortConflict(c.tnc, c.aux), c.conflict) << c.tnc << " " << c.aux;
 }
 
 TEST(DevicePath, NamesMapToDevices) {
@@ -139,11 +131,11 @@ TEST(OpenPorts, KeepsAnInstalledChannelAndOpensTheAuxPortOnlyForADevice) {
   EXPECT_EQ(G.ser.Aux.Channel, nullptr);  // no aux device configured
 
   G.set.GpsOn = true;
-  G.set.AuxPortName = "COM3:";
+  G.set.AuxPortName = "COM1:";
   G.set.TncPortName = "COM1:";
   OpenPorts();
-  EXPECT_EQ(G.ser.Aux.Channel, nullptr);
-  EXPECT_EQ(st.Read(G.scr.ScreenRows - 1, 1, 48), "*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
+  EXPECT_EQ(G.ser.Aux.Channel, nullptr);  // one device is never opened twice
+  EXPECT_EQ(st.Read(G.scr.ScreenRows - 1, 1, 49), "*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
 }
 
 TEST(AuxReadLine, LineEndsAndTimeout) {

@@ -1,6 +1,5 @@
-// Test helpers of the TNC link: a real-clock backend that waits in poll() on the registered
-// channels (for tests against real pseudo-terminals), a scripted fake TNC port, a collector of the
-// lines the receive step hands on, and tncsim run as a child process.
+// Test helpers of the TNC link: a scripted fake TNC port, a collector of the lines the receive step
+// hands on, and tncsim run as a child process.
 #pragma once
 
 #include <fcntl.h>
@@ -10,8 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,26 +19,6 @@
 #include "serial/tnc_lines.h"
 
 namespace kelm::testing {
-
-// The real clock; Idle() blocks in poll() on every registered channel's descriptor.
-class RealTimeBackend : public platform::Backend {
- public:
-  double EpochNow() override {
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-  }
-  int LocalOffsetSeconds(double) override { return 0; }
-  std::string ReadKeyNoWait() override { return ""; }
-  void Idle(double maxSeconds) override {
-    std::vector<pollfd> fds;
-    for (platform::Waitable* w : platform::Waitables())
-      if (w->WaitFd() >= 0) fds.push_back({w->WaitFd(), POLLIN, 0});
-    const int ms = int(std::ceil(std::fmax(0.0, maxSeconds) * 1000));
-    ::poll(fds.data(), fds.size(), ms);
-  }
-  void Tone(double, double) override {}
-  int RunShell(const std::string&) override { return 0; }
-};
 
 // Installs a scripted fake as the TNC port; the station keeps owning it.
 inline platform::FakeChannel* InstallFakeTnc() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/state.h"
+#include "files/config.h"
 #include "harness/harness.h"
 #include "platform/files.h"
 #include "serial/serial_fixture.h"
@@ -53,6 +54,7 @@ struct TncFixture : ::testing::Test {
   platform::FakeChannel* fake = nullptr;
   void SetUp() override {
     G.set.TncPortOn = true;
+    OwnStationLine() = "NOCALL";
     fake = testing::InstallFakeTnc();
   }
 };
@@ -117,7 +119,7 @@ TEST_P(InitTncBands, CommandsAfterTheIdentityFollowBandAndTnc) {
   G.set.TncType = c.tncType;
   G.set.DualBandTnc = c.dualBand;
   G.set.MscatterOn = c.mscatter;
-  G.set.MyCall = "kd0tst-9";
+  OwnStationLine() = "KD0TST-9  !011000z3944.35N/10459.42W-";
   InitTnc(0);
   const std::vector<std::string> lines = Lines(*fake);
   ASSERT_GE(lines.size(), 2u);
@@ -141,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InitTnc_, ZipLanNeverInitialisesAndPrefixesEveryLine) {
   G.set.LanMode = -1;
-  G.set.MyCall = "N0CALL-3";
+  OwnStationLine() = "N0CALL-3";
   InitTnc(999);
   EXPECT_TRUE(fake->Writes().empty());
   TransmitPacket(1, ">status text  ");
@@ -179,15 +181,16 @@ TEST_F(InitTnc_, InitFileOfEachTncTypeExists) {
 
 TEST(DestinationAddress, LaterRulesWin) {
   Station st;
+  OwnLat() = 39.7392f;
+  OwnLon() = 104.9903f;
   EXPECT_EQ(DestinationAddress(), "KELMT3");
   G.set.SpecialMode = true;
   EXPECT_EQ(DestinationAddress(), "SPCL");
   G.set.AltNetTo = "MYNET";
   EXPECT_EQ(DestinationAddress(), "MYNET");
   G.set.GridFormatOn = true;
-  const std::string grid = DestinationAddress();
-  EXPECT_EQ(grid.size(), 6u);
-  EXPECT_EQ(st.Read(4, 2, 9), "GS " + grid);
+  EXPECT_EQ(DestinationAddress(), "DM79mr");  // the own position's locator
+  EXPECT_EQ(st.Read(4, 2, 9), "GS DM79mr");
   G.set.GameOn = true;
   EXPECT_EQ(DestinationAddress(), "GAME");
 }
@@ -229,13 +232,12 @@ TEST_F(Transmit, TwoPortModeSendsOnTheSecondPortAndSwitchesBack) {
 using Identity = TncFixture;
 
 TEST_F(Identity, SilentTncIsReportedAndEveryCommandStillSent) {
-  G.set.MyCall = "N0CALL-9";
+  OwnStationLine() = "N0CALL-9";
   G.set.UnprotoPath = " VIA RELAY,WIDE";
-  G.ser.OwnTimeStamp = "221530z";
   RefreshTncIdentity("3944.35N/10459.42W-  ");
   EXPECT_EQ(st.Read(1, 61, 19), "TNC not responding ");
   EXPECT_EQ(Lines(*fake), (std::vector<std::string>{"\x03", "MYCALL N0CALL-9", "D",
-                                                    "BT !3944.35N/10459.42W-KELM QRT @221530z",
+                                                    "BT !3944.35N/10459.42W-KELM QRT @011000z",
                                                     "UN KELMT3 VIA RELAY,WIDE", "conv"}));
   EXPECT_EQ(G.ser.PathSetInTnc, " VIA RELAY,WIDE");
 }

@@ -28,20 +28,21 @@ TEST_F(TncReadLine_, CleansTheStartOfEachLine) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
+    std::string left;  // what stays for the next line
   } cases[] = {
-      {"AB\rCD\r", {"AB", "CD"}},
-      {"N0CALL>KELMT3:>x\r\nN0CALL>KELMT3:>y\r\n", {"N0CALL>KELMT3:>x", "N0CALL>KELMT3:>y"}},
-      {std::string("\n\0N0CALL>KELMT3:>z\r", 18), {"N0CALL>KELMT3:>z"}},
-      {"\x02" "STX kept\r", {"\x02" "STX kept"}},
-      {"\x01\x07\x02" "after junk\r", {"\x02" "after junk"}},
-      {"\r\r", {"", ""}},
-      {"\xb0\xb1 high bytes stay\r", {"\xb0\xb1 high bytes stay"}},
+      {"AB\rCD\r", {"AB", "CD"}, ""},
+      {"N0CALL>KELMT3:>x\r\nN0CALL>KELMT3:>y\r\n", {"N0CALL>KELMT3:>x", "N0CALL>KELMT3:>y"}, "\n"},
+      {std::string("\n\0N0CALL>KELMT3:>z\r", 18), {"N0CALL>KELMT3:>z"}, ""},
+      {"\x02" "STX kept\r", {"\x02" "STX kept"}, ""},
+      {"\x01\x07\x02" "after junk\r", {"\x02" "after junk"}, ""},
+      {"\r\r", {"", ""}, ""},
+      {"\xb0\xb1 high bytes stay\r", {"\xb0\xb1 high bytes stay"}, ""},
   };
   for (const Case& c : cases) {
     G.ser.TncRxBuffer.clear();
     fake->Inject(c.bytes);
     for (const std::string& expected : c.lines) EXPECT_EQ(TncReadLine(1), expected);
-    EXPECT_EQ(TncBytesWaiting(), 0);
+    EXPECT_EQ(TncReadAll(), c.left);
   }
 }
 
@@ -126,9 +127,9 @@ TEST_F(ReceiveFromTnc_, SatelliteDisplayTakesTheLinesWhenTheGpsSharesThePort) {
 
 TEST(ReceiveBurst, ThousandLinesWhileAPromptHoldsTheLoopArriveCompleteAndInOrder) {
   Station st;
-  G.set.TncPortOn = true;
   platform::FakeChannel* fake = testing::InstallFakeTnc();
   st.Start();
+  G.set.TncPortOn = true;
   testing::HandedOn handedOn;
   std::string burst;
   for (int i = 1; i <= 1000; ++i) burst += "N0BRST>KELMT3,WIDE1-1:>burst line " + std::to_string(i) + "\r\n";

@@ -48,12 +48,12 @@
 #include <string>
 #include <vector>
 
-#include "serial/devices.h"
+#include "platform/posix.h"
 #include "sim_tnc.h"
 
 namespace {
 
-using kelm::serial::Fd;
+using Fd = kelm::platform::OwnedFd;
 
 volatile sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
@@ -191,13 +191,13 @@ class Simulator {
 
 bool Simulator::OpenPty() {
   Fd master(posix_openpt(O_RDWR | O_NOCTTY));
-  if (!master.Valid() || grantpt(master.Get()) != 0 || unlockpt(master.Get()) != 0) return false;
+  if (!master || grantpt(master.Get()) != 0 || unlockpt(master.Get()) != 0) return false;
   char name[128];
   if (ptsname_r(master.Get(), name, sizeof name) != 0) return false;
   fcntl(master.Get(), F_SETFL, fcntl(master.Get(), F_GETFL) | O_NONBLOCK);
   fcntl(master.Get(), F_SETFD, FD_CLOEXEC);
   Fd slave(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (!slave.Valid()) return false;
+  if (!slave) return false;
   termios tio{};
   if (tcgetattr(slave.Get(), &tio) == 0) {
     cfmakeraw(&tio);
@@ -226,7 +226,7 @@ void Simulator::UpdateLink() {
 
 bool Simulator::OpenListener() {
   Fd s(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!s.Valid()) return false;
+  if (!s) return false;
   const int one = 1;
   setsockopt(s.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
@@ -326,7 +326,7 @@ void Simulator::HandleFrames(double now) {
 }
 
 size_t Simulator::MostPending() const {
-  size_t most = pty_.fd.Valid() ? pty_.Pending() : 0;
+  size_t most = bool(pty_.fd) ? pty_.Pending() : 0;
   for (const Conn& c : clients_) most = std::max(most, c.Pending());
   return most;
 }
@@ -341,7 +341,7 @@ void Simulator::Distribute() {
     }
     c.out += out;
   };
-  if (pty_.fd.Valid()) queue(pty_);
+  if (bool(pty_.fd)) queue(pty_);
   for (Conn& c : clients_) queue(c);
 }
 
@@ -421,18 +421,18 @@ int Simulator::Run() {
       if (t > 0) wake = std::min(wake, t);
     std::vector<pollfd> fds;
     std::vector<Conn*> conns;
-    if (listener_.Valid()) fds.push_back({listener_.Get(), POLLIN, 0});
+    if (bool(listener_)) fds.push_back({listener_.Get(), POLLIN, 0});
     const size_t firstConn = fds.size();
-    if (pty_.fd.Valid()) conns.push_back(&pty_);
+    if (bool(pty_.fd)) conns.push_back(&pty_);
     for (Conn& c : clients_) conns.push_back(&c);
     for (Conn* c : conns) fds.push_back({c->fd.Get(), short(POLLIN | (c->Pending() ? POLLOUT : 0)), 0});
     const double waitMs = std::clamp((wake - Mono()) * 1000.0, 0.0, 1000.0);
     if (::poll(fds.data(), fds.size(), int(std::ceil(waitMs))) < 0 && errno != EINTR) break;
     now = Mono();
 
-    if (listener_.Valid() && (fds[0].revents & POLLIN)) {
+    if (bool(listener_) && (fds[0].revents & POLLIN)) {
       Fd client(::accept4(listener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-      if (client.Valid()) {
+      if (bool(client)) {
         clients_.push_back(Conn{});
         clients_.back().fd = std::move(client);
         continue;  // the connection list changed under the poll set
@@ -467,7 +467,7 @@ int Simulator::Run() {
       }
     }
     if (closedOne)
-      clients_.erase(std::remove_if(clients_.begin(), clients_.end(), [](const Conn& c) { return !c.fd.Valid(); }),
+      clients_.erase(std::remove_if(clients_.begin(), clients_.end(), [](const Conn& c) { return !c.fd; }),
                      clients_.end());
   }
   if (!opt_.link.empty()) ::unlink(opt_.link.c_str());
