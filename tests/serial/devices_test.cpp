@@ -1,0 +1,191 @@
+// The device backends on real descriptors: a pseudo-terminal in raw mode both ways, its loss and
+// the reopening, a TCP link that drops and reconnects without blocking, and the KISS names.
+#include "serial/devices.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include "platform/posix.h"
+
+namespace kelm::serial {
+namespace {
+
+using platform::OwnedFd;
+
+// Waits until `ch` has `n` bytes (or 2 s passed), as the station's idle wait would.
+void WaitForBytes(platform::Channel& ch, int n) {
+  for (int i = 0; i < 200 && ch.BytesWaiting() < n && ch.Healthy(); ++i) {
+    pollfd p{ch.WaitFd(), POLLIN, 0};
+    ::poll(&p, 1, 10);
+  }
+}
+
+std::string ReadSome(int fd, size_t want) {
+  std::string got;
+  for (int i = 0; i < 200 && got.size() < want; ++i) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10) <= 0) continue;
+    char buf[256];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) got.append(buf, size_t(n));
+  }
+  return got;
+}
+
+struct PtyPair {
+  OwnedFd master;
+  std::string slavePath;
+  PtyPair() {
+    master = OwnedFd(posix_openpt(O_RDWR | O_NOCTTY));
+    grantpt(master.Get());
+    unlockpt(master.Get());
+    char name[128] = "";
+    ptsname_r(master.Get(), name, sizeof name);
+    slavePath = name;
+  }
+};
+
+TEST(TtyDevice, PseudoTerminalIsRawBothWaysAndItsLossIsNoticed) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.master);
+  TtyDevice dev(pty.slavePath, 1200);
+  ASSERT_TRUE(dev.Healthy());
+  EXPECT_TRUE(dev.IsPseudoTerminal());
+  EXPECT_TRUE(dev.Dsr());  // no modem lines: DSR never reads low
+
+  const std::string fromTnc("N0CALL>KELMT3:>a\r\nsecond\x03\x11\x13\0end\r", 32);
+  ASSERT_EQ(::write(pty.master.Get(), fromTnc.data(), fromTnc.size()), ssize_t(fromTnc.size()));
+  WaitForBytes(dev, int(fromTnc.size()));
+  EXPECT_EQ(dev.ReadAll(), fromTnc);  // no CR translation, no flow control, NUL kept
+
+  ASSERT_EQ(dev.Write("\x03MYCALL N0CALL\r"), 0);
+  EXPECT_EQ(ReadSome(pty.master.Get(), 15), "\x03MYCALL N0CALL\r");  // no echo, no CR to LF
+
+  pty.master.Reset();  // the TNC end goes away
+  WaitForBytes(dev, 1);
+  EXPECT_FALSE(dev.Healthy());
+  EXPECT_EQ(dev.WaitFd(), -1);  // a dead device is never polled (it would wake the loop for ever)
+  EXPECT_NE(dev.Write("x"), 0);
+  EXPECT_FALSE(dev.Reopen());
+}
+
+TEST(TtyDevice, ReopensThePathWhenTheDeviceIsBack) {
+  char dirTmpl[] = "/tmp/kelm-dev-XXXXXX";
+  ASSERT_NE(mkdtemp(dirTmpl), nullptr);
+  const std::string link = std::string(dirTmpl) + "/tnc";
+  auto pty = std::make_unique<PtyPair>();
+  ASSERT_EQ(::symlink(pty->slavePath.c_str(), link.c_str()), 0);
+  TtyDevice dev(link, 9600);
+  ASSERT_TRUE(dev.Healthy());
+  pty.reset();
+  WaitForBytes(dev, 1);
+  EXPECT_FALSE(dev.Healthy());
+
+  pty = std::make_unique<PtyPair>();  // plugged in again, the link follows it
+  ::unlink(link.c_str());
+  ASSERT_EQ(::symlink(pty->slavePath.c_str(), link.c_str()), 0);
+  EXPECT_TRUE(dev.Reopen());
+  ASSERT_EQ(::write(pty->master.Get(), "back\r", 5), 5);
+  WaitForBytes(dev, 5);
+  EXPECT_EQ(dev.ReadAll(), "back\r");
+  ::unlink(link.c_str());
+  ::rmdir(dirTmpl);
+}
+
+TEST(TtyDevice, MissingDeviceGivesAnUnhealthyChannel) {
+  auto ch = OpenDevice("/nonexistent/ttyUSB9", "4800", {});
+  ASSERT_NE(ch, nullptr);
+  EXPECT_FALSE(ch->Healthy());
+  EXPECT_FALSE(ch->Reopen());
+  EXPECT_EQ(ch->BytesWaiting(), 0);
+  EXPECT_EQ(OpenDevice("NONE", "9600", {}), nullptr);
+}
+
+struct Listener {
+  OwnedFd fd;
+  int port = 0;
+  Listener() {
+    fd = OwnedFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd.Get(), 4);
+    socklen_t len = sizeof a;
+    getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  OwnedFd Accept() {
+    pollfd p{fd.Get(), POLLIN, 0};
+    if (::poll(&p, 1, 2000) <= 0) return OwnedFd();
+    return OwnedFd(::accept(fd.Get(), nullptr, nullptr));
+  }
+};
+
+TEST(TcpDevice, LinkBothWaysDropAndReconnectWithoutWaiting) {
+  Listener l;
+  auto ch = OpenDevice("tcp:127.0.0.1:" + std::to_string(l.port), "9600", {});
+  ASSERT_NE(ch, nullptr);
+  OwnedFd peer = l.Accept();
+  ASSERT_TRUE(peer);
+  ASSERT_TRUE(ch->Healthy());
+  ASSERT_EQ(::write(peer.Get(), "cmd:", 4), 4);
+  WaitForBytes(*ch, 4);
+  EXPECT_EQ(ch->ReadAll(), "cmd:");
+  ASSERT_EQ(ch->Write("conv\r"), 0);
+  EXPECT_EQ(ReadSome(peer.Get(), 5), "conv\r");
+
+  peer.Reset();  // the link drops
+  WaitForBytes(*ch, 1);
+  EXPECT_FALSE(ch->Healthy());
+  EXPECT_EQ(ch->Write("lost\r"), 25);
+
+  // Reopen starts the connection and returns at once; a later call finds it made.
+  bool back = ch->Reopen();
+  OwnedFd again = l.Accept();
+  ASSERT_TRUE(again);
+  for (int i = 0; i < 100 && !back; ++i) {
+    ::usleep(10000);
+    back = ch->Reopen();
+  }
+  EXPECT_TRUE(back);
+  ASSERT_EQ(ch->Write("again\r"), 0);
+  EXPECT_EQ(ReadSome(again.Get(), 6), "again\r");
+}
+
+TEST(TcpDevice, RefusedConnectionIsUnhealthyAndReopenDoesNotBlock) {
+  int port;
+  {
+    Listener l;  // a port that was just free
+    port = l.port;
+  }
+  auto ch = OpenDevice("tcp:127.0.0.1:" + std::to_string(port), "9600", {});
+  ASSERT_NE(ch, nullptr);
+  EXPECT_FALSE(ch->Healthy());
+  const double start = platform::SteadyNow();
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(ch->Reopen());
+  EXPECT_LT(platform::SteadyNow() - start, 0.5);
+}
+
+TEST(OpenDevice, KissNamesPutTheAdapterOnTheTransport) {
+  Listener l;
+  auto ch = OpenDevice("kiss-tcp:127.0.0.1:" + std::to_string(l.port), "9600", {}, "n0call");
+  ASSERT_NE(ch, nullptr);
+  EXPECT_EQ(ch->Describe().rfind("KISS ", 0), 0u) << ch->Describe();
+  OwnedFd peer = l.Accept();
+  EXPECT_TRUE(peer);
+  auto serial = OpenDevice("kiss:/nonexistent/ttyUSB3", "9600", {});
+  ASSERT_NE(serial, nullptr);
+  EXPECT_EQ(serial->Describe().rfind("KISS ", 0), 0u);
+  EXPECT_FALSE(serial->Healthy());
+}
+
+}  // namespace
+}  // namespace kelm::serial

@@ -1,0 +1,190 @@
+// The TNC link against tncsim on a real pseudo-terminal, on the real clock: start-up and one
+// transmission reach the simulated TNC as one frame, folded and prefixed lines come out clean one
+// per call, a burst during a held loop arrives whole and in order, a silent TNC is reported, and a
+// connection that drops is reported once and reopened when it comes back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/mainloop.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "files/config.h"
+#include "harness/harness.h"
+#include "platform/headless_backend.h"
+#include "platform/posix.h"
+#include "platform/screen.h"
+#include "serial/devices.h"
+#include "serial/serial_fixture.h"
+#include "serial/tnc_control.h"
+
+namespace kelm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh station on the real clock (no keyboard), in the harness's temporary directory.
+struct RealStation {
+  testing::Station st;
+  std::unique_ptr<platform::Backend> virtualBackend;
+  RealStation() {
+    virtualBackend = platform::InstallPlatform(std::make_unique<platform::HeadlessBackend>());
+    OwnStationLine() = "N0CALL-9";
+  }
+  ~RealStation() {
+    ClosePorts();
+    platform::InstallPlatform(std::move(virtualBackend));
+  }
+  std::string Path(const std::string& name) const { return st.Dir() + "/" + name; }
+  void WriteTraffic(const std::vector<std::string>& lines) const {
+    std::ofstream out(Path("traffic.txt"), std::ios::binary);
+    out << "# test traffic\n";
+    for (const auto& l : lines) out << l << "\r\n";
+  }
+  // The TNC port opened by name as the settings say, with the TNC initialised.
+  void OpenTnc(const std::string& portName) {
+    G.set.TncPortOn = true;
+    G.set.TncPortName = portName;
+    OpenPorts();
+    FlushTncInput();
+  }
+  // Main-loop-like receiving for up to `seconds` or until `count` lines were handed on.
+  void Receive(const testing::HandedOn& got, size_t count, double seconds) {
+    const double end = platform::SteadyNow() + seconds;
+    while (got.lines().size() < count && platform::SteadyNow() < end) {
+      if (TncBytesWaiting() > 5)
+        ReceiveFromTnc();
+      else
+        platform::Idle(0.2);
+    }
+  }
+};
+
+std::vector<std::string> FileLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+std::vector<std::string> SampleTraffic(int n) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= n; ++i)
+    lines.push_back("KD0X" + std::string(1, char('A' + i % 26)) + "-" + std::to_string(i % 16) +
+                    ">KELMT3,KD0RLY*,WIDE2-1:!3944.35N/10459.42W-test line " + std::to_string(i) +
+                    " with a comment long enough to be folded by the TNC");
+  return lines;
+}
+
+TEST(Tncsim, StartUpThenOneTransmissionIsOneFrame) {
+  RealStation rs;
+  testing::TncSimProcess sim({"--link", rs.Path("tnc"), "--log", rs.Path("frames.log"), "--quiet"});
+  ASSERT_FALSE(sim.PortName().empty());
+  rs.OpenTnc(rs.Path("tnc"));
+  ASSERT_TRUE(TncChannel() && TncChannel()->Healthy());
+  TransmitPacket(1, ">Testing the link  ");
+  for (int i = 0; i < 100 && FileLines(rs.Path("frames.log")).empty(); ++i) platform::Idle(0.05);
+  EXPECT_EQ(FileLines(rs.Path("frames.log")), std::vector<std::string>{"N0CALL-9>KELMT3,WIDE:>Testing the link"});
+  platform::Idle(0.3);
+  EXPECT_EQ(TncReadAll(), "") << "the init file turned the echo off";
+  EXPECT_EQ(G.diag.ErrorCount, 0);
+}
+
+TEST(Tncsim, FoldedAndPrefixedLinesComeOutCleanOnePerCall) {
+  RealStation rs;
+  const std::vector<std::string> traffic = SampleTraffic(30);
+  rs.WriteTraffic(traffic);
+  testing::TncSimProcess sim({"--play", rs.Path("traffic.txt"), "--rate", "100", "--start-delay", "0.3",
+                              "--fault", "fold,leading", "--quiet"});
+  UseTncChannel(serial::OpenDevice(sim.PortName(), "9600", G.set.ComDevices));
+  G.set.TncPortOn = true;
+  testing::HandedOn got;
+  rs.Receive(got, traffic.size(), 10);
+  EXPECT_EQ(got.lines(), traffic);
+  EXPECT_EQ(G.ser.ViewRing[(G.ser.ViewRingNext + ViewRingSize - 1) % ViewRingSize], traffic.back());
+}
+
+TEST(Tncsim, PartialLinesAndNoiseStillGiveEveryLineInOrder) {
+  RealStation rs;
+  const std::vector<std::string> traffic = SampleTraffic(12);
+  rs.WriteTraffic(traffic);
+  testing::TncSimProcess sim({"--play", rs.Path("traffic.txt"), "--rate", "20", "--start-delay", "0.3",
+                              "--fault", "partial,noise", "--seed", "7", "--quiet"});
+  UseTncChannel(serial::OpenDevice(sim.PortName(), "9600", G.set.ComDevices));
+  G.set.TncPortOn = true;
+  testing::HandedOn got;
+  rs.Receive(got, 1000, 7);  // every line and the noise between them
+  size_t next = 0;
+  for (const std::string& line : got.lines()) {
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    if (next < traffic.size() && line == traffic[next]) ++next;
+  }
+  EXPECT_EQ(next, traffic.size()) << "a line without its CR is handed on after the 1 s timeout";
+  EXPECT_GT(got.lines().size(), traffic.size()) << "the noise came through as lines of its own";
+}
+
+TEST(Tncsim, BurstWhileTheLoopIsHeldArrivesCompleteAndInOrder) {
+  RealStation rs;
+  testing::TncSimProcess sim({"--fault", "burst", "--burst-after", "0.3", "--quiet"});
+  UseTncChannel(serial::OpenDevice(sim.PortName(), "9600", G.set.ComDevices));
+  G.set.TncPortOn = true;
+  testing::HandedOn got;
+  WaitSeconds(2.3);  // a prompt holds the loop while the burst comes in
+  EXPECT_GT(TncBytesWaiting(), 40000);
+  rs.Receive(got, 1000, 20);
+  ASSERT_EQ(got.lines().size(), 1000u);
+  for (int i = 1; i <= 1000; ++i) {
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "N0BRST>KELMT3,WIDE1-1:>burst line %04d of 1000", i);
+    ASSERT_EQ(got.lines()[i - 1], expected);
+  }
+  EXPECT_EQ(G.diag.ErrorCount, 0);
+}
+
+TEST(Tncsim, SilentTncIsReportedAndAnsweringOneIsNot) {
+  for (bool silent : {true, false}) {
+    RealStation rs;
+    std::vector<std::string> args = {"--link", rs.Path("tnc"), "--log", rs.Path("frames.log"), "--quiet"};
+    if (silent) args.insert(args.end(), {"--fault", "silence"});
+    testing::TncSimProcess sim(args);
+    rs.OpenTnc(rs.Path("tnc"));
+    platform::Screen().PrintAt(1, 61, std::string(20, ' '));
+    RefreshTncIdentity("3944.35N/10459.42W-");
+    EXPECT_EQ(platform::Screen().Read(1, 61, 19) == "TNC not responding ", silent) << silent;
+    TransmitPacket(2, ">still sending");
+    for (int i = 0; i < 40 && !silent && FileLines(rs.Path("frames.log")).empty(); ++i) platform::Idle(0.05);
+    EXPECT_EQ(FileLines(rs.Path("frames.log")).size(), silent ? 0u : 1u);
+    EXPECT_EQ(G.diag.ErrorCount, 0) << "a TNC that does not answer is no device fault";
+  }
+}
+
+TEST(Tncsim, DroppedConnectionIsReportedOnceAndReopenedWhenItIsBack) {
+  RealStation rs;
+  rs.WriteTraffic(SampleTraffic(5));
+  testing::TncSimProcess sim({"--link", rs.Path("tnc"), "--play", rs.Path("traffic.txt"), "--rate", "10",
+                              "--loop", "--start-delay", "3.5", "--fault", "drop", "--drop-after", "5",
+                              "--return-after", "2", "--quiet"});
+  rs.OpenTnc(rs.Path("tnc"));
+  testing::HandedOn got;
+  const double start = platform::SteadyNow();
+  size_t beforeDrop = 0;
+  bool sawFault = false;
+  while (platform::SteadyNow() - start < 9) {
+    MainLoopPass();
+    if (G.ser.Tnc.Faulted && !sawFault) {
+      sawFault = true;
+      beforeDrop = got.lines().size();
+    }
+  }
+  EXPECT_TRUE(sawFault);
+  EXPECT_GT(beforeDrop, 0u);
+  EXPECT_FALSE(G.ser.Tnc.Faulted);
+  EXPECT_GT(got.lines().size(), beforeDrop + 5) << "lines flow again after the reopen";
+  EXPECT_EQ(G.diag.ErrorCount, 1);
+  EXPECT_EQ(sim.ReadLine(100), fs::read_symlink(rs.Path("tnc")).string()) << "tncsim names its new port";
+}
+
+}  // namespace
+}  // namespace kelm
