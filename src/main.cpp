@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<platform::TerminalBackend> backend;
   try {
-    backend = std::make_unique<platform::TerminalBackend>();
+    platform::TerminalOptions options;
+    if (!cl.wavFile.empty()) options.speaker = platform::SpeakerOptions{false, cl.wavFile};
+    backend = std::make_unique<platform::TerminalBackend>(options);
   } catch (const std::exception& e) {
     return Fail(std::string("cannot use this terminal: ") + e.what(), 1);
   }

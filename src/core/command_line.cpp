@@ -28,6 +28,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         cl.error = "--set wants NAME=VALUE, not \"" + nv + "\"";
       else
         cl.sets.emplace_back(nv.substr(0, eq), nv.substr(eq + 1));
+    } else if (a == "--wav" || a.rfind("--wav=", 0) == 0) {
+      cl.wavFile = value("--wav");
     } else if (a == "--demo") {
       cl.demo = true;
     } else if (a == "--help" || a == "-h") {
@@ -46,13 +48,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "usage: kelm [--dir DIR] [--set NAME=VALUE]... [--demo] [/EXT | /N]\n"
+  return "usage: kelm [--dir DIR] [--set NAME=VALUE]... [--demo] [--wav FILE] [/EXT | /N]\n"
          "       kelm --decode [FILE|-] [--set NAME=VALUE]... [--time YYYY-MM-DDTHH:MM:SSZ] [--step S] [--seed N]\n"
          "\n"
          "  --dir DIR         station directory (default: the current directory when it holds SYSTEM,\n"
          "                    else ~/.local/share/kelm, made from the shipped data on first run)\n"
          "  --set NAME=VALUE  set a setting by name after the configuration file is read\n"
          "  --demo            use the built-in simulated TNC when no TNC port is configured\n"
+         "  --wav FILE        write the speaker's tones to a WAV file instead of a sound device\n"
          "  --decode          decode a monitor log to JSON lines (standard input when FILE is - or missing)\n"
          "  /EXT              use the configuration file CFIG821.EXT\n"
          "  /N                do not reload the last backup\n";

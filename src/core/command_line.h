@@ -12,6 +12,7 @@ struct CommandLine {
   std::string dir;                                        // --dir: the station directory, "" default
   std::vector<std::pair<std::string, std::string>> sets;  // --set NAME=VALUE, in order
   bool demo = false;                                      // --demo: simulated TNC when none is configured
+  std::string wavFile;                                    // --wav: tones go to this WAV file
   bool decode = false;                                    // --decode: batch decoder
   std::vector<std::string> decodeArgs;                    // everything after --decode
   bool help = false, version = false;                     // --help, --version
