@@ -56,6 +56,10 @@ struct RunTime {
   bool ScreenSaved = false;          // the screen saver blanked the screen
   bool QuitRequested = false;        // the quit command ended the loop (leave MainLoop)
   bool RedrawPending = false;        // the screen is marked for a full redraw
+  float BandFactor = 1;              // 2 on HF, 1 on VHF (scales the transmit periods)
+  std::string DelayedAckText;        // an acknowledgement to send later
+  float DelayedAckCounter = 0;       // seconds counted towards it (sent past 30), 0 none
+  bool LogWriteRequest = false;      // write the beacon log on the next tick
 };
 
 // Diagnostics the error handler reports.

@@ -1,11 +1,19 @@
-// Audible Morse alerts on the speaker. Called by: the error handler, alarms, new traffic.
+// Audible Morse alerts on the speaker: PlayMorse sounds a word (the alerts "K", "R", "QST", "EH"...
+// and CW reading of new traffic), CwMenu is the Cw item of the CONTROLS menu.
+// Called by: the error handler, alarms, the decoder and message code, the CONTROLS menu.
 #pragma once
 
 #include <string_view>
 
 namespace kelm {
 
-// Sounds `text` in Morse at the set speed; silent with BeepsOff or while dozing.
+// Speaker frequency of Morse tones, Hz.
+constexpr double MorseToneHz = 800;
+
+// Sounds `text` in Morse at CwSpeedWpm and returns when it has been sounded; silent with BeepsOff
+// or while the screen dozes.
 void PlayMorse(std::string_view text);
+// The CW menu: Enable, Disable, Setspeed, Test.
+void CwMenu();
 
 }  // namespace kelm

@@ -6,5 +6,7 @@ namespace kelm {
 void ShowPositionList();
 // Orders the station lists (long-idle housekeeping).
 void OrderLists();
+// The station read-out under the map for station `index`.
+void ShowStationInfo(int index);
 
 }  // namespace kelm

@@ -5,5 +5,6 @@ namespace kelm {
 
 void ShowPositionList() {}
 void OrderLists() {}
+void ShowStationInfo(int) {}
 
 }  // namespace kelm

@@ -11,3 +11,10 @@ void NetControlSend(int) {}
 void SelectPath(int) {}
 
 }  // namespace kelm
+
+namespace kelm {
+
+void NetControlStep() {}
+void FastStartStep() {}
+
+}  // namespace kelm

@@ -21,3 +21,12 @@ void NetControlSend(int index);
 void SelectPath(int port);
 
 }  // namespace kelm
+
+namespace kelm {
+
+// The network-control cycle step of the housekeeping tick.
+void NetControlStep();
+// The fast-start rule of the housekeeping tick (GPS beacon option, digipeat-seen flag).
+void FastStartStep();
+
+}  // namespace kelm

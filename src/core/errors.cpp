@@ -1,0 +1,99 @@
+// The error handler (see errors.h): reports in the status field, then retry, continue or the fatal
+// path. Entered through Guarded() by platform and file operations, and by main loop's catch-all.
+#include "core/errors.h"
+
+#include <cstdio>
+
+#include "core/prompts.h"
+#include "core/state.h"
+#include "messaging/morse.h"
+#include "platform/screen.h"
+#include "text/text.h"
+
+namespace kelm {
+
+namespace {
+
+bool gInHandler = false;  // an error inside the handler itself ends the program
+
+// Clears the inside-handler mark however the handler is left.
+struct HandlerScope {
+  HandlerScope() { gInHandler = true; }
+  ~HandlerScope() { gInHandler = false; }
+};
+
+// The fatal path: the diagnostic lines, then ENTER resumes (restart the loop) or Q quits.
+[[noreturn]] void FatalPath(int errorNumber) {
+  auto& scr = platform::Screen();
+  scr.PrintLine("");
+  scr.Print("***");
+  scr.Locate(13, 1);
+  if (errorNumber == 7) {
+    scr.PrintLine("OUT OF MEMORY!  TRY ELIMINATING SOME TSR's...");
+  } else {
+    const std::string& input = G.rt.KeyText.empty() ? G.rt.RxLine : G.rt.KeyText;
+    scr.PrintLine("A$:" + text::Left(input, 76));
+    scr.PrintLine("C$:" + text::Left(G.diag.LastAnswer, 76));
+    scr.PrintLine("ES$" + text::Left(G.diag.LastOperation, 76));
+    G.rt.NmeaPartialFix = false;
+  }
+  scr.Print("ERROR" + text::NumText(errorNumber) + " See TROUBLE.TXT.  Hit ENTER to resume or Q to Quit");
+  const std::string answer = ReadLineFromKeyboard(2);
+  if (answer == "Q" || answer == "q") throw QuitProgram{1};
+  G.diag.LastErrorCode = 0;
+  throw RestartLoop{};
+}
+
+}  // namespace
+
+ErrorAction OnError(int errorNumber) {
+  if (gInHandler) {
+    std::fprintf(stderr, "kelm: error %d while handling an error\n", errorNumber);
+    throw QuitProgram{2};
+  }
+  HandlerScope scope;
+  auto& scr = platform::Screen();
+  G.diag.LastErrorCode = errorNumber;
+  scr.Locate(1, 61);
+  ++G.diag.ErrorCount;
+
+  if (errorNumber == 57) {
+    scr.Print("I/O-glitch-");
+    return ErrorAction::Retry;
+  }
+  if (errorNumber == 69) {
+    if (!G.set.GpsOn) scr.Print("Comm-buffer-overflow");
+    if (G.diag.LastOperation == "TNCcomms") G.diag.LastOperation.clear();
+    return ErrorAction::Continue;
+  }
+  PlayMorse("EH");
+  scr.Locate(1, 61);
+  switch (errorNumber) {
+    case 24:
+    case 25:
+    case 26:
+    case 27: scr.PrintLine("*DEVICE FAULT* "); return ErrorAction::Continue;
+    case 53: scr.Print(G.diag.FileName + "NotFnd"); return ErrorAction::Continue;
+    case 52: scr.Print(G.diag.FileName + "-Bad #"); return ErrorAction::Continue;
+    case 64: scr.Print(G.diag.FileName + "BadNme"); return ErrorAction::Continue;
+    case 62: return ErrorAction::Continue;
+    case 76: scr.PrintLine("ERROR! Check your KELM SUBDIRECTORIES"); return ErrorAction::Continue;
+    case 2: scr.PrintLine("SYNTAX-error"); break;
+    default: break;
+  }
+  FatalPath(errorNumber);
+}
+
+bool Guarded(const std::function<int()>& op) {
+  for (int attempt = 0;; ++attempt) {
+    const int err = op();
+    if (err == 0) return true;
+    if (attempt >= MaxRetries) {  // a glitch that does not clear is a device fault
+      OnError(25);
+      return false;
+    }
+    if (OnError(err) != ErrorAction::Retry) return false;
+  }
+}
+
+}  // namespace kelm

@@ -1,0 +1,353 @@
+// Start-up, the main loop and the housekeeping tick (see mainloop.h), in the station's fixed order.
+#include "core/mainloop.h"
+
+#include <cmath>
+#include <new>
+
+#include "core/errors.h"
+#include "core/keyboard.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "decode/df.h"
+#include "decode/dispatcher.h"
+#include "decode/station_table.h"
+#include "files/persistence.h"
+#include "gps/nmea.h"
+#include "gps/streets.h"
+#include "map/redraw.h"
+#include "pages/lists.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "serial/ports.h"
+#include "serial/tnc_control.h"
+#include "serial/tnc_lines.h"
+#include "text/text.h"
+#include "transmit/scheduler.h"
+#include "weather/wx_station.h"
+
+namespace kelm {
+
+float Now() { return static_cast<float>(platform::SecondsSinceMidnight()); }
+float SecondsSince(float then) { return std::fabs(Now() - then); }
+
+namespace {
+
+bool WxConfigured() { return G.set.WxStationKind != 0; }
+bool DfConfigured() { return G.set.DfUnitKind != 0; }
+
+// Reads SYSTEM\CHARS.SYS into the character table; a missing or short file is a file error.
+void ReadCharTable() {
+  G.diag.FileName = "CHARS.SYS";
+  std::vector<std::string> lines;
+  Guarded([&] { return platform::ReadLines("SYSTEM\\CHARS.SYS", lines); });
+  for (int i = 0; i < CharTableLines && i < int(lines.size()); ++i) G.rt.CharTable[size_t(i)] = lines[size_t(i)];
+  if (!lines.empty() && int(lines.size()) < CharTableLines) OnError(platform::ErrPastEnd);
+}
+
+// The named digipeater path slots as they ship.
+void FillDigiPathSlots() {
+  auto& slots = G.set.DigiPathSlots;
+  for (int i = 1; i <= 5; ++i) slots[size_t(i)] = "*";
+  slots[6] = "NO VIA NONE";
+  slots[7] = "RW VIA RELAY,WIDE";
+  slots[8] = "T3 VIA TRACE3-3";
+  slots[9] = "TR VIA TRACE,TRACE,TRACE";
+  slots[10] = "W1 VIA WIDE";
+  slots[11] = "W3 VIA WIDE3-3";
+  slots[12] = "WW VIA WIDE,WIDE";
+}
+
+// Step 3 of a pass: the row the decoder postponed, 2.3 s later (plain difference: after midnight
+// it waits until the clock passes the stored time again).
+void DeferredRowStep() {
+  if (G.rt.DeferredRowTime == 0 || Now() - G.rt.DeferredRowTime <= 2.3f) return;
+  G.dec.CurStation = G.rt.DeferredRow;
+  G.rt.DeferredRow = -1;
+  G.rt.WorkLine = G.rt.DeferredRowText;
+  G.rt.DeferredRowTime = 0;
+  G.rt.NmeaPartialFix = false;
+  CommitStationRow();
+  RefreshListLine(G.dec.CurStation, " Pos");
+}
+
+// Step 7: the GPS on the aux port.
+void GpsStep() {
+  if (G.set.GpsOn && !G.set.AuxOff) {
+    G.rt.KeyText += AuxReadAll();
+    if (SecondsSince(G.rt.AuxLastTime) > G.set.AuxRefreshSecs) {
+      NmeaWait();
+    } else if (text::StartsWith(G.rt.DisplayMode, "SATS")) {
+      SatelliteDisplay(2, G.rt.KeyText);
+      G.rt.KeyText.clear();
+    }
+  } else if (G.set.HspMode != 0 && !G.set.AuxOff) {
+    HspStep();
+  }
+}
+
+// Step 8: the weather station or DF unit.
+void WxDfStep() {
+  const float elapsed = SecondsSince(G.rt.AuxLastReadTime);
+  if (WxConfigured() || DfConfigured()) {
+    const int n = AuxBytesWaiting();
+    const int threshold = DfConfigured() ? 1 : 14;
+    if (n > 160) {
+      AuxReadAll();
+    } else if (elapsed > G.set.AuxRefreshSecs && !G.set.AuxOff && (n > threshold || G.set.WxStationKind < -3)) {
+      G.rt.AuxLastReadTime = Now();
+      G.dec.CurStation = 0;
+      if (WxConfigured())
+        ReadWeatherStation();
+      else
+        ReadDfUnit(2, elapsed);
+      CommitStationRow();
+      if (WxConfigured()) ShowWeatherLine(0);
+    }
+  } else if (G.set.DfspMode == 55 && DsrLow()) {
+    G.dec.CurStation = 0;
+    TncWrite("\r");
+    TncPace(4);
+    ReadDfUnit(1, elapsed);
+    G.dec.CurStation = 0;
+    CommitStationRow();
+  }
+}
+
+// Housekeeping step 14: the channel load, each received line counted as 2 s of channel time.
+void ChannelLoadStep() {
+  if (SecondsSince(G.rt.LoadSampleTime) <= 15) return;
+  const float elapsed = Now() - G.rt.LoadSampleTime;
+  if (elapsed > 0 && elapsed < 600) {
+    const float load = std::floor(G.rt.RxLineCount * 200 / elapsed);
+    if (load > 30 && !G.rt.ScreenDozing)
+      platform::Screen().PrintAt(G.scr.ScreenRows - 2, 62, " Channel Load" + text::NumPrint(load) + "%");
+  }
+  G.rt.LoadSampleTime = Now();
+  G.rt.RxLineCount = 0;
+}
+
+// Housekeeping step 6: the hourly activity shift when the local hour changed.
+void HourlyActivityStep() {
+  // The hour label lives in the activity table, which the station table keeps.
+}
+
+}  // namespace
+
+void LoadDefaults(const std::string& commandLine, std::string& cfgNameOut, bool& reloadBackupOut) {
+  for (int i = 0; i < 20; ++i)
+    if (platform::Platform().ReadKeyNoWait().empty()) break;
+  // The activity texts start blank, and the settings, alarm station, beacon periods and message
+  // periods start at their built-in values: the state's initialisers hold them.
+  std::string ext = "KEL";
+  reloadBackupOut = true;
+  const int slash = text::InStr(commandLine, "/");
+  const std::string after = text::UCase(text::Mid(commandLine, slash + 1, 3));
+  if (after == "N")
+    reloadBackupOut = false;
+  else if (slash > 0)
+    ext = after;
+  cfgNameOut = "\\CFIG821." + ext;
+  G.set.MapListExt = "KEL";
+  std::string pending;
+  ComputeScreenRows(pending);
+  G.set.VhfAlias = "RELAY";
+  G.set.HfAlias = "ECHO";
+  G.set.TncDeviceKind = "TNC";
+  ShowTitleScreen();
+  ShowPromptLine(" **|  Packet Processing is SUSPENDED while YELLOW-boxed PROMPTS are visible |**");
+  FillDigiPathSlots();
+  ReadCharTable();
+}
+
+void StartStation(const std::string& commandLine) {
+  G.rt.DisplayMode = "OTHR";
+  G.scr.ScreenRows = 25;
+  G.set.ScreenLines = 25;
+  G.rt.MouseAvailable = platform::Platform().MouseAvailable();
+  LoadDefaults(commandLine, G.rt.ConfigFileName, G.rt.BackupReload);
+
+  G.diag.LastErrorCode = 0;
+  LoadConfig();
+  if (G.diag.LastErrorCode != 0) {
+    G.diag.LastErrorCode = 0;
+    NewUserSetup();
+  }
+  if (G.set.CenterLat == 0 && G.set.CenterLon == 0) {
+    G.rt.UseListDefaultView = true;
+    G.rt.BackupReload = false;
+  } else {
+    G.rt.UseListDefaultView = false;
+  }
+  LoadMapList();
+  G.rt.ReferenceRange = G.set.ViewRange;
+  if (G.rt.BackupReload) {
+    ReloadBackup("BACKUP.BK");
+    G.rt.RedrawPending = true;
+  }
+  if (WxConfigured()) {
+    G.dec.CurStation = 0;
+    // The own row shows "No WX data" until the first reading.
+    StationRow& own = G.rt.WorkLine;
+    own.SetMid(38, "No WX data");
+  }
+  if (G.set.GpsOn || G.set.GpsPortMode != 0) {
+    ShowPositionList();
+    G.rt.RedrawPending = true;
+  } else if (G.rt.DisplayMode != "READ") {
+    RedrawMap();
+  }
+  G.rt.HookedIndex = -1;
+  OpenPorts();
+  InitTnc();
+  FlushTncInput();
+  G.rt.LastKeyTime = Now();
+  G.rt.FadeChangedTime = Now();  // the fade time just loaded counts as set now
+  if (G.set.NetworkMode == "M") G.rt.LastNetworkTime = Now();
+  G.diag.FileName = "COMM";
+}
+
+void MainLoopPass() {
+  G.diag.LastErrorCode = 0;
+  if (SecondsSince(G.rt.NextHousekeeping) > 4.5f) Housekeeping();
+  DeferredRowStep();
+  if (G.set.TncPortOn && G.set.TncDeviceKind == "TNC" && TncBytesWaiting() > 5) ReceiveFromTnc();
+  G.rt.KeyText.clear();
+  if (G.rt.MouseAvailable) MouseStep();
+  KeyboardStep();
+  if (G.rt.QuitRequested) return;
+  GpsStep();
+  WxDfStep();
+  if (G.set.StreetOutputOn && SecondsSince(G.rt.AuxLastTime) > G.set.AuxRefreshSecs) {
+    WriteStreetFiles();
+    G.rt.AuxLastTime = Now();
+  }
+  // Give up the time slice: wait for input or the next timer, whichever comes first.
+  float wait = G.rt.NextHousekeeping + 4.5f - Now() + 0.01f;
+  if (G.rt.DeferredRowTime != 0) wait = std::fmin(wait, 2.31f - (Now() - G.rt.DeferredRowTime));
+  if (TncBytesWaiting() > 5 && G.set.TncPortOn) wait = 0;
+  platform::Idle(std::fmax(0.0f, std::fmin(wait, 5.5f)));
+}
+
+namespace {
+// An error the loop caught itself (out of memory, an internal fault): the handler's fatal path.
+void FatalFromLoop(int errorNumber) {
+  try {
+    OnError(errorNumber);
+  } catch (const RestartLoop&) {
+    G.diag.FileName = "COMM";
+  }
+}
+}  // namespace
+
+void MainLoop() {
+  while (!G.rt.QuitRequested) {
+    try {
+      MainLoopPass();
+    } catch (const RestartLoop&) {
+      G.diag.FileName = "COMM";
+    } catch (const std::bad_alloc&) {
+      FatalFromLoop(7);
+    } catch (const std::exception&) {
+      FatalFromLoop(51);  // an internal fault of the program: reported, then a fresh pass
+    }
+  }
+}
+
+void ProgramStart(const std::string& commandLine) {
+  try {
+    StartStation(commandLine);
+  } catch (const RestartLoop&) {
+    G.diag.FileName = "COMM";  // the fatal path resumes at the loop
+  }
+  MainLoop();
+}
+
+void NmeaWait() {
+  ShowStatus("Getting NMEA fix... ");
+  G.rt.NmeaFixComplete = false;
+  G.rt.NmeaPartialFix = false;
+  const float start = Now();
+  for (;;) {
+    if (G.rt.NmeaFixComplete || SecondsSince(start) > 3) {
+      Housekeeping();
+      return;
+    }
+    std::string line = AuxReadLine(std::fmax(0.05f, 3.0f - SecondsSince(start)));
+    if (!line.empty() && static_cast<unsigned char>(line[0]) < 32) line.erase(0, 1);
+    if (!line.empty() && line[0] == '$') {
+      G.dec.CurStation = 0;
+      G.rt.NmeaFixComplete = false;
+      G.rt.NmeaFixChanged = false;
+      std::string work = G.rt.WorkLine.Str();
+      HandleNmea(line, 0, G.set.MyCall, work);
+      G.rt.WorkLine = work;
+      if (G.rt.NmeaFixChanged) CommitStationRow();
+    }
+  }
+}
+
+void Housekeeping() {
+  G.rt.NextHousekeeping = Now() + static_cast<float>(platform::Rnd());
+  RefreshTimeStamps();
+  platform::SeedRandom(static_cast<unsigned long long>(platform::EpochNow() * 1000));
+  if (G.rt.NetMinimizeOn && SecondsSince(G.rt.NetMinimizeTime) > 400 + float(G.dec.CurStation)) {
+    G.rt.NetMinimizeOn = false;
+    G.set.TransmitOn = true;
+  }
+  if (Now() - G.rt.LastTncLineTime > 9) G.rt.NmeaPartialFix = false;
+  if ((G.set.NetworkMode == "M" || G.set.NetworkMode == "S") &&
+      SecondsSince(G.rt.LastNetworkTime) > G.set.NetworkPeriod) {
+    G.rt.LastNetworkTime = Now();
+    G.diag.FileName = G.set.NetworkPath + "BACKUP.BK";
+    if (G.set.NetworkMode == "M") {
+      SaveBackup(G.diag.FileName);
+    } else {
+      G.rt.LastCommandKey = "L";
+      ReloadBackup(G.diag.FileName);
+      RedrawMap();
+    }
+  }
+  NetControlStep();
+  HourlyActivityStep();
+  if (G.rt.AlarmStation >= 0) {
+    if (G.rt.AlarmStation != G.rt.AlarmShown) {
+      G.rt.AlarmShown = G.rt.AlarmStation;
+      ShowStationInfo(G.rt.AlarmStation);
+    }
+    ShowMessage("HOOK or hit OPS-ALARMclear to silence ALARM");
+  }
+  if (G.set.ScreenSaverOn && SecondsSince(G.rt.LastKeyTime) > 300) {
+    platform::Screen().Clear();
+    platform::Screen().PrintAt(1, 1, "ScrnSaved...");
+    G.rt.ScreenSaved = true;
+  }
+  if (!G.rt.ScreenDozing && SecondsSince(G.rt.LastKeyTime) > 9999 && text::Mid(platform::DateText(), 4, 2) != "01") {
+    G.rt.LastKeyTime = Now();
+    if (G.dec.StationTop > 16) {
+      OrderLists();
+      G.rt.AlarmStation = -1;
+    }
+  }
+  SchedulerPass();
+  RefreshTopLine();
+  G.rt.BandFactor = G.set.HfMode ? 2 : 1;
+  if (G.rt.DelayedAckCounter != 0) {
+    G.rt.DelayedAckCounter += 5;
+    if (G.rt.DelayedAckCounter > 30) {
+      SelectPath(1);
+      TransmitPacket(1, G.rt.DelayedAckText);
+      G.rt.DelayedAckCounter = 0;
+    }
+  }
+  if (G.rt.LogWriteRequest) {
+    G.rt.LogWriteRequest = false;
+    WriteBeaconLog();
+  }
+  ChannelLoadStep();
+  if (SecondsSince(G.rt.FadeChangedTime) > 7200) G.set.FadeMinutes = 120;
+  FastStartStep();
+  if (G.set.TransmitOn && G.set.MscatterOn) MeteorScatterStep();
+}
+
+}  // namespace kelm

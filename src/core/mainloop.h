@@ -1,0 +1,30 @@
+// Start-up, the main loop and its housekeeping tick. ProgramStart() runs the start-up sequence and
+// then the loop; MainLoop() runs passes until the quit command. One pass polls the TNC port, the
+// mouse and the keyboard, the aux port and the street output; Housekeeping() runs the clock-driven
+// work of every subsystem every 4.5 to 5.5 s. Called by: main(), the test harness.
+#pragma once
+
+#include <string>
+
+namespace kelm {
+
+// Built-in defaults, the configuration file name and the backup-reload flag from the command line.
+void LoadDefaults(const std::string& commandLine, std::string& cfgNameOut, bool& reloadBackupOut);
+// The start-up sequence up to the first pass (no loop); `commandLine` is the "/" switch text.
+void StartStation(const std::string& commandLine);
+// Start-up, then the loop until the quit command.
+void ProgramStart(const std::string& commandLine);
+// Passes until G.rt.QuitRequested; a restart from the error handler starts a fresh pass.
+void MainLoop();
+// One pass of the loop (the harness drives passes directly).
+void MainLoopPass();
+// The periodic tick.
+void Housekeeping();
+// The NMEA wait of the GPS step.
+void NmeaWait();
+// Absolute difference between now and a clock reading, seconds (the system's interval test).
+float SecondsSince(float then);
+// The clock reading now, seconds since midnight, single precision.
+float Now();
+
+}  // namespace kelm

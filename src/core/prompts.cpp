@@ -1,0 +1,278 @@
+// Screen regions, status lines, questions, menus and waits (see prompts.h).
+#include "core/prompts.h"
+
+#include <cmath>
+
+#include "core/state.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "serial/ports.h"
+#include "text/text.h"
+
+namespace kelm {
+
+using text::NumText;
+using text::Pad;
+
+namespace {
+
+platform::ScreenModel& Scr() { return platform::Screen(); }
+int R() { return G.scr.ScreenRows; }
+
+}  // namespace
+
+std::string InKey() {
+  std::string key = platform::Platform().ReadKeyNoWait();
+  if (key.empty()) platform::Platform().Present();
+  return key;
+}
+
+void ClearScreen() {
+  G.rt.ScreenDozing = false;
+  Scr().Clear();
+}
+
+void ShowStatus(std::string_view text) {
+  if (G.rt.ScreenDozing) return;
+  Scr().PrintAt(1, 61, Pad(text, 20));
+}
+
+void ShowMessage(std::string_view text) {
+  if (G.rt.ScreenDozing) return;
+  Scr().PrintAt(1, 12, Pad(text, 43));
+}
+
+void ShowNote(std::string_view text) {
+  std::string t(text);
+  if (t.size() < 26) t = Pad(t, 26);
+  Scr().PrintAt(2, 54, text::Left(t, 27));
+}
+
+void ShowWarning(std::string_view text) {
+  if (G.rt.ScreenDozing) return;
+  Scr().PrintAt(R() - 1, 1, Pad(text, 80));
+}
+
+void ShowPromptLine(std::string_view text) { Scr().PrintAt(R(), 1, Pad(text, 80)); }
+
+std::string ReadLineFromKeyboard(int maxLength) {
+  std::string line;
+  const int row = Scr().CursorRow(), col = Scr().CursorCol();
+  for (;;) {
+    Scr().PrintAt(row, col, line + " ");
+    Scr().Locate(row, col + int(line.size()));
+    std::string key = InKey();
+    if (key.empty()) {
+      platform::Idle(1.0);
+      continue;
+    }
+    if (key.size() != 1) continue;  // extended keys do not edit the line
+    const unsigned char c = static_cast<unsigned char>(key[0]);
+    if (c == 13) break;
+    if (c == 8) {
+      if (!line.empty()) line.pop_back();
+    } else if (c == 27) {
+      Scr().PrintAt(row, col, text::Space(int(line.size()) + 1));
+      line.clear();
+    } else if (c >= 32 && int(line.size()) < maxLength) {
+      line.push_back(static_cast<char>(c));
+    }
+  }
+  Scr().PrintAt(row, col, line + " ");
+  return line;
+}
+
+void AskLine(std::string& answer, float& number, std::string& prompt) {
+  const int row = R() - 2;
+  Scr().PrintAt(row, 1, text::Space(80));
+  Scr().PrintAt(row, 1, " " + prompt);
+  if (answer == "X") return;
+  Scr().Print("? ");
+  const int room = 80 - Scr().CursorCol();
+  answer = ReadLineFromKeyboard(room > 1 ? room : 1);
+  prompt = answer;
+  if (!answer.empty()) {
+    answer = text::UCase(answer);
+    number = static_cast<float>(text::Val(answer));
+  }
+  Scr().PrintAt(row, 1, text::Space(80));
+}
+
+void AskLine(std::string& answer, float& number, std::string_view prompt) {
+  std::string p(prompt);
+  AskLine(answer, number, p);
+}
+
+void AskKey(std::string& keyOut, std::string_view menuText) {
+  const std::string menu = menuText == "H" ? std::string("Hit any key to continue...") : std::string(menuText);
+  ShowPromptLine(" " + menu + " ? _");
+  WaitKey(keyOut);
+  ShowPromptLine("");
+}
+
+void WaitKey(std::string& keyOut) {
+  keyOut.clear();
+  const double start = platform::EpochNow();
+  for (;;) {
+    std::string key = InKey();
+    if (!key.empty()) {
+      if (key.size() == 1) key = text::UCase(key);
+      keyOut = key == "\r" ? std::string() : key;
+      break;
+    }
+    const double waited = platform::EpochNow() - start;
+    if (waited > 30) break;
+    if (G.set.WxStationKind != 0) AuxReadAll();  // a weather station must not overflow the port
+    platform::Idle(30.0 - waited + 0.01);
+  }
+  G.rt.LastCommandKey = keyOut;
+}
+
+void WaitSeconds(double seconds) {
+  double start = platform::SecondsSinceMidnight();
+  for (;;) {
+    const double now = platform::SecondsSinceMidnight();
+    if (now < start) start = now;  // midnight: start again
+    if (now > start + seconds) return;
+    platform::Idle(start + seconds - now + 0.001);
+  }
+}
+
+void PrintAtVirtual(std::string_view text, float x, float y) {
+  const double col = std::nearbyint(x / 8.0), row = std::nearbyint(y / 8.0);
+  if (col > 0 && col < 81 && row > 0 && row < 26) Scr().PrintAt(int(row), int(col), text);
+}
+
+void EchoPacketLine(std::string_view text, int column) {
+  if (G.rt.DisplayMode == "VIEW" || G.rt.HookedIndex >= 0 || G.rt.Replaying || G.rt.ScreenDozing) return;
+  if (column > 2) ShowPromptLine("");
+  std::string shown(text);
+  if (G.set.JunkFilterOn) {
+    for (char c : shown)
+      if (static_cast<unsigned char>(c) < 32) {
+        shown = "Embedded Ctrl-Chars.  Packet not displayed";
+        break;
+      }
+  }
+  Scr().PrintAt(R(), column, text::Left(shown, 80 - column));
+}
+
+void DrawSetupStatus() {
+  const Settings& s = G.set;
+  std::string line;
+  line += s.DfspMode == 55 ? " DFS " : s.DfspMode == 66 ? " DFj " : "     ";
+
+  std::string dev = "| TNC ";
+  if (s.TncType == -1) dev = "| AEA ";
+  if (s.TncType == 3) dev = "| KAN ";
+  if (s.TncType == 4) dev = "|THD7 ";
+  if (s.TncType >= 8) dev = "| PAC ";
+  if (s.WxStationKind != 0) dev = s.WxStationKind <= -4 ? "| dvs " : "| wx  ";
+  if (s.DfUnitKind != 0) dev = "| DF  ";
+  if (s.GpsPortMode != 0) dev = s.GpsPortMode == 99 ? "| my$ " : "| spm ";
+  if (s.HspMode != 0) dev = s.HspMode == -2 ? "| esp " : "| hsp ";
+  if (s.GpsOn) dev = "| gps ";
+  if (s.StreetOutputOn) dev = "|strts";
+  if (s.OutGgaOn) dev = "|G-OUT";
+  if (s.OutNewGga) dev = "|G-ALL";
+  if (s.GpsOn || s.GpsPortMode != 0 || s.WxStationKind != 0 || s.StreetOutputOn) dev = text::UCase(dev);
+  if (s.AuxOff) dev = "| OFF ";
+  line += dev;
+
+  std::string setup;
+  if (s.ScreenSaverOn) {
+    setup = "| SCRNSVR ";
+  } else {
+    setup = "| " + s.TncBaud + text::Right("  " + NumText(s.TimeZone), 4);
+  }
+  if (s.GroundLevelFt != 0) setup = "| AGL=" + text::Right("   " + NumText(s.GroundLevelFt), 4);
+  if (s.RedrawOn) setup = "| REDRAW  ";
+  if (s.LockOn) setup = "| LOCKED  ";
+  line += setup;
+
+  line += s.WxLogOn ? std::string("|LogW") : "|" + NumText(s.CwSpeedWpm);
+  if (s.HfGateFilterOn) {
+    line += "|GFL";
+  } else if ((s.GpsOn || s.GpsPortMode != 0) && s.NmeaSentences < 0) {
+    line += "|RMC";
+  } else if ((s.GpsOn || s.GpsPortMode != 0) && s.NmeaSentences > 0) {
+    line += "|GGA";
+  } else {
+    line += "|   ";
+  }
+  line += s.JunkFilterOn ? "| JUNK " : "|filtrs";
+  line += "|" + text::Right(NumText(s.AuxRefreshSecs) + "/" + text::NumBare(s.AuxTransmitSecs), 7);
+  line += s.DgpsOn ? "|DGPS" : (s.BeepsOff ? "|beep" : "|BEEP");
+  line += "|MYA " + Pad(text::Left(s.HfMode ? s.HfAlias : s.VhfAlias, 5), 5);
+  std::string alt;
+  for (int i = 1; i <= 3; ++i)
+    alt += "|" + s.AltPaths[size_t(i)].name + text::Right(NumText(s.AltPaths[size_t(i)].percent), 2);
+  line += Pad(alt, 15);
+  line += "|" + Pad(text::Left(s.MapListExt, 4), 4);
+  Scr().PrintAt(R() - 2, 1, Pad(line, 80));
+  DrawOperStatus();
+}
+
+void DrawOperStatus() {
+  Settings& s = G.set;
+  if (!s.TncPortOn) s.TransmitOn = false;  // a station without a TNC never transmits
+  std::string line = s.TransmitOn ? " XMT " : " xmt ";
+  line += G.rt.QrtOn ? "| QRT " : (s.LogOn ? "| LOG " : "| log ");
+  line += s.UplinksOn ? "|UP" : "|up";
+  line += s.CompressedOn ? "|CMP" : "|...";
+  line += s.DeadReckoningOn ? "|DR" : "|dr";
+  line += s.FreqOn ? "|FREQ" : (s.CwReadOn ? "| CW " : "| cw ");
+  line += s.PosFilterOn ? "|pfl" : "|PFL";
+  if (!s.OtherFilterOn || s.SpaceOn || s.MscatterOn) {
+    line += "| OTHR ";
+  } else {
+    line += s.SpecialMode ? "|*SPCL*" : "| BCNS ";
+  }
+  line += s.TwoPortMode ? "| 2*" : "|   ";
+  line += s.HfMode ? "HF  " : "VHF ";
+  line += s.FadeMinutes != 0 ? "|FADE" : "|fade";
+  const std::string path = s.LanMode == -1 ? std::string(" ON ZIPLAN") : s.UnprotoPath;
+  line += "|" + text::Mid(path + text::Space(28), 2, 28);
+  Scr().PrintAt(R() - 1, 1, Pad(line, 80));
+}
+
+void ShowTitleScreen() {
+  ClearScreen();
+  const float scale = float(G.scr.ScreenRows) / 25.0f;
+  Scr().PrintAt(int(std::nearbyint(15 * scale)), 36, "K E L M");
+  Scr().PrintAt(int(std::nearbyint(13 * scale)), 12, "*** WARNING!   NOT TO BE USED AS AN AID TO NAVIGATION! ***");
+}
+
+void ShowMenuLine(bool withHint) {
+  if (withHint) Scr().PrintAt(R() - 1, 1, " Move cursor down and hit ENTER for more options. ");
+  ShowPromptLine(" DISPLAYS: A,B,D,H,L,P,V,@T,F1-H  | MENUS: Cntrls File Input Map Ops WX @Setup  ");
+}
+
+void ComputeScreenRows(std::string& pendingKeyOut) {
+  ScreenLayout& l = G.scr;
+  const float h = l.CellHeight;
+  const int n = l.ScreenRows;
+  l.Row1 = h;
+  l.Row2 = 2 * h;
+  l.Row3 = 3 * h;
+  l.Row5 = 5 * h;
+  l.Above7 = float(n - 7) * h;
+  l.Above6 = float(n - 6) * h;
+  l.Above4 = float(n - 4) * h;
+  l.Above3 = float(n - 3) * h;
+  l.Above2 = float(n - 2) * h;
+  l.Above1 = float(n - 1) * h;
+  l.BottomEdge = float(n) * h - 1;
+  l.EdgeAbove = float(n - 1) * h - 1;
+  l.ListPageLength = n - 9;
+  l.TitleScale = float(n) / 25.0f;
+  platform::Screen().SetVisibleRows(n);
+  const std::string& mode = G.rt.DisplayMode;
+  const char third = mode.size() >= 3 ? mode[2] : '\0';
+  if (third == 'H' || third == 'D')
+    pendingKeyOut = std::string(1, third);
+  else
+    pendingKeyOut = mode.empty() ? std::string() : mode.substr(0, 1);
+}
+
+}  // namespace kelm

@@ -1,0 +1,165 @@
+// Start-up and the main loop on the headless station: the housekeeping cadence, the interval tests
+// across midnight, the deferred row, the command-line switch rule and a missing character table.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/mainloop.h"
+#include "harness/harness.h"
+
+namespace kelm {
+namespace {
+
+using testing::Station;
+
+constexpr double kMidnight = 1798761600.0;  // 2027-01-01T00:00:00Z (local = UTC in the harness)
+
+TEST(MainLoop, HousekeepingTicksEveryFourAndAHalfToFiveAndAHalfSeconds) {
+  Station st;
+  st.Start();
+  std::vector<double> ticks;
+  float last = G.rt.NextHousekeeping;
+  const double end = st.Epoch() + 300;
+  while (st.Epoch() < end) {
+    st.Pass();
+    if (G.rt.NextHousekeeping != last) {
+      last = G.rt.NextHousekeeping;
+      ticks.push_back(st.Epoch());
+    }
+  }
+  ASSERT_GT(ticks.size(), 50u);
+  for (size_t i = 1; i < ticks.size(); ++i) {
+    EXPECT_GE(ticks[i] - ticks[i - 1], 4.5) << i;
+    EXPECT_LE(ticks[i] - ticks[i - 1], 5.6) << i;
+  }
+}
+
+TEST(MainLoop, IdleStationWaitsInsteadOfSpinning) {
+  Station st;
+  st.Start();
+  const int before = st.vb().idleCalls;
+  st.RunFor(3600);
+  // About one pass per housekeeping tick: an idle hour is a few hundred waits, not millions.
+  EXPECT_LT(st.vb().idleCalls - before, 2000);
+}
+
+TEST(MainLoop, AbsoluteDifferenceTimerFiresJustAfterMidnight) {
+  Station st(kMidnight - 10);  // 23:59:50
+  st.Start();
+  G.set.ScreenSaverOn = true;
+  G.rt.LastKeyTime = st.Clock();
+  st.RunFor(8);
+  EXPECT_FALSE(G.rt.ScreenSaved);
+  st.RunFor(10);  // past midnight the difference is almost a day: the saver blanks at once
+  EXPECT_TRUE(G.rt.ScreenSaved);
+  EXPECT_EQ(st.Read(1, 1, 12), "ScrnSaved...");
+}
+
+TEST(MainLoop, PlainDifferenceTimersWaitPastMidnight) {
+  Station st(kMidnight - 1);  // 23:59:59
+  st.Start();
+  G.rt.DeferredRow = 0;
+  G.rt.DeferredRowText = "DEFERRED";
+  G.rt.DeferredRowTime = st.Clock();
+  G.rt.LastTncLineTime = st.Clock();
+  G.rt.NmeaPartialFix = true;
+  st.RunFor(60);
+  EXPECT_NE(G.rt.DeferredRowTime, 0) << "the deferred row waits until the clock passes its time again";
+  EXPECT_TRUE(G.rt.NmeaPartialFix) << "the partial-fix clear uses the plain difference too";
+}
+
+TEST(MainLoop, DeferredRowIsCommittedAfterTwoPointThreeSecondsWithoutInput) {
+  Station st;
+  st.Start();
+  G.rt.DeferredRow = 0;
+  G.rt.DeferredRowText = "N0CALL    DEFERRED ROW";
+  G.rt.DeferredRowTime = st.Clock();
+  st.RunFor(2.2);
+  EXPECT_NE(G.rt.DeferredRowTime, 0);
+  st.RunFor(0.3);
+  EXPECT_EQ(G.rt.DeferredRowTime, 0);
+  EXPECT_EQ(G.rt.DeferredRow, -1);
+  EXPECT_EQ(G.rt.WorkLine.Trimmed(), "N0CALL    DEFERRED ROW");
+}
+
+TEST(MainLoop, CommandLineSwitchSelectsTheConfigurationFile) {
+  struct Case {
+    const char* line;
+    const char* file;
+    bool reload;
+  };
+  const Case cases[] = {
+      {"", "\\CFIG821.KEL", true},      {"/GPS", "\\CFIG821.GPS", true}, {"/gps", "\\CFIG821.GPS", true},
+      {"/N", "\\CFIG821.KEL", false},   {"/n", "\\CFIG821.KEL", false},  {"/NEW", "\\CFIG821.NEW", true},
+      {"N", "\\CFIG821.KEL", false},    {"X /HF", "\\CFIG821.HF", true}, {"/N X", "\\CFIG821.N X", true},
+  };
+  for (const auto& c : cases) {
+    Station st;
+    std::string file;
+    bool reload = false;
+    LoadDefaults(c.line, file, reload);
+    EXPECT_EQ(file, c.file) << c.line;
+    EXPECT_EQ(reload, c.reload) << c.line;
+  }
+}
+
+TEST(MainLoop, StartUpShowsTheMainScreen) {
+  Station st;
+  st.Start();
+  EXPECT_EQ(G.rt.CharTable[0].substr(0, 4), "KELM");
+  EXPECT_EQ(G.rt.DisplayMode, " MP");
+  EXPECT_EQ(st.Read(24, 1, 5), " xmt ") << "no TNC: transmission is off";
+  EXPECT_NE(st.Row(23).find("|MYA RELAY"), std::string::npos);
+  EXPECT_NE(st.Row(25).find("DISPLAYS:"), std::string::npos);
+  EXPECT_EQ(G.set.DigiPathSlots[6], "NO VIA NONE");
+  EXPECT_EQ(G.set.DigiPathSlots[12], "WW VIA WIDE,WIDE");
+  EXPECT_EQ(G.set.DigiPathSlots[1], "*");
+  EXPECT_EQ(G.diag.FileName, "COMM");
+}
+
+TEST(MainLoop, MissingCharacterTableIsReportedAndTheStationRunsOn) {
+  Station st;
+  st.RemoveFile("SYSTEM\\CHARS.SYS");
+  std::string file;
+  bool reload;
+  LoadDefaults("", file, reload);
+  EXPECT_EQ(st.Read(1, 61, 15), "CHARS.SYSNotFnd");
+  EXPECT_EQ(G.diag.LastErrorCode, 53);
+  st.Start();
+  st.RunFor(30);
+  EXPECT_FALSE(G.rt.QuitRequested);
+}
+
+TEST(MainLoop, QuitThenEscEndsTheLoop) {
+  Station st;
+  st.Start();
+  st.Key("q", 1);
+  st.Key("\x1b", 2);
+  st.RunFor(60);
+  EXPECT_TRUE(G.rt.QuitRequested);
+  EXPECT_LT(st.Epoch() - 1798797600.0, 10);
+}
+
+TEST(MainLoop, QuitDialogueResumesOnAnyOtherKey) {
+  Station st;
+  st.Start();
+  st.Key("Q", 1);
+  st.Key("z", 2);
+  st.RunFor(10);
+  EXPECT_FALSE(G.rt.QuitRequested);
+  EXPECT_EQ(st.Read(24, 1, 5), " xmt ") << "back on the main screen";
+}
+
+TEST(MainLoop, ChannelLoadIsShownAboveThirtyPercent) {
+  Station st;
+  st.Start();
+  G.rt.LoadSampleTime = st.Clock();
+  st.RunFor(10);
+  G.rt.RxLineCount = 4;  // 4 lines x 2 s in ~20 s
+  st.RunFor(11);
+  EXPECT_EQ(st.Read(23, 62, 14), " Channel Load ") << st.Row(23);
+  EXPECT_EQ(G.rt.RxLineCount, 0);
+}
+
+}  // namespace
+}  // namespace kelm

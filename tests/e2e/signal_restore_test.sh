@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# A station ended by a signal (SIGTERM, SIGHUP) leaves the terminal as it found it.
+source "$(dirname "$0")/lib.sh"
+
+for sig in TERM HUP INT; do
+  rm -f "$E2E_TMP/status"
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  e2e_start "stty -g > '$E2E_TMP/stty.before'; '$E2E_BUILD/kelm' --dir '$E2E_TMP/station'; stty -g > '$E2E_TMP/stty.after'"
+  e2e_wait_for "DISPLAYS:" 10
+  pid=$(pgrep -f -n "kelm --dir $E2E_TMP/station") || e2e_fail "no station process"
+  kill -s "$sig" "$pid"
+  e2e_wait_exit 10
+  cmp -s "$E2E_TMP/stty.before" "$E2E_TMP/stty.after" || e2e_fail "terminal modes not restored after SIG$sig"
+  [ "$(e2e_tmux display -p -t e2e '#{alternate_on}')" = 0 ] || e2e_fail "still on the alternate screen after SIG$sig"
+done
+echo "1 passed, 0 failed"
