@@ -62,10 +62,9 @@ struct DecodeState {
   CallIndex StatusIndex;                                // Call9 -> stamp of its first entry 1..StatusTop
   uint32_t NextStatusStamp = 1;                         // stamp the next appended entry gets
   std::array<TextLine80, MaxChrono + 1>
-      ChronoList;                // 1..ChronoCount: new status texts, messages, bulletins, oldest first
-  int ChronoCount = 0;           // chronological entries in use
-  std::string LastLoggedLine;    // last chronological line the beacon log wrote, "" none yet
-  bool LogWriteRequest = false;  // write the beacon log on the next housekeeping tick
+      ChronoList;              // 1..ChronoCount: new status texts, messages, bulletins, oldest first
+  int ChronoCount = 0;         // chronological entries in use
+  std::string LastLoggedLine;  // last chronological line the beacon log wrote, "" none yet
 
   // ---- The packet being decoded (valid until the next line)
   std::string Call9;            // source call, blank-padded to 9 (object name once an object took the packet)

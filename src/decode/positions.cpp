@@ -1,6 +1,7 @@
 // Uncompressed positions, grid squares and the vicinity estimate (see positions.h).
 #include "decode/positions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -128,8 +129,11 @@ std::string LatLonText(float lat, float lon, char table) {
 }
 
 std::string parseGdSq(std::string_view line, int start) {
+  // The square's field letters and digits must come from the line, not from the template.
+  const std::string_view given = MidView(line, start + 1, 8);
+  if (given.size() < 5) return "";
   std::string t = "[JJ55LL]";
-  text::SetMid(t, 1, text::UCase(MidView(line, start + 1, 8)));
+  text::SetMid(t, 1, text::UCase(given));
   auto code = [&](int i) { return double(static_cast<unsigned char>(t[size_t(i - 1)])); };
   double lon = 1480 - 20 * code(2);
   double lat = 10 * code(3) - 740;
@@ -142,8 +146,10 @@ std::string parseGdSq(std::string_view line, int start) {
     lon = lon - 0.5 - platform::Rnd();
     lat = lat + platform::Rnd() * 70 / 96;
   } else {
-    lon = lon - (5 * code(6) - 325) / 60 - 0.02 - platform::Rnd() * 90 / 1200;
-    lat = lat + (code(7) - 65) * 2.5 / 60 + 0.01 + platform::Rnd() * 90 / 2400;
+    // Somewhere inside the 5' x 2.5' subsquare (the spread is kept off its far edges).
+    const double west = lon - (5 * code(6) - 325) / 60, south = lat + (code(7) - 65) * 2.5 / 60;
+    lon = std::clamp(west - 0.02 - platform::Rnd() * 90 / 1200, west - 5.0 / 60 + 0.001, west - 0.001);
+    lat = std::clamp(south + 0.01 + platform::Rnd() * 90 / 2400, south + 0.001, south + 2.5 / 60 - 0.001);
   }
   if (!(std::fabs(lat) < 90 && std::fabs(lon) < 180)) return "";
   std::string pos = LatLonText(float(lat), float(lon), '/');

@@ -101,7 +101,7 @@ void AppendChrono(std::string_view entryText) {
   if (d.ChronoCount >= MaxChrono) {
     const std::string logged = text::RTrim(d.LastLoggedLine);
     if (logged.empty() || d.ChronoList[1].Trimmed() == logged || d.ChronoList[2].Trimmed() == logged)
-      d.LogWriteRequest = true;
+      G.rt.LogWriteRequest = true;
     std::copy(d.ChronoList.begin() + 2, d.ChronoList.begin() + MaxChrono + 1, d.ChronoList.begin() + 1);
     d.ChronoCount = MaxChrono;
     d.ChronoList[MaxChrono] = entry;
