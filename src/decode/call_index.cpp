@@ -86,6 +86,16 @@ void CallIndex::Erase(std::string_view call9) {
 }
 
 int LocateStamp(const uint32_t* stamps, int first, int last, uint32_t stamp) {
+  if (first > last || stamp < stamps[first] || stamp > stamps[last]) return -1;
+  // Rows are mostly removed from the old end, so the stamps are nearly consecutive: start where a
+  // consecutive run would put the stamp, walk a few rows, and fall back to halving.
+  const uint64_t span = uint64_t(stamps[last] - stamps[first]);
+  int guess = first;
+  if (span > 0) guess = first + int(uint64_t(stamp - stamps[first]) * uint64_t(last - first) / span);
+  for (int i = guess, n = 0; n < 4 && i >= first && i <= last; ++n) {
+    if (stamps[i] == stamp) return i;
+    i += stamps[i] < stamp ? 1 : -1;
+  }
   int lo = first, hi = last;
   while (lo <= hi) {
     const int mid = lo + (hi - lo) / 2;

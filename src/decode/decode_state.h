@@ -44,6 +44,8 @@ struct DecodeState {
       StationStamp{};             // ascending row stamps for the call index (moves with the rows)
   CallIndex StationIndex;         // Call9 -> stamp of its first row 1..StationTop
   uint32_t NextStationStamp = 1;  // stamp the next added row gets
+  int StationIndexTop = 0;        // StationTop the index was last kept for
+  int StationDuplicateRows = 0;   // rows whose call an earlier row also holds
   int CurStation = -1;            // station of the current packet, -1 none
   bool NewStationFlag = false;    // AddStation ran for the current packet
   bool OverflowShown = false;     // "Arrays full" has been shown this run
@@ -61,6 +63,8 @@ struct DecodeState {
   std::array<uint32_t, StatusLineCount> StatusStamp{};  // ascending entry stamps for the status index
   CallIndex StatusIndex;                                // Call9 -> stamp of its first entry 1..StatusTop
   uint32_t NextStatusStamp = 1;                         // stamp the next appended entry gets
+  int StatusIndexTop = 0;                               // StatusTop the index was last kept for
+  int StatusDuplicateRows = 0;                          // entries whose call an earlier entry also holds
   std::array<TextLine80, MaxChrono + 1>
       ChronoList;              // 1..ChronoCount: new status texts, messages, bulletins, oldest first
   int ChronoCount = 0;         // chronological entries in use

@@ -16,6 +16,7 @@
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
 #include "decode/telemetry.h"
+#include "decode/views.h"
 #include "gps/nmea.h"
 #include "messaging/messages.h"
 #include "messaging/morse.h"
@@ -30,18 +31,19 @@
 
 namespace kelm {
 
-using text::CharAt;
-using text::InStr;
-using text::LeftView;
-using text::MidView;
+using view::CharAt;
+using view::InStr;
+using view::LeftView;
+using view::MidView;
 
 namespace {
 
 std::string gScratch;  // reused while a line or an entry is built
 
-// «Call9 ddhhmm text», the layout of status and traffic entries.
-std::string EntryText(std::string_view text) {
-  std::string e = G.dec.Call9;
+// «Call9 ddhhmm text», the layout of status and traffic entries (built in a reused buffer).
+const std::string& EntryText(std::string_view text) {
+  static std::string e;
+  e.assign(G.dec.Call9);
   e += ' ';
   e += LocalDayTime();
   e += ' ';
@@ -65,7 +67,10 @@ bool QueriesAndCommands(std::string& line) {
   auto& d = G.dec;
   const float now = Clock().now;
   const std::string_view payload = MidView(line, d.HeaderEnd + 1);
-  if (text::UCase(LeftView(payload, 6)) == "?KELM?") {
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
+  const std::string_view query = LeftView(payload, 6);
+  if (query.size() == 6 && query[0] == '?' && upper(query[1]) == 'K' && upper(query[2]) == 'E' &&
+      upper(query[3]) == 'L' && upper(query[4]) == 'M' && query[5] == '?') {
     AnswerQuery(line, d.HeaderEnd, d.Call9, 1);
     return true;
   }
@@ -127,10 +132,10 @@ void FileStatus(const std::string& line) {
   int k = FindStatusLine(d.Call9);
   if (k < 0) k = AddStatusLine(d.Call9);
   TextLine80& entry = d.StatusLines[size_t(k)];
-  if (!text::StartsWith(d.PacketTo, "ID")) {
-    const bool changed = text::RTrim(entry.Mid(18)) != text::RTrim(d.ReportText);
+  if (!std::string_view(d.PacketTo).starts_with("ID")) {
+    const bool changed = RTrimView(entry.Mid(18)) != RTrimView(d.ReportText);
     d.PacketTag = "BCN:";
-    const std::string fresh = EntryText(d.ReportText);
+    const std::string& fresh = EntryText(d.ReportText);
     entry = fresh;
     d.FiledStatusEntry = k;
     const char first = d.ReportText.empty() ? ' ' : d.ReportText[0];
@@ -152,7 +157,7 @@ void FileStatus(const std::string& line) {
       d.FiledStatusEntry = k;
     }
   }
-  if (MidView(NewestChrono(), 18, 2) == "T#" && text::StartsWith(G.rt.DisplayMode, "TLM"))
+  if (MidView(NewestChrono(), 18, 2) == "T#" && std::string_view(G.rt.DisplayMode).starts_with("TLM"))
     DrawTelemetryPage(false);
 }
 
@@ -185,7 +190,7 @@ bool Dispatch(std::string& line) {
   } else if (InStr(d.FromEnd, line, "BOX") > 0) {
     VicinityEstimate(line, d.FromEnd);
   }
-  if (text::StartsWith(d.PacketTo, "SPCL") && d.CurStation >= 0)
+  if (std::string_view(d.PacketTo).starts_with("SPCL") && d.CurStation >= 0)
     d.StationLine[size_t(d.CurStation)].Set(ColMark, 'S');
 
   // 5. Mic-E: rewritten into the plain form; new telemetry goes to the traffic list.
@@ -193,7 +198,7 @@ bool Dispatch(std::string& line) {
     const std::string dest(MidView(line, d.FromEnd + 2, 6));
     DecodeMicE(dest, line, d.HeaderEnd, d.MicETelemetryText, d.MicEStatusText);
     d.LineLength = int(line.size());
-    if (!d.MicETelemetryText.empty() && d.MicETelemetryText != text::RTrim(MidView(NewestChrono(), 18, 25)))
+    if (!d.MicETelemetryText.empty() && d.MicETelemetryText != RTrimView(MidView(NewestChrono(), 18, 25)))
       AppendChrono(EntryText(d.MicETelemetryText));
   }
 
@@ -300,9 +305,9 @@ void DoRcvPkt(std::string& line) {
 void RefreshListLine(int station, std::string_view tag) {
   const auto& d = G.dec;
   if (station < 0 || station > d.StationTop) return;
-  if (text::StartsWith(G.rt.DisplayMode, "POS")) {
+  if (std::string_view(G.rt.DisplayMode).starts_with("POS")) {
     PrintPositionsLine(station);
-  } else if (!text::StartsWith(G.rt.DisplayMode, "VIEW")) {
+  } else if (!std::string_view(G.rt.DisplayMode).starts_with("VIEW")) {
     ShowWarning(std::string(tag) + ":" + std::string(d.StationLine[size_t(station)].Trimmed()));
   }
 }

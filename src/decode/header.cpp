@@ -2,11 +2,14 @@
 #include "decode/header.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "core/prompts.h"
 #include "core/state.h"
 #include "decode/df_bearing.h"
 #include "decode/line_clock.h"
+#include "decode/views.h"
 #include "gps/nmea.h"
 #include "messaging/morse.h"
 #include "platform/screen.h"
@@ -19,18 +22,37 @@
 
 namespace kelm {
 
-using text::CharAt;
-using text::InStr;
-using text::LeftView;
-using text::MidView;
+using view::CharAt;
+using view::InStr;
+using view::LeftView;
+using view::MidView;
 
 namespace {
 
 std::string gScratch;  // reused while a relayed line is rebuilt
 
+// `out` := `s` blank-padded or cut to `n` characters (reusing out's storage).
+void AssignPadded(std::string& out, std::string_view s, size_t n) {
+  out.assign(s.substr(0, std::min(n, s.size())));
+  out.resize(n, ' ');
+}
+
 // Characters a monitor line may start with; anything else before them is line noise.
 bool StartsLine(char c) {
   return c == ' ' || c == '$' || c == '%' || c == '*' || (c >= '@' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The first two destination characters occur in one of the texts of this protocol's destinations
+// (a plain substring test, answered from a table of every character pair in them).
+bool IsProtocolDestination(std::string_view to2) {
+  static const std::array<bool, 65536> pairs = [] {
+    std::array<bool, 65536> p{};
+    for (std::string_view t :
+         {"AC,AI,AN,KE,BE,ID,CQ,DF,DR,DX,GP,JA,MA,MI,NE,NA", "PH,RA,QS,QT,SA,SI,SK,SP,SY,TC,TE,TR,WI,WX,ZI"})
+      for (size_t i = 0; i + 1 < t.size(); ++i) p[size_t(uint8_t(t[i])) << 8 | uint8_t(t[i + 1])] = true;
+    return p;
+  }();
+  return to2.size() == 2 && pairs[size_t(uint8_t(to2[0])) << 8 | uint8_t(to2[1])];
 }
 
 // The single-port GPS switch has the TNC port (its lines are GPS sentences, not packets).
@@ -78,7 +100,7 @@ LineRoute PrepareLine(std::string& line) {
   }
 
   const int rows = G.scr.ScreenRows;
-  if (text::StartsWith(G.rt.DisplayMode, "VIEW")) {
+  if (std::string_view(G.rt.DisplayMode).starts_with("VIEW")) {
     std::string shown;
     if (d.ViewShowsData) {
       shown.assign(LeftView(line, 9));
@@ -91,7 +113,7 @@ LineRoute PrepareLine(std::string& line) {
     d.ViewShowsData = false;
   }
   if (line.size() > 12 && !GpsSwitchHasPort()) EchoPacketLine(line, 6);
-  if (text::StartsWith(line, "*** CON") && !G.rt.ScreenDozing) {
+  if (std::string_view(line).starts_with("*** CON") && !G.rt.ScreenDozing) {
     TncTerminal("T", line);
     return LineRoute::Left;
   }
@@ -148,16 +170,16 @@ void Parsepak(std::string& line) {
   const int h = d.HeaderEnd;
   const int firstStar = InStr(line, "*");
   const int fromLength = firstStar == d.FromEnd ? d.FromEnd - 1 : d.FromEnd;
-  d.Call9 = text::Pad(LeftView(line, fromLength), 9);
+  AssignPadded(d.Call9, LeftView(line, fromLength), 9);
 
   // The own packet heard back.
-  if (d.StationLine[0].Mid(1, 9) == d.Call9) {
+  if (std::equal(d.Call9.begin(), d.Call9.end(), d.StationLine[0].c.begin())) {
     d.PacketTag = "My:";
     d.LastOwnHeardTime = Clock().now;
     const bool gpsEcho = G.set.GpsPortMode == 99 && h > 0 && CharAt(line, h + 1) == '$';
     if (gpsEcho) d.PacketTag = "MY$";
     if (G.set.SpaceOn && firstStar > d.FromEnd + 2 && firstStar < h) {
-      const int row = G.scr.ScreenRows - (text::StartsWith(G.rt.DisplayMode, "VIEW") ? 2 : 0);
+      const int row = G.scr.ScreenRows - (std::string_view(G.rt.DisplayMode).starts_with("VIEW") ? 2 : 0);
       platform::Screen().PrintAt(
           row, 1, " CONGRATS!!!   YOUR PACKET WAS DIGIPEATED!!  EVERYONE ELSE SHOULD SEE YOU TOO! ");
       PlayMorse("HI HI HI");
@@ -200,32 +222,31 @@ void Parsepak(std::string& line) {
       end = k;
       break;
     }
-  d.PacketTo = text::Pad(MidView(line, d.FromEnd + 2, end - d.FromEnd - 2), 9);
+  AssignPadded(d.PacketTo, MidView(line, d.FromEnd + 2, end - d.FromEnd - 2), 9);
 
   // Acceptance: each rule in turn, later rules overriding earlier ones.
   const std::string_view to2 = LeftView(d.PacketTo, 2);
+  auto to2Is = [&](char a, char b) { return to2[0] == a && to2[1] == b; };
   if (d.PacketTo == "DGPS     ") {
     d.PacketTag = "DGPS";
     ShowStatus("DGPS ACTIVE ON FREQ");
     if (G.set.DgpsOn && G.set.GpsOn) AuxWrite(MidView(line, h + 1));
     if (CharAt(line, h + 20) == '.') d.AcceptCode = 1;
   }
-  if (InStr("AC,AI,AN,KE,BE,ID,CQ,DF,DR,DX,GP,JA,MA,MI,NE,NA", to2) > 0 ||
-      InStr("PH,RA,QS,QT,SA,SI,SK,SP,SY,TC,TE,TR,WI,WX,ZI", to2) > 0)
-    d.AcceptCode = 1;
+  if (IsProtocolDestination(to2)) d.AcceptCode = 1;
   if (G.set.SpecialMode) {
     d.AcceptCode = 0;
-    if (to2 == "SP" || InStr(h, line, d.StationLine[0].Mid(1, 9)) > 0 || InStr(h + 10, line, ":ACK") > 0)
+    if (to2Is('S', 'P') || InStr(h, line, d.StationLine[0].Mid(1, 9)) > 0 || InStr(h + 10, line, ":ACK") > 0)
       d.AcceptCode = 1;
   }
   if (!G.set.AltNetTo.empty()) {
     d.AcceptCode = 0;
-    if (text::StartsWith(MidView(line, d.FromEnd + 2), G.set.AltNetTo)) d.AcceptCode = 1;
+    if (std::string_view(MidView(line, d.FromEnd + 2)).starts_with(G.set.AltNetTo)) d.AcceptCode = 1;
   }
-  if (to2 == "GP") d.AcceptCode = 1;
+  if (to2Is('G', 'P')) d.AcceptCode = 1;
   if (G.set.GameOn) {
     d.AcceptCode = 0;
-    if (to2 == "GA") {
+    if (to2Is('G', 'A')) {
       d.AcceptCode = 1;
       GameMoveHeard(line, h);
     }
@@ -264,7 +285,8 @@ void RememberHeader(const std::string& line) {
   if (cur < 1 || cur > std::min(d.StationTop, MaxStationTop) || d.ObjectFlag == '_') return;
   const int h = d.HeaderEnd;
   kelm::StationHeader& header = d.StationHeader[size_t(cur)];
-  header.SetMid(2, text::Pad(LeftView(line, h), 49));
+  const std::string_view head = LeftView(line, std::min(h, 49));
+  std::fill(std::copy(head.begin(), head.end(), header.c.begin() + 1), header.c.end(), ' ');
   // Heard direct: no digipeater of the header marked as having repeated it.
   const int star = InStr(line, "*");
   if (star == 0 || star >= h || star < d.FromEnd) header.Set(1, '*');

@@ -9,6 +9,7 @@
 #include "decode/compressed.h"
 #include "decode/line_clock.h"
 #include "decode/station_table.h"
+#include "decode/views.h"
 #include "messaging/morse.h"
 #include "platform/platform.h"
 #include "text/text.h"
@@ -16,9 +17,9 @@
 
 namespace kelm {
 
-using text::CharAt;
-using text::InStr;
-using text::MidView;
+using view::CharAt;
+using view::InStr;
+using view::MidView;
 
 namespace {
 
@@ -33,27 +34,26 @@ bool IsDigit(int c) {
 
 // VAL of a short row field: digits, blanks and one point are read here; anything else goes to the
 // full reader, so the result is always what text::Val gives.
-double FieldVal(std::string_view s) {
-  double whole = 0, frac = 0, scale = 1;
+inline double FieldVal(std::string_view s) {
+  long long digitsValue = 0;
+  int decimals = 0;
   bool point = false, digits = false;
   for (char c : s) {
     if (c == ' ') continue;
     if (IsDigit(c)) {
       digits = true;
-      if (point) {
-        frac = frac * 10 + (c - '0');
-        scale *= 10;
-      } else {
-        whole = whole * 10 + (c - '0');
-      }
+      digitsValue = digitsValue * 10 + (c - '0');
+      decimals += point;
     } else if (c == '.' && !point) {
       point = true;
     } else {
       return text::Val(s);
     }
   }
-  if (!digits) return 0;
-  return point ? whole + frac / scale : whole;
+  if (!digits || s.size() > 15) return digits ? text::Val(s) : 0;
+  static constexpr double Powers[] = {1,   10,  100,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  return double(digitsValue) / Powers[decimals];  // one correctly rounded division, as the full reader gives
 }
 
 // A finite value clamped into [lo, hi], as an integer.
@@ -67,26 +67,29 @@ long ClampToLong(double x, long lo, long hi) {
 }  // namespace
 
 RowPosition RowLatLon(std::string_view row) {
+  // Columns col..col+len-1 of the row, clipped to it (MidView's rule, inline for this hot path).
+  auto field = [row](size_t col, size_t len) {
+    return col > row.size() ? std::string_view() : row.substr(col - 1, len);
+  };
+  auto at = [row](size_t col) { return col <= row.size() ? row[col - 1] : '\0'; };
   RowPosition p;
-  p.kind = char(CharAt(row, ColKind));
-  p.table = char(CharAt(row, ColTable));
-  p.code = char(CharAt(row, ColSymbol));
-  double lat = FieldVal(MidView(row, 19, 2)) +
-               (FieldVal(MidView(row, 21, 1)) * 10 + FieldVal(MidView(row, 22, 4))) / 60;
-  if (Upper(CharAt(row, 26)) == 'S') lat = -lat;
-  double lon = FieldVal(MidView(row, 28, 3)) +
-               (FieldVal(MidView(row, 31, 1)) * 10 + FieldVal(MidView(row, 32, 4))) / 60;
-  if (Upper(CharAt(row, 36)) == 'E') lon = -lon;
+  p.kind = at(ColKind);
+  p.table = at(ColTable);
+  p.code = at(ColSymbol);
+  double lat = FieldVal(field(19, 2)) + (FieldVal(field(21, 1)) * 10 + FieldVal(field(22, 4))) / 60;
+  if (Upper(at(26)) == 'S') lat = -lat;
+  double lon = FieldVal(field(28, 3)) + (FieldVal(field(31, 1)) * 10 + FieldVal(field(32, 4))) / 60;
+  if (Upper(at(36)) == 'E') lon = -lon;
   p.lat = float(lat);
   p.lon = float(lon);
   return p;
 }
 
 std::string DigitsText(double x, int width) {
-  const long v = ClampToLong(x, 0, 31999);
-  char buf[16];
-  const int n = std::snprintf(buf, sizeof buf, "%0*ld", width, v);
-  return std::string(buf + (n > width ? n - width : 0));
+  long v = ClampToLong(x, 0, 31999);
+  std::string out(size_t(std::max(width, 0)), '0');
+  for (size_t i = out.size(); i > 0 && v > 0; --i, v /= 10) out[i - 1] = char('0' + v % 10);
+  return out;
 }
 
 DegMin DegMinText(float x) {
@@ -119,13 +122,26 @@ std::string LatLonText(float lat, float lon, char table) {
   else if (lon < -180)
     lon += 360;
   const char ew = lon >= 0 ? 'W' : 'E';
-  auto part = [](float x, int degreeDigits, char hemisphere) {
-    const DegMin dm = DegMinText(x);
-    const std::string deg = DigitsText(dm.degrees, 3).substr(size_t(3 - degreeDigits));
-    const std::string min = DigitsText(dm.minutes100, 4);
-    return deg + min.substr(0, 2) + "." + min.substr(2, 2) + hemisphere;
+  // «ddmm.mmN» + table + «dddmm.mmW»: degrees in 3 digits (the latitude drops the first).
+  char text[18];
+  auto put = [](char* at, int v, int width) {
+    for (int i = width - 1; i >= 0; --i, v /= 10) at[i] = char('0' + v % 10);
   };
-  return part(lat, 2, ns) + table + part(lon, 3, ew);
+  auto part = [&](char* at, float x, int degreeDigits, char hemisphere) {
+    const DegMin dm = DegMinText(x);
+    char deg[3];
+    put(deg, dm.degrees % 1000, 3);
+    std::copy(deg + 3 - degreeDigits, deg + 3, at);
+    at += degreeDigits;
+    put(at, dm.minutes100 / 100, 2);
+    at[2] = '.';
+    put(at + 3, dm.minutes100 % 100, 2);
+    at[5] = hemisphere;
+  };
+  part(text, lat, 2, ns);
+  text[8] = table;
+  part(text + 9, lon, 3, ew);
+  return std::string(text, sizeof text);
 }
 
 std::string parseGdSq(std::string_view line, int start) {

@@ -17,6 +17,7 @@
 #include "decode/line_clock.h"
 #include "decode/positions.h"
 #include "decode/status_lines.h"
+#include "decode/views.h"
 #include "files/tracks.h"
 #include "gps/gps_output.h"
 #include "gps/streets.h"
@@ -62,7 +63,7 @@ int ScanStations(const Key9& k, int first, int last) {
   return -1;
 }
 
-// Gives row `i` a fresh stamp and indexes its call unless an earlier row holds it.
+// Gives row `i` (the newest) a fresh stamp and indexes its call unless an earlier row holds it.
 void StampRow(int i) {
   auto& d = G.dec;
   if (d.NextStationStamp >= StampLimit) {
@@ -72,9 +73,12 @@ void StampRow(int i) {
   d.StationStamp[size_t(i)] = d.NextStationStamp++;
   const Key9 k = MakeKey(d.StationLine[size_t(i)].Mid(1, 9));
   const uint32_t have = d.StationIndex.Find(k.View());
-  const int at = have ? LocateStamp(d.StationStamp.data(), 1, Top(), have) : -1;
-  if (at < 1 || at > i || !RowHasCall(d.StationLine[size_t(at)], k))
+  const int at = have ? LocateStamp(d.StationStamp.data(), 1, i - 1, have) : -1;
+  if (at > 0 && RowHasCall(d.StationLine[size_t(at)], k))
+    d.StationDuplicateRows += 1;
+  else
     d.StationIndex.Put(k.View(), d.StationStamp[size_t(i)]);
+  d.StationIndexTop = d.StationTop;
 }
 
 // An index kept elsewhere that follows the rows when row `index` is removed.
@@ -123,11 +127,18 @@ void RemoveRow(int index) {
     d.StationSendStep[size_t(top)] = 0;
     d.StationStamp[size_t(top)] = 0;
   }
+  // The index: a later row with the same call becomes its first row.
   if (indexed) {
     d.StationIndex.Erase(k.View());
-    const int next = ScanStations(k, index, d.StationTop);
-    if (next > 0) d.StationIndex.Put(k.View(), d.StationStamp[size_t(next)]);
+    const int next = d.StationDuplicateRows > 0 ? ScanStations(k, index, d.StationTop) : -1;
+    if (next > 0) {
+      d.StationIndex.Put(k.View(), d.StationStamp[size_t(next)]);
+      d.StationDuplicateRows -= 1;
+    }
+  } else if (d.StationDuplicateRows > 0) {
+    d.StationDuplicateRows -= 1;
   }
+  d.StationIndexTop = d.StationTop;
   FollowDeletion(d.WatchedWxStation, index);
   FollowDeletion(G.rt.AlarmStation, index);
   FollowDeletion(d.ExtraRow, index);
@@ -161,7 +172,7 @@ void AutoTrack(float lat, float lon) {
 }
 
 bool OnMapPage() {
-  return text::StartsWith(G.rt.DisplayMode, " MP");
+  return std::string_view(G.rt.DisplayMode).starts_with(" MP");
 }
 
 }  // namespace
@@ -172,36 +183,40 @@ int FindStation(std::string_view call9) {
   if (RowHasCall(d.StationLine[0], k)) return 0;
   const int top = Top();
   if (top < 1) return -1;
+  if (d.StationIndexTop != top) ReindexStations();  // rows were added or removed behind the index's back
   const uint32_t stamp = d.StationIndex.Find(k.View());
-  if (stamp) {
-    const int i = LocateStamp(d.StationStamp.data(), 1, top, stamp);
-    if (i > 0 && RowHasCall(d.StationLine[size_t(i)], k)) return i;
-  }
-  const int i = ScanStations(k, 1, top);
-  if (i > 0 || stamp) ReindexStations();
-  return i;
+  if (stamp == 0) return -1;
+  const int i = LocateStamp(d.StationStamp.data(), 1, top, stamp);
+  if (i > 0 && RowHasCall(d.StationLine[size_t(i)], k)) return i;
+  // Rows were rewritten or reordered behind the index's back: the rows decide.
+  ReindexStations();
+  const uint32_t again = d.StationIndex.Find(k.View());
+  return again ? int(again) : -1;
 }
 
 void ReindexStations() {
   auto& d = G.dec;
   d.StationIndex.Clear();
   d.StationStamp[0] = 0;
+  d.StationDuplicateRows = 0;
   const int top = Top();
   for (int i = 1; i <= top; ++i) {
     d.StationStamp[size_t(i)] = uint32_t(i);
     const std::string_view call = d.StationLine[size_t(i)].Mid(1, 9);
-    if (d.StationIndex.Find(call) == 0) d.StationIndex.Put(call, uint32_t(i));
+    if (d.StationIndex.Find(call) == 0)
+      d.StationIndex.Put(call, uint32_t(i));
+    else
+      d.StationDuplicateRows += 1;
   }
   d.NextStationStamp = uint32_t(top) + 1;
+  d.StationIndexTop = top;
 }
 
 void AddStation(std::string_view call9) {
   auto& d = G.dec;
   d.NewStationFlag = true;
-  d.StationTop = Top() + 1;
   if (d.PacketTag.size() < 4 || d.PacketTag[3] != '-') d.PacketTag = "Add:";
-  if (d.StationTop >= MaxStations) {
-    d.StationTop = MaxStations;
+  if (Top() + 1 >= MaxStations) {  // full: the oldest station makes room
     DeleteStation(999);
     if (!d.OverflowShown) {
       platform::Screen().PrintAt(G.scr.ScreenRows - 3, 2, "Arrays full.  Beginning to overwrite old stns.");
@@ -210,7 +225,7 @@ void AddStation(std::string_view call9) {
   } else {
     PlayMorse("N");
   }
-  const int i = std::min(d.StationTop, MaxStationTop);
+  const int i = std::min(Top() + 1, MaxStationTop);
   d.StationTop = i;
   StationRow& row = d.StationLine[size_t(i)];
   row = text::Pad(call9, 9);
@@ -234,7 +249,7 @@ void DeleteStation(int index) {
     std::string answer;
     float number = 0;
     AskLine(answer, number, "KILL from everyone elses screen too (Y/N) [N]");
-    if (text::StartsWith(answer, "Y")) {
+    if (std::string_view(answer).starts_with("Y")) {
       KillOwnObject(index);
       return;
     }
@@ -269,7 +284,7 @@ void CommitStationRow() {
   bool newPoint = G.set.PosFilterOn && (symbol == '_' || symbol == 'W' || symbol == '\\');
   if (std::fabs(now.lat - was.lat) > threshold || std::fabs(now.lon - was.lon) > threshold) {
     newPoint = true;
-  } else if (text::RTrim(w.Mid(45, 31)) != text::RTrim(row.Mid(45, 31))) {
+  } else if (RTrimView(w.Mid(45, 31)) != RTrimView(row.Mid(45, 31))) {
     newPoint = symbol != '_' || G.set.WxLogOn;
   }
   if (newPoint) {
@@ -307,13 +322,11 @@ void CommitStationRow() {
 
   // Merge: the mark stays; "%" in the work row's mark replaces the whole tail.
   const Key9 oldCall = MakeKey(row.Mid(1, 9));
-  row.SetMid(1, w.Mid(1, 9));
-  if (w.At(ColMark) == '%') {
-    row.SetMid(ColKind, w.Mid(ColKind, 80 - ColKind + 1));
-  } else {
-    const std::string_view tail = w.Trimmed();
-    if (tail.size() >= size_t(ColKind)) row.SetMid(ColKind, tail.substr(ColKind - 1));
-  }
+  // (Both records are 80 columns wide, so whole column ranges are copied at once.)
+  std::copy_n(w.c.begin(), 9, row.c.begin());
+  const size_t tailEnd = w.At(ColMark) == '%' ? w.c.size() : w.Trimmed().size();
+  if (tailEnd >= size_t(ColKind))
+    std::copy(w.c.begin() + (ColKind - 1), w.c.begin() + tailEnd, row.c.begin() + (ColKind - 1));
   if (cur > 0 && !RowHasCall(row, oldCall)) ReindexStations();  // the report renamed the row
 
   if (newPoint) {
@@ -327,7 +340,7 @@ void CommitStationRow() {
     d.TrackMemory[size_t(d.TrackCount)] = row;
   }
 
-  if (text::StartsWith(G.rt.DisplayMode, "POS")) PrintPositionsLine(cur);
+  if (std::string_view(G.rt.DisplayMode).starts_with("POS")) PrintPositionsLine(cur);
   if (G.set.StreetOutputOn) {
     WriteStreetFiles();
     G.rt.AuxLastTime = float(platform::SecondsSinceMidnight());
@@ -352,13 +365,13 @@ void ClearStations() {
 void ActivityTick() {
   auto& d = G.dec;
   d.IdCount = 0;
-  const int hour = platform::LocalNow().hour;
-  ActivityText& label = d.StationActivity[0];
-  label = text::Chr(32 + hour) + std::string(label.Mid(1, 22));
-  for (int i = 1; i < ActivityRowCount; ++i) {
-    ActivityText& a = d.StationActivity[size_t(i)];
-    a = " " + std::string(a.Mid(1, 22));
-  }
+  // Every element gets the new hour in front; the oldest hour falls off the end.
+  auto pushFront = [](ActivityText& a, char c) {
+    std::copy_backward(a.c.begin(), a.c.end() - 1, a.c.end());
+    a.c[0] = c;
+  };
+  pushFront(d.StationActivity[0], char(32 + platform::LocalNow().hour));
+  for (int i = 1; i < ActivityRowCount; ++i) pushFront(d.StationActivity[size_t(i)], ' ');
   ExpireBeamHeading();
 }
 

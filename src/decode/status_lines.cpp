@@ -50,9 +50,15 @@ void RemoveOldestEntry() {
   if (d.FiledStatusEntry >= 1) d.FiledStatusEntry -= 1;
   if (indexed) {
     d.StatusIndex.Erase(call);
-    const int next = Scan(call, 1, d.StatusTop);
-    if (next > 0) d.StatusIndex.Put(call, d.StatusStamp[size_t(next)]);
+    const int next = d.StatusDuplicateRows > 0 ? Scan(call, 1, d.StatusTop) : -1;
+    if (next > 0) {
+      d.StatusIndex.Put(call, d.StatusStamp[size_t(next)]);
+      d.StatusDuplicateRows -= 1;
+    }
+  } else if (d.StatusDuplicateRows > 0) {
+    d.StatusDuplicateRows -= 1;
   }
+  d.StatusIndexTop = d.StatusTop;
 }
 
 }  // namespace
@@ -62,14 +68,14 @@ int FindStatusLine(std::string_view call9) {
   if (EntryHasCall(d.StatusLines[0], call9)) return 0;
   const int top = Top();
   if (top < 1) return -1;
+  if (d.StatusIndexTop != top) ReindexStatusLines();  // entries were added or removed behind its back
   const uint32_t stamp = d.StatusIndex.Find(call9);
-  if (stamp) {
-    const int i = LocateStamp(d.StatusStamp.data(), 1, top, stamp);
-    if (i > 0 && EntryHasCall(d.StatusLines[size_t(i)], call9)) return i;
-  }
-  const int i = Scan(call9, 1, top);
-  if (i > 0 || stamp) ReindexStatusLines();
-  return i;
+  if (stamp == 0) return -1;
+  const int i = LocateStamp(d.StatusStamp.data(), 1, top, stamp);
+  if (i > 0 && EntryHasCall(d.StatusLines[size_t(i)], call9)) return i;
+  ReindexStatusLines();  // entries were rewritten or reordered behind its back
+  const uint32_t again = d.StatusIndex.Find(call9);
+  return again ? int(again) : -1;
 }
 
 int AddStatusLine(std::string_view call9) {
@@ -77,21 +83,23 @@ int AddStatusLine(std::string_view call9) {
   if (Top() + 1 >= MaxStatusLines) RemoveOldestEntry();
   const int i = Top() + 1;
   d.StatusTop = i;
-  std::string entry = text::Pad(call9, 9);
-  entry += ' ';
-  entry += LocalDayTime();
-  entry += ' ';
-  d.StatusLines[size_t(i)] = entry;
+  TextLine80& entry = d.StatusLines[size_t(i)];
+  entry = "";
+  entry.SetMid(1, call9.substr(0, std::min<size_t>(call9.size(), 9)));
+  entry.SetMid(11, LocalDayTime());
   if (d.NextStatusStamp >= StampLimit) {
     ReindexStatusLines();
-  } else {
-    d.StatusStamp[size_t(i)] = d.NextStatusStamp++;
-    const std::string_view call = d.StatusLines[size_t(i)].Mid(1, 9);
-    const uint32_t have = d.StatusIndex.Find(call);
-    const int at = have ? LocateStamp(d.StatusStamp.data(), 1, i - 1, have) : -1;
-    if (at < 1 || !EntryHasCall(d.StatusLines[size_t(at)], call))
-      d.StatusIndex.Put(call, d.StatusStamp[size_t(i)]);
+    return i;
   }
+  d.StatusStamp[size_t(i)] = d.NextStatusStamp++;
+  const std::string_view call = entry.Mid(1, 9);
+  const uint32_t have = d.StatusIndex.Find(call);
+  const int at = have ? LocateStamp(d.StatusStamp.data(), 1, i - 1, have) : -1;
+  if (at > 0 && EntryHasCall(d.StatusLines[size_t(at)], call))
+    d.StatusDuplicateRows += 1;
+  else
+    d.StatusIndex.Put(call, d.StatusStamp[size_t(i)]);
+  d.StatusIndexTop = i;
   return i;
 }
 
@@ -117,9 +125,12 @@ void AppendChrono(std::string_view entryText) {
   const bool status = first == '>' || first == '@' || first == '/';
   if (((mask & 2) && message) || ((mask & 8) && status)) platform::PrintLine(std::string(entry.Trimmed()));
   // A "%" word in the text is sounded in Morse.
-  const int pct = text::InStr(19, entry.View(), " %");
-  if (pct > 0) {
-    const std::string_view rest = text::MidView(entry.View(), pct + 2);
+  // The first " %" at or after column 19.
+  const std::string_view all = entry.View();
+  size_t pct = all.find('%', 19);
+  while (pct != std::string_view::npos && all[pct - 1] != ' ') pct = all.find('%', pct + 1);
+  if (pct != std::string_view::npos) {
+    const std::string_view rest = all.substr(pct + 1);
     const std::string_view word = rest.substr(0, std::min(rest.find(' '), rest.size()));
     if (!word.empty()) PlayMorse(word);
   }
@@ -145,13 +156,18 @@ void ReindexStatusLines() {
   auto& d = G.dec;
   d.StatusIndex.Clear();
   d.StatusStamp[0] = 0;
+  d.StatusDuplicateRows = 0;
   const int top = Top();
   for (int i = 1; i <= top; ++i) {
     d.StatusStamp[size_t(i)] = uint32_t(i);
     const std::string_view call = d.StatusLines[size_t(i)].Mid(1, 9);
-    if (d.StatusIndex.Find(call) == 0) d.StatusIndex.Put(call, uint32_t(i));
+    if (d.StatusIndex.Find(call) == 0)
+      d.StatusIndex.Put(call, uint32_t(i));
+    else
+      d.StatusDuplicateRows += 1;
   }
   d.NextStatusStamp = uint32_t(top) + 1;
+  d.StatusIndexTop = top;
 }
 
 }  // namespace kelm
