@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -76,8 +77,10 @@ std::string LogFile(size_t n) {
   std::ifstream probe(name);
   if (!probe) {
     std::ofstream f(name, std::ios::binary);
-    const auto corpus = kelm::bench::MakeCorpus(n, 2);
-    for (const auto& l : corpus) f << l << "\r\n";
+    for (size_t done = 0; done < n; done += 100000) {  // in chunks, so the log never sits in memory
+      const auto chunk = kelm::bench::MakeCorpus(std::min<size_t>(100000, n - done), uint32_t(2 + done));
+      for (const auto& l : chunk) f << l << "\r\n";
+    }
   }
   return name;
 }

@@ -2,6 +2,7 @@
 #include "decode/batch_decode.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -105,70 +106,70 @@ void AppendNumber(std::string& out, double x) {
   out.append(buf, r.ptr);
 }
 
-void AppendField(std::string& out, const char* name) {
-  out += ",\"";
-  out += name;
-  out += "\":";
+void AppendInt(std::string& out, long v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
 }
 
 // The JSON object of input line `n` after it went through the receive path.
 void AppendResult(std::string& out, long n) {
   const auto& d = G.dec;
-  out += "{\"n\":";
-  out += std::to_string(n);
-  AppendField(out, "tag");
+  out.append("{\"n\":", 5);
+  AppendInt(out, n);
+  out.append(",\"tag\":");
   AppendJsonString(out, d.PacketTag);
   const int st = d.LineStation;
   const bool stored = st >= 0 && st <= d.StationTop;
   const std::string_view row = stored ? d.StationLine[size_t(st)].Trimmed() : std::string_view();
-  AppendField(out, "call");
+  out.append(",\"call\":");
   if (stored)
     AppendJsonString(out, text::RTrim(text::LeftView(row, 9)));
   else
-    out += "null";
-  AppendField(out, "row");
+    out.append("null", 4);
+  out.append(",\"row\":");
   if (stored)
     AppendJsonString(out, row);
   else
-    out += "null";
+    out.append("null", 4);
   const RowPosition p = stored ? RowLatLon(d.StationLine[size_t(st)].View()) : RowPosition{};
   const bool position = stored && !(p.lat == 0 && p.lon == 0) && std::isfinite(p.lat) && std::isfinite(p.lon);
-  AppendField(out, "lat");
+  out.append(",\"lat\":");
   if (position)
     AppendNumber(out, p.lat);
   else
-    out += "null";
-  AppendField(out, "lon");
+    out.append("null", 4);
+  out.append(",\"lon\":");
   if (position)
     AppendNumber(out, p.lon == 0 ? 0.0 : -double(p.lon));  // east-positive
   else
-    out += "null";
-  AppendField(out, "symbol");
+    out.append("null", 4);
+  out.append(",\"symbol\":");
   if (position)
     AppendJsonString(out, std::string{p.table, p.code});
   else
-    out += "null";
+    out.append("null", 4);
   // Course and speed from a «ccc/sss» extension right after the symbol.
   const std::string_view ext = stored ? d.StationLine[size_t(st)].Mid(ColComment, 7) : std::string_view();
   bool cse = ext.size() == 7 && ext[3] == '/';
   for (int i : {0, 1, 2, 4, 5, 6}) cse = cse && ext[size_t(i)] >= '0' && ext[size_t(i)] <= '9';
-  AppendField(out, "course");
+  out.append(",\"course\":");
   if (cse)
-    out += std::to_string(std::stoi(std::string(ext.substr(0, 3))));
+    AppendInt(out, (ext[0] - '0') * 100 + (ext[1] - '0') * 10 + (ext[2] - '0'));
   else
-    out += "null";
-  AppendField(out, "speed");
+    out.append("null", 4);
+  out.append(",\"speed\":");
   if (cse)
-    out += std::to_string(std::stoi(std::string(ext.substr(4, 3))));
+    AppendInt(out, (ext[4] - '0') * 100 + (ext[5] - '0') * 10 + (ext[6] - '0'));
   else
-    out += "null";
-  AppendField(out, "status");
+    out.append("null", 4);
+  out.append(",\"status\":");
   const int k = d.FiledStatusEntry;
   if (k >= 0 && k <= d.StatusTop)
     AppendJsonString(out, d.StatusLines[size_t(k)].Trimmed().substr(
                               std::min<size_t>(17, d.StatusLines[size_t(k)].Trimmed().size())));
   else
-    out += "null";
+    out.append("null", 4);
   out += "}\n";
 }
 
@@ -189,18 +190,34 @@ struct FileCloser {
   }
 };
 
+// The bytes a JSON string holds as they are: printable ASCII but the quote and the backslash.
+const std::array<bool, 256>& Plain() {
+  static const std::array<bool, 256> plain = [] {
+    std::array<bool, 256> p{};
+    for (int c = 0x20; c < 0x80; ++c) p[size_t(c)] = c != '"' && c != '\\';
+    return p;
+  }();
+  return plain;
+}
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view s) {
   static const char hex[] = "0123456789abcdef";
   auto escape = [&](unsigned char c) {
-    out += "\\u00";
-    out += hex[c >> 4];
-    out += hex[c & 15];
+    const char e[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+    out.append(e, 6);
   };
   out += '"';
   const size_t n = s.size();
-  for (size_t i = 0; i < n;) {
+  size_t i = 0;
+  while (i < n) {
+    // Printable ASCII goes out in runs.
+    size_t run = i;
+    while (run < n && Plain()[static_cast<unsigned char>(s[run])]) ++run;
+    out.append(s.data() + i, run - i);
+    i = run;
+    if (i >= n) break;
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -208,9 +225,6 @@ void AppendJsonString(std::string& out, std::string_view s) {
       ++i;
     } else if (c < 0x20) {
       escape(c);
-      ++i;
-    } else if (c < 0x80) {
-      out += char(c);
       ++i;
     } else {
       // A well-formed UTF-8 sequence is copied; any other byte stands for its Latin-1 character.
@@ -228,7 +242,7 @@ void AppendJsonString(std::string& out, std::string_view s) {
         ok = k == 1 ? (cc >= lo && cc <= hi) : (cc >= 0x80 && cc <= 0xBF);
       }
       if (ok) {
-        out.append(s.substr(i, len));
+        out.append(s.data() + i, len);
         i += len;
       } else {
         escape(c);
@@ -259,6 +273,7 @@ int RunBatchDecode(int argc, char** argv, std::FILE* out, std::FILE* err) {
   ResetStation();
   G.set.BeepsOff = true;         // no speaker
   G.set.StreetOutputOn = false;  // no export files
+  G.rt.ScreenDozing = true;      // no screen: nothing is drawn, a connect message is decoded as a line
   for (const auto& [name, value] : o.sets)
     if (!SetSettingByName(name, value)) {
       std::fprintf(err, "kelm --decode: cannot set %s to \"%s\"\n", name.c_str(), value.c_str());
