@@ -14,6 +14,7 @@
 #include "messaging/morse.h"
 #include "platform/screen.h"
 #include "serial/aux_output.h"
+#include "serial/hsp_switch.h"
 #include "serial/ports.h"
 #include "serial/terminal.h"
 #include "text/text.h"
@@ -53,11 +54,6 @@ bool IsProtocolDestination(std::string_view to2) {
     return p;
   }();
   return to2.size() == 2 && pairs[size_t(uint8_t(to2[0])) << 8 | uint8_t(to2[1])];
-}
-
-// The single-port GPS switch has the TNC port (its lines are GPS sentences, not packets).
-bool GpsSwitchHasPort() {
-  return false;
 }
 
 // A raw NMEA sentence of the own GPS sharing the TNC port.
@@ -112,7 +108,7 @@ LineRoute PrepareLine(std::string& line) {
   } else {
     d.ViewShowsData = false;
   }
-  if (line.size() > 12 && !GpsSwitchHasPort()) EchoPacketLine(line, 6);
+  if (line.size() > 12 && !HspSwitchOnGps()) EchoPacketLine(line, 6);  // GPS lines are not echoed
   if (std::string_view(line).starts_with("*** CON") && !G.rt.ScreenDozing) {
     TncTerminal("T", line);
     return LineRoute::Left;
