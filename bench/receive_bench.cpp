@@ -47,8 +47,11 @@ void BM_ReceivePathTableFull(benchmark::State& state) {
   G.set.StreetOutputOn = false;
   G.set.BeepsOff = true;
   G.dec.StationLine[0] = "N0MY      @211400z4000.00N/07500.00W-";
-  for (int i = 1; i <= kelm::MaxStationTop; ++i)
-    kelm::AddStation(kelm::text::Pad("F" + std::to_string(i), 9));
+  for (int i = 1; i <= kelm::MaxStationTop; ++i) {
+    std::string call = "F";
+    call += std::to_string(i);
+    kelm::AddStation(kelm::text::Pad(call, 9));
+  }
 
   const auto& corpus = Corpus(state.range(0), state.range(1));
   std::string line;
@@ -73,7 +76,9 @@ BENCHMARK(BM_ReceivePathTableFull)->Args({200, 10})->Args({280, 20})->MinTime(3.
 
 // Writes `n` corpus lines to a file once.
 std::string LogFile(size_t n) {
-  const std::string name = "/tmp/kelm-bench-monitor-" + std::to_string(n) + ".log";
+  std::string name = "/tmp/kelm-bench-monitor-";
+  name += std::to_string(n);
+  name += ".log";
   std::ifstream probe(name);
   if (!probe) {
     std::ofstream f(name, std::ios::binary);

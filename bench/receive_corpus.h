@@ -17,7 +17,10 @@ inline std::string CallOf(uint32_t n) {
   c += char('0' + n % 10);
   uint32_t x = n / 10 + 7;
   for (int i = 0; i < 3; ++i, x /= 26) c += char('A' + x % 26);
-  if (n % 3 == 0) c += "-" + std::to_string(1 + n % 15);
+  if (n % 3 == 0) {
+    c += '-';
+    c += std::to_string(1 + n % 15);
+  }
   return c;
 }
 
@@ -28,14 +31,21 @@ inline std::vector<std::string> MakeCorpus(size_t lines, uint32_t seed = 1, uint
                                            uint32_t newPerMille = 10) {
   std::mt19937 rng(seed);
   auto pick = [&](uint32_t n) { return rng() % n; };
-  auto digits = [&](int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char('0' + pick(10));
-    return s;
+  // (Built with append: GCC 12 warns falsely on long operator+ chains at -O3.)
+  auto digits = [&](std::string& to, int n) {
+    for (int i = 0; i < n; ++i) to += char('0' + pick(10));
   };
-  auto position = [&]() {
-    return "4" + digits(3) + "." + digits(2) + (pick(8) ? "N" : "S") + "/07" + digits(3) + "." + digits(2) +
-           (pick(4) ? "W" : "E");
+  auto position = [&](std::string& to) {
+    to += '4';
+    digits(to, 3);
+    to += '.';
+    digits(to, 2);
+    to += pick(8) ? 'N' : 'S';
+    to += "/07";
+    digits(to, 3);
+    to += '.';
+    digits(to, 2);
+    to += pick(4) ? 'W' : 'E';
   };
   static const char* const paths[] = {"", ",WIDE*", ",RELAY,WIDE*", ",WIDE1-1,WIDE2-1*", ",N0DIGI*,WIDE2"};
   std::vector<std::string> out;
@@ -48,25 +58,60 @@ inline std::vector<std::string> MakeCorpus(size_t lines, uint32_t seed = 1, uint
       continue;
     }
     const std::string call = r < 50 + newPerMille ? CallOf(fresh++) : CallOf(pick(regulars));
-    std::string line = call + ">" + (pick(10) ? "KELM" : "BEACON") + paths[pick(5)] + ":";
+    const uint32_t id = uint32_t(std::hash<std::string>()(call));
+    std::string line = call;
     const uint32_t kind = pick(100);
-    if (kind < 30) {
-      line += "!" + position() + ">" + digits(3) + "/" + digits(3) + " mobile " + digits(2);
-    } else if (kind < 45) {
-      line += "@" + digits(2) + digits(2) + digits(2) + "z" + position() + "_" + digits(3) + "/" + digits(3) +
-              "g" + digits(3) + "t0" + digits(2);
+    if (kind >= 85) {  // another protocol's destination
+      line += ">QXZ";
+      line += char('0' + pick(9));
+      line += paths[pick(5)];
+      line += ":some other protocol ";
+      digits(line, 4);
+      out.push_back(std::move(line));
+      continue;
+    }
+    line += pick(10) ? ">KELM" : ">BEACON";
+    line += paths[pick(5)];
+    line += ':';
+    if (kind < 30) {  // plain position, no time stamp, course and speed
+      line += '!';
+      position(line);
+      line += '>';
+      digits(line, 3);
+      line += '/';
+      digits(line, 3);
+      line += " mobile ";
+      digits(line, 2);
+    } else if (kind < 45) {  // time-stamped weather report
+      line += '@';
+      digits(line, 6);
+      line += 'z';
+      position(line);
+      line += '_';
+      digits(line, 3);
+      line += '/';
+      digits(line, 3);
+      line += 'g';
+      digits(line, 3);
+      line += "t0";
+      digits(line, 2);
     } else if (kind < 55) {
-      line += "=" + position() + "-Home station";
+      line += '=';
+      position(line);
+      line += "-Home station";
     } else if (kind < 63) {
-      line += "[FN" + digits(2) + char('A' + pick(24)) + char('A' + pick(24)) + "]Grid";
-    } else if (kind < 78) {
-      // A station's status text stays the same but now and then changes.
-      const uint32_t id = uint32_t(std::hash<std::string>()(call));
-      line += ">Net tonight at " + std::to_string((id + (pick(20) == 0 ? pick(4) : 0)) % 4 + 7) + " pm";
-    } else if (kind < 85) {
-      line += "Club beacon " + std::to_string(std::hash<std::string>()(call) % 3);
+      line += "[FN";
+      digits(line, 2);
+      line += char('A' + pick(24));
+      line += char('A' + pick(24));
+      line += "]Grid";
+    } else if (kind < 78) {  // a status text that stays the same but now and then changes
+      line += ">Net tonight at ";
+      line += std::to_string((id + (pick(20) == 0 ? pick(4) : 0)) % 4 + 7);
+      line += " pm";
     } else {
-      line = call + ">QXZ" + std::to_string(pick(9)) + paths[pick(5)] + ":some other protocol " + digits(4);
+      line += "Club beacon ";
+      line += char('0' + id % 3);
     }
     out.push_back(std::move(line));
   }

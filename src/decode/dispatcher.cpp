@@ -223,11 +223,12 @@ bool Dispatch(std::string& line) {
     d.HeaderEnd += 1;
     marked = true;
   }
-  const int h = d.HeaderEnd;
-  const int dash = InStr(h + 4, line, "-");
-  marked = marked || MidView(line, h + 7, 3) == "   " || (dash > 0 && dash < h + 8) ||
-           MidView(line, h + 1, 3) == "BLN";
-  if (d.ObjectFlag == ':' && marked) {
+  auto alsoMarked = [&] {
+    const int h = d.HeaderEnd;
+    const int dash = InStr(h + 4, line, "-");
+    return MidView(line, h + 7, 3) == "   " || (dash > 0 && dash < h + 8) || MidView(line, h + 1, 3) == "BLN";
+  };
+  if (d.ObjectFlag == ':' && (marked || alsoMarked())) {
     ReceiveMessage(line, d.HeaderEnd, d.Call9);
     return true;
   }
