@@ -16,8 +16,12 @@ using text::Pad;
 
 namespace {
 
-platform::ScreenModel& Scr() { return platform::Screen(); }
-int R() { return G.scr.ScreenRows; }
+platform::ScreenModel& Scr() {
+  return platform::Screen();
+}
+int R() {
+  return G.scr.ScreenRows;
+}
 
 }  // namespace
 
@@ -53,7 +57,9 @@ void ShowWarning(std::string_view text) {
   Scr().PrintAt(R() - 1, 1, Pad(text, 80));
 }
 
-void ShowPromptLine(std::string_view text) { Scr().PrintAt(R(), 1, Pad(text, 80)); }
+void ShowPromptLine(std::string_view text) {
+  Scr().PrintAt(R(), 1, Pad(text, 80));
+}
 
 std::string ReadLineFromKeyboard(int maxLength) {
   std::string line;
@@ -104,7 +110,8 @@ void AskLine(std::string& answer, float& number, std::string_view prompt) {
 }
 
 void AskKey(std::string& keyOut, std::string_view menuText) {
-  const std::string menu = menuText == "H" ? std::string("Hit any key to continue...") : std::string(menuText);
+  const std::string menu =
+      menuText == "H" ? std::string("Hit any key to continue...") : std::string(menuText);
   ShowPromptLine(" " + menu + " ? _");
   WaitKey(keyOut);
   ShowPromptLine("");
@@ -145,16 +152,20 @@ void PrintAtVirtual(std::string_view text, float x, float y) {
 
 void EchoPacketLine(std::string_view text, int column) {
   if (G.rt.DisplayMode == "VIEW" || G.rt.HookedIndex >= 0 || G.rt.Replaying || G.rt.ScreenDozing) return;
-  if (column > 2) ShowPromptLine("");
-  std::string shown(text);
+  // Called for every received line: no allocation on this path.
+  static constexpr std::string_view Blank80 =
+      "                                                                                ";
+  static constexpr std::string_view JunkNote = "Embedded Ctrl-Chars.  Packet not displayed";
+  if (column > 2) Scr().PrintAt(R(), 1, Blank80);
+  std::string_view shown = text;
   if (G.set.JunkFilterOn) {
     for (char c : shown)
       if (static_cast<unsigned char>(c) < 32) {
-        shown = "Embedded Ctrl-Chars.  Packet not displayed";
+        shown = JunkNote;
         break;
       }
   }
-  Scr().PrintAt(R(), column, text::Left(shown, 80 - column));
+  Scr().PrintAt(R(), column, text::LeftView(shown, 80 - column));
 }
 
 void DrawSetupStatus() {
@@ -240,7 +251,8 @@ void ShowTitleScreen() {
   ClearScreen();
   const float scale = float(G.scr.ScreenRows) / 25.0f;
   Scr().PrintAt(int(std::nearbyint(15 * scale)), 36, "K E L M");
-  Scr().PrintAt(int(std::nearbyint(13 * scale)), 12, "*** WARNING!   NOT TO BE USED AS AN AID TO NAVIGATION! ***");
+  Scr().PrintAt(int(std::nearbyint(13 * scale)), 12,
+                "*** WARNING!   NOT TO BE USED AS AN AID TO NAVIGATION! ***");
 }
 
 void ShowMenuLine(bool withHint) {

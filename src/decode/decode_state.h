@@ -1,12 +1,111 @@
-// State of the decoder: the station table, status lines and chronological list, header memory.
-// Filled by the receive-path units of decode/.
+// State of the decoder: the station table (rows, headers, activity, own-object schedule), the
+// track memory, the latest-status lines and the chronological traffic list, and the values the
+// header parser and the dispatcher derive for the packet being decoded. Reached as `G.dec`.
+// Filled by the receive-path units of decode/; read by every page, map and file that lists,
+// draws, saves or transmits stations.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/settings.h"
+#include "core/types.h"
+#include "decode/call_index.h"
 
 namespace kelm {
 
+using TextLine80 = text::FixedText<80>;  // a status, traffic or track line
+
+constexpr int MaxStationTop = MaxStations - 1;       // highest index a station ever takes (302)
+constexpr int ScratchRow = MaxStations;              // row 303: the new report is drawn from here
+constexpr int StationRowCount = MaxStations + 2;     // rows and headers 0..MaxStations+1
+constexpr int ActivityRowCount = MaxStations + 3;    // activity 0..MaxStations+2
+constexpr int SendRowCount = MaxStations + 1;        // send time and step 0..MaxStations
+constexpr int QueryActivityRow = MaxStations + 2;    // activity element counting queries per hour
+constexpr int StatusLineCount = MaxStatusLines + 2;  // status lines 0..180
+constexpr int MaxStatusEntry = MaxStatusLines - 1;   // highest status entry in use (178)
+constexpr int MaxChrono = 178;                       // chronological list entries 1..178
+constexpr int TrackRowCount = 161;                   // track memory 0..160
+constexpr int TrackFullCount = 159;                  // track memory is saved or thinned at this count
+
 struct DecodeState {
-  int CurStation = -1;  // index of the station being worked on, -1 none
-  int StationTop = 0;   // highest station index in use
+  // ---- Station table (index 0 the own station)
+  int StationTop = 0;  // highest row in use, 0..302
+  std::array<StationRow, StationRowCount>
+      StationLine;  // station rows (call, mark, kind, time, position, symbol, comment)
+  std::array<kelm::StationHeader, StationRowCount>
+      StationHeader;  // col 1 "*" once heard direct, 2-50 the last header
+  std::array<ActivityText, ActivityRowCount> StationActivity;  // col k = 32 + packets in the k-th latest hour
+  std::array<float, SendRowCount>
+      StationSendTime{};  // own objects: next transmission due, seconds since midnight
+  std::array<int16_t, SendRowCount> StationSendStep{};  // own objects: retransmission step
+  std::array<uint32_t, StationRowCount>
+      StationStamp{};             // ascending row stamps for the call index (moves with the rows)
+  CallIndex StationIndex;         // Call9 -> stamp of its first row 1..StationTop
+  uint32_t NextStationStamp = 1;  // stamp the next added row gets
+  int StationIndexTop = 0;        // StationTop the index was last kept for
+  int StationDuplicateRows = 0;   // rows whose call an earlier row also holds
+  int CurStation = -1;            // station of the current packet, -1 none
+  bool NewStationFlag = false;    // AddStation ran for the current packet
+  bool OverflowShown = false;     // "Arrays full" has been shown this run
+  float OwnLat = 0, OwnLon = 0;   // own position from row 0, degrees (north, west positive)
+  float RadarMiles = 0;           // proximity alarm radius, miles (0 off)
+  std::string AlarmScope;         // "R" radar-marked only, "A" all, "" new stations only
+  int WatchedWxStation = -1;      // station whose weather the status row follows, -1 none
+  std::array<StationRow, TrackRowCount> TrackMemory;  // track points 1..TrackCount: rows as stored
+  int TrackCount = 0;                                 // track points in use
+
+  // ---- Latest-status lines and the chronological traffic list
+  std::array<TextLine80, StatusLineCount>
+      StatusLines;    // 0 own status; 1..StatusTop heard stations: Call9 " " ddhhmm " " text
+  int StatusTop = 0;  // last status entry in use
+  std::array<uint32_t, StatusLineCount> StatusStamp{};  // ascending entry stamps for the status index
+  CallIndex StatusIndex;                                // Call9 -> stamp of its first entry 1..StatusTop
+  uint32_t NextStatusStamp = 1;                         // stamp the next appended entry gets
+  int StatusIndexTop = 0;                               // StatusTop the index was last kept for
+  int StatusDuplicateRows = 0;                          // entries whose call an earlier entry also holds
+  std::array<TextLine80, MaxChrono + 1>
+      ChronoList;              // 1..ChronoCount: new status texts, messages, bulletins, oldest first
+  int ChronoCount = 0;         // chronological entries in use
+  std::string LastLoggedLine;  // last chronological line the beacon log wrote, "" none yet
+
+  // ---- The packet being decoded (valid until the next line)
+  std::string Call9;            // source call, blank-padded to 9 (object name once an object took the packet)
+  int FromEnd = 0;              // column of the last source character
+  int HeaderEnd = 0;            // column of the ":" that ends the header, 0 none
+  int LineLength = 0;           // length of the line as rewritten so far
+  std::string PacketTo;         // destination without SSID, blank-padded to 9
+  int AcceptCode = 0;           // 0 ignore, 1 decode, 99 decode as Mic-E
+  bool MicEStatusForm = false;  // the Mic-E kind may carry a status text
+  std::string PacketTag = "Hrd:";  // disposition code of the line, shown on the status row
+  char DataType = 0;               // first payload character, 0 none
+  char ObjectFlag = 0;             // payload character 10 before the kill-marker rewrite (":" for messages)
+  bool ObjectTaken = false;        // an object or item took the packet
+  std::string ReportText;          // text to file in the latest-status lines, up to 63 characters
+  std::string MicEStatusText;      // status text the Mic-E decoder returned, "" none
+  std::string MicETelemetryText;   // telemetry text the Mic-E decoder returned, "" none
+  int FiledStatusEntry = -1;       // status entry this line wrote, -1 none
+  int LineStation = -1;            // station the last handed-on line was stored under, -1 none
+
+  // ---- Dispatcher results and memory between lines
+  std::string RowUpdate;            // decoded row for CurStation
+  bool CommitRowFlag = false;       // RowUpdate is to be stored now
+  bool StatusPending = false;       // the payload still goes to the latest-status lines
+  bool SkipNewEntry = false;        // the vicinity estimate placed the station itself
+  bool CommitDeferredFlag = false;  // store the deferred row now instead of after its delay
+  int ExtraRow = -1;                // a second row to store, -1 none
+  std::string ExtraRowText;         // that row
+  std::string LastDupCall;          // call of the last packet that passed the duplicate test
+  char LastDupType = 0;             // its data-type character
+  float LastDupTime = 0;            // when, seconds since midnight
+  float LastCqTime = 0;             // last Morse "CQ" alert, seconds since midnight
+  float LastSpaceHeard = 0;         // a space-station call was last heard, seconds since midnight
+  float LastOwnHeardTime = 0;       // the own packet was last heard back, seconds since midnight
+  float LastDigiSuccessTime =
+      0;            // the own packet was last heard digipeated (space mode), seconds since midnight
+  int IdCount = 0;  // "ID" beacons heard this hour
+  bool ViewShowsData = false;  // the VIEW page shows call and payload only (its "DATA" choice)
 };
 
 }  // namespace kelm

@@ -1,5 +1,9 @@
-// The payload dispatcher: one received monitor line from clean-up to its decoder, the duplicate
-// rule, status texts and the chronological list. Called by: the receive step.
+// The payload dispatcher: one received monitor line from clean-up to its decoder. Runs the header
+// clean-up and Parsepak, drops duplicates, finds or adds the station, answers queries and remote
+// commands, and sends the payload by its data-type character to its decoder (Mic-E, messages,
+// objects and items, positions and grid squares, weather, NMEA, status and beacon text); files
+// status texts and keeps the chronological list, the activity count and the header memory.
+// Called by: the receive step (through HandOnRxLine) and the batch decoder.
 #pragma once
 
 #include <string>
@@ -7,9 +11,12 @@
 
 namespace kelm {
 
-// Decodes one received line (the decoder's entry point).
+// Decodes one received line (the decoder's entry point). Results are left in G.dec: RowUpdate,
+// CommitRowFlag, CurStation, PacketTag and the lists.
 void DoRcvPkt(std::string& rxLine);
-// Refreshes a station's line on the current list page after its row changed (tag " Pos" etc.).
+// Refreshes a station's line on the current list page after its row changed (tag " Pos" etc.):
+// the positions page reprints it, other pages but the view page show the tag and the row on the
+// warning line.
 void RefreshListLine(int station, std::string_view tag);
 
 }  // namespace kelm

@@ -1,13 +1,40 @@
-// The station table: heard stations and objects, index 0 the own station. Find, add (with the
-// overflow rule), delete, commit a work row with its follow-ups, clear, and the hourly activity
-// shift. Called by: the decoder, the receive step, the main loop, the pages and menus.
+// The station table: every station and object heard, index 0 the own station, kept in the parallel
+// arrays of G.dec (StationLine, StationHeader, StationActivity, StationSendTime, StationSendStep).
+// Owns finding (through a call index kept in step with every add, delete and overflow), adding with
+// the overflow rule, deleting, killing an own object, committing a work row with its follow-ups
+// (position filter, proximity alarm, auto-track, merge, track memory, list line, street output),
+// clearing, and the hourly activity shift.
+// Called by: the dispatcher and object decoder, the receive step, the main loop, the pages, menus
+// and files. Code outside this unit that rewrites the calls of rows 1..StationTop or reorders the
+// rows (backup reload, list ordering) calls ReindexStations() afterwards.
 #pragma once
+
+#include <string_view>
 
 namespace kelm {
 
+// Row columns.
+constexpr int ColMark = 10, ColKind = 11, ColTime = 12, ColPosition = 19, ColTable = 27, ColSymbol = 37,
+              ColComment = 38;
+constexpr std::string_view NoPosition = "0000.00N/00000.00W";
+
+// Index of the first row 0..StationTop whose columns 1-9 are `call9` (blank-padded to 9), -1 none.
+int FindStation(std::string_view call9);
+// Appends a new station (or, with the table full, makes room first) and makes it CurStation.
+void AddStation(std::string_view call9);
+// Removes row `index` (999: the oldest without asking; an own object asks whether to kill it).
+void DeleteStation(int index);
+// Marks own object `index` killed and due for transmission at once; the row stays.
+void KillOwnObject(int index);
 // Stores G.rt.WorkLine into the row G.dec.CurStation and runs the per-station follow-ups.
 void CommitStationRow();
+// Clears rows 1..StationTop, the status and traffic lists and the message list.
+void ClearStations();
 // The hourly activity shift (also expires the beam heading).
 void ActivityTick();
+// Raises the current hour's packet count of station `index` by one (at most code 127).
+void CountActivity(int index);
+// Rebuilds the call index after rows were rewritten or reordered outside this unit.
+void ReindexStations();
 
 }  // namespace kelm

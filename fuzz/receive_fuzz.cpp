@@ -1,0 +1,83 @@
+// Fuzz target: arbitrary bytes through the whole receive path (clean-up, header, dispatcher, the
+// decoders and the row commits), with the station table full so every new call overflows it.
+// The first byte picks a few receive switches; the rest is split into lines at LF, each handed on
+// as the receive step does, three virtual seconds apart (so duplicates are seen both ways).
+// Build: CXX=clang++ cmake -S . -B build-fuzz -DKELM_FUZZ=ON -DKELM_SANITIZE=ON -DKELM_TESTS=OFF
+// Run:   build-fuzz/receive_fuzz -dict=fuzz/receive.dict fuzz/corpus/receive
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/state.h"
+#include "decode/receive_commit.h"
+#include "decode/station_table.h"
+#include "platform/platform.h"
+#include "platform/virtual_backend.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr double Start = 1800540300.0;  // 2027-01-21T14:05:00Z
+
+kelm::platform::VirtualBackend* gClock = nullptr;
+const kelm::Globals* gFullStation = nullptr;  // the station every input starts from
+
+// A station with a position, a radar range and 302 heard stations.
+void Prepare() {
+  auto vb = std::make_unique<kelm::platform::VirtualBackend>(Start, 0);
+  vb->tonesTakeTime = false;
+  gClock = vb.get();
+  kelm::platform::InstallPlatform(std::move(vb));
+  kelm::ResetStation();
+  kelm::G.set.MyCall = "N0MY";
+  kelm::G.set.StreetOutputOn = false;
+  kelm::G.dec.StationLine[0] = "N0MY      @211400z4000.00N/07500.00W-";
+  kelm::G.dec.RadarMiles = 50;
+  for (int i = 1; i <= kelm::MaxStationTop; ++i) {
+    kelm::AddStation(kelm::text::Pad("F" + std::to_string(i), 9));
+    kelm::G.dec.StationLine[size_t(i)].SetMid(19, "4001.00N/07501.00W>");
+  }
+  kelm::G.dec.StationLine[7].Set(kelm::ColMark, 'T');
+  kelm::G.dec.StationLine[9].Set(kelm::ColKind, '+');
+  gFullStation = new kelm::Globals(kelm::G);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!gFullStation) Prepare();
+  kelm::G = *gFullStation;
+  gClock->SetTime(Start);
+  kelm::platform::SeedRandom(1);
+  if (size == 0) return 0;
+  const uint8_t mode = data[0];
+  auto& set = kelm::G.set;
+  set.OtherFilterOn = !(mode & 1);
+  set.SpaceOn = mode & 2;
+  set.MscatterOn = (mode & 6) == 6;
+  set.TncType = (mode & 8) ? -1 : 0;
+  set.PosFilterOn = mode & 16;
+  set.SpecialMode = (mode & 0x60) == 0x20;
+  set.GameOn = (mode & 0x60) == 0x40;
+  set.HfGateFilterOn = (mode & 0x60) == 0x60;
+  set.LanMode = (mode & 0x80) ? 1 : 0;
+  if (mode & 0x80) kelm::G.rt.DisplayMode = " MP";  // the map page: drawing and auto-track run
+
+  const char* p = reinterpret_cast<const char*>(data) + 1;
+  const char* end = reinterpret_cast<const char*>(data) + size;
+  std::string line;
+  while (p <= end) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    const char* stop = nl ? nl : end;
+    line.assign(p, size_t(stop - p));
+    gClock->Advance(3);
+    kelm::HandOnRxLine(line);
+    gClock->tones.clear();
+    if (kelm::G.dec.StationTop < 0 || kelm::G.dec.StationTop > kelm::MaxStationTop) __builtin_trap();
+    if (!nl) break;
+    p = nl + 1;
+  }
+  return 0;
+}

@@ -1,0 +1,20 @@
+// Settings by name: sets any field of the operator's settings (G.set) from text, for the command
+// line's --set NAME=VALUE of the station and of the batch decoder. Names are the field names of
+// struct Settings, matched without regard to case; array elements are NAME[i] with the array's own
+// index (ComDevices[0] is COM1:, DigiPathSlots[1]..[12], AltPaths[i].name / AltPaths[i].percent).
+// On/off settings take -1, 1, 0, true, false, on, off, yes or no. Called by: main, the batch decoder.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelm {
+
+// Sets the named setting; false (and nothing changed) for an unknown name or a value that does
+// not read as the setting's type.
+bool SetSettingByName(std::string_view name, std::string_view value);
+// Every name SetSettingByName accepts, in the order of struct Settings.
+std::vector<std::string> SettingNames();
+
+}  // namespace kelm

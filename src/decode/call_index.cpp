@@ -1,0 +1,111 @@
+// The call index (see call_index.h): linear probing with backward-shift deletion, so the table
+// never fills with tombstones however many stations come and go.
+#include "decode/call_index.h"
+
+#include <cstring>
+
+namespace kelm {
+
+CallIndex::Key CallIndex::MakeKey(std::string_view call9) {
+  char buf[9];
+  std::memset(buf, ' ', sizeof buf);
+  std::memcpy(buf, call9.data(), call9.size() < 9 ? call9.size() : 9);
+  Key k;
+  std::memcpy(&k.lo, buf, 8);
+  k.hi = static_cast<uint8_t>(buf[8]);
+  return k;
+}
+
+uint32_t CallIndex::Home(const Key& k) {
+  uint64_t h = (k.lo ^ (uint64_t(k.hi) << 56 | uint64_t(k.hi))) * 0x9E3779B97F4A7C15ull;
+  h ^= h >> 29;
+  return uint32_t(h) & (Slots - 1);
+}
+
+void CallIndex::Clear() {
+  slots_.fill(Slot{});
+  count_ = 0;
+}
+
+int CallIndex::Probe(const Key& k) const {
+  uint32_t i = Home(k);
+  for (int n = 0; n < Slots; ++n, i = (i + 1) & (Slots - 1)) {
+    const Slot& s = slots_[i];
+    if (s.stamp == 0) return -1;
+    if (s.key == k) return int(i);
+  }
+  return -1;
+}
+
+uint32_t CallIndex::Find(std::string_view call9) const {
+  const int at = Probe(MakeKey(call9));
+  return at < 0 ? 0 : slots_[size_t(at)].stamp;
+}
+
+void CallIndex::Put(std::string_view call9, uint32_t stamp) {
+  if (stamp == 0) return;
+  const Key k = MakeKey(call9);
+  uint32_t i = Home(k);
+  for (int n = 0; n < Slots; ++n, i = (i + 1) & (Slots - 1)) {
+    Slot& s = slots_[i];
+    if (s.stamp == 0) {
+      // Keep at least one empty slot so every probe ends.
+      if (count_ >= Slots - 1) return;
+      s.key = k;
+      s.stamp = stamp;
+      ++count_;
+      return;
+    }
+    if (s.key == k) {
+      s.stamp = stamp;
+      return;
+    }
+  }
+}
+
+void CallIndex::Erase(std::string_view call9) {
+  int at = Probe(MakeKey(call9));
+  if (at < 0) return;
+  // Backward-shift: move later members of the probe run into the hole when their home allows it.
+  uint32_t hole = uint32_t(at);
+  uint32_t j = hole;
+  for (;;) {
+    j = (j + 1) & (Slots - 1);
+    Slot& s = slots_[j];
+    if (s.stamp == 0) break;
+    const uint32_t home = Home(s.key);
+    // s may fill the hole when its home does not lie cyclically in (hole, j].
+    const bool homeInRange = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+    if (!homeInRange) {
+      slots_[hole] = s;
+      hole = j;
+    }
+  }
+  slots_[hole] = Slot{};
+  --count_;
+}
+
+int LocateStamp(const uint32_t* stamps, int first, int last, uint32_t stamp) {
+  if (first > last || stamp < stamps[first] || stamp > stamps[last]) return -1;
+  // Rows are mostly removed from the old end, so the stamps are nearly consecutive: start where a
+  // consecutive run would put the stamp, walk a few rows, and fall back to halving.
+  const uint64_t span = uint64_t(stamps[last] - stamps[first]);
+  int guess = first;
+  if (span > 0) guess = first + int(uint64_t(stamp - stamps[first]) * uint64_t(last - first) / span);
+  for (int i = guess, n = 0; n < 4 && i >= first && i <= last; ++n) {
+    if (stamps[i] == stamp) return i;
+    i += stamps[i] < stamp ? 1 : -1;
+  }
+  int lo = first, hi = last;
+  while (lo <= hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (stamps[mid] == stamp) return mid;
+    if (stamps[mid] < stamp)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  return -1;
+}
+
+}  // namespace kelm

@@ -1,0 +1,50 @@
+// The call index of a station-keyed table: a small open-addressing hash from a 9-character call
+// (`Call9`) to the stamp of the first row that holds it. Rows carry increasing stamps in a
+// parallel array that moves with them, so a lookup is a hash probe plus a binary search of the
+// stamps, and deleting a row (which shifts every later row down) needs no re-hashing.
+// Used by: the station table (FindStation) and the latest-status lines (FindStatusLine).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace kelm {
+
+class CallIndex {
+ public:
+  static constexpr int Slots = 1024;  // power of two, well above twice the largest table
+
+  // Forgets every call.
+  void Clear();
+  // The stamp stored for `call9` (blank-padded or cut to 9 characters), 0 when absent.
+  uint32_t Find(std::string_view call9) const;
+  // Stores `stamp` for `call9`, replacing what was there.
+  void Put(std::string_view call9, uint32_t stamp);
+  // Removes `call9` when present.
+  void Erase(std::string_view call9);
+  int Count() const { return count_; }
+
+ private:
+  struct Key {
+    uint64_t lo = 0;  // characters 1-8
+    uint8_t hi = 0;   // character 9
+    bool operator==(const Key& o) const { return lo == o.lo && hi == o.hi; }
+  };
+  struct Slot {
+    Key key;
+    uint32_t stamp = 0;  // 0 = empty slot
+  };
+  static Key MakeKey(std::string_view call9);
+  static uint32_t Home(const Key& k);
+  int Probe(const Key& k) const;  // slot holding k, or -1
+
+  std::array<Slot, Slots> slots_{};
+  int count_ = 0;
+};
+
+// Index of the row in rows first..last whose stamp is `stamp` (stamps ascend with the row index),
+// -1 when none.
+int LocateStamp(const uint32_t* stamps, int first, int last, uint32_t stamp);
+
+}  // namespace kelm

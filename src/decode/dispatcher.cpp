@@ -1,0 +1,316 @@
+// The payload dispatcher (see dispatcher.h). DoRcvPkt runs the clean-up and Parsepak of the
+// header unit, then the numbered steps below; a step that ends the packet skips to the final
+// step, one that ends decoding still stores the header.
+#include "decode/dispatcher.h"
+
+#include <cmath>
+
+#include "core/prompts.h"
+#include "core/state.h"
+#include "decode/header.h"
+#include "decode/line_clock.h"
+#include "decode/mic_e.h"
+#include "decode/objects.h"
+#include "decode/positions.h"
+#include "decode/queries.h"
+#include "decode/station_table.h"
+#include "decode/status_lines.h"
+#include "decode/telemetry.h"
+#include "decode/views.h"
+#include "gps/nmea.h"
+#include "messaging/messages.h"
+#include "messaging/morse.h"
+#include "messaging/read_aloud.h"
+#include "pages/list_refresh.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "text/text.h"
+#include "transmit/beacon_timing.h"
+#include "weather/weather_reports.h"
+#include "weather/wx_station.h"
+
+namespace kelm {
+
+using view::CharAt;
+using view::InStr;
+using view::LeftView;
+using view::MidView;
+
+namespace {
+
+std::string gScratch;  // reused while a line or an entry is built
+
+// «Call9 ddhhmm text», the layout of status and traffic entries (built in a reused buffer).
+const std::string& EntryText(std::string_view text) {
+  static std::string e;
+  e.assign(G.dec.Call9);
+  e += ' ';
+  e += LocalDayTime();
+  e += ' ';
+  e.append(text);
+  return e;
+}
+
+// The remote transmitter switch is obeyed only when the station holds a check number and the
+// request carries it (as the product of two 3-digit fields) on today's date.
+bool RemoteSwitchObeyed(std::string_view payload) {
+  const std::string key = text::Trim(G.set.RemoteSwitchKey);
+  if (key.empty() || key.find_first_not_of("0123456789") != std::string::npos) return false;
+  const double check = text::Val(key);
+  if (check <= 0) return false;
+  const double product = text::Val(MidView(payload, 12, 3)) * text::Val(MidView(payload, 25, 3));
+  return product == check && MidView(payload, 32, 2) == LocalDayTime().substr(0, 2);
+}
+
+// Step 6: queries and commands. True when decoding ends here.
+bool QueriesAndCommands(std::string& line) {
+  auto& d = G.dec;
+  const float now = Clock().now;
+  const std::string_view payload = MidView(line, d.HeaderEnd + 1);
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
+  const std::string_view query = LeftView(payload, 6);
+  if (query.size() == 6 && query[0] == '?' && upper(query[1]) == 'K' && upper(query[2]) == 'E' &&
+      upper(query[3]) == 'L' && upper(query[4]) == 'M' && query[5] == '?') {
+    AnswerQuery(line, d.HeaderEnd, d.Call9, 1);
+    return true;
+  }
+  if (LeftView(payload, 4) == "?WX?" && d.StationLine[0].At(ColSymbol) == '_') {
+    SetNextPositionDue(now + float(platform::Rnd() * 30));
+    return true;
+  }
+  if (MidView(payload, 2, 6) == "SWTAI>" && MidView(payload, 19, 2) == LocalDayTime().substr(2, 2)) {
+    platform::Screen().PrintAt(12, 20, payload);
+    if (RemoteSwitchObeyed(payload)) {
+      G.set.TransmitOn = false;
+      G.rt.NetMinimizeOn = true;  // the main loop switches transmission back on later
+      G.rt.NetMinimizeTime = now;
+      return true;
+    }
+  }
+  if ((LeftView(payload, 6) == "Ping! " || LeftView(payload, 4) == "?CQ?") &&
+      std::fabs(now - d.LastCqTime) > 10) {
+    d.LastCqTime = now;
+    PlayMorse("CQ");
+    return true;
+  }
+  return false;
+}
+
+// Step 7: raw weather-station records. True when the weather decoder took the packet.
+bool RawWeather(std::string& line) {
+  auto& d = G.dec;
+  const std::string_view payload = MidView(line, d.HeaderEnd + 1);
+  int n = int(payload.size());
+  if (n == 46 || n == 50) n = 42;
+  if (n == 53 || n == 57) n = 49;
+  const char type = d.DataType == '*' ? '#' : d.DataType;
+  if (type == '#' && n == 14) return RawWeatherData(d.Call9, line, 14, d.HeaderEnd);
+  if (LeftView(payload, 4) == "$ULT" && n == 49) return RawWeatherData(d.Call9, line, 49, d.HeaderEnd + 2);
+  if (LeftView(payload, 2) == "!!" && n == 42) return RawWeatherData(d.Call9, line, 42, d.HeaderEnd);
+  return false;
+}
+
+// Step 12.1: an item becomes an object of the same name, live and stamped with the receive time.
+void ItemToObject(std::string& line) {
+  auto& d = G.dec;
+  const int c = InStr(d.HeaderEnd + 1, line, "!");
+  if (c == 0) return;
+  gScratch.assign(LeftView(line, c - 1));
+  gScratch.append(text::Space(11 - (c - d.HeaderEnd)));
+  gScratch += '*';
+  gScratch.append(ZuluStamp());
+  gScratch.append(MidView(line, c + 1));
+  line.swap(gScratch);
+  line[size_t(d.HeaderEnd)] = ';';
+  d.DataType = ';';
+  d.ObjectFlag = '*';
+}
+
+// Step 13: the payload is filed in the latest-status lines, and new status in the traffic list.
+void FileStatus(const std::string& line) {
+  auto& d = G.dec;
+  int k = FindStatusLine(d.Call9);
+  if (k < 0) k = AddStatusLine(d.Call9);
+  TextLine80& entry = d.StatusLines[size_t(k)];
+  if (!std::string_view(d.PacketTo).starts_with("ID")) {
+    const bool changed = RTrimView(entry.Mid(18)) != RTrimView(d.ReportText);
+    d.PacketTag = "BCN:";
+    const std::string& fresh = EntryText(d.ReportText);
+    entry = fresh;
+    d.FiledStatusEntry = k;
+    const char first = d.ReportText.empty() ? ' ' : d.ReportText[0];
+    if (first == '>') d.PacketTag = "STA:";
+    if (changed) {
+      const bool wholeLine = G.set.SpaceOn || G.set.MscatterOn;
+      const bool isStatus = wholeLine || first == '>' || first == '@' || first == ':' || first == 'T';
+      if (isStatus || !G.set.OtherFilterOn) {
+        AppendChrono(wholeLine ? std::string_view(line) : std::string_view(fresh));
+        if (G.set.CwReadOn) ReadNewestAloud();
+      }
+      d.PacketTag = "New:";
+    }
+    RefreshStatusPage();
+  } else {
+    d.IdCount += 1;
+    if (d.NewStationFlag) {
+      entry.SetMid(18, text::Pad(".TNC ID:" + d.ReportText, 80 - 18 + 1));
+      d.FiledStatusEntry = k;
+    }
+  }
+  if (MidView(NewestChrono(), 18, 2) == "T#" && std::string_view(G.rt.DisplayMode).starts_with("TLM"))
+    DrawTelemetryPage(false);
+}
+
+// Steps 1-13 for an accepted line. True when the header is to be remembered (step 14).
+bool Dispatch(std::string& line) {
+  auto& d = G.dec;
+  const float now = Clock().now;
+  d.DataType = char(CharAt(line, d.HeaderEnd + 1));
+
+  // 2. Duplicates: the same station and data type within 10 s (messages and objects excepted).
+  if (std::fabs(now - d.LastDupTime) > 10) d.LastDupCall.clear();
+  if (d.Call9 == d.LastDupCall && d.DataType == d.LastDupType && d.DataType != ':' && d.DataType != ';') {
+    d.PacketTag = "DUP:";
+    return false;
+  }
+  d.LastDupTime = now;
+  d.LastDupType = d.DataType;
+  d.LastDupCall = d.Call9;
+
+  // 3. The station.
+  d.CurStation = FindStation(d.Call9);
+  if (d.CurStation < 0) {
+    if (d.DataType == '-') {
+      d.PacketTag = "Kll:";
+    } else {
+      AddStation(d.Call9);
+      VicinityEstimate(line, d.FromEnd);
+      d.SkipNewEntry = false;
+    }
+  } else if (InStr(d.FromEnd, line, "BOX") > 0) {
+    VicinityEstimate(line, d.FromEnd);
+  }
+  if (std::string_view(d.PacketTo).starts_with("SPCL") && d.CurStation >= 0)
+    d.StationLine[size_t(d.CurStation)].Set(ColMark, 'S');
+
+  // 5. Mic-E: rewritten into the plain form; new telemetry goes to the traffic list.
+  if (d.AcceptCode == 99) {
+    const std::string dest(MidView(line, d.FromEnd + 2, 6));
+    DecodeMicE(dest, line, d.HeaderEnd, d.MicETelemetryText, d.MicEStatusText);
+    d.LineLength = int(line.size());
+    if (!d.MicETelemetryText.empty() && d.MicETelemetryText != RTrimView(MidView(NewestChrono(), 18, 25)))
+      AppendChrono(EntryText(d.MicETelemetryText));
+  }
+
+  // 6-8. Queries, remote commands, raw weather.
+  if (QueriesAndCommands(line) || RawWeather(line)) return true;
+
+  // 9. A space station heard.
+  if (G.set.AutoSpaceOn && InStr("R0MIRW5RRR", LeftView(d.Call9, 5)) > 0) d.LastSpaceHeard = now;
+
+  // 10. Kill markers: "_" after the name becomes "-"; the character is the object flag.
+  const int h0 = d.HeaderEnd;
+  d.ObjectFlag = char(CharAt(line, h0 + 10));
+  if (d.ObjectFlag == '_') line[size_t(h0 + 9)] = '-';
+  if (d.CurStation > 0) CountActivity(d.CurStation);
+  const char char11 = char(CharAt(line, h0 + 11));
+  if (char11 == '_') line[size_t(h0 + 10)] = '-';
+
+  // 11. Messages and bulletins.
+  bool marked = false;
+  if (d.DataType == ':' && CharAt(line, h0 + 11) == ':') {
+    d.ObjectFlag = ':';
+    d.HeaderEnd += 1;
+    marked = true;
+  }
+  auto alsoMarked = [&] {
+    const int h = d.HeaderEnd;
+    const int dash = InStr(h + 4, line, "-");
+    return MidView(line, h + 7, 3) == "   " || (dash > 0 && dash < h + 8) || MidView(line, h + 1, 3) == "BLN";
+  };
+  if (d.ObjectFlag == ':' && (marked || alsoMarked())) {
+    ReceiveMessage(line, d.HeaderEnd, d.Call9);
+    return true;
+  }
+
+  // 12. Reports: items, objects, NMEA, weather, positions.
+  if (d.DataType == ')') ItemToObject(line);
+  bool taken = false;
+  if (d.DataType == ';' && (CharAt(line, d.HeaderEnd + 11) == '*' || char11 == '_')) {
+    line.erase(size_t(d.HeaderEnd), 1);
+    ReceiveObject(line, d.FromEnd, d.HeaderEnd, d.Call9, taken, true);
+  } else if (d.ObjectFlag == '*' || d.ObjectFlag == '_') {
+    ReceiveObject(line, d.FromEnd, d.HeaderEnd, d.Call9, taken, false);
+  }
+  d.ObjectTaken = taken;
+  d.LineLength = int(line.size());
+  if (d.ObjectFlag == '_' && d.CurStation == -1) {
+    d.PacketTag = "Kld:";
+    return false;
+  }
+  d.DataType = char(CharAt(line, d.HeaderEnd + 1));
+  if (d.DataType == '$') {
+    if (d.CurStation >= 0)
+      d.RowUpdate.assign(d.StationLine[size_t(d.CurStation)].View());
+    else
+      d.RowUpdate.clear();
+    HandleNmea(line, d.HeaderEnd, d.Call9, d.RowUpdate);
+    return true;
+  }
+  if (d.DataType == '_' && d.CurStation > 0) {
+    PositionlessWeather(line, d.HeaderEnd);
+    return true;
+  }
+  d.PacketTag = "KEL:";
+  d.ReportText.assign(MidView(line, d.HeaderEnd + 1, 63));
+  d.StatusPending = true;
+  PositionStep(line);
+
+  // 13. Status and beacon text.
+  if (d.StatusPending && !d.ObjectTaken) FileStatus(line);
+  return true;
+}
+
+}  // namespace
+
+void DoRcvPkt(std::string& line) {
+  auto& d = G.dec;
+  G.diag.LastOperation = "In DoRcvPkt";
+  ReadLineClock();
+  d.CurStation = -1;
+  d.AcceptCode = 0;
+  d.DataType = 0;
+  d.ObjectFlag = 0;
+  d.ObjectTaken = false;
+  d.SkipNewEntry = false;
+  d.MicEStatusText.clear();
+  d.MicETelemetryText.clear();
+  d.FiledStatusEntry = -1;
+
+  const LineRoute route = PrepareLine(line);
+  if (route == LineRoute::Left) {
+    G.diag.LastOperation = "Finished RcvPkt";
+    return;
+  }
+  if (route == LineRoute::Parse) {
+    Parsepak(line);
+    if (d.AcceptCode != 0 && Dispatch(line)) RememberHeader(line);
+  }
+
+  // 15. Final step: the tag on the status row, the watched weather station's line.
+  if (line.size() > 12) EchoPacketLine(d.PacketTag, 2);
+  if (d.WatchedWxStation >= 0 && d.WatchedWxStation == d.CurStation) ShowWeatherLine(d.CurStation);
+  G.diag.LastOperation = "Finished RcvPkt";
+}
+
+void RefreshListLine(int station, std::string_view tag) {
+  const auto& d = G.dec;
+  if (station < 0 || station > d.StationTop) return;
+  if (std::string_view(G.rt.DisplayMode).starts_with("POS")) {
+    PrintPositionsLine(station);
+  } else if (!std::string_view(G.rt.DisplayMode).starts_with("VIEW")) {
+    ShowWarning(std::string(tag) + ":" + std::string(d.StationLine[size_t(station)].Trimmed()));
+  }
+}
+
+}  // namespace kelm

@@ -1,0 +1,291 @@
+// The monitor header (see header.h).
+#include "decode/header.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "core/prompts.h"
+#include "core/state.h"
+#include "decode/df_bearing.h"
+#include "decode/line_clock.h"
+#include "decode/views.h"
+#include "gps/nmea.h"
+#include "messaging/morse.h"
+#include "platform/screen.h"
+#include "serial/aux_output.h"
+#include "serial/hsp_switch.h"
+#include "serial/ports.h"
+#include "serial/terminal.h"
+#include "text/text.h"
+#include "transmit/beacon_timing.h"
+#include "transmit/game.h"
+
+namespace kelm {
+
+using view::CharAt;
+using view::InStr;
+using view::LeftView;
+using view::MidView;
+
+namespace {
+
+std::string gScratch;  // reused while a relayed line is rebuilt
+
+// `out` := `s` blank-padded or cut to `n` characters (reusing out's storage).
+void AssignPadded(std::string& out, std::string_view s, size_t n) {
+  out.assign(s.substr(0, std::min(n, s.size())));
+  out.resize(n, ' ');
+}
+
+// Characters a monitor line may start with; anything else before them is line noise.
+bool StartsLine(char c) {
+  return c == ' ' || c == '$' || c == '%' || c == '*' || (c >= '@' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The first two destination characters occur in one of the texts of this protocol's destinations
+// (a plain substring test, answered from a table of every character pair in them).
+bool IsProtocolDestination(std::string_view to2) {
+  static const std::array<bool, 65536> pairs = [] {
+    std::array<bool, 65536> p{};
+    for (std::string_view t :
+         {"AC,AI,AN,KE,BE,ID,CQ,DF,DR,DX,GP,JA,MA,MI,NE,NA", "PH,RA,QS,QT,SA,SI,SK,SP,SY,TC,TE,TR,WI,WX,ZI"})
+      for (size_t i = 0; i + 1 < t.size(); ++i) p[size_t(uint8_t(t[i])) << 8 | uint8_t(t[i + 1])] = true;
+    return p;
+  }();
+  return to2.size() == 2 && pairs[size_t(uint8_t(to2[0])) << 8 | uint8_t(to2[1])];
+}
+
+// A raw NMEA sentence of the own GPS sharing the TNC port.
+void OwnGpsSentence(const std::string& line) {
+  auto& d = G.dec;
+  d.CurStation = 0;
+  const std::string call(d.StationLine[0].Mid(1, 9));
+  std::string work(d.StationLine[0].View());
+  G.rt.NmeaFixChanged = false;
+  HandleNmea(line, 0, call, work);
+  if (G.rt.NmeaFixChanged) {
+    d.RowUpdate = work;
+    d.CommitRowFlag = true;
+  }
+}
+
+}  // namespace
+
+LineRoute PrepareLine(std::string& line) {
+  auto& d = G.dec;
+  if (InStr("p1 p2 ", LeftView(line, 3)) > 0) line.erase(0, std::min<size_t>(3, line.size()));
+
+  // Leading junk, at most length - 1 characters of it.
+  size_t cut = 0;
+  const size_t most = line.empty() ? 0 : line.size() - 1;
+  while (cut < most && !StartsLine(line[cut])) ++cut;
+  line.erase(0, cut);
+
+  // Net relay: the master station puts LAN traffic on the air addressed to ZIP.
+  if (G.set.LanMode == 1) {
+    const int air = InStr(4, line, ">AIR:");
+    if (air > 0) {
+      std::string relay = "}";
+      relay.append(LeftView(line, air));
+      relay += "ZIP";
+      relay.append(MidView(line, air + 4));
+      relay += '\r';
+      TncWrite(relay);
+    }
+  }
+
+  const int rows = G.scr.ScreenRows;
+  if (std::string_view(G.rt.DisplayMode).starts_with("VIEW")) {
+    std::string shown;
+    if (d.ViewShowsData) {
+      shown.assign(LeftView(line, 9));
+      shown.append(MidView(line, InStr(7, line, ":"), 70));
+    } else {
+      shown.assign(LeftView(line, 79));
+    }
+    platform::Screen().PrintAt(rows - 1, 2, text::Pad(shown, 79));
+  } else {
+    d.ViewShowsData = false;
+  }
+  if (line.size() > 12 && !HspSwitchOnGps()) EchoPacketLine(line, 6);  // GPS lines are not echoed
+  if (std::string_view(line).starts_with("*** CON") && !G.rt.ScreenDozing) {
+    TncTerminal("T", line);
+    return LineRoute::Left;
+  }
+  if (int(line.size()) > MaxDecodedLine) {
+    d.PacketTag = "Long";
+    return LineRoute::Settled;
+  }
+
+  // Raw GPS and DF lines on the TNC port.
+  const bool gpsSharesPort = G.set.GpsPortMode == -1 || G.set.HspMode != 0;
+  if (gpsSharesPort && CharAt(line, 1) == '$' && CharAt(line, 7) == ',') {
+    OwnGpsSentence(line);
+    return LineRoute::Settled;
+  }
+  const int deferred = G.rt.DeferredRow;
+  if (deferred >= 0 && deferred <= d.StationTop && MidView(line, 4, 4) == "VTG,") {
+    const std::string call(d.StationLine[size_t(deferred)].Mid(1, 9));
+    HandleNmea(line, 0, call, G.rt.DeferredRowText);
+    d.PacketTag = "LN2:";
+    return LineRoute::Settled;
+  }
+  if (G.set.DfspMode == 66 && line.size() < 12 && InStr(LeftView(line, 2), "%") > 0) {
+    ReadDfTncLine(line);
+    return LineRoute::Settled;
+  }
+  if (CharAt(line, 1) == '$') return LineRoute::Settled;
+  return LineRoute::Parse;
+}
+
+void Parsepak(std::string& line) {
+  auto& d = G.dec;
+  d.AcceptCode = 0;
+  d.PacketTag = "To?";
+  d.MicEStatusForm = false;
+
+  // Source and header end; relayed packets are unwrapped one level per pass.
+  for (;;) {
+    d.FromEnd = InStr(4, line, ">") - 1;
+    d.HeaderEnd = InStr(7, line, ":");
+    d.LineLength = int(line.size());
+    if (d.FromEnd < 3 || d.FromEnd > 10) {
+      d.PacketTag = "No>:";
+      return;
+    }
+    if (d.HeaderEnd < 1 || CharAt(line, d.HeaderEnd + 1) != '}') break;
+    const int inner = InStr(d.HeaderEnd + 9, line, ":");
+    if (inner == 0) break;  // incomplete relay: decoded as the outer packet
+    gScratch.assign(MidView(line, d.HeaderEnd + 2, inner - d.HeaderEnd - 2));
+    gScratch += ',';
+    gScratch.append(LeftView(line, d.HeaderEnd));
+    gScratch.append(MidView(line, inner + 1));
+    line.swap(gScratch);
+  }
+  const int h = d.HeaderEnd;
+  const int firstStar = InStr(line, "*");
+  const int fromLength = firstStar == d.FromEnd ? d.FromEnd - 1 : d.FromEnd;
+  AssignPadded(d.Call9, LeftView(line, fromLength), 9);
+
+  // The own packet heard back.
+  if (std::equal(d.Call9.begin(), d.Call9.end(), d.StationLine[0].c.begin())) {
+    d.PacketTag = "My:";
+    d.LastOwnHeardTime = Clock().now;
+    const bool gpsEcho = G.set.GpsPortMode == 99 && h > 0 && CharAt(line, h + 1) == '$';
+    if (gpsEcho) d.PacketTag = "MY$";
+    if (G.set.SpaceOn && firstStar > d.FromEnd + 2 && firstStar < h) {
+      const int row = G.scr.ScreenRows - (std::string_view(G.rt.DisplayMode).starts_with("VIEW") ? 2 : 0);
+      platform::Screen().PrintAt(
+          row, 1, " CONGRATS!!!   YOUR PACKET WAS DIGIPEATED!!  EVERYONE ELSE SHOULD SEE YOU TOO! ");
+      PlayMorse("HI HI HI");
+      d.LastDigiSuccessTime = Clock().now;
+      OwnPacketDigipeated();
+    }
+    if (!gpsEcho) return;
+  }
+
+  if (h < 7 || d.FromEnd + 3 > h) {
+    d.PacketTag = "Hdr?";
+    return;
+  }
+  if (!G.set.MscatterOn && !G.set.SpaceOn && int(line.size()) - 3 < h) {
+    d.PacketTag = "Hdr?";
+    return;
+  }
+  if (G.set.PathLengthLimit != 0 && firstStar > 0 && firstStar < h &&
+      firstStar > d.FromEnd + 8 + G.set.PathLengthLimit) {
+    d.PacketTag = ">>>*";
+    return;
+  }
+  if (G.set.HfGateFilterOn && InStr(d.FromEnd, line, "GATE") > 0) {
+    d.PacketTag = "GFL*";
+    return;
+  }
+
+  // Destination: two to six characters, the SSID cut off. The AEA TNC prints the path as
+  // ">"-separated calls, so its destination follows the last ">" of the header.
+  if (G.set.TncType == -1) {
+    for (;;) {
+      const int gt = InStr(d.FromEnd + 3, line, ">");
+      if (gt == 0 || gt >= h) break;
+      d.FromEnd = gt - 1;
+    }
+  }
+  int end = std::min(d.FromEnd + 8, h);
+  for (int k = d.FromEnd + 4; k <= end - 1; ++k)
+    if (CharAt(line, k) < '0') {
+      end = k;
+      break;
+    }
+  AssignPadded(d.PacketTo, MidView(line, d.FromEnd + 2, end - d.FromEnd - 2), 9);
+
+  // Acceptance: each rule in turn, later rules overriding earlier ones.
+  const std::string_view to2 = LeftView(d.PacketTo, 2);
+  auto to2Is = [&](char a, char b) { return to2[0] == a && to2[1] == b; };
+  if (d.PacketTo == "DGPS     ") {
+    d.PacketTag = "DGPS";
+    ShowStatus("DGPS ACTIVE ON FREQ");
+    if (G.set.DgpsOn && G.set.GpsOn) AuxWrite(MidView(line, h + 1));
+    if (CharAt(line, h + 20) == '.') d.AcceptCode = 1;
+  }
+  if (IsProtocolDestination(to2)) d.AcceptCode = 1;
+  if (G.set.SpecialMode) {
+    d.AcceptCode = 0;
+    if (to2Is('S', 'P') || InStr(h, line, d.StationLine[0].Mid(1, 9)) > 0 || InStr(h + 10, line, ":ACK") > 0)
+      d.AcceptCode = 1;
+  }
+  if (!G.set.AltNetTo.empty()) {
+    d.AcceptCode = 0;
+    if (std::string_view(MidView(line, d.FromEnd + 2)).starts_with(G.set.AltNetTo)) d.AcceptCode = 1;
+  }
+  if (to2Is('G', 'P')) d.AcceptCode = 1;
+  if (G.set.GameOn) {
+    d.AcceptCode = 0;
+    if (to2Is('G', 'A')) {
+      d.AcceptCode = 1;
+      GameMoveHeard(line, h);
+    }
+  }
+  if (G.set.SpaceOn || !G.set.OtherFilterOn || G.set.MscatterOn || CharAt(line, h + 1) == ']')
+    d.AcceptCode = 1;
+  if (d.AcceptCode != 0) d.PacketTag = "KEL";
+
+  // Mic-E kinds, recognised by the payload whatever the destination.
+  if (int(line.size()) - h >= 8) {
+    const char* kind = nullptr;
+    switch (CharAt(line, h + 1)) {
+      case 29:
+        d.AcceptCode = 99, kind = "Mic-b";
+        break;
+      case 96:
+        d.AcceptCode = 99, kind = "Mic-E", d.MicEStatusForm = true;
+        break;
+      case 28:
+        d.AcceptCode = 99, kind = "Old-b";
+        break;
+      case 39:
+        d.AcceptCode = 99, kind = "Old-E", d.MicEStatusForm = true;
+        break;
+      default:
+        break;
+    }
+    if (CharAt(line, h + 10) == '>') kind = "TH-D7", d.MicEStatusForm = true;
+    if (kind) d.PacketTag = kind;
+  }
+}
+
+void RememberHeader(const std::string& line) {
+  auto& d = G.dec;
+  const int cur = d.CurStation;
+  if (cur < 1 || cur > std::min(d.StationTop, MaxStationTop) || d.ObjectFlag == '_') return;
+  const int h = d.HeaderEnd;
+  kelm::StationHeader& header = d.StationHeader[size_t(cur)];
+  const std::string_view head = LeftView(line, std::min(h, 49));
+  std::fill(std::copy(head.begin(), head.end(), header.c.begin() + 1), header.c.end(), ' ');
+  // Heard direct: no digipeater of the header marked as having repeated it.
+  const int star = InStr(line, "*");
+  if (star == 0 || star >= h || star < d.FromEnd) header.Set(1, '*');
+}
+
+}  // namespace kelm

@@ -1,0 +1,15 @@
+// Mic-E reports: the position packed into the destination and the payload, rewritten into the
+// plain normal form. Called by: the dispatcher for packets the header parser marked Mic-E.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelm {
+
+// Rewrites `line` (payload after column `headerEnd`) using the 6 destination characters `dest`;
+// returns the telemetry text and the status text the packet carried ("" when none).
+void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::string& telemetryText,
+                std::string& statusText);
+
+}  // namespace kelm

@@ -1,0 +1,312 @@
+// Uncompressed positions, grid squares and the vicinity estimate (see positions.h).
+#include "decode/positions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/state.h"
+#include "decode/compressed.h"
+#include "decode/line_clock.h"
+#include "decode/station_table.h"
+#include "decode/views.h"
+#include "messaging/morse.h"
+#include "platform/platform.h"
+#include "text/text.h"
+#include "weather/weather_alarms.h"
+
+namespace kelm {
+
+using view::CharAt;
+using view::InStr;
+using view::MidView;
+
+namespace {
+
+std::string gScratch;  // reused copy of a line tail while the line is rebuilt
+
+char Upper(int c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : char(c);
+}
+bool IsDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+
+// VAL of a short row field: digits, blanks and one point are read here; anything else goes to the
+// full reader, so the result is always what text::Val gives.
+inline double FieldVal(std::string_view s) {
+  long long digitsValue = 0;
+  int decimals = 0;
+  bool point = false, digits = false;
+  for (char c : s) {
+    if (c == ' ') continue;
+    if (IsDigit(c)) {
+      digits = true;
+      digitsValue = digitsValue * 10 + (c - '0');
+      decimals += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return text::Val(s);
+    }
+  }
+  if (!digits || s.size() > 15) return digits ? text::Val(s) : 0;
+  static constexpr double Powers[] = {1,   10,  100,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  return double(digitsValue) / Powers[decimals];  // one correctly rounded division, as the full reader gives
+}
+
+// A finite value clamped into [lo, hi], as an integer.
+long ClampToLong(double x, long lo, long hi) {
+  if (!std::isfinite(x)) return 0;
+  if (x < double(lo)) return lo;
+  if (x > double(hi)) return hi;
+  return std::lround(x);
+}
+
+}  // namespace
+
+RowPosition RowLatLon(std::string_view row) {
+  // Columns col..col+len-1 of the row, clipped to it (MidView's rule, inline for this hot path).
+  auto field = [row](size_t col, size_t len) {
+    return col > row.size() ? std::string_view() : row.substr(col - 1, len);
+  };
+  auto at = [row](size_t col) { return col <= row.size() ? row[col - 1] : '\0'; };
+  RowPosition p;
+  p.kind = at(ColKind);
+  p.table = at(ColTable);
+  p.code = at(ColSymbol);
+  double lat = FieldVal(field(19, 2)) + (FieldVal(field(21, 1)) * 10 + FieldVal(field(22, 4))) / 60;
+  if (Upper(at(26)) == 'S') lat = -lat;
+  double lon = FieldVal(field(28, 3)) + (FieldVal(field(31, 1)) * 10 + FieldVal(field(32, 4))) / 60;
+  if (Upper(at(36)) == 'E') lon = -lon;
+  p.lat = float(lat);
+  p.lon = float(lon);
+  return p;
+}
+
+std::string DigitsText(double x, int width) {
+  long v = ClampToLong(x, 0, 31999);
+  std::string out(size_t(std::max(width, 0)), '0');
+  for (size_t i = out.size(); i > 0 && v > 0; --i, v /= 10) out[i - 1] = char('0' + v % 10);
+  return out;
+}
+
+DegMin DegMinText(float x) {
+  if (!std::isfinite(x)) x = 0;
+  const float d = std::floor(x);
+  float minutes, degrees;
+  if (x >= 0) {
+    minutes = (x - d) * 60;
+    degrees = d;
+  } else {
+    minutes = 60 * (d + 1 - x);
+    degrees = std::fabs(d + 1);
+  }
+  DegMin r;
+  r.degrees = int(ClampToLong(degrees, 0, 31999));
+  r.minutes100 = int(ClampToLong(double(minutes) * 100, 0, 31999));
+  if (r.minutes100 >= 6000) {
+    r.minutes100 -= 6000;
+    r.degrees += 1;
+  }
+  return r;
+}
+
+std::string LatLonText(float lat, float lon, char table) {
+  if (!std::isfinite(lat)) lat = 0;
+  if (!std::isfinite(lon)) lon = 0;
+  const char ns = lat >= 0 ? 'N' : 'S';
+  if (lon > 180)
+    lon -= 360;
+  else if (lon < -180)
+    lon += 360;
+  const char ew = lon >= 0 ? 'W' : 'E';
+  // «ddmm.mmN» + table + «dddmm.mmW»: degrees in 3 digits (the latitude drops the first).
+  char text[18];
+  auto put = [](char* at, int v, int width) {
+    for (int i = width - 1; i >= 0; --i, v /= 10) at[i] = char('0' + v % 10);
+  };
+  auto part = [&](char* at, float x, int degreeDigits, char hemisphere) {
+    const DegMin dm = DegMinText(x);
+    char deg[3];
+    put(deg, dm.degrees % 1000, 3);
+    std::copy(deg + 3 - degreeDigits, deg + 3, at);
+    at += degreeDigits;
+    put(at, dm.minutes100 / 100, 2);
+    at[2] = '.';
+    put(at + 3, dm.minutes100 % 100, 2);
+    at[5] = hemisphere;
+  };
+  part(text, lat, 2, ns);
+  text[8] = table;
+  part(text + 9, lon, 3, ew);
+  return std::string(text, sizeof text);
+}
+
+std::string parseGdSq(std::string_view line, int start) {
+  // The square's field letters and digits must come from the line, not from the template.
+  const std::string_view given = MidView(line, start + 1, 8);
+  if (given.size() < 5) return "";
+  std::string t = "[JJ55LL]";
+  text::SetMid(t, 1, text::UCase(given));
+  auto code = [&](int i) { return double(static_cast<unsigned char>(t[size_t(i - 1)])); };
+  double lon = 1480 - 20 * code(2);
+  double lat = 10 * code(3) - 740;
+  if (!IsDigit(t[3]) || !IsDigit(t[4])) return "";
+  lon -= 2 * (t[3] - '0');
+  lat += t[4] - '0';
+  const bool four = t[5] == ']';
+  if (four) {
+    // Somewhere inside the 2 x 1 degree square.
+    lon = lon - 0.5 - platform::Rnd();
+    lat = lat + platform::Rnd() * 70 / 96;
+  } else {
+    // Somewhere inside the 5' x 2.5' subsquare (the spread is kept off its far edges).
+    const double west = lon - (5 * code(6) - 325) / 60, south = lat + (code(7) - 65) * 2.5 / 60;
+    lon = std::clamp(west - 0.02 - platform::Rnd() * 90 / 1200, west - 5.0 / 60 + 0.001, west - 0.001);
+    lat = std::clamp(south + 0.01 + platform::Rnd() * 90 / 2400, south + 0.001, south + 2.5 / 60 - 0.001);
+  }
+  if (!(std::fabs(lat) < 90 && std::fabs(lon) < 180)) return "";
+  std::string pos = LatLonText(float(lat), float(lon), '/');
+  if (G.set.CwReadOn) PlayMorse(MidView(line, start + 2, 4));
+  if (four) {
+    text::SetMid(pos, 4, " .  ");
+    text::SetMid(pos, 14, " .  ");
+  } else {
+    text::SetMid(pos, 6, "  ");
+    text::SetMid(pos, 16, "  ");
+  }
+  return pos;
+}
+
+void VicinityEstimate(std::string_view line, int fromEnd) {
+  auto& d = G.dec;
+  if (d.CurStation < 0 || d.CurStation > d.StationTop) return;
+  const int headerEnd = d.HeaderEnd > 0 ? d.HeaderEnd : int(line.size()) + 1;
+  // The first digipeater: after the first "," of the header, or with the AEA TNC (which prints
+  // the path as ">"-separated calls) right after the source's ">". No digipeater: no estimate.
+  int c = 0;
+  const int comma = InStr(fromEnd, line, ",");
+  if (comma > 0 && comma < headerEnd && comma + 1 <= fromEnd + 11) {
+    c = comma + 1;
+  } else if (G.set.TncType == -1) {
+    const int gt = InStr(4, line, ">");
+    const int gt2 = gt > 0 ? InStr(gt + 1, line, ">") : 0;
+    if (gt2 > 0 && gt2 < headerEnd) c = gt + 1;
+  }
+  if (c == 0) return;
+  int e = 0;
+  for (int col = c + 3; col <= c + 9; ++col) {
+    const int ch = CharAt(line, col);
+    if (ch != 0 && std::string_view(",:*\\/>").find(char(ch)) != std::string_view::npos) {
+      e = col;
+      break;
+    }
+  }
+  if (e == 0) return;
+  const std::string digi = text::Pad(MidView(line, c, e - c), 9);
+  int idx = FindStation(digi);
+  if (idx == 0) {
+    idx = -1;
+    for (int i = 1; i <= d.StationTop; ++i)
+      if (d.StationLine[size_t(i)].Mid(1, 9) == digi) {
+        idx = i;
+        break;
+      }
+  }
+  if (idx < 1 || idx == d.CurStation) return;
+  const std::string_view digiRow = d.StationLine[size_t(idx)].View();
+  double r = 6;
+  const int brace = InStr(38, digiRow, "{");
+  if (brace > 0) r = text::Val(MidView(digiRow, brace + 1, 3)) / 1600;
+  const RowPosition p = RowLatLon(digiRow);
+  if (p.lat == 0 && p.lon == 0) return;  // the digipeater has no position to be near
+  const double lat = p.lat + (platform::Rnd() - 0.5) * r / 60;
+  const double lon = p.lon + (platform::Rnd() - 0.5) * r / 60;
+  std::string pos = LatLonText(float(lat), float(lon), '/');
+  text::SetMid(pos, 6, "  ");
+  text::SetMid(pos, 16, "  ");
+  StationRow& row = d.StationLine[size_t(d.CurStation)];
+  row.SetMid(ColPosition, text::Pad(pos + ".vicinity", 80 - ColPosition + 1));
+  d.SkipNewEntry = true;
+}
+
+void PositionStep(std::string& line) {
+  auto& d = G.dec;
+  const int h = d.HeaderEnd;
+  if (h < 1 || h > int(line.size())) return;
+  int b = InStr(h, line, "!");
+  if (b > 0 && b < h + 40 && CharAt(line, b + 5) == '.')
+    d.DataType = '!';
+  else
+    b = h + 1;
+
+  // Time stamp insertion: reports without one get the receive time; a preamble is dropped.
+  if (d.DataType == '!' || d.DataType == '=') {
+    gScratch.assign(MidView(line, b + 1));
+    line.resize(size_t(h));
+    line += d.DataType;
+    line += ZuluStamp();
+    line += gScratch;
+  }
+  d.LineLength = int(line.size());
+
+  if (d.DataType != 0 && std::string_view("@=*-/!").find(d.DataType) != std::string_view::npos) {
+    if (int(line.size()) >= h + 21 && !IsDigit(CharAt(line, h + 9)))
+      DecodeCompressed(char(CharAt(line, h + 9)), line, h + 7);
+    const char hemis[2] = {Upper(CharAt(line, h + 16)), Upper(CharAt(line, h + 26))};
+    const int stampKind = CharAt(line, h + 8);
+    if (hemis[0] == 0 || hemis[1] == 0 || InStr("NE,NW,SE,SW", std::string_view(hemis, 2)) == 0 ||
+        stampKind == 0 || std::string_view("/zhZH").find(char(stampKind)) == std::string_view::npos)
+      return;  // not a position: the payload is filed as beacon text
+    d.RowUpdate.assign(d.Call9);
+    d.RowUpdate += ' ';
+    d.RowUpdate += d.DataType;
+    d.RowUpdate.append(MidView(line, h + 2));
+    const int symbol = CharAt(d.RowUpdate, ColSymbol);
+    if (symbol == '_' || symbol == 'W') {
+      const int c45 = CharAt(d.RowUpdate, 45);
+      if (c45 == 't' || c45 == 'g' || c45 == 'G' || d.CurStation < 1) {
+        if (WeatherAlarmTest(text::Space(16) + std::string(MidView(line, h))) == 12) {
+          G.rt.AlarmStation = d.CurStation;
+          if (d.CurStation >= 0) d.StationLine[size_t(d.CurStation)].Set(ColMark, 'A');
+        }
+      } else if (d.RowUpdate.size() > size_t(ColSymbol)) {
+        d.RowUpdate.resize(size_t(ColSymbol));
+      }
+    }
+    if (MidView(d.RowUpdate, ColPosition, 7) == "0000.00") VicinityEstimate(line, d.FromEnd);
+    if (!d.SkipNewEntry) {
+      d.CommitRowFlag = true;
+      d.PacketTag = "Pos:";
+    }
+    if (!d.MicEStatusText.empty())
+      d.ReportText.assign(text::LeftView(d.MicEStatusText, 63));
+    else
+      d.StatusPending = false;
+    return;
+  }
+
+  // Grid squares: bracketed in the payload, or in the destination field.
+  if (d.DataType == '[' || d.DataType == ']' || G.set.SpaceOn || G.set.MscatterOn) {
+    const bool bracketed = CharAt(line, h + 8) == ']' || CharAt(line, h + 6) == ']';
+    const bool destForm =
+        (d.DataType == ']' && CharAt(line, h + 3) == '[') || G.set.SpaceOn || G.set.MscatterOn;
+    if (!destForm && !bracketed) return;
+    const std::string pos = parseGdSq(line, destForm ? d.FromEnd : h);
+    if (pos.empty()) return;
+    d.RowUpdate.assign(d.Call9);
+    d.RowUpdate += " /";
+    d.RowUpdate += ZuluStamp();
+    d.RowUpdate += pos;
+    d.RowUpdate += '/';
+    d.RowUpdate.append(MidView(line, destForm ? h + 4 : h + 1));
+    if (destForm) text::SetMid(d.RowUpdate, ColSymbol, MidView(line, h + 2, 1));
+    d.CommitRowFlag = true;
+    d.StatusPending = false;
+    d.PacketTag = "GdSq";
+  }
+}
+
+}  // namespace kelm

@@ -1,0 +1,385 @@
+// The station table (see station_table.h).
+//
+// The call index maps a call to the stamp of its first row; rows get ascending stamps as they are
+// appended and keep them when later rows shift down, so the stamp array stays sorted and a stamp
+// is found by binary search. A hit is always checked against the row itself, and a miss is
+// confirmed by the rows before it is believed, so rows rewritten behind the index's back can
+// cost time but never give a wrong answer.
+#include "decode/station_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/prompts.h"
+#include "core/state.h"
+#include "decode/df_bearing.h"
+#include "decode/line_clock.h"
+#include "decode/positions.h"
+#include "decode/status_lines.h"
+#include "decode/views.h"
+#include "files/tracks.h"
+#include "gps/gps_output.h"
+#include "gps/streets.h"
+#include "map/redraw.h"
+#include "map/symbols.h"
+#include "messaging/messages.h"
+#include "messaging/morse.h"
+#include "pages/list_refresh.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "text/text.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr uint32_t StampLimit = 0xFFFFFF00u;  // renumber the rows before the stamps run out
+
+struct Key9 {
+  char c[9];
+  std::string_view View() const { return std::string_view(c, 9); }
+};
+
+Key9 MakeKey(std::string_view call9) {
+  Key9 k;
+  std::memset(k.c, ' ', 9);
+  std::memcpy(k.c, call9.data(), std::min<size_t>(call9.size(), 9));
+  return k;
+}
+
+bool RowHasCall(const StationRow& row, const Key9& k) {
+  return std::memcmp(row.c.data(), k.c, 9) == 0;
+}
+
+// The highest row the table routines may touch (StationTop, kept in range).
+int Top() {
+  return std::clamp(G.dec.StationTop, 0, int(MaxStations));
+}
+
+int ScanStations(const Key9& k, int first, int last) {
+  for (int i = first; i <= last; ++i)
+    if (RowHasCall(G.dec.StationLine[size_t(i)], k)) return i;
+  return -1;
+}
+
+// Gives row `i` (the newest) a fresh stamp and indexes its call unless an earlier row holds it.
+void StampRow(int i) {
+  auto& d = G.dec;
+  if (d.NextStationStamp >= StampLimit) {
+    ReindexStations();
+    return;
+  }
+  d.StationStamp[size_t(i)] = d.NextStationStamp++;
+  const Key9 k = MakeKey(d.StationLine[size_t(i)].Mid(1, 9));
+  const uint32_t have = d.StationIndex.Find(k.View());
+  const int at = have ? LocateStamp(d.StationStamp.data(), 1, i - 1, have) : -1;
+  if (at > 0 && RowHasCall(d.StationLine[size_t(at)], k))
+    d.StationDuplicateRows += 1;
+  else
+    d.StationIndex.Put(k.View(), d.StationStamp[size_t(i)]);
+  d.StationIndexTop = d.StationTop;
+}
+
+// An index kept elsewhere that follows the rows when row `index` is removed.
+void FollowDeletion(int& kept, int index) {
+  if (kept == index)
+    kept = -1;
+  else if (kept > index)
+    kept -= 1;
+}
+
+// The row the overflow removes: the oldest that carries no mark and is not an own object; when
+// every row is marked or own, the oldest.
+int OverflowVictim() {
+  auto& d = G.dec;
+  const int last = std::min(Top(), MaxStationTop);
+  for (int i = 1; i <= last; ++i) {
+    const StationRow& row = d.StationLine[size_t(i)];
+    const char kind = row.At(ColKind);
+    if (row.At(ColMark) == ' ' && kind != '+' && kind != '_') return i;
+  }
+  return 1;
+}
+
+// Removes row `index`, shifting the later rows and everything kept beside them down one.
+void RemoveRow(int index) {
+  auto& d = G.dec;
+  const int top = Top();
+  if (index < 1 || index > top) return;
+  const Key9 k = MakeKey(d.StationLine[size_t(index)].Mid(1, 9));
+  const bool indexed = d.StationIndex.Find(k.View()) == d.StationStamp[size_t(index)];
+  d.StationTop = top - 1;
+  auto shift = [&](auto& arr) {
+    std::copy(arr.begin() + index + 1, arr.begin() + top + 1, arr.begin() + index);
+  };
+  shift(d.StationLine);
+  shift(d.StationHeader);
+  shift(d.StationActivity);
+  shift(d.StationSendTime);
+  shift(d.StationSendStep);
+  shift(d.StationStamp);
+  if (top <= MaxStationTop) {  // the vacated row (the scratch row above the table stays as it is)
+    d.StationLine[size_t(top)] = "";
+    d.StationHeader[size_t(top)] = " ";
+    d.StationActivity[size_t(top)] = "";
+    d.StationSendTime[size_t(top)] = 0;
+    d.StationSendStep[size_t(top)] = 0;
+    d.StationStamp[size_t(top)] = 0;
+  }
+  // The index: a later row with the same call becomes its first row.
+  if (indexed) {
+    d.StationIndex.Erase(k.View());
+    const int next = d.StationDuplicateRows > 0 ? ScanStations(k, index, d.StationTop) : -1;
+    if (next > 0) {
+      d.StationIndex.Put(k.View(), d.StationStamp[size_t(next)]);
+      d.StationDuplicateRows -= 1;
+    }
+  } else if (d.StationDuplicateRows > 0) {
+    d.StationDuplicateRows -= 1;
+  }
+  d.StationIndexTop = d.StationTop;
+  FollowDeletion(d.WatchedWxStation, index);
+  FollowDeletion(G.rt.AlarmStation, index);
+  FollowDeletion(d.ExtraRow, index);
+  if (G.rt.DeferredRow == index) G.rt.DeferredRowTime = 0;
+  FollowDeletion(G.rt.DeferredRow, index);
+  if (G.rt.DeferredRow == 0) G.rt.DeferredRow = -1;
+  G.rt.HookedIndex = -1;
+}
+
+// Moves the map centre after a tracked station that nears the edge of the view.
+void AutoTrack(float lat, float lon) {
+  float& clat = G.set.CenterLat;
+  float& clon = G.set.CenterLon;
+  const float range = G.set.ViewRange;
+  if (!(std::fabs(clon - lon) < 1)) return;
+  const float lw = range / (std::cos(clat / 57.296f) * 50);
+  const float lh = range * 0.7f / 50;
+  bool moved = false;
+  if (std::fabs(clon - lon) > lw) {
+    clon = lon - 0.8f * lw * (clon > lon ? 1 : -1);
+    moved = true;
+  }
+  if (std::fabs(clat - lat) > lh) {
+    clat = lat - 0.8f * lh * (clat > lat ? 1 : -1);
+    moved = true;
+  }
+  if (moved) {
+    RedrawMap();
+    ShowPromptLine("   AUTO-TRACK MODE IS ON");
+  }
+}
+
+bool OnMapPage() {
+  return std::string_view(G.rt.DisplayMode).starts_with(" MP");
+}
+
+}  // namespace
+
+int FindStation(std::string_view call9) {
+  auto& d = G.dec;
+  const Key9 k = MakeKey(call9);
+  if (RowHasCall(d.StationLine[0], k)) return 0;
+  const int top = Top();
+  if (top < 1) return -1;
+  if (d.StationIndexTop != top) ReindexStations();  // rows were added or removed behind the index's back
+  const uint32_t stamp = d.StationIndex.Find(k.View());
+  if (stamp == 0) return -1;
+  const int i = LocateStamp(d.StationStamp.data(), 1, top, stamp);
+  if (i > 0 && RowHasCall(d.StationLine[size_t(i)], k)) return i;
+  // Rows were rewritten or reordered behind the index's back: the rows decide.
+  ReindexStations();
+  const uint32_t again = d.StationIndex.Find(k.View());
+  return again ? int(again) : -1;
+}
+
+void ReindexStations() {
+  auto& d = G.dec;
+  d.StationIndex.Clear();
+  d.StationStamp[0] = 0;
+  d.StationDuplicateRows = 0;
+  const int top = Top();
+  for (int i = 1; i <= top; ++i) {
+    d.StationStamp[size_t(i)] = uint32_t(i);
+    const std::string_view call = d.StationLine[size_t(i)].Mid(1, 9);
+    if (d.StationIndex.Find(call) == 0)
+      d.StationIndex.Put(call, uint32_t(i));
+    else
+      d.StationDuplicateRows += 1;
+  }
+  d.NextStationStamp = uint32_t(top) + 1;
+  d.StationIndexTop = top;
+}
+
+void AddStation(std::string_view call9) {
+  auto& d = G.dec;
+  d.NewStationFlag = true;
+  if (d.PacketTag.size() < 4 || d.PacketTag[3] != '-') d.PacketTag = "Add:";
+  if (Top() + 1 >= MaxStations) {  // full: the oldest station makes room
+    DeleteStation(999);
+    if (!d.OverflowShown) {
+      platform::Screen().PrintAt(G.scr.ScreenRows - 3, 2, "Arrays full.  Beginning to overwrite old stns.");
+      d.OverflowShown = true;
+    }
+  } else {
+    PlayMorse("N");
+  }
+  const int i = std::min(Top() + 1, MaxStationTop);
+  d.StationTop = i;
+  StationRow& row = d.StationLine[size_t(i)];
+  row = text::Pad(call9, 9);
+  row.SetMid(ColMark, " @");
+  row.SetMid(ColTime, ZuluStamp());
+  row.SetMid(ColPosition, NoPosition);
+  row.Set(ColSymbol, '/');
+  d.StationHeader[size_t(i)] = " ";
+  d.StationActivity[size_t(i)] = "";
+  d.StationSendTime[size_t(i)] = 0;
+  d.StationSendStep[size_t(i)] = 8;
+  StampRow(i);
+  d.CurStation = i;
+}
+
+void DeleteStation(int index) {
+  const bool ask = index != 999;
+  if (!ask) index = OverflowVictim();
+  if (index < 1 || index > Top()) return;
+  if (ask && G.dec.StationLine[size_t(index)].At(ColKind) == '+') {
+    std::string answer;
+    float number = 0;
+    AskLine(answer, number, "KILL from everyone elses screen too (Y/N) [N]");
+    if (std::string_view(answer).starts_with("Y")) {
+      KillOwnObject(index);
+      return;
+    }
+  }
+  RemoveRow(index);
+}
+
+void KillOwnObject(int index) {
+  auto& d = G.dec;
+  if (index < 1 || index > Top() || index >= SendRowCount) return;
+  d.StationLine[size_t(index)].Set(ColKind, '_');
+  d.StationSendStep[size_t(index)] = 8;
+  d.StationSendTime[size_t(index)] = float(platform::SecondsSinceMidnight());
+}
+
+void CommitStationRow() {
+  auto& d = G.dec;
+  const int cur = d.CurStation;
+  if (cur < 0 || cur > Top()) return;
+  d.CommitRowFlag = false;
+  const StationRow& w = G.rt.WorkLine;
+  for (int col = ColKind; col <= 36; ++col)
+    if (w.At(col) == '%' || w.At(col) == '&') return;
+
+  StationRow& row = d.StationLine[size_t(cur)];
+  const RowPosition now = RowLatLon(w.View());
+  const RowPosition was = RowLatLon(row.View());
+  const char symbol = w.At(ColSymbol);
+
+  // Position filter: is this report a new point?
+  const float threshold = G.set.PosFilterOn ? 0.0001f : 0.0007f;
+  bool newPoint = G.set.PosFilterOn && (symbol == '_' || symbol == 'W' || symbol == '\\');
+  if (std::fabs(now.lat - was.lat) > threshold || std::fabs(now.lon - was.lon) > threshold) {
+    newPoint = true;
+  } else if (RTrimView(w.Mid(45, 31)) != RTrimView(row.Mid(45, 31))) {
+    newPoint = symbol != '_' || G.set.WxLogOn;
+  }
+  if (newPoint) {
+    if (row.At(ColMark) == 'A') G.rt.AlarmStation = cur;
+    const int mask = G.set.PrinterLogMask;
+    if ((mask & 64) || (symbol == '_' && (mask & 32)) || (row.At(ColKind) == '*' && (mask & 4)))
+      platform::PrintLine(std::string(w.Trimmed()));
+  }
+
+  // Proximity alarm; the own station's report is the own position instead.
+  if (cur != 0) {
+    const float radius = d.RadarMiles / 70;
+    if (d.RadarMiles > 0 && std::fabs(d.OwnLat - now.lat) < radius &&
+        std::fabs(d.OwnLon - now.lon) < radius / std::cos(G.set.CenterLat / 57.296f)) {
+      const char scope =
+          d.AlarmScope.empty() ? ' ' : char(std::toupper(static_cast<unsigned char>(d.AlarmScope[0])));
+      const bool qualifies = scope != 'R' || row.At(ColMark) == 'R';
+      if (qualifies && (d.NewStationFlag || scope == 'A')) {
+        G.rt.AlarmStation = cur;
+        row.Set(ColMark, 'A');
+      }
+    }
+  } else {
+    d.OwnLat = now.lat;
+    d.OwnLon = now.lon;
+  }
+
+  // The new symbol is drawn from the scratch row while the stored row still holds the old one.
+  if (OnMapPage() && !G.rt.ScreenDozing) {
+    if (row.At(ColMark) == 'T') AutoTrack(now.lat, now.lon);
+    d.StationLine[ScratchRow] = w;
+    bool plotted = false;
+    DrwUnit(true, ScratchRow, "", plotted);
+  }
+
+  // Merge: the mark stays; "%" in the work row's mark replaces the whole tail.
+  const Key9 oldCall = MakeKey(row.Mid(1, 9));
+  // (Both records are 80 columns wide, so whole column ranges are copied at once.)
+  std::copy_n(w.c.begin(), 9, row.c.begin());
+  const size_t tailEnd = w.At(ColMark) == '%' ? w.c.size() : w.Trimmed().size();
+  if (tailEnd >= size_t(ColKind))
+    std::copy(w.c.begin() + (ColKind - 1), w.c.begin() + tailEnd, row.c.begin() + (ColKind - 1));
+  if (cur > 0 && !RowHasCall(row, oldCall)) ReindexStations();  // the report renamed the row
+
+  if (newPoint) {
+    if (d.TrackCount >= TrackFullCount) SaveTracks();
+    if (d.TrackCount >= TrackFullCount) {  // nothing saved: drop the 10 oldest points
+      std::copy(d.TrackMemory.begin() + 11, d.TrackMemory.begin() + d.TrackCount + 1,
+                d.TrackMemory.begin() + 1);
+      d.TrackCount -= 10;
+    }
+    d.TrackCount = std::max(d.TrackCount, 0) + 1;
+    d.TrackMemory[size_t(d.TrackCount)] = row;
+  }
+
+  if (std::string_view(G.rt.DisplayMode).starts_with("POS")) PrintPositionsLine(cur);
+  if (G.set.StreetOutputOn) {
+    WriteStreetFiles();
+    G.rt.AuxLastTime = float(platform::SecondsSinceMidnight());
+  }
+  if (G.set.OutGgaOn && G.set.OutNewGga && cur > 0) OutputOwnPosition(cur);
+}
+
+void ClearStations() {
+  auto& d = G.dec;
+  const int top = Top();
+  for (int i = 1; i <= top; ++i) {
+    d.StationLine[size_t(i)] = "";
+    d.StationHeader[size_t(i)] = " ";
+    d.StationActivity[size_t(i)] = "";
+  }
+  d.StationTop = 0;
+  ReindexStations();
+  ClearStatusLists();
+  ClearMessages();
+}
+
+void ActivityTick() {
+  auto& d = G.dec;
+  d.IdCount = 0;
+  // Every element gets the new hour in front; the oldest hour falls off the end.
+  auto pushFront = [](ActivityText& a, char c) {
+    std::copy_backward(a.c.begin(), a.c.end() - 1, a.c.end());
+    a.c[0] = c;
+  };
+  pushFront(d.StationActivity[0], char(32 + platform::LocalNow().hour));
+  for (int i = 1; i < ActivityRowCount; ++i) pushFront(d.StationActivity[size_t(i)], ' ');
+  ExpireBeamHeading();
+}
+
+void CountActivity(int index) {
+  if (index < 0 || index >= ActivityRowCount) return;
+  char& c = G.dec.StationActivity[size_t(index)].c[0];
+  const int code = std::max<int>(static_cast<unsigned char>(c), 32);
+  if (code < 127) c = char(code + 1);
+}
+
+}  // namespace kelm

@@ -1,0 +1,197 @@
+// The batch decoder: JSON strings that are always valid, the fields of each line of a monitor
+// log (checked with a JSON parser), the options, and plain errors.
+#include "decode/batch_decode.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace kelm {
+namespace {
+
+TEST(AppendJsonString, EscapesControlsAndStrayBytes) {
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"plain", "\"plain\""},
+      {"q\"b\\", "\"q\\\"b\\\\\""},
+      {std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
+      {"\xc3\xa9", "\"\xc3\xa9\""},                              // well-formed UTF-8 stays
+      {"\xe9t\xe9", "\"\\u00e9t\\u00e9\""},                      // Latin-1 bytes are escaped
+      {"\xc3", "\"\\u00c3\""},                                   // a cut sequence
+      {"\xe0\x80\xaf", "\"\\u00e0\\u0080\\u00af\""},             // overlong form
+      {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},             // a surrogate
+      {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},              // four bytes
+      {"\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},  // beyond U+10FFFF
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendJsonString(out, c.in);
+    EXPECT_EQ(out, c.want);
+  }
+}
+
+std::string BinaryDir() {
+  const char* env = std::getenv("KELM_BINARY_DIR");
+  return env ? env : KELM_BINARY_DIR;
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the decoder tool with a shell command line; standard output and error are captured.
+ToolRun Decode(const std::string& args, const std::string& input = "") {
+  char inName[] = "/tmp/kelm-decode-in-XXXXXX", errName[] = "/tmp/kelm-decode-err-XXXXXX";
+  close(mkstemp(inName));
+  close(mkstemp(errName));
+  std::ofstream(inName, std::ios::binary) << input;
+  const std::string cmd = BinaryDir() + "/kelmdecode " + args + " < " + inName + " 2> " + errName;
+  ToolRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ifstream e(errName);
+  r.err.assign(std::istreambuf_iterator<char>(e), {});
+  unlink(inName);
+  unlink(errName);
+  return r;
+}
+
+// Checks every output line with a JSON parser: one object per input line, in order, with exactly
+// the decoder's fields of the right types. Returns the checker's complaint, "" when all is well.
+std::string CheckJson(const std::string& output, int lines) {
+  char name[] = "/tmp/kelm-decode-json-XXXXXX";
+  close(mkstemp(name));
+  std::ofstream(name, std::ios::binary) << output;
+  const std::string script =
+      "import json,sys\n"
+      "keys=['n','tag','call','row','lat','lon','symbol','course','speed','status']\n"
+      "rows=[json.loads(l) for l in open(sys.argv[1],encoding='utf-8')]\n"
+      "assert len(rows)==int(sys.argv[2]), ('lines',len(rows))\n"
+      "for i,r in enumerate(rows):\n"
+      "  assert list(r)==keys, r\n"
+      "  assert r['n']==i+1, r\n"
+      "  assert isinstance(r['tag'],str)\n"
+      "  for k in ('call','row','symbol','status'): assert r[k] is None or isinstance(r[k],str), r\n"
+      "  for k in ('lat','lon'): assert r[k] is None or isinstance(r[k],float), r\n"
+      "  for k in ('course','speed'): assert r[k] is None or isinstance(r[k],int), r\n"
+      "  assert (r['call'] is None)==(r['row'] is None), r\n"
+      "  assert r['symbol'] is None or len(r['symbol'])==2, r\n";
+  char scriptName[] = "/tmp/kelm-decode-check-XXXXXX";
+  close(mkstemp(scriptName));
+  std::ofstream(scriptName) << script;
+  const std::string cmd =
+      "python3 " + std::string(scriptName) + " " + name + " " + std::to_string(lines) + " 2>&1";
+  std::string complaint;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) complaint.append(buf, n);
+  const int st = pclose(p);
+  unlink(name);
+  unlink(scriptName);
+  if (st != 0 && complaint.empty()) complaint = "checker failed";
+  return complaint;
+}
+
+// Line `n` (from 1) of the output.
+std::string Line(const std::string& out, int n) {
+  size_t at = 0;
+  for (int i = 1; i < n && at != std::string::npos; ++i) at = out.find('\n', at) + 1;
+  return out.substr(at, out.find('\n', at) - at);
+}
+
+TEST(BatchDecode, MonitorLogGivesOneValidObjectPerLine) {
+  const std::string log =
+      "N0CALL-9>KELM,WIDE*:!4903.50N/07201.75W>088/036Mobile\r\n"
+      "N0CALL-9>KELM,WIDE*:!4903.50N/07201.75W>088/036Mobile\r\n"
+      "N1ABC>KELM:>Net tonight at 8\n"
+      "W1XYZ>KELM,RELAY:@092345z3330.00S/15115.00E_\n"
+      "N2GRID>KELM:[FN20XL]\n"
+      "N3LAT>BEACON:\xe9t\xe9 \"quoted\" \\ text\x01\n"
+      "\n"
+      "junk without a header\n"
+      "N4OBJ>KELM:;LEADER   *092345z4903.50N/07201.75W>Trip\n"
+      "N0CALL>QXZ:>unknown destination\n" +
+      std::string(300, 'X') + "\n" + "N5LAST>KELM:!4903.50N/07201.75W-no newline at the end";
+  const ToolRun r = Decode("--time 2027-01-21T14:05:00Z --seed 5", log);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(CheckJson(r.out, 12), "");
+  EXPECT_EQ(
+      Line(r.out, 1),
+      "{\"n\":1,\"tag\":\"Pos:\",\"call\":\"N0CALL-9\",\"row\":\"N0CALL-9  "
+      "!211405z4903.50N/07201.75W>088/036Mobile\",\"lat\":49.058334,\"lon\":-72.029167,\"symbol\":\"/>\","
+      "\"course\":88,\"speed\":36,\"status\":null}");
+  EXPECT_NE(Line(r.out, 2).find("\"tag\":\"DUP:\",\"call\":null"), std::string::npos);
+  EXPECT_NE(Line(r.out, 3).find("\"tag\":\"New:\",\"call\":\"N1ABC\""), std::string::npos);
+  EXPECT_NE(Line(r.out, 3).find("\"lat\":null"), std::string::npos);
+  EXPECT_NE(Line(r.out, 3).find("\"status\":\">Net tonight at 8\""), std::string::npos);
+  EXPECT_NE(Line(r.out, 4).find("\"lat\":-33.500000,\"lon\":151.250000,\"symbol\":\"/_\""),
+            std::string::npos);
+  EXPECT_NE(Line(r.out, 5).find("\"tag\":\"GdSq\""), std::string::npos);
+  EXPECT_NE(Line(r.out, 6).find("\\u00e9t\\u00e9 \\\"quoted\\\" \\\\ text\\u0001"), std::string::npos);
+  EXPECT_NE(Line(r.out, 8).find("\"tag\":\"No>:\""), std::string::npos);
+  EXPECT_NE(Line(r.out, 10).find("\"tag\":\"To?\",\"call\":null"), std::string::npos);
+  EXPECT_NE(Line(r.out, 11).find("\"tag\":\"Long\""), std::string::npos);
+  EXPECT_NE(Line(r.out, 12).find("\"call\":\"N5LAST\""), std::string::npos);
+}
+
+TEST(BatchDecode, OptionsStepAndSettings) {
+  const std::string twice = "N0CALL>KELM:!4903.50N/07201.75W-\nN0CALL>KELM:!4903.50N/07201.75W-\n";
+  EXPECT_NE(Line(Decode("--time 2027-01-21T14:05:00Z", twice).out, 2).find("DUP:"), std::string::npos);
+  EXPECT_NE(Line(Decode("--time 2027-01-21T14:05:00Z --step 11", twice).out, 2).find("Pos:"),
+            std::string::npos);
+  // The receive time stamp follows --time and --step.
+  EXPECT_NE(Line(Decode("--time=2027-03-02T23:59:30Z --step 40", twice).out, 1).find("!030000z"),
+            std::string::npos);
+  const std::string other = "N0CALL>QXZ:>unknown destination\n";
+  EXPECT_NE(Decode("", other).out.find("\"tag\":\"To?\""), std::string::npos);
+  EXPECT_NE(Decode("--set OtherFilterOn=0", other).out.find("\"tag\":\"New:\""), std::string::npos);
+  // The own call from --set: its packets are recognised as heard back.
+  EXPECT_NE(Decode("--set MyCall=N0CALL", other).out.find("\"tag\":\"My:\""), std::string::npos);
+  // Standard input by name.
+  EXPECT_NE(Decode("-", other).out.find("\"n\":1"), std::string::npos);
+}
+
+TEST(BatchDecode, EveryByteValueStillGivesValidJson) {
+  std::string log;
+  for (int c = 0; c < 256; ++c) {
+    if (c == '\n') continue;
+    log += "N0CALL>KELM:>byte " + std::string(1, char(c)) + std::string(3, char(c)) + "\n";
+    log += std::string(1, char(c)) + "N" + std::to_string(c) + ">KELM:!4903.50N/0720" +
+           std::string(1, char(c)) + ".75W-\n";
+  }
+  const ToolRun r = Decode("--time 2027-01-21T14:05:00Z --step 11", log);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(CheckJson(r.out, 510), "");
+}
+
+TEST(BatchDecode, PlainErrors) {
+  const ToolRun missing = Decode("/nonexistent/monitor.log");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "kelm --decode: cannot read /nonexistent/monitor.log: No such file or directory\n");
+  const ToolRun dir = Decode("/tmp");
+  EXPECT_EQ(dir.status, 2);
+  EXPECT_EQ(std::count(dir.err.begin(), dir.err.end(), '\n'), 1);
+  for (const char* bad : {"--time 2027-01-21", "--step -1", "--seed x", "--set NoSuchSetting=1",
+                          "--set TncType=abc", "--frobnicate", "a.log b.log", "--set"}) {
+    const ToolRun r = Decode(bad);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace kelm

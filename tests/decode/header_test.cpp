@@ -1,0 +1,169 @@
+// The monitor header: clean-up of the received line, Parsepak's fields, filters and acceptance,
+// relay unwrapping, the own packet heard back, and the header memory.
+#include "decode/header.h"
+
+#include <gtest/gtest.h>
+
+#include "decode/decode_fixture.h"
+
+namespace kelm::testing {
+namespace {
+
+class HeaderTest : public DecodeTest {
+ protected:
+  // Clean-up and Parsepak only; returns the line as they left it.
+  std::string Parse(std::string line) {
+    if (PrepareLine(line) == LineRoute::Parse) Parsepak(line);
+    return line;
+  }
+};
+
+TEST_F(HeaderTest, CleanUpOfTheLine) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"p1 N0CALL>KELM:!4903.50N/07201.75W-", "N0CALL>KELM:!4903.50N/07201.75W-"},
+      {"p2 N0CALL>KELM:>xyz", "N0CALL>KELM:>xyz"},
+      {"\a#N0CALL>KELM:>xyz", "N0CALL>KELM:>xyz"},
+      {" N0CALL>KELM:>xyz", " N0CALL>KELM:>xyz"},  // a leading blank is kept
+      {"\x01\x02\x03", "\x03"},                    // at most length - 1 characters go
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::string line = c.in;
+    PrepareLine(line);
+    EXPECT_EQ(line, c.out) << c.in;
+  }
+}
+
+TEST_F(HeaderTest, FieldsFiltersAndAcceptance) {
+  struct Case {
+    const char* line;
+    const char* tag;
+    const char* call9;
+    const char* to;
+    int accept;
+  } cases[] = {
+      {"N0CALL>KELM:>xyz", "KEL", "N0CALL   ", "KELM     ", 1},
+      {"AB>KELM:Test", "No>:", "", "", 0},           // source of 2 characters
+      {"N0CALL-1234>KELM:Test", "No>:", "", "", 0},  // source of 11 characters
+      {"N0CALL*>KELM,WIDE:>xyz", "KEL", "N0CALL   ", "KELM     ", 1},
+      {"N0CALL>KELM-1:>xyz", "KEL", "N0CALL   ", "KELM     ", 1},
+      {"N0CALL>BEACON:>xyz", "KEL", "N0CALL   ", "BEACON   ", 1},
+      {"N0CALL>AB,WIDE:>xyz", "To?", "N0CALL   ", "AB       ", 0},
+      {"N0CALL>QXZ:>hello", "To?", "N0CALL   ", "QXZ      ", 0},        // not this protocol's destination
+      {"N0CALL>QXZ:`abcdefgh", "Mic-E", "N0CALL   ", "QXZ      ", 99},  // Mic-E, any destination
+      {"N0CALL>QXZ:'abcdefgh", "Old-E", "N0CALL   ", "QXZ      ", 99},
+      {"N0CALL>QXZ:\x1d"
+       "abcdefgh",
+       "Mic-b", "N0CALL   ", "QXZ      ", 99},
+      {"N0CALL>QXZ:`abc", "To?", "N0CALL   ", "QXZ      ", 0},  // too short for Mic-E
+      {"N0CALL>KELM,WIDE,WIDE,WIDE,WIDE,WIDE,WIDE*:>xyz", ">>>*", "N0CALL   ", "", 0},
+      {"N0CALL>KELM,WIDE*,WIDE,WIDE,WIDE,WIDE,WIDE:>xyz", "KEL", "N0CALL   ", "KELM     ", 1},
+      {"N0CALL>KELM:", "Hdr?", "N0CALL   ", "", 0},  // no payload
+      {"N0CALL>KELM:>xyz", "KEL", "N0CALL   ", "KELM     ", 1},
+      {"N0CALL>KELM!xyz", "Hdr?", "N0CALL   ", "", 0},       // no header end
+      {"N0MY>KELM,WIDE*:>back", "My:", "N0MY     ", "", 0},  // the own packet heard back
+      {"N0CALL>DGPS:abcdefghijklmnopqrs.t", "KEL", "N0CALL   ", "DGPS     ", 1},
+  };
+  for (const auto& c : cases) {
+    G.dec.Call9.clear();
+    G.dec.PacketTo.clear();
+    Parse(c.line);
+    EXPECT_EQ(G.dec.PacketTag, c.tag) << c.line;
+    EXPECT_EQ(G.dec.AcceptCode, c.accept) << c.line;
+    if (*c.call9) {
+      EXPECT_EQ(G.dec.Call9, c.call9) << c.line;
+    }
+    if (*c.to) {
+      EXPECT_EQ(G.dec.PacketTo, c.to) << c.line;
+    }
+  }
+}
+
+TEST_F(HeaderTest, SwitchesThatWidenOrNarrowAcceptance) {
+  G.set.OtherFilterOn = false;
+  Parse("N0CALL>QXZ:>hello");
+  EXPECT_EQ(G.dec.AcceptCode, 1);
+  G.set.OtherFilterOn = true;
+
+  G.set.AltNetTo = "MYNET";
+  Parse("N0CALL>KELM:>hello");
+  EXPECT_EQ(G.dec.AcceptCode, 0);
+  Parse("N0CALL>MYNET:>hello");
+  EXPECT_EQ(G.dec.AcceptCode, 1);
+  G.set.AltNetTo.clear();
+
+  G.set.SpecialMode = true;
+  Parse("N0CALL>KELM:>hello");
+  EXPECT_EQ(G.dec.AcceptCode, 0);
+  Parse("N0CALL>SPCL:>hello");
+  EXPECT_EQ(G.dec.AcceptCode, 1);
+  Parse("N0CALL>KELM::N0MY     :hi");  // addressed to this station
+  EXPECT_EQ(G.dec.AcceptCode, 1);
+  G.set.SpecialMode = false;
+
+  G.set.HfGateFilterOn = true;
+  Parse("N0CALL>KELM,GATE*:>hello");
+  EXPECT_EQ(G.dec.PacketTag, "GFL*");
+  G.set.HfGateFilterOn = false;
+
+  G.set.PathLengthLimit = 0;
+  Parse("N0CALL>KELM,WIDE,WIDE,WIDE,WIDE,WIDE,WIDE*:>xyz");
+  EXPECT_EQ(G.dec.PacketTag, "KEL");
+}
+
+TEST_F(HeaderTest, AeaDestinationFollowsTheLastGreaterThan) {
+  G.set.TncType = -1;
+  Parse("N0CALL>WIDE*>RELAY>KELM:>hello");
+  EXPECT_EQ(G.dec.PacketTo, "KELM     ");
+  EXPECT_EQ(G.dec.AcceptCode, 1);
+}
+
+TEST_F(HeaderTest, RelayedPacketsAreUnwrapped) {
+  EXPECT_EQ(Parse("N0CALL-1>KELM,RELAY*:}N0CALL-7>KELM,WIDE:>hello"),
+            "N0CALL-7>KELM,WIDE,N0CALL-1>KELM,RELAY*:>hello");
+  EXPECT_EQ(G.dec.Call9, "N0CALL-7 ");
+  // Two levels: unwrapped twice.
+  EXPECT_EQ(Parse("A1B-1>KELM,RELAY*:}A1B-7>KELM:}A1B-9>KELM:>hi"),
+            "A1B-9>KELM,A1B-7>KELM,A1B-1>KELM,RELAY*:>hi");
+  EXPECT_EQ(G.dec.Call9, "A1B-9    ");
+  EXPECT_EQ(G.dec.AcceptCode, 1);
+  // No inner header end: decoded as the outer packet.
+  EXPECT_EQ(Parse("N0CALL-1>KELM:}garbage"), "N0CALL-1>KELM:}garbage");
+  EXPECT_EQ(G.dec.Call9, "N0CALL-1 ");
+}
+
+TEST_F(HeaderTest, LongLinesAndNonPacketLines) {
+  const std::string head = "N0CALL>KELM:>";
+  EXPECT_EQ(Hear(head + std::string(165 - head.size(), 'x')), "New:");
+  EXPECT_EQ(Hear("N1CALL>KELM:>" + std::string(166 - head.size(), 'x')), "Long");
+  EXPECT_EQ(FindStation("N1CALL   "), -1);
+  EXPECT_EQ(Hear("$GPRMC,123519,A,4807.038,N"), "Hrd:");  // a stray sentence is not decoded
+}
+
+TEST_F(HeaderTest, HeaderMemoryAndHeardDirect) {
+  Hear("N1AAA*>KELM,WIDE:>xyz");  // its first "*" ends the source: repeated, not direct
+  Hear("N2BBB>KELM,WIDE:>xyz");
+  Hear("N3CCC>KELM,WIDE*:>xyz");
+  Hear("N4DDD>KELM:>direct, but * in the text");
+  auto header = [](const char* call) {
+    return G.dec.StationHeader[size_t(FindStation(text::Pad(call, 9)))].Str();
+  };
+  EXPECT_EQ(header("N1AAA"), text::Pad(" N1AAA*>KELM,WIDE:", 50));
+  EXPECT_EQ(header("N2BBB"), text::Pad("*N2BBB>KELM,WIDE:", 50));
+  EXPECT_EQ(header("N3CCC")[0], ' ');
+  EXPECT_EQ(header("N4DDD")[0], '*');
+  // Column 1 is never reset by packets; the rest is the newest header.
+  HearAfter(11, "N2BBB>KELM,RELAY*:>xyz");
+  EXPECT_EQ(header("N2BBB"), text::Pad("*N2BBB>KELM,RELAY*:", 50));
+}
+
+TEST_F(HeaderTest, PortPrefixedLineDecodesAsTheSame) {
+  EXPECT_EQ(Hear("p1 N0CALL>KELM:!4903.50N/07201.75W-"), "Pos:");
+  EXPECT_EQ(Cols(RowOf("N0CALL"), 19, 18), "4903.50N/07201.75W");
+}
+
+}  // namespace
+}  // namespace kelm::testing

@@ -1,0 +1,226 @@
+// The station table: overflow (and the marked stations it spares), deletion with everything kept
+// beside the rows, the call index against a plain scan, and CommitStationRow's merge, reject rule,
+// position filter, track memory and proximity alarm.
+#include "decode/station_table.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "decode/decode_fixture.h"
+#include "platform/screen.h"
+
+namespace kelm::testing {
+namespace {
+
+class StationTableTest : public DecodeTest {
+ protected:
+  static std::string Call(int n) { return text::Pad("T" + std::to_string(n), 9); }
+  // Adds stations T1..Tn as the dispatcher does.
+  void Fill(int n) {
+    for (int i = 1; i <= n; ++i) AddStation(Call(i));
+  }
+  // Commits `row` for station `index` as the receive step does.
+  void Commit(int index, const std::string& row) {
+    G.dec.CurStation = index;
+    G.rt.WorkLine = row;
+    CommitStationRow();
+  }
+  // The first row 0..StationTop holding `call9`, by a plain scan.
+  static int Scan(const std::string& call9) {
+    for (int i = 0; i <= G.dec.StationTop; ++i)
+      if (G.dec.StationLine[size_t(i)].Mid(1, 9) == call9) return i;
+    return -1;
+  }
+};
+
+TEST_F(StationTableTest, OverflowAt302StationsShowsItsMessageOnce) {
+  Fill(302);
+  EXPECT_EQ(G.dec.StationTop, 302);
+  EXPECT_FALSE(G.dec.OverflowShown);
+  G.dec.StationHeader[2] = "*T2>KELM:";
+  AddStation(Call(303));
+  EXPECT_EQ(G.dec.StationTop, 302);
+  EXPECT_EQ(G.dec.CurStation, 302);
+  EXPECT_EQ(FindStation(Call(1)), -1);
+  EXPECT_EQ(FindStation(Call(2)), 1);
+  EXPECT_EQ(G.dec.StationHeader[1].Trimmed(), "*T2>KELM:");  // headers moved with their rows
+  EXPECT_EQ(FindStation(Call(303)), 302);
+  EXPECT_EQ(G.dec.StationLine[302].Mid(10, 27), " @211405z0000.00N/00000.00W");
+  EXPECT_EQ(platform::Screen().Read(22, 2, 46), "Arrays full.  Beginning to overwrite old stns.");
+  platform::Screen().Clear();
+  AddStation(Call(304));
+  EXPECT_EQ(FindStation(Call(2)), -1);
+  EXPECT_EQ(platform::Screen().Read(22, 2, 12), std::string(12, ' '));  // shown once per run
+}
+
+TEST_F(StationTableTest, OverflowSparesMarkedStationsAndOwnObjects) {
+  Fill(302);
+  G.dec.StationLine[1].Set(ColMark, 'T');  // tracked by the operator
+  G.dec.StationLine[2].Set(ColKind, '+');  // an own object
+  AddStation(Call(303));
+  EXPECT_EQ(FindStation(Call(1)), 1);
+  EXPECT_EQ(FindStation(Call(2)), 2);
+  EXPECT_EQ(FindStation(Call(3)), -1);  // the oldest unmarked station went
+  EXPECT_EQ(FindStation(Call(4)), 3);
+  // When every row is spared, the oldest goes after all.
+  for (int i = 1; i <= 302; ++i) G.dec.StationLine[size_t(i)].Set(ColMark, 'R');
+  AddStation(Call(304));
+  EXPECT_EQ(FindStation(Call(1)), -1);
+  EXPECT_EQ(G.dec.StationTop, 302);
+}
+
+TEST_F(StationTableTest, DeletingARowMovesTheLaterOnesDown) {
+  Fill(10);
+  for (int i = 1; i <= 10; ++i) {
+    G.dec.StationHeader[size_t(i)] = "*H" + std::to_string(i);
+    G.dec.StationActivity[size_t(i)] = "A" + std::to_string(i);
+    G.dec.StationSendTime[size_t(i)] = float(i);
+  }
+  G.dec.WatchedWxStation = 7;
+  G.rt.AlarmStation = 5;
+  DeleteStation(5);
+  EXPECT_EQ(G.dec.StationTop, 9);
+  for (int i = 5; i <= 9; ++i) {
+    EXPECT_EQ(G.dec.StationLine[size_t(i)].Mid(1, 9), Call(i + 1));
+    EXPECT_EQ(G.dec.StationHeader[size_t(i)].Trimmed(), "*H" + std::to_string(i + 1));
+    EXPECT_EQ(G.dec.StationActivity[size_t(i)].Trimmed(), "A" + std::to_string(i + 1));
+    EXPECT_EQ(G.dec.StationSendTime[size_t(i)], float(i + 1));
+  }
+  EXPECT_EQ(G.dec.StationLine[4].Mid(1, 9), Call(4));
+  EXPECT_EQ(G.dec.WatchedWxStation, 6);  // followed its station
+  EXPECT_EQ(G.rt.AlarmStation, -1);      // its station is gone
+  EXPECT_EQ(FindStation(Call(5)), -1);
+  EXPECT_EQ(FindStation(Call(10)), 9);
+  DeleteStation(0);  // the own station is never deleted
+  EXPECT_EQ(G.dec.StationTop, 9);
+}
+
+TEST_F(StationTableTest, KillingAnOwnObjectKeepsItsRow) {
+  Fill(3);
+  G.dec.StationLine[2].Set(ColKind, '+');
+  KillOwnObject(2);
+  EXPECT_EQ(G.dec.StationLine[2].At(ColKind), '_');
+  EXPECT_EQ(G.dec.StationSendStep[2], 8);
+  EXPECT_EQ(G.dec.StationSendTime[2], station_.Clock());
+  EXPECT_EQ(G.dec.StationTop, 3);
+}
+
+// The index gives the first-match answer of a plain scan through any mix of adds, overflow,
+// deletes, renames by a commit, and rows rewritten or reordered behind its back.
+TEST_F(StationTableTest, CallIndexAgreesWithAPlainScan) {
+  std::mt19937 rng(42);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  for (int step = 0; step < 8000; ++step) {
+    const int op = pick(100);
+    const std::string call = Call(pick(400));
+    if (op < 55) {
+      if (FindStation(call) < 0) AddStation(call);
+    } else if (op < 70 && G.dec.StationTop > 0) {
+      DeleteStation(1 + pick(G.dec.StationTop));
+    } else if (op < 80 && G.dec.StationTop > 0) {
+      Commit(1 + pick(G.dec.StationTop), call + " !211405z4903.50N/07201.75W-");  // may rename the row
+    } else if (op < 85 && G.dec.StationTop > 1) {
+      // Outside code swaps two rows or writes a duplicate call, then reindexes.
+      const int a = 1 + pick(G.dec.StationTop), b = 1 + pick(G.dec.StationTop);
+      std::swap(G.dec.StationLine[size_t(a)], G.dec.StationLine[size_t(b)]);
+      if (op == 84) G.dec.StationLine[size_t(a)].SetMid(1, G.dec.StationLine[size_t(b)].Mid(1, 9));
+      if (op % 2 == 0) ReindexStations();  // ... or forgets to
+    } else if (op == 99) {
+      G.dec.StationLine[0].SetMid(1, call);  // the own call changed
+    }
+    ASSERT_LE(G.dec.StationTop, MaxStationTop);
+    const std::string probe = Call(pick(400));
+    ASSERT_EQ(FindStation(probe), Scan(probe)) << "step " << step;
+  }
+}
+
+TEST_F(StationTableTest, MergeKeepsOrReplacesTheCommentTail) {
+  Fill(1);
+  Commit(1, Call(1) + " !211405z4903.50N/07201.75W-A long comment text");
+  Commit(1, Call(1) + " !211406z4903.50N/07201.75W-Short");
+  EXPECT_EQ(text::RTrim(G.dec.StationLine[1].Mid(38)), "Shortg comment text");
+  // "%" in the mark column (a positionless weather report) replaces the whole tail.
+  Commit(1, Call(1) + "%_211407z4903.50N/07201.75W_c220s004");
+  EXPECT_EQ(text::RTrim(G.dec.StationLine[1].Mid(11)), "_211407z4903.50N/07201.75W_c220s004");
+  EXPECT_EQ(G.dec.StationLine[1].At(ColMark), ' ');  // the stored mark stays
+  // "%" or "&" inside the report columns: nothing is stored.
+  Commit(1, Call(1) + " !211408z49%3.50N/07201.75W-Bad");
+  Commit(1, Call(1) + " !211408z4903.50N/072&1.75W-Bad");
+  EXPECT_EQ(G.dec.StationLine[1].Mid(12, 7), "211407z");
+}
+
+TEST_F(StationTableTest, TrackPointsWithAndWithoutThePositionFilter) {
+  for (bool filterOn : {false, true}) {
+    G.set.PosFilterOn = filterOn;
+    G.dec.TrackCount = 0;
+    const std::string call = filterOn ? Call(2) : Call(1);
+    AddStation(call);
+    const int i = G.dec.CurStation;
+    Commit(i, call + " !211405z4903.50N/07201.75W>");
+    Commit(i, call + " !211406z4903.53N/07201.75W>");  // about 55 m north
+    EXPECT_EQ(G.dec.TrackCount, filterOn ? 2 : 1) << filterOn;
+    EXPECT_EQ(G.dec.TrackMemory[1].Mid(1, 9), call);
+  }
+  // A changed comment at the same place is a new point too.
+  Commit(G.dec.CurStation, Call(2) + " !211407z4903.53N/07201.75W>       new words here");
+  EXPECT_EQ(G.dec.TrackCount, 3);
+}
+
+TEST_F(StationTableTest, TrackMemoryNeverOverflows) {
+  AddStation(Call(1));
+  for (int i = 0; i < 400; ++i) {
+    Commit(1, Call(1) + " !211405z49" + std::to_string(10 + i % 50) + ".50N/07201.75W>");
+    ASSERT_LE(G.dec.TrackCount, TrackFullCount + 1);
+  }
+}
+
+TEST_F(StationTableTest, ProximityAlarmForANewStationOnly) {
+  Commit(0, "N0MY      !211405z4000.00N/07500.00W-");
+  EXPECT_NEAR(G.dec.OwnLat, 40.0, 1e-5);
+  G.dec.RadarMiles = 10;
+  // A new station 5 miles north.
+  Hear("N1NEAR>KELM:!4004.35N/07500.00W>");
+  const int i = FindStation("N1NEAR   ");
+  EXPECT_EQ(G.rt.AlarmStation, i);
+  EXPECT_EQ(G.dec.StationLine[size_t(i)].At(ColMark), 'A');
+  G.rt.AlarmStation = -1;  // the operator silenced it
+  HearAfter(11, "N1NEAR>KELM:!4004.35N/07500.00W>");
+  EXPECT_EQ(G.rt.AlarmStation, -1);
+  // Far away: nothing.
+  Hear("N2FAR>KELM:!4104.35N/07500.00W>");
+  EXPECT_EQ(G.rt.AlarmStation, -1);
+  // "A": every report of a station in range.
+  G.dec.AlarmScope = "A";
+  HearAfter(11, "N1NEAR>KELM:!4004.35N/07500.00W>");
+  EXPECT_EQ(G.rt.AlarmStation, i);
+  // "R": only stations the operator marked for radar.
+  G.rt.AlarmStation = -1;
+  G.dec.AlarmScope = "R";
+  Hear("N3NEAR>KELM:!4004.35N/07501.00W>");
+  EXPECT_EQ(G.rt.AlarmStation, -1);
+}
+
+TEST_F(StationTableTest, ActivityShiftsEveryHour) {
+  Fill(2);
+  CountActivity(1);
+  CountActivity(1);
+  ActivityTick();
+  EXPECT_EQ(G.dec.StationActivity[0].At(1), char(32 + 14));
+  EXPECT_EQ(G.dec.StationActivity[1].At(1), ' ');
+  EXPECT_EQ(G.dec.StationActivity[1].At(2), char(32 + 2));
+  EXPECT_EQ(G.dec.StationActivity[QueryActivityRow].At(1), ' ');
+}
+
+TEST_F(StationTableTest, ClearStationsKeepsTheOwnRow) {
+  Hear("N0CALL>KELM:>status text");
+  ClearStations();
+  EXPECT_EQ(G.dec.StationTop, 0);
+  EXPECT_EQ(G.dec.StatusTop, 0);
+  EXPECT_EQ(G.dec.ChronoCount, 0);
+  EXPECT_EQ(FindStation("N0CALL   "), -1);
+  EXPECT_EQ(FindStation("N0MY     "), 0);
+}
+
+}  // namespace
+}  // namespace kelm::testing

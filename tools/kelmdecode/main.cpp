@@ -1,0 +1,8 @@
+// kelmdecode: the batch decoder on its own (the same as `kelm --decode`), for decoding saved
+// monitor logs. Usage: kelmdecode [--set NAME=VALUE] [--time YYYY-MM-DDTHH:MM:SSZ] [--step SECONDS]
+// [--seed N] [FILE|-]
+#include "decode/batch_decode.h"
+
+int main(int argc, char** argv) {
+  return kelm::RunBatchDecode(argc - 1, argv + 1);
+}
