@@ -13,7 +13,7 @@
 #include "gps/nmea.h"
 #include "messaging/morse.h"
 #include "platform/screen.h"
-#include "serial/aux_output.h"
+#include "serial/ports.h"
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
 #include "serial/terminal.h"

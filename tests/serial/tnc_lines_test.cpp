@@ -98,6 +98,7 @@ TEST_F(ReceiveFromTnc_, OneLinePerCallWithLineFeedsRemoved) {
 }
 
 TEST_F(ReceiveFromTnc_, ViewRingKeepsTheLastThirteenLongerThanTwoCharacters) {
+  testing::HandedOn handedOn;
   for (int i = 1; i <= 14; ++i) fake->Inject("N0CALL>KELMT3:>line " + std::to_string(i) + "\r");
   fake->Inject("ab\r");
   for (int i = 0; i < 15; ++i) ReceiveFromTnc();
@@ -105,7 +106,8 @@ TEST_F(ReceiveFromTnc_, ViewRingKeepsTheLastThirteenLongerThanTwoCharacters) {
   EXPECT_EQ(G.ser.ViewRing[1], "N0CALL>KELMT3:>line 2");
   EXPECT_EQ(G.ser.ViewRing[12], "N0CALL>KELMT3:>line 13");
   EXPECT_EQ(G.ser.ViewRingNext, 1);  // "ab" was handed on but not kept
-  EXPECT_EQ(G.rt.RxLine, "ab");
+  ASSERT_FALSE(handedOn.lines().empty());
+  EXPECT_EQ(handedOn.lines().back(), "ab");
 }
 
 TEST_F(ReceiveFromTnc_, StampsTheTimeOfTheLastLine) {

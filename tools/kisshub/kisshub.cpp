@@ -33,7 +33,8 @@
 
 #include "serial/ax25.h"
 #include "serial/kiss.h"
-#include "serial/tcp_channel.h"
+#include "platform/posix.h"
+#include "serial/devices.h"
 
 using namespace kelm::serial;
 
@@ -65,7 +66,7 @@ struct Options {
 
 struct Client {
   int id;
-  FdOwner fd;
+  kelm::platform::OwnedFd fd;
   KissDecoder decoder;
   std::string out;
   bool closing = false;
@@ -198,15 +199,15 @@ class Hub {
     }
     listen_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     const int one = 1;
-    setsockopt(listen_.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (!listen_ || ::bind(listen_.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
-        ::listen(listen_.get(), 16) != 0) {
+    setsockopt(listen_.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (!listen_ || ::bind(listen_.Get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        ::listen(listen_.Get(), 16) != 0) {
       std::fprintf(stderr, "kisshub: cannot listen on %s:%d: %s\n", o_.bind.c_str(), o_.port,
                    std::strerror(errno));
       return false;
     }
     socklen_t len = sizeof sa;
-    getsockname(listen_.get(), reinterpret_cast<sockaddr*>(&sa), &len);
+    getsockname(listen_.Get(), reinterpret_cast<sockaddr*>(&sa), &len);
     std::printf("kisshub listening on %s:%d\n", o_.bind.c_str(), int(ntohs(sa.sin_port)));
     std::fflush(stdout);
     Log("start port %d digi %s delay %.3f drop %.3f", int(ntohs(sa.sin_port)),
@@ -218,9 +219,9 @@ class Hub {
     std::vector<pollfd> fds;
     while (!gStop) {
       fds.clear();
-      fds.push_back({listen_.get(), POLLIN, 0});
+      fds.push_back({listen_.Get(), POLLIN, 0});
       for (const auto& c : clients_)
-        fds.push_back({c->fd.get(), short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
+        fds.push_back({c->fd.Get(), short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
       int timeout = -1;
       if (!scheduled_.empty()) timeout = int(std::ceil(std::max(0.0, scheduled_.front().due - Now()) * 1000));
       const int n = ::poll(fds.data(), fds.size(), timeout);
@@ -263,14 +264,14 @@ class Hub {
 
   void Accept() {
     while (true) {
-      FdOwner fd(::accept4(listen_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+      kelm::platform::OwnedFd fd(::accept4(listen_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
       if (!fd) return;
       if (clients_.size() >= MaxClients) {
         Log("refused a client: %zu connected", clients_.size());
         continue;
       }
       const int one = 1;
-      setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       auto c = std::make_unique<Client>();
       c->id = ++lastId_;
       c->fd = std::move(fd);
@@ -282,7 +283,7 @@ class Hub {
   void ReadFrom(Client& c) {
     char buf[65536];
     while (!c.closing) {
-      const ssize_t n = ::recv(c.fd.get(), buf, sizeof buf, MSG_DONTWAIT);
+      const ssize_t n = ::recv(c.fd.Get(), buf, sizeof buf, MSG_DONTWAIT);
       if (n > 0) {
         frames_.clear();
         c.decoder.Feed(std::string_view(buf, size_t(n)), frames_);
@@ -331,7 +332,7 @@ class Hub {
 
   void Flush(Client& c) {
     while (!c.closing && !c.out.empty()) {
-      const ssize_t n = ::send(c.fd.get(), c.out.data(), c.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      const ssize_t n = ::send(c.fd.Get(), c.out.data(), c.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) {
         c.out.erase(0, size_t(n));
         continue;
@@ -367,7 +368,7 @@ class Hub {
   Options o_;
   std::mt19937_64 rng_;
   std::unique_ptr<std::FILE, FileCloser> log_;
-  FdOwner listen_;
+  kelm::platform::OwnedFd listen_;
   std::vector<std::unique_ptr<Client>> clients_;
   std::deque<Scheduled> scheduled_;
   std::vector<KissFrame> frames_;
