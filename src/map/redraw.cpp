@@ -274,7 +274,11 @@ void ShowScaleLegend() {
     unit = "KiloM";
     value = range <= 4 ? range * 2 : std::floor(range * 1.875048f);
   }
-  Scr().PrintAt(1, 2, unit + text::Right("  " + text::NumText(value), 4));
+  // Four characters, right-aligned; a value that needs more is shown whole, up to five.
+  const std::string number = text::NumText(value);
+  Scr().PrintAt(
+      1, 2,
+      unit + (number.size() <= 4 ? text::Right("  " + number, 4) : text::Left(text::NumBare(value), 5)));
   if (!V().PerspectiveOn) return;
   Scr().PrintAt(3, 74, "ALT(ft)");
   Scr().PrintAt(23, 75, "[ =UP");
