@@ -1,6 +1,7 @@
 // Fuzz target for the map files: arbitrary bytes as a map list and as a map file, through the
 // parsers and (for one selector value) through the real loaders reading a station directory in
-// the temporary directory, with the station's error handler and prompts.
+// the temporary directory, with the station's error handler and prompts, and on through the map
+// redraw (line pass with its dots, place names, legend, cursor), flat and tilted.
 // The first byte picks the route; the rest is the file. Checks that every count stays within its
 // table and every number read is finite.
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "core/prompts.h"
 #include "core/state.h"
 #include "map/map_files.h"
+#include "map/redraw.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/virtual_backend.h"
@@ -107,6 +109,18 @@ void ThroughFiles(const uint8_t* data, size_t size) {
       Check(G.map.BestMap >= 1 && G.map.BestMap <= MaxMaps);
       G.map.BestMap = 1 + pass % 2;
       G.map.NextLoadSlot = 2;
+    }
+    // The redraw of the map last loaded, around its origin, at a range the input picks.
+    const MapSlot& shown = G.map.Slots[size_t(G.map.CurrentSlot)];
+    G.set.CenterLat = std::isfinite(shown.CenterLat) ? shown.CenterLat : 40;
+    G.set.CenterLon = std::isfinite(shown.CenterLon) ? shown.CenterLon : 100;
+    G.set.ViewRange = std::exp2(float(int(size % 19) - 5));
+    G.rt.ReferenceRange = G.set.ViewRange;
+    G.map.BestMap = 1;
+    for (bool tilt : {false, true}) {
+      G.view.PerspectiveOn = tilt;
+      RedrawMap();
+      Check(G.set.ViewRange >= 1.0f / 32 && G.set.ViewRange <= 8192);
     }
   } catch (const QuitProgram&) {
   }

@@ -8,6 +8,7 @@
 #include "files/config.h"
 #include "files/persistence.h"
 #include "map/redraw.h"
+#include "map/view.h"
 #include "pages/lists.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -23,6 +24,7 @@ void DispatchSingle(char key) {
   switch (key) {
     case 'Q': QuitDialog(); break;
     case ' ':
+      ResetMapDisplays();
       G.rt.ReferenceRange = G.set.ViewRange;
       G.rt.ScreenDozing = false;
       RedrawMap();
@@ -31,6 +33,12 @@ void DispatchSingle(char key) {
     case '\t':
       if (!G.rt.ScreenDozing) DrawSetupStatus();
       break;
+    case 'Y': TogglePerspective(); break;
+    case '8': MoveMapCursor(20, 0); break;
+    case '2': MoveMapCursor(-20, 0); break;
+    case '6': MoveMapCursor(0, 20); break;
+    case '4': MoveMapCursor(0, -20); break;
+    case 27: CursorToCenter(); break;
     default: break;  // a key without an entry does nothing
   }
 }
@@ -45,6 +53,11 @@ void DispatchExtended(int scanCode) {
         G.rt.ScreenDozing = true;
       }
       break;
+    case platform::scan::Up: MoveMapCursor(5, 0); break;
+    case platform::scan::Down: MoveMapCursor(-5, 0); break;
+    case platform::scan::Right: MoveMapCursor(0, 5); break;
+    case platform::scan::Left: MoveMapCursor(0, -5); break;
+    case platform::scan::End: ReturnToHomeView(); break;
     case 31: {  // Alt-S: the SETUP menu, then save or show the positions as it answers
       std::string answer;
       SetupMenu(answer);
@@ -61,9 +74,27 @@ void DispatchExtended(int scanCode) {
   }
 }
 
+// After a zoom or page step: the page it names again, or the map re-centred on the cursor.
+void ShowAfterZoom() {
+  const std::string& page = G.rt.LastCommandKey;
+  if (page == "P") {
+    ShowPositionList();
+  } else if (page != "L" && page != "D" && page != "H" && page != "A" && page != "C") {
+    G.set.CenterLat = G.view.CursorLat;
+    G.set.CenterLon = G.view.CursorLon;
+    RedrawMap();
+  }
+}
+
 }  // namespace
 
-void MouseStep() {}
+void MouseStep() {
+  G.rt.KeyText = MapMouseKey(platform::Platform().ReadMouse());
+  if (G.rt.KeyText == "c") {
+    G.rt.KeyText.clear();
+    platform::Platform().SetMousePosition(320, int(G.view.ScreenMidY));
+  }
+}
 
 void KeyboardStep() {
   if (G.rt.KeyText.empty()) G.rt.KeyText = InKey();
@@ -76,6 +107,8 @@ void KeyboardStep() {
   G.rt.LastCommandKey = G.rt.KeyText;
   if (G.rt.KeyText.size() == 1)
     DispatchSingle(G.rt.KeyText[0]);
+  else if (ZoomAndPagingStep(G.rt.KeyText))
+    ShowAfterZoom();
   else
     DispatchExtended(platform::ScanOf(G.rt.KeyText));
 

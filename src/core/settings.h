@@ -85,6 +85,7 @@ struct Settings {
   bool JustWxAlways = false;           // weather display option
   bool NoCountys = true;               // weather display option
   bool MetricOn = false;               // metric units
+  bool MapLinesOn = true;              // map lines drawn as braille dots where the terminal shows Unicode
 
   // ---- Transmission, paths and filters
   bool TransmitOn = true;               // own transmissions enabled

@@ -10,6 +10,7 @@
 #include "core/types.h"
 #include "decode/decode_state.h"
 #include "map/map_state.h"
+#include "map/view_state.h"
 #include "serial/serial_state.h"
 #include "text/text.h"
 
@@ -94,6 +95,7 @@ struct Globals {
   DecodeState dec;        // station table, status lines, headers (decoder)
   SerialState ser;        // ports, TNC line reader and view ring
   MapState map;           // map list, map slots and the map chosen for the view
+  ViewState view;         // map view: projection, cursor, zoom, redraw bookkeeping
 };
 
 extern Globals G;

@@ -393,13 +393,13 @@ void LoadMapList() {
 void ChooseMap() {
   MapState& m = G.map;
   G.rt.DisplayMode = " MP";
-  m.CosCenterLat = std::cos(G.set.CenterLat / 57.296f);
+  G.view.CosCenterLat = std::cos(G.set.CenterLat / 57.296f);
   if (m.LockedSlot >= 0) return;
   m.BestMap = 1;
   const int count = std::min(m.MapListCount, MaxMaps);
   for (int i = 1; i <= count; ++i) {
     if (map::EntryCoversView(m.MapListEntries[i], G.set.CenterLat, G.set.CenterLon, G.set.ViewRange,
-                             m.CosCenterLat)) {
+                             G.view.CosCenterLat)) {
       m.PreviousBestMap = m.BestMap;
       m.BestMap = i;
     }
@@ -469,7 +469,7 @@ void LoadMapIntoSlot() {
   }
   m.AnyMapLoaded = true;
   MapSlot& slot = m.Slots[slotIndex];
-  const std::string format = map::ParseMapFile(lines, slot, m.VScale);
+  const std::string format = map::ParseMapFile(lines, slot, G.view.VScale);
   ShowWarning("***  LOADING (" + name + ")  INTO RAM.  FORMAT is " + format);
   slot.FileName = text::Mid(path, 6);
   slot.OpenedPath = path;

@@ -73,10 +73,10 @@ struct MapState {
   int BestMap = 1;            // list entry that best covers the view
   int PreviousBestMap = 1;    // the entry that was best before it (the map under this one)
 
-  // ---- View values this unit computes or reads
-  float CosCenterLat = 1;      // cos(CenterLat / 57.296), refreshed when a map is chosen
-  float VScale = 4.0f / 7.0f;  // vertical layout factor map Y values are stored multiplied by
-  bool BordersMode = false;    // the map-list borders are shown (the map menu sets it)
+  // ---- Map-menu modes the redraw reads (the projection values are in G.view)
+  bool BordersMode = false;   // the map-list borders are shown (the map menu sets it)
+  bool OverlapsMode = false;  // with BordersMode: the map-list borders in their highlighted form
+  int PlotRequest = 0;        // a DF or power-height-gain plot the map menu asked the next redraw for, 0 none
 };
 
 }  // namespace kelm

@@ -47,9 +47,35 @@ void ScreenModel::PrintAt(int row, int col, std::string_view text) {
 
 void ScreenModel::Clear() {
   for (auto& r : cells_) r.fill(' ');
+  for (auto& r : dots_) r.fill(0);
   rowChanged_.fill(true);
   anyChange_ = true;
   row_ = col_ = 1;
+}
+
+void ScreenModel::SetDots(int row, int col, uint8_t bits) {
+  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return;
+  uint8_t& d = dots_[size_t(row - 1)][size_t(col - 1)];
+  if ((d | bits) == d) return;
+  d |= bits;
+  rowChanged_[size_t(row - 1)] = true;
+  anyChange_ = true;
+}
+
+uint8_t ScreenModel::Dots(int row, int col) const {
+  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return 0;
+  return dots_[size_t(row - 1)][size_t(col - 1)];
+}
+
+void ScreenModel::ClearDots() {
+  for (int r = 0; r < MaxScreenRows; ++r) {
+    for (uint8_t& d : dots_[size_t(r)]) {
+      if (d == 0) continue;
+      d = 0;
+      rowChanged_[size_t(r)] = true;
+      anyChange_ = true;
+    }
+  }
 }
 
 std::string ScreenModel::Read(int row, int col, int len) const {

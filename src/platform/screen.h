@@ -1,5 +1,7 @@
 // The screen model: 80 columns by up to 50 rows of 8-bit PC characters. Everything the station shows
-// is written here; the terminal backend draws it and tests read it. Owns: cells, cursor, change marks.
+// is written here; the terminal backend draws it and tests read it. Owns: cells, cursor, change marks,
+// and a layer of braille dots under the text (2 x 4 dots a cell) that the map draws its lines in:
+// the terminal shows a cell's dots only while the cell holds a blank, so any text wins over them.
 // Called by: the screen helpers of core/screen (regions, prompts) and every page that prints.
 #pragma once
 
@@ -24,8 +26,15 @@ class ScreenModel {
   void PrintLine(std::string_view text);
   // Prints at a place without moving the notion of "current field" anywhere else.
   void PrintAt(int row, int col, std::string_view text);
-  // Blanks every cell and homes the cursor.
+  // Blanks every cell, removes every dot and homes the cursor.
   void Clear();
+  // Adds braille dots to a cell; `bits` as in Unicode U+2800 + bits (bit 0 top left, 3 top right,
+  // 6 and 7 the bottom pair). Outside the screen nothing happens.
+  void SetDots(int row, int col, uint8_t bits);
+  // The dots of a cell (0 outside the screen).
+  uint8_t Dots(int row, int col) const;
+  // Removes every dot, leaving the text.
+  void ClearDots();
   // `len` characters from (row, col), cut at the screen edge; "" outside the screen.
   std::string Read(int row, int col, int len) const;
   // The whole row as 80 characters.
@@ -48,6 +57,7 @@ class ScreenModel {
 
  private:
   std::array<std::array<uint8_t, ScreenCols>, MaxScreenRows> cells_;
+  std::array<std::array<uint8_t, ScreenCols>, MaxScreenRows> dots_;
   std::array<bool, MaxScreenRows> rowChanged_;
   bool anyChange_ = true;
   int row_ = 1, col_ = 1;

@@ -27,9 +27,15 @@ char PcCharToAscii(uint8_t code) {
 
 std::wstring RowText(const ScreenModel& screen, int row, int cols, bool unicode) {
   if (cols > ScreenCols) cols = ScreenCols;
+  const bool brailleFits = unicode && ::wcwidth(wchar_t(0x2800)) == 1;
   std::wstring out;
   for (int c = 1; c <= cols; ++c) {
     const uint8_t code = screen.Cell(row, c);
+    const uint8_t dots = screen.Dots(row, c);
+    if (brailleFits && dots != 0 && code == ' ') {
+      out.push_back(static_cast<wchar_t>(0x2800 + dots));
+      continue;
+    }
     wchar_t ch = static_cast<wchar_t>(PcCharToAscii(code));
     if (unicode) {
       const wchar_t glyph = static_cast<wchar_t>(PcCharToUnicode(code));

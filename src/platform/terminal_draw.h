@@ -17,7 +17,8 @@ char PcCharToAscii(uint8_t code);
 
 // The first `cols` cells of `row` (1-based) as the characters to draw. With `unicode` a cell shows
 // its PC glyph, except where the locale does not know that glyph as one column wide, which then
-// shows its ASCII look-alike so the columns stay in place.
+// shows its ASCII look-alike so the columns stay in place; a blank cell with dots shows them as a
+// braille character (U+2800 + dots). Without `unicode` dots are not shown.
 std::wstring RowText(const ScreenModel& screen, int row, int cols, bool unicode);
 
 // The mouse at text cell (col, row), counted from 1, in virtual screen units: 640 across 80

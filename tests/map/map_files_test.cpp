@@ -274,7 +274,7 @@ TEST_F(MapFilesTest, TheLastCoveringEntryWinsAndEntryOneWhenNone) {
   EXPECT_EQ(G.map.BestMap, 4);
   EXPECT_EQ(G.map.PreviousBestMap, 3);
   EXPECT_EQ(G.rt.DisplayMode, " MP");
-  EXPECT_FLOAT_EQ(G.map.CosCenterLat, std::cos(39 / 57.296f));
+  EXPECT_FLOAT_EQ(G.view.CosCenterLat, std::cos(39 / 57.296f));
 
   View(39, 77, 512);  // too large for SMALL, and for EAST across: |77-80| * 45 * cos 39 + 512 > 600
   ChooseMap();

@@ -1,0 +1,335 @@
+// The map view (see view.h). All arithmetic is single precision, as the station computes; texts
+// are placed at cells by rounding half to even.
+#include "map/view.h"
+
+#include <cmath>
+
+#include "core/prompts.h"
+#include "core/state.h"
+#include "map/map_cursor.h"
+#include "map/redraw.h"
+#include "pages/list_paging.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "text/text.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr float FarOff = 20000;  // the projection's value for a point far off the screen
+
+ViewState& V() {
+  return G.view;
+}
+platform::ScreenModel& Scr() {
+  return platform::Screen();
+}
+
+bool OnMapPage() {
+  return text::StartsWith(G.rt.DisplayMode, " MP");
+}
+
+// The list pages whose paging and line selection the zoom keys drive.
+bool OnListPage() {
+  const std::string& m = G.rt.DisplayMode;
+  if (text::StartsWith(m, "POS-J")) return false;
+  return text::StartsWith(m, "LS") || text::StartsWith(m, "HE") || text::StartsWith(m, "PO") ||
+         text::StartsWith(m, "ALL");
+}
+
+// The key that shows the list page again: the third character of the page mode for the heard and
+// path variants of the positions page ("POH", "POD"), else its first.
+std::string ListPageKey() {
+  const std::string& m = G.rt.DisplayMode;
+  const char third = m.size() >= 3 ? m[2] : '\0';
+  if (text::StartsWith(m, "PO") && (third == 'H' || third == 'D')) return std::string(1, third);
+  return m.empty() ? std::string() : m.substr(0, 1);
+}
+
+// The zoom factor of the second byte of an extended key (upper-cased), 0 when it is no zoom key.
+float ZoomFactor(const std::string& key) {
+  if (key.size() != 2 || key[0] != '\0') return 0;
+  switch (static_cast<unsigned char>(text::UCase(key.substr(1))[0])) {
+    case 'I':
+      return 2;  // PgUp
+    case 'Q':
+      return 0.5f;  // PgDn
+    case 132:
+      return 8;  // Ctrl-PgUp
+    case 'V':
+      return 0.125f;  // Ctrl-PgDn (code 118 upper-cased)
+    case 'G':
+      return 1;  // Home
+    default:
+      return 0;
+  }
+}
+
+// A projected coordinate: d ranges from the centre, scaled, or the far-off value beyond 2 ranges.
+float Project(float d, float scale, float origin) {
+  const float r = d / G.set.ViewRange;
+  if (r > 2) return FarOff;
+  if (r < -2) return -FarOff;
+  return d * scale + origin;
+}
+
+// The degrees of `units` virtual units on the screen of the last redraw; before the first redraw
+// the units count as degrees.
+float CursorStep(float units) {
+  const float perDegree = V().MapScale * V().VScale;
+  return perDegree > 0 ? units / perDegree : units;
+}
+
+// «ddmm.mmN/dddmm.mmW» of a position, the way station rows write it.
+std::string PositionText(float lat, float lon) {
+  auto part = [](float value, int degreeDigits, char pos, char neg) {
+    const char hemi = value < 0 ? neg : pos;
+    float a = std::fabs(value);
+    int deg = int(a);
+    int hundredths = int(std::nearbyint((a - float(deg)) * 6000));
+    if (hundredths >= 6000) {
+      ++deg;
+      hundredths -= 6000;
+    }
+    std::string d = std::to_string(deg % (degreeDigits == 2 ? 100 : 1000));
+    d = std::string(size_t(degreeDigits) - std::min(d.size(), size_t(degreeDigits)), '0') + d;
+    std::string m = std::to_string(hundredths);
+    m = std::string(4 - std::min(m.size(), size_t(4)), '0') + m;
+    return d + m.substr(0, 2) + "." + m.substr(2) + hemi;
+  };
+  return part(lat, 2, 'N', 'S') + "/" + part(lon, 3, 'W', 'E');
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Projection
+
+float Xval(float lon) {
+  return Project(G.set.CenterLon - lon, V().MapScale * V().LonAspect, 320);
+}
+
+float Yval(float lat) {
+  return Project(G.set.CenterLat - lat, V().MapScale * V().VScale, V().ScreenMidY);
+}
+
+void ScreenToGeo(float x, float y, float& lat, float& lon) {
+  const ViewState& v = V();
+  if (!(v.MapScale > 0) || !(v.LonAspect > 0)) {
+    lat = G.set.CenterLat;
+    lon = G.set.CenterLon;
+    return;
+  }
+  lon = G.set.CenterLon - (x - 320) / (v.MapScale * v.LonAspect);
+  lat = G.set.CenterLat - (y - v.ScreenMidY) / (v.MapScale * v.VScale);
+}
+
+void Perspective(float& x, float& y) {
+  const ViewState& v = V();
+  if (y > 360) y = 360;
+  const float e = v.PerspTop + v.PerspNum / (v.PerspDen - y);
+  x = 640 - e * v.PerspSlope + (e - v.ScreenMidY) * x / v.ScreenMidY;
+  y = e;
+}
+
+bool CellOf(float x, float y, int& row, int& col) {
+  const float c = std::nearbyint(x / 8), r = std::nearbyint(y / 8);
+  if (!(c > 0 && c < 81 && r > 0 && r < 26)) return false;
+  col = int(c);
+  row = int(r);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Zoom and range limits
+
+std::string RegionHint(float lat, float lon) {
+  if (lon > 0.175f * lat + 88.29375f) {
+    std::string region = "CEN";
+    if (lon > 109) region = "WES";
+    if (lon > 104 && lat > 42) region = "NW";
+    return region;
+  }
+  if (lat < 36.5f) return "SE";
+  if (lon < 73.4f && lat > 41.1f) return "NEA";
+  if (lon < 77 + 0.6f * (46.5f - lat)) return "EAS";
+  return "MID";
+}
+
+bool Zoom(const std::string& key) {
+  const float factor = ZoomFactor(key);
+  if (factor == 0) return false;
+  G.set.ViewRange *= factor;
+  G.rt.ReferenceRange *= factor;
+  ViewState& v = V();
+  v.ZoomMessage.clear();
+  const std::string region = RegionHint(v.CursorLat, v.CursorLon);
+  const std::string& list = G.set.MapListExt;
+  if (region != list && text::InStr("USA CEN WES NW SE NEA EAS MID", list) > 0)
+    v.ZoomMessage = "Below 32mi, Consider M-C-C to ." + region;
+  return true;
+}
+
+bool ZoomAndPagingStep(const std::string& key) {
+  if (ZoomFactor(key) == 0) return false;
+  if (!OnListPage()) return Zoom(key);
+  switch (platform::ScanOf(key)) {
+    case platform::scan::PgUp:
+      PageList(-1);
+      break;
+    case platform::scan::PgDn:
+      PageList(1);
+      break;
+    case platform::scan::Home:
+      SelectListLine();
+      G.rt.LastCommandKey = "C";
+      return true;
+    default:
+      return false;  // the Ctrl zooms have no meaning on a list
+  }
+  G.rt.LastCommandKey = ListPageKey();
+  return true;
+}
+
+void ClampRange() {
+  float& range = G.set.ViewRange;
+  if (range > 8192) range = 8192;
+  if (range < 0.125f && V().LastLineUnitsPerDegree < 2400) range = 0.125f;
+  if (!(range >= 0.03125f)) range = 0.03125f;  // also a range that is no number at all
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cursor and the keys that move it
+
+void ShowCursor() {
+  if (G.rt.ScreenDozing) return;
+  ViewState& v = V();
+  if (v.CursorRow > 0 && Scr().Cell(v.CursorRow, v.CursorCol) == '*')
+    Scr().PrintAt(v.CursorRow, v.CursorCol, std::string(1, v.CursorUnder));
+  v.CursorRow = v.CursorCol = 0;
+  v.CursorX = (G.set.CenterLon - v.CursorLon) * v.MapScale * v.LonAspect + 320;
+  v.CursorY = (G.set.CenterLat - v.CursorLat) * v.MapScale * v.VScale + v.ScreenMidY;
+  if (!(std::fabs(v.CursorX) <= 10000)) v.CursorX = -50;
+  if (!(std::fabs(v.CursorY) <= 10000)) v.CursorY = -50;
+  float x = v.CursorX, y = v.CursorY;
+  if (v.PerspectiveOn) Perspective(x, y);
+  int row = 0, col = 0;
+  if (CellOf(x, y, row, col)) {
+    v.CursorUnder = static_cast<char>(Scr().Cell(row, col));
+    Scr().PrintAt(row, col, "*");
+    v.CursorRow = row;
+    v.CursorCol = col;
+  }
+  const std::string pos = PositionText(v.CursorLat, v.CursorLon);
+  Scr().PrintAt(2, 3, text::Left(pos, 8));
+  Scr().PrintAt(3, 2, text::Mid(pos, 10, 9));
+}
+
+void DrawMapCursor() {
+  ShowCursor();
+}
+
+void MoveMapCursor(float northUnits, float eastUnits) {
+  V().CursorLat += CursorStep(northUnits);
+  V().CursorLon -= CursorStep(eastUnits);
+  ShowCursor();
+}
+
+void CursorToCenter() {
+  V().CursorLat = G.set.CenterLat;
+  V().CursorLon = G.set.CenterLon;
+  ShowCursor();
+}
+
+void TogglePerspective() {
+  V().PerspectiveOn = !V().PerspectiveOn;
+  RedrawMap();
+}
+
+void ReturnToHomeView() {
+  G.set.CenterLat = G.rt.HomeLat;
+  G.set.CenterLon = G.rt.HomeLon;
+  if (G.rt.HomeRange > 0) G.set.ViewRange = G.rt.HomeRange;
+  G.rt.ReferenceRange = G.set.ViewRange;
+  RedrawMap();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The mouse
+
+std::string MapMouseKey(const platform::MouseState& mouse) {
+  ViewState& v = V();
+  const bool moved = v.LastMouseX >= 0 && (mouse.x != v.LastMouseX || mouse.y != v.LastMouseY);
+  v.LastMouseX = mouse.x;
+  v.LastMouseY = mouse.y;
+  if (moved) {
+    ScreenToGeo(float(mouse.x), float(mouse.y), v.CursorLat, v.CursorLon);
+    ShowCursor();
+  }
+  if ((mouse.buttons & 3) == 0) return "";
+  const double now = platform::EpochNow();
+  if (std::fabs(now - v.LastClickTime) < 0.2) return "";
+  v.LastClickTime = now;
+
+  const bool onMap = OnMapPage();
+  if (mouse.buttons & 2) {
+    if (!onMap) {
+      SetListCursorY(float(mouse.y));
+      return platform::ExtKey(platform::scan::Home);
+    }
+    Scr().PrintAt(G.scr.ScreenRows / 2 + 1, 26, "ZOOM .1 .2 .5  1  2  4  8  16");
+    if (!v.ZoomBarShown) {
+      v.ZoomBarLat = v.CursorLat;
+      v.ZoomBarLon = v.CursorLon;
+    }
+    v.ZoomBarShown = true;
+    return "c";
+  }
+  if (!onMap) SetListCursorY(float(mouse.y));
+  if (v.ZoomBarShown) {
+    v.ZoomBarShown = false;
+    G.set.ViewRange *= std::exp2(std::floor((float(mouse.x) - 312) / 24));
+    v.CursorLat = v.ZoomBarLat;
+    v.CursorLon = v.ZoomBarLon;
+    return platform::ExtKey(platform::scan::Home);
+  }
+  if (onMap && mouse.x < 104 && float(mouse.y) >= 42 * v.VScale) return "P";
+  return "\r";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The map status line
+
+std::string FeaturesOffText() {
+  const Settings& s = G.set;
+  std::string off;
+  if (!V().ShowMapLines) off += "A ";
+  if (!s.BordersOn) off += "B ";
+  if (!V().ShowCalls) off += "C ";
+  if (!s.HeadingsOn) off += "H ";
+  if (s.LabelColor == 0) off += "L ";
+  if (!s.RoadsOn) off += "R ";
+  if (!s.WaterOn) off += "W ";
+  return off;
+}
+
+void ShowMapStatusLine() {
+  const int row = G.scr.ScreenRows - 1;
+  float range = G.set.ViewRange;
+  std::string unit = " Statute Mi ---> ";
+  if (G.set.MetricOn) {
+    range *= 1.609f;
+    unit = " Kilometers ---> ";
+  }
+  // Five characters of the range; a range of five digits drops its blank instead of its last digit.
+  std::string shown = text::Left(text::NumText(range), 5);
+  if (range >= 9999.5f) shown = text::Left(text::NumBare(std::nearbyint(range)), 5);
+  Scr().PrintAt(row, 40, " <---" + shown + unit);
+  const std::string off = FeaturesOffText();
+  if (!off.empty()) ShowMessage("Features OFF = " + off);
+  const int trackPoints = 0;
+  Scr().PrintAt(row, 65, " Track Mem" + text::NumText(std::floor(trackPoints / 2.0)) + "% ");
+}
+
+}  // namespace kelm

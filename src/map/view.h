@@ -1,0 +1,69 @@
+// The map view: the flat projection of latitude and longitude onto the virtual screen of 640 x 200
+// units and back, the perspective tilt, text cells, the zoom keys and the mouse zoom bar, the range
+// limits, the region hint, the map cursor and the map status line.
+// Entry points: Xval, Yval, ScreenToGeo, Perspective, CellOf (everything that places something on
+// the map); ZoomAndPagingStep, Zoom, MoveMapCursor, CursorToCenter, TogglePerspective,
+// ReturnToHomeView (the key dispatcher); MapMouseKey (the mouse step); ClampRange,
+// ShowMapStatusLine, ShowCursor (the map redraw).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace kelm {
+
+// x of a longitude (degrees west): 320 at the view centre, growing eastward; 20000 or -20000 for
+// a point more than two ranges east or west, so later integer conversions stay in range.
+float Xval(float lon);
+// y of a latitude: ScreenMidY at the view centre, growing southward; +-20000 as for Xval.
+float Yval(float lat);
+// The latitude and longitude shown at virtual point (x, y) (no tilt undone).
+void ScreenToGeo(float x, float y, float& lat, float& lon);
+// Tilts (x, y) as seen from above and behind: the bottom edge stays, the top edge moves to y 150 at
+// half width around x 320.
+void Perspective(float& x, float& y);
+// The text cell of virtual point (x, y) (each coordinate / 8, rounded half to even); true when it
+// lies on the screen (0 < column < 81, 0 < row < 26), and only then are row and column set.
+bool CellOf(float x, float y, int& row, int& col);
+
+// The zoom keys of the map page (PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn, Home, taken by the second byte
+// of an extended key, upper-cased): multiplies ViewRange and ReferenceRange by the key's factor and
+// computes the region hint. False for any other key. The caller re-centres and redraws.
+bool Zoom(const std::string& key);
+// The dispatcher's zoom and paging step: on a list page PgUp/PgDn page the list and Home selects
+// the line under the list cursor, and LastCommandKey names the page to show again; elsewhere the
+// key goes to Zoom and LastCommandKey is left as it is (the map is to be re-centred and redrawn).
+// True when the key was taken.
+bool ZoomAndPagingStep(const std::string& key);
+// The region code suggested for a cursor at (lat, lon west): "CEN", "WES", "NW", "SE", "NEA", "EAS", "MID".
+std::string RegionHint(float lat, float lon);
+// Keeps ViewRange within 1/32 .. 8192, and above 1/8 unless the last map drawn has 2400 units a
+// degree or more.
+void ClampRange();
+
+// Moves the map cursor north and east by the given numbers of virtual units at the scale of the
+// last redraw (the same numbers of degrees before the first), then redraws the cursor.
+void MoveMapCursor(float northUnits, float eastUnits);
+// Puts the map cursor back on the view centre (Esc).
+void CursorToCenter();
+// Toggles the perspective view and redraws the map (Y).
+void TogglePerspective();
+// Returns the view to the home view kept with the configuration and redraws (End).
+void ReturnToHomeView();
+
+// The mouse on the map: follows the pointer with the map cursor and turns clicks into keys (the
+// zoom bar on the right button, Enter or the chosen zoom on the left). "" when there is no key.
+std::string MapMouseKey(const platform::MouseState& mouse);
+
+// The map cursor: erases the old "*", draws it at the cursor position and shows the position
+// text at rows 2 and 3. Nothing while the screen dozes.
+void ShowCursor();
+// The map status line on row ScreenRows - 1: the range, the switched-off features (in the message
+// field) and the track memory use.
+void ShowMapStatusLine();
+// The letters of the switched-off map features, each followed by a blank ("" when all are on).
+std::string FeaturesOffText();
+
+}  // namespace kelm
