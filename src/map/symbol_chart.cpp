@@ -20,38 +20,18 @@ constexpr const char* ChartOverlayCodes = "#&>0Aacnsuv^_W";  // drawn with overl
 constexpr int ChartRows = 24;                                // rows of the chart grid
 constexpr int ChartColumnWidth = 9;                          // characters of one chart entry
 
-struct NameList {
-  std::array<SymbolName, MaxSymbolNames + 1> entries;  // 1..count
-  int count = 0;
-  bool loaded = false;  // the file has been read (or tried) once
-};
-
-NameList& Names() {
-  static NameList names;
-  return names;
-}
-
 platform::ScreenModel& Scr() {
   return platform::Screen();
-}
-
-// The name of `table` + `code` in the list, "" when it has none.
-std::string NameOf(char table, char code) {
-  const NameList& n = Names();
-  for (int i = 1; i <= n.count; ++i)
-    if (n.entries[size_t(i)].table == table && n.entries[size_t(i)].code == code)
-      return n.entries[size_t(i)].name;
-  return "";
 }
 
 // Shows the entries whose name starts with `letter`, numbered, on the rows above the question
 // line; returns their list indices in the order shown.
 std::vector<int> ShowMatches(char letter) {
-  const NameList& n = Names();
+  const MapState& n = G.map;
   std::vector<int> shown;
   std::string listing = "Select:";
-  for (int i = 1; i <= n.count; ++i) {
-    const std::string& name = n.entries[size_t(i)].name;
+  for (int i = 1; i <= n.SymbolNameCount; ++i) {
+    const std::string& name = n.SymbolNames[size_t(i)].name;
     if (name.empty() || text::UCase(name.substr(0, 1))[0] != letter) continue;
     shown.push_back(i);
     listing += std::to_string(shown.size()) + "." + name + " ";
@@ -67,9 +47,9 @@ std::vector<int> ShowMatches(char letter) {
 }  // namespace
 
 bool LoadSymbolNames() {
-  NameList& n = Names();
-  n.loaded = true;
-  n.count = 0;
+  MapState& n = G.map;
+  n.SymbolNamesLoaded = true;
+  n.SymbolNameCount = 0;
   G.diag.LastOperation = "Cant find new file SYSTEM\\SYMBOLS.145";
   ShowMessage("Loading SYM table...");
   std::vector<std::string> lines;
@@ -78,9 +58,9 @@ bool LoadSymbolNames() {
     return false;
   }
   for (const std::string& line : lines) {
-    if (n.count >= MaxSymbolNames) break;
+    if (n.SymbolNameCount >= MaxSymbolNames) break;
     if (line.size() < 2) continue;
-    SymbolName& e = n.entries[size_t(++n.count)];
+    SymbolName& e = n.SymbolNames[size_t(++n.SymbolNameCount)];
     e.table = line[0];
     e.code = line[1];
     e.name = text::Trim(text::Mid(line, 3, 40));
@@ -89,16 +69,16 @@ bool LoadSymbolNames() {
   return true;
 }
 
-const std::array<SymbolName, MaxSymbolNames + 1>& SymbolNames() {
-  return Names().entries;
-}
-
-int SymbolNameCount() {
-  return Names().count;
+std::string SymbolNameOf(char table, char code) {
+  const MapState& n = G.map;
+  for (int i = 1; i <= n.SymbolNameCount; ++i)
+    if (n.SymbolNames[size_t(i)].table == table && n.SymbolNames[size_t(i)].code == code)
+      return n.SymbolNames[size_t(i)].name;
+  return "";
 }
 
 void ShowSymbolChart() {
-  if (!Names().loaded) LoadSymbolNames();
+  if (!G.map.SymbolNamesLoaded) LoadSymbolNames();
   ClearScreen();
   G.rt.DisplayMode = "OTHR";  // the station plot must not draw over the chart
   for (int k = 0; k < 94; ++k) {
@@ -111,15 +91,15 @@ void ShowSymbolChart() {
       const bool overlay = side == 1 && text::InStr(ChartOverlayCodes, std::string(1, code)) > 0;
       const std::string symbol{overlay ? '3' : table, code};
       Drawsymbol(symbol, float(col * 8), float(row * 8), 15);
-      Scr().PrintAt(row, col + 2, std::string(1, code) + " " + text::Left(NameOf(table, code), 5));
+      Scr().PrintAt(row, col + 2, std::string(1, code) + " " + text::Left(SymbolNameOf(table, code), 5));
     }
   }
   Scr().PrintAt(G.scr.ScreenRows, 37, "Table [/] for left one, Table [\\] for right");
 }
 
 std::string ChooseSymbol() {
-  if (!Names().loaded && !LoadSymbolNames()) return "";
-  if (Names().count == 0) return "";
+  if (!G.map.SymbolNamesLoaded) LoadSymbolNames();
+  if (G.map.SymbolNameCount == 0) return "";
   std::vector<int> shown;
   SymbolName chosen;
   for (;;) {
@@ -131,7 +111,7 @@ std::string ChooseSymbol() {
     if (first >= '0' && first <= '9') {
       const int pick = int(number);
       if (pick >= 1 && pick <= int(shown.size())) {
-        chosen = Names().entries[size_t(shown[size_t(pick - 1)])];
+        chosen = G.map.SymbolNames[size_t(shown[size_t(pick - 1)])];
         break;
       }
       continue;

@@ -4,25 +4,17 @@
 // Called by: the setup and object commands, the help menu, the display-filter selection.
 #pragma once
 
-#include <array>
 #include <string>
+
+#include "map/map_state.h"
 
 namespace kelm {
 
-constexpr int MaxSymbolNames = 145;  // entries of the symbol-name file
-
-struct SymbolName {
-  char table = ' ';  // "/" primary, "\" alternate
-  char code = ' ';   // the code character
-  std::string name;  // what the symbol stands for
-};
-
-// Reads SYSTEM\SYMBOLS.145 into G's symbol-name list (at most MaxSymbolNames entries; blank lines
-// skipped). False, with the message shown, when the file cannot be read.
+// Reads SYSTEM\SYMBOLS.145 into G.map.SymbolNames (at most MaxSymbolNames entries; lines shorter
+// than table and code skipped). False, with the message shown, when the file cannot be read.
 bool LoadSymbolNames();
-// The symbol names read so far, and how many.
-const std::array<SymbolName, MaxSymbolNames + 1>& SymbolNames();
-int SymbolNameCount();
+// The name of symbol table + code in the list, "" when it has none.
+std::string SymbolNameOf(char table, char code);
 
 // Clears the screen and shows every code of the primary table ("/", left) and the alternate table
 // ("\", right), each drawn as a symbol with its character and the start of its name beside it.

@@ -228,12 +228,13 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
 
   if (!v.ShowCalls) return;
   if (symbol == "\\m") {
-    // An area object carries its own name between braces, written to the left of the point.
+    // An area object carries its own name between braces, written so that it ends one blank left
+    // of its symbol (names are printed three columns right of the point they are given).
     const int open = text::InStr(ColComment, row.View(), "{");
     const int close = open > 0 ? text::InStr(open + 1, row.View(), "}") : 0;
     if (close > open + 1) {
       label = text::Mid(row.View(), open + 1, close - open - 1);
-      x -= 8 * float(label.size());
+      x -= 8 * float(label.size() + 4);
     }
   }
   indocalls(x, y, symbol, age, mark, label);
