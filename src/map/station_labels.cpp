@@ -81,7 +81,7 @@ std::string StationLabel(const StationRow& row, int format) {
   }
   if (format == LabelSpdAlt) {
     std::string label(text::MidView(r, ColComment, 7));
-    if (const int a = text::InStr(r, "/A="); a > 0) label += "/" + text::Mid(r, a + 3, 3) + "k'";
+    if (const int a = text::InStr(r, "/A="); a > 0) label.append("/").append(text::MidView(r, a + 3, 3)).append("k'");
     return label;
   }
   return std::string(text::MidView(r, 1, 9));
