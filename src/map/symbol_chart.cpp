@@ -109,9 +109,8 @@ std::string ChooseSymbol() {
     if (answer.empty()) return "";
     const char first = answer[0];
     if (first >= '0' && first <= '9') {
-      const int pick = int(number);
-      if (pick >= 1 && pick <= int(shown.size())) {
-        chosen = G.map.SymbolNames[size_t(shown[size_t(pick - 1)])];
+      if (number >= 1 && number < float(shown.size()) + 1) {
+        chosen = G.map.SymbolNames[size_t(shown[size_t(number) - 1])];
         break;
       }
       continue;

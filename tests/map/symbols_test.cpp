@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "decode/positions.h"
@@ -381,6 +382,44 @@ TEST_F(SymbolsTest, AmbiguousPositionsShowACircle) {
   EXPECT_EQ(DotsIn(1, 25, 1, 80), 0) << "not at range 256";
 }
 
+TEST_F(SymbolsTest, HostileRowsStayOnTheScreen) {
+  // Rows as the air may leave them: out-of-range digits, stray hemispheres, control and high
+  // characters, huge speeds and altitudes. Every view mode; the sanitizers watch the arithmetic.
+  std::vector<std::string> rows = {
+      "X        !@9999999z9999.99N/99999.99W>999/999/A=999999999999",
+      "X        !@011000z8959.99S\\17959.99E_999/999g999t-99b99999",
+      "X        !@011000z4003.00N/10000.00Wm{{{{}}}}}",
+      "X        !@011000z40  .  N\\100  .  Wl",
+      std::string(80, '\xff'),
+      std::string(80, '\0'),
+      "X\x1b[2J  !@011000z4003.00N/10000.00W>090/030/A=-00500\x07\x1b]0;",
+  };
+  uint32_t seed = 12345;
+  for (int k = 0; k < 300; ++k) {
+    std::string r = Row("RND", 40.03f, 100, "/>", "090/030/A=001500 text");
+    for (char& c : r) {
+      seed = seed * 1103515245 + 12345;
+      if ((seed >> 16) % 5 == 0) c = char(seed >> 24);
+    }
+    rows.push_back(r);
+  }
+  for (int mode = 0; mode < 4; ++mode) {
+    G.view.PerspectiveOn = mode & 1;
+    G.set.LabelFormat = mode & 2 ? LabelSpdAlt : LabelWinds;
+    for (const std::string& r : rows) {
+      bool plotted = false;
+      G.dec.StationLine[1] = r;
+      DrwUnit(true, 1, "DoM", plotted);
+    }
+  }
+  G.view.PerspectiveOn = false;
+  bool plotted = true;
+  DrwUnit(true, -1, "", plotted);
+  EXPECT_FALSE(plotted);
+  DrwUnit(true, StationRowCount, "", plotted);
+  EXPECT_FALSE(plotted);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The plot of every station
 
@@ -466,7 +505,7 @@ TEST_F(StationPlotTest, ChooserFindsByFirstLetterAndAsksForAnOverlay) {
   EXPECT_EQ(ChooseSymbol(), "Z#") << "letters are taken in upper case";
 
   // A number not on the list asks again; an empty answer picks nothing.
-  st_.vb().TypeKeys("c\r99\r\r");
+  st_.vb().TypeKeys("c\r99\r1e30\r\r");
   EXPECT_EQ(ChooseSymbol(), "");
 }
 
