@@ -213,6 +213,8 @@ TEST_F(SymbolsTest, DotModeFilterStarAndJustViews) {
 TEST_F(SymbolsTest, LabelFormats) {
   const std::string wx = Row("WXSTN", 40.05f, 100, "/_", "220/004g012t071r000p010P005h38b10132dU2k");
   const std::string noBaro = Row("WXSTN", 40.05f, 100, "/_", "220/004g012t071r000p010");
+  const std::string shortBaro = Row("WXSTN", 40.05f, 100, "/_", "220/004g012t071b998/.");
+  const std::string tenthsBaro = Row("WXSTN", 40.05f, 100, "/_", "220/004g012t071b9985h38");
   const std::string car = Row("N0CAR-9", 40.05f, 100, "/>", "090/025/A=001500 on the road");
   const std::string deg(1, char(248));
   struct Case {
@@ -226,6 +228,8 @@ TEST_F(SymbolsTest, LabelFormats) {
       {LabelTemps, wx, "1000z071" + deg + "F "},
       {LabelBaro, wx, "1000z1013.2"},
       {LabelBaro, noBaro, "WXSTN    "},
+      {LabelBaro, shortBaro, "1000z 998.0"},
+      {LabelBaro, tenthsBaro, "1000z 998.5"},
       {LabelTemps, car, "N0CAR-9  "},
       {LabelSpdAlt, car, "090/025/001k'"},
       {LabelSpdAlt, Row("FIXED", 40, 100, "/-", "PHG5360 home"), "PHG5360"},
