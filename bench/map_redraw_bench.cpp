@@ -85,8 +85,7 @@ class BenchStation {
       std::string call = kelm::text::Pad("K" + std::to_string(1000 + i), 9);
       std::string report = i % 3 == 0 ? "045/030 moving" : "PHG5360 fixed";
       if (sym[1] == '_') report = "220/004g012t071r000p010P005h38b10132";
-      d.StationLine[size_t(i)] =
-          call + " !010945z" + kelm::LatLonText(lat, lon, sym[0]) + sym[1] + report;
+      d.StationLine[size_t(i)] = call + " !010945z" + kelm::LatLonText(lat, lon, sym[0]) + sym[1] + report;
     }
     d.StationTop = kelm::MaxStationTop;
     for (int t = 1; t <= 160; ++t) d.TrackMemory[size_t(t)] = d.StationLine[size_t((t * 7) % 40)];

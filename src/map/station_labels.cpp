@@ -72,8 +72,7 @@ WeatherTexts MapWeatherTexts(std::string_view t) {
 std::string StationLabel(const StationRow& row, int format) {
   const std::string_view r = row.View();
   const char code = row.At(ColSymbol);
-  if ((code == '_' || code == 'W') &&
-      (format == LabelWinds || format == LabelTemps || format == LabelBaro)) {
+  if ((code == '_' || code == 'W') && (format == LabelWinds || format == LabelTemps || format == LabelBaro)) {
     const WeatherTexts w = MapWeatherTexts(text::MidView(r, ColSymbol));
     const std::string& value =
         format == LabelWinds ? w.wind : (format == LabelTemps ? w.temperature : w.barometer);
@@ -81,7 +80,8 @@ std::string StationLabel(const StationRow& row, int format) {
   }
   if (format == LabelSpdAlt) {
     std::string label(text::MidView(r, ColComment, 7));
-    if (const int a = text::InStr(r, "/A="); a > 0) label.append("/").append(text::MidView(r, a + 3, 3)).append("k'");
+    if (const int a = text::InStr(r, "/A="); a > 0)
+      label.append("/").append(text::MidView(r, a + 3, 3)).append("k'");
     return label;
   }
   return std::string(text::MidView(r, 1, 9));

@@ -15,7 +15,7 @@ namespace kelm {
 namespace {
 
 constexpr const char* SymbolNameFile = "SYSTEM\\SYMBOLS.145";
-constexpr const char* OverlayCodes = "#&0>A^acinsuv_W";     // alternate codes that take an overlay
+constexpr const char* OverlayCodes = "#&0>A^acinsuv_W";      // alternate codes that take an overlay
 constexpr const char* ChartOverlayCodes = "#&>0Aacnsuv^_W";  // drawn with overlay "3" on the chart
 constexpr int ChartRows = 24;                                // rows of the chart grid
 constexpr int ChartColumnWidth = 9;                          // characters of one chart entry

@@ -167,8 +167,8 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
   std::string symbol{p.table, p.code};
   const char mark = row.At(ColMark);
 
-  const bool inView = std::fabs(s.CenterLon - lon) < range / (40 * CosLat()) &&
-                      std::fabs(s.CenterLat - lat) < range / 50;
+  const bool inView =
+      std::fabs(s.CenterLon - lon) < range / (40 * CosLat()) && std::fabs(s.CenterLat - lat) < range / 50;
   if (!inView && symbol != "\\l") return;
   plotted = true;
   G.diag.LastOperation = "DrwUnit. Sym=" + symbol;
@@ -289,7 +289,7 @@ float ReportAgeHours(std::string_view stamp) {
   const int first = num(0), second = num(2), third = num(4);
   if (first < 0 || second < 0 || third < 0) return 0;
   platform::CivilTime now{};
-  int minutes = 0;  // age in minutes
+  int minutes = 0;    // age in minutes
   if (form == 'h') {  // «hhmmss» UTC of today, or of yesterday when it lies ahead
     if (first > 23 || second > 59) return 0;
     now = platform::UtcNow();
@@ -318,11 +318,16 @@ bool ChooseLabelFormat() {
   std::string key;
   AskKey(key, "CALLSIGN FORMATS:  Callsigns, Baro, Temps, Winds, Spd/alt, None");
   int format = -1;
-  if (key == "C") format = LabelCallsigns;
-  else if (key == "B") format = LabelBaro;
-  else if (key == "T") format = LabelTemps;
-  else if (key == "W") format = LabelWinds;
-  else if (key == "S") format = LabelSpdAlt;
+  if (key == "C")
+    format = LabelCallsigns;
+  else if (key == "B")
+    format = LabelBaro;
+  else if (key == "T")
+    format = LabelTemps;
+  else if (key == "W")
+    format = LabelWinds;
+  else if (key == "S")
+    format = LabelSpdAlt;
   if (key == "N") {
     V().ShowCalls = false;
     return true;

@@ -133,7 +133,8 @@ TEST_F(SymbolsTest, WindowEdgesDateLineAndScreenEdges) {
 }
 
 TEST_F(SymbolsTest, AreaObjectsAndBraceNames) {
-  EXPECT_TRUE(Plot(Row("AREA", 60, 100, "\\l", "{LAKE}", ' ', '*'))) << "an area object outside the window goes on";
+  EXPECT_TRUE(Plot(Row("AREA", 60, 100, "\\l", "{LAKE}", ' ', '*')))
+      << "an area object outside the window goes on";
   Plot(Row("AREA", 40.05f, 100, "\\m", "{LAKE}", ' ', '*'));
   EXPECT_EQ(At(12, 40), "m");
   EXPECT_EQ(At(12, 35, 6), "LAKE m") << "its brace name ends beside its symbol, on its row";
@@ -274,10 +275,10 @@ TEST(ReportAge, StampForms) {
     float hours;
   };
   const Case cases[] = {
-      {"011000z", 0},    {"010800z", 2},   {"010930z", 0.5f}, {"312200z", 12},  // Dec 31st
-      {"311000z", 24},   {"250000z", 24},  {"011100z", 0},                      // ahead: 0
-      {"010700/", 3},    {"093000h", 0.5f}, {"113000h", 22.5f},                 // hhmmss yesterday
-      {"xx1000z", 0},    {"011000 ", 0},   {"321000z", 0},    {"012500z", 0},   {"", 0},
+      {"011000z", 0},  {"010800z", 2},    {"010930z", 0.5f},  {"312200z", 12},  // Dec 31st
+      {"311000z", 24}, {"250000z", 24},   {"011100z", 0},                       // ahead: 0
+      {"010700/", 3},  {"093000h", 0.5f}, {"113000h", 22.5f},                   // hhmmss yesterday
+      {"xx1000z", 0},  {"011000 ", 0},    {"321000z", 0},     {"012500z", 0},  {"", 0},
   };
   for (const Case& c : cases) EXPECT_NEAR(ReportAgeHours(c.stamp), c.hours, 1e-3) << c.stamp;
 
