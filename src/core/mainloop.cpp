@@ -160,7 +160,10 @@ void DemoStationSetup() {
 void ApplyCommandLineSettings(const StartOptions& options) {
   for (const auto& [name, value] : options.sets) {
     SetSettingByName(name, value);
-    if (text::UCase(name) == "MYCALL") {
+    const std::string upper = text::UCase(name);
+    if (upper == "TNCPORTNAME")  // naming a port turns it on, NONE off
+      G.set.TncPortOn = !G.set.TncPortName.empty() && text::UCase(G.set.TncPortName) != "NONE";
+    if (upper == "MYCALL") {
       G.set.MyCall = text::UCase(G.set.MyCall);
       OwnStationLine().SetMid(1, text::Pad(G.set.MyCall, 9));
       OwnStatusLine().SetMid(1, text::Pad(G.set.MyCall, 9));
