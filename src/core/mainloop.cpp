@@ -101,6 +101,7 @@ void WxDfStep() {
     } else if (elapsed > G.set.AuxRefreshSecs && !G.set.AuxOff && (n > threshold || G.set.WxStationKind < -3)) {
       G.rt.AuxLastReadTime = Now();
       G.dec.CurStation = 0;
+      G.rt.WorkLine = G.dec.StationLine[0];  // the readers edit a copy of the own row
       if (WxConfigured())
         ReadWeatherStation();
       else
@@ -110,6 +111,7 @@ void WxDfStep() {
     }
   } else if (G.set.DfspMode == 55 && DsrLow()) {
     G.dec.CurStation = 0;
+    G.rt.WorkLine = G.dec.StationLine[0];
     TncWrite("\r");
     TncPace(4);
     ReadDfUnit(1, elapsed);
