@@ -39,6 +39,7 @@ platform::Channel* Usable(SerialPort& port) {
   port.LastReopenTry = now;
   if (!ch->Reopen()) return nullptr;
   port.Faulted = false;
+  ShowStatus("Port back ");  // the status field said "*DEVICE FAULT* " when it went
   return ch;
 }
 

@@ -170,9 +170,10 @@ TEST(Tncsim, DroppedConnectionIsReportedOnceAndReopenedWhenItIsBack) {
   testing::HandedOn got;
   const double start = platform::SteadyNow();
   size_t beforeDrop = 0;
-  bool sawFault = false;
+  bool sawFault = false, sawBack = false;
   while (platform::SteadyNow() - start < 9) {
     MainLoopPass();
+    sawBack = sawBack || platform::Screen().Read(1, 61, 9) == "Port back";
     if (G.ser.Tnc.Faulted && !sawFault) {
       sawFault = true;
       beforeDrop = got.lines().size();
@@ -181,6 +182,7 @@ TEST(Tncsim, DroppedConnectionIsReportedOnceAndReopenedWhenItIsBack) {
   EXPECT_TRUE(sawFault);
   EXPECT_GT(beforeDrop, 0u);
   EXPECT_FALSE(G.ser.Tnc.Faulted);
+  EXPECT_TRUE(sawBack) << "the status field says the port is back";
   EXPECT_GT(got.lines().size(), beforeDrop + 5) << "lines flow again after the reopen";
   EXPECT_EQ(G.diag.ErrorCount, 1);
   EXPECT_EQ(sim.ReadLine(100), fs::read_symlink(rs.Path("tnc")).string()) << "tncsim names its new port";
