@@ -1,7 +1,8 @@
-// The own station line, the own status line and the own position, kept here until the station
-// table holds them (station entry 0, status entry 0, the table's own position).
+// The own status line, kept here until the status table holds it (status entry 0); the own station
+// line and position are the station table's entry 0 and own position.
 #include <cmath>
 
+#include "core/state.h"
 #include "files/config.h"
 #include "text/text.h"
 
@@ -9,9 +10,7 @@ namespace kelm {
 
 namespace {
 
-StationRow gOwnStationLine;
 std::string gOwnStatusLine;
-float gOwnLat = 0, gOwnLon = 0;
 
 // The leading number of a column range, 0 for blanks.
 double ColValue(const StationRow& row, int col, int len) {
@@ -21,26 +20,26 @@ double ColValue(const StationRow& row, int col, int len) {
 }  // namespace
 
 StationRow& OwnStationLine() {
-  return gOwnStationLine;
+  return G.dec.StationLine[0];
 }
 std::string& OwnStatusLine() {
   return gOwnStatusLine;
 }
 float& OwnLat() {
-  return gOwnLat;
+  return G.dec.OwnLat;
 }
 float& OwnLon() {
-  return gOwnLon;
+  return G.dec.OwnLon;
 }
 
 void StoreOwnPosition() {
-  const StationRow& row = gOwnStationLine;
+  const StationRow& row = G.dec.StationLine[0];
   double lat = ColValue(row, 19, 2) + (ColValue(row, 21, 1) * 10 + ColValue(row, 22, 4)) / 60;
   double lon = ColValue(row, 28, 3) + (ColValue(row, 31, 1) * 10 + ColValue(row, 32, 4)) / 60;
   if (text::UCase(row.Mid(26, 1)) == "S") lat = -lat;
   if (text::UCase(row.Mid(36, 1)) == "E") lon = -lon;
-  gOwnLat = std::isfinite(float(lat)) ? static_cast<float>(lat) : 0;
-  gOwnLon = std::isfinite(float(lon)) ? static_cast<float>(lon) : 0;
+  G.dec.OwnLat = std::isfinite(float(lat)) ? static_cast<float>(lat) : 0;
+  G.dec.OwnLon = std::isfinite(float(lon)) ? static_cast<float>(lon) : 0;
 }
 
 }  // namespace kelm
