@@ -25,7 +25,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int StationCount = 302;  // a full station table besides the own station
 
-double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double Since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 // The traffic: a position report and a status text of every station.
 void WriteTraffic(const std::string& path) {
@@ -69,8 +71,8 @@ struct BusyStation {
       std::freopen("/dev/null", "w", stdout);
       const std::string bin = std::string(KELM_TOOLS_DIR) + "/tncsim";
       const std::string traffic = dir + "/traffic.txt";
-      execl(bin.c_str(), bin.c_str(), "--link", link.c_str(), "--play", traffic.c_str(), "--rate", "0", "--loop",
-            "--start-delay", "4", "--quiet", static_cast<char*>(nullptr));
+      execl(bin.c_str(), bin.c_str(), "--link", link.c_str(), "--play", traffic.c_str(), "--rate", "0",
+            "--loop", "--start-delay", "4", "--quiet", static_cast<char*>(nullptr));
       _exit(127);
     }
     for (int n = 0; n < 50 && access(link.c_str(), F_OK) != 0; ++n) usleep(100000);

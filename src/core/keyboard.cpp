@@ -43,8 +43,12 @@ namespace scan = platform::scan;
 
 constexpr int AltC = 46, AltE = 18, AltN = 49, AltS = 31, AltT = 20;  // PC scan codes
 
-bool OnMap() { return text::StartsWith(G.rt.DisplayMode, " MP"); }
-int Top() { return std::clamp(G.dec.StationTop, 0, MaxStationTop); }
+bool OnMap() {
+  return text::StartsWith(G.rt.DisplayMode, " MP");
+}
+int Top() {
+  return std::clamp(G.dec.StationTop, 0, MaxStationTop);
+}
 
 // Step 4a: a digit whose saved view has a latitude jumps to that view; true when it did.
 bool MapPreset(char key) {
@@ -93,9 +97,15 @@ void NextWeatherStation() {
 void MapsKey() {
   std::string key;
   switch (MapMenu(key)) {
-    case 1: RedrawMap(); break;
-    case 2: PlotAllStations(); break;
-    case 3: PlotLabels(); break;
+    case 1:
+      RedrawMap();
+      break;
+    case 2:
+      PlotAllStations();
+      break;
+    case 3:
+      PlotLabels();
+      break;
     case 4:
       if (Zoom(key)) {
         G.set.CenterLat = G.view.CursorLat;
@@ -103,7 +113,9 @@ void MapsKey() {
         RedrawMap();
       }
       break;
-    case 6: RedrawBordersAndLabels(); break;
+    case 6:
+      RedrawBordersAndLabels();
+      break;
     case 7:
       std::swap(G.map.BestMap, G.map.PreviousBestMap);
       RedrawSameMap();
@@ -112,7 +124,8 @@ void MapsKey() {
       LoadMapList();
       RedrawMap();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -152,13 +165,19 @@ void SpaceKey() {
 // Single keys, in dispatch order.
 void DispatchSingle(char key) {
   switch (key) {
-    case 13: EnterKey(); break;
+    case 13:
+      EnterKey();
+      break;
     case 'A':
       G.pages.ChronoListTop = 0;
       ShowChronoPage(true);
       break;
-    case 'B': ShowBulletinPage(); break;
-    case 'C': ControlsKey(); break;
+    case 'B':
+      ShowBulletinPage();
+      break;
+    case 'C':
+      ControlsKey();
+      break;
     case 'D':
       if (G.rt.HookedIndex > 0 && G.rt.HookedIndex <= Top()) {
         DeleteStation(G.rt.HookedIndex);
@@ -167,11 +186,21 @@ void DispatchSingle(char key) {
         ShowPathPage("");
       }
       break;
-    case 'E': EraseOutgoing(); break;
-    case 'F': FileMenu(); break;
-    case 'G': TrackedStationKey(); break;
-    case 'H': ShowHeardPage(); break;
-    case '?': HelpMenu(); break;
+    case 'E':
+      EraseOutgoing();
+      break;
+    case 'F':
+      FileMenu();
+      break;
+    case 'G':
+      TrackedStationKey();
+      break;
+    case 'H':
+      ShowHeardPage();
+      break;
+    case '?':
+      HelpMenu();
+      break;
     case 'I':
       if (!G.set.LockOn) InputMenu();
       break;
@@ -181,9 +210,15 @@ void DispatchSingle(char key) {
         G.rt.AuxLastTime = 0;
       }
       break;
-    case 'K': KillOldestIncoming(); break;
-    case 'L': ShowStatusPage(); break;
-    case 'M': MapsKey(); break;
+    case 'K':
+      KillOldestIncoming();
+      break;
+    case 'L':
+      ShowStatusPage();
+      break;
+    case 'M':
+      MapsKey();
+      break;
     case 'N':
       if (G.rt.DisplayMode == "BLTN")
         ShowRadiogram(1, 0);
@@ -192,12 +227,24 @@ void DispatchSingle(char key) {
       else
         NextWeatherStation();
       break;
-    case 'O': OperationsMenu(); break;
-    case 'P': ShowPositionList(); break;
-    case 'Q': QuitDialog(); break;
-    case 'T': ShowTrafficLines(); break;
-    case ' ': SpaceKey(); break;
-    case 'S': ComposeMessage("S"); break;
+    case 'O':
+      OperationsMenu();
+      break;
+    case 'P':
+      ShowPositionList();
+      break;
+    case 'Q':
+      QuitDialog();
+      break;
+    case 'T':
+      ShowTrafficLines();
+      break;
+    case ' ':
+      SpaceKey();
+      break;
+    case 'S':
+      ComposeMessage("S");
+      break;
     case 'R':
       ShowMessageHelp();
       ShowMessagePage();
@@ -216,15 +263,24 @@ void DispatchSingle(char key) {
       if (WxMenu(G.map.Slots[size_t(slot)].LabelCount)) RedrawMap();
       break;
     }
-    case 'X': XmtMenu(); break;
-    case 'Y': TogglePerspective(); break;
-    case 'Z': break;
+    case 'X':
+      XmtMenu();
+      break;
+    case 'Y':
+      TogglePerspective();
+      break;
+    case 'Z':
+      break;
     case '+':
     case '>':
-    case '.': StepHookedStation(1); break;
+    case '.':
+      StepHookedStation(1);
+      break;
     case '-':
     case '<':
-    case ',': StepHookedStation(-1); break;
+    case ',':
+      StepHookedStation(-1);
+      break;
     case ']':
       G.rt.ReferenceRange /= 2;
       RedrawBordersAndLabels();
@@ -236,16 +292,29 @@ void DispatchSingle(char key) {
       else
         RedrawMap();
       break;
-    case '6': MoveMapCursor(0, 20); break;
-    case '4': MoveMapCursor(0, -20); break;
-    case '8': MoveMapCursor(20, 0); break;
-    case '2': MoveMapCursor(-20, 0); break;
-    case 14: ToggleNetControl(); break;
+    case '6':
+      MoveMapCursor(0, 20);
+      break;
+    case '4':
+      MoveMapCursor(0, -20);
+      break;
+    case '8':
+      MoveMapCursor(20, 0);
+      break;
+    case '2':
+      MoveMapCursor(-20, 0);
+      break;
+    case 14:
+      ToggleNetControl();
+      break;
     case '\t':
       if (!G.rt.ScreenDozing) DrawSetupStatus();
       break;
-    case 27: CursorToCenter(); break;
-    default: break;  // a key without an entry does nothing
+    case 27:
+      CursorToCenter();
+      break;
+    default:
+      break;  // a key without an entry does nothing
   }
 }
 
@@ -289,7 +358,9 @@ void ScreenRowsKey() {
 void DispatchExtended(int scanCode) {
   const bool list = ListCursorPage();
   switch (scanCode) {
-    case scan::Insert: MoveHookedStationToCursor(); break;
+    case scan::Insert:
+      MoveHookedStationToCursor();
+      break;
     case scan::Right:
       if (!list) MoveMapCursor(0, 5);
       break;
@@ -308,17 +379,25 @@ void DispatchExtended(int scanCode) {
       else
         MoveMapCursor(-5, 0);
       break;
-    case scan::End: ReturnToHomeView(); break;
+    case scan::End:
+      ReturnToHomeView();
+      break;
     case AltE:
       if (G.rt.DisplayMode == "BLTN") EraseBulletins();
       break;
-    case AltN: ComposeRadiogram(); break;
+    case AltN:
+      ComposeRadiogram();
+      break;
     case AltC:
       for (int i = 0; i <= Top(); ++i) G.dec.StationHeader[size_t(i)].Set(1, ' ');
       ShowPathPage("");
       break;
-    case AltT: DrawTelemetryPage(true); break;
-    case AltS: AltSetupKey(); break;
+    case AltT:
+      DrawTelemetryPage(true);
+      break;
+    case AltS:
+      AltSetupKey();
+      break;
     case scan::F1:
       HelpMenu();
       if (G.rt.DisplayMode == "CD") {
@@ -326,14 +405,22 @@ void DispatchExtended(int scanCode) {
         RedrawSameMap();
       }
       break;
-    case scan::F2: ComposeMessage("F2"); break;
-    case scan::F5: FadePointKey(); break;
+    case scan::F2:
+      ComposeMessage("F2");
+      break;
+    case scan::F5:
+      FadePointKey();
+      break;
     case scan::F6:
       G.rt.QrtOn = !G.rt.QrtOn;
       DrawOperStatus();
       break;
-    case scan::F7: ScreenRowsKey(); break;
-    case scan::F8: G.rt.AuxLastTime = 0; break;
+    case scan::F7:
+      ScreenRowsKey();
+      break;
+    case scan::F8:
+      G.rt.AuxLastTime = 0;
+      break;
     case scan::F9:
       MapPositionDialog();
       if (!G.rt.ScreenDozing) RedrawMap();
@@ -344,7 +431,8 @@ void DispatchExtended(int scanCode) {
       else
         G.rt.ScreenDozing = true;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -380,7 +468,8 @@ void AfterDispatch() {
   if (NetControlOn())
     ShowWarning(" ***  CAUTION!  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
   if (G.rt.ScreenDozing) {
-    platform::Screen().PrintAt(2, 1, " SCREEN is DOZing... Hit SPACE-BAR for map or 'L,P,H,D,R,T' to restore");
+    platform::Screen().PrintAt(2, 1,
+                               " SCREEN is DOZing... Hit SPACE-BAR for map or 'L,P,H,D,R,T' to restore");
     G.rt.DisplayMode = "DOZ";
   }
   if (!OnMap()) {

@@ -3,9 +3,13 @@
 
 namespace kelm {
 
-bool EnterObject() { return false; }
+bool EnterObject() {
+  return false;
+}
 void EnterPhg(int, StationRow&) {}
 void EnterDfReport(StationRow&) {}
-void AddFadePoint(std::string_view, std::string& row) { row.clear(); }
+void AddFadePoint(std::string_view, std::string& row) {
+  row.clear();
+}
 
 }  // namespace kelm

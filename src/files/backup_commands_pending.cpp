@@ -3,7 +3,9 @@
 
 namespace kelm {
 
-std::string ChooseBackupFile() { return ""; }
+std::string ChooseBackupFile() {
+  return "";
+}
 void AppendBackup(const std::string&) {}
 void SaveNamedBackup() {}
 void ChooseReplayFile() {}

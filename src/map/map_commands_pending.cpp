@@ -3,10 +3,15 @@
 
 namespace kelm {
 
-int MapMenu(std::string& keyOut) { keyOut.clear(); return 5; }
+int MapMenu(std::string& keyOut) {
+  keyOut.clear();
+  return 5;
+}
 void PlotAllStations() {}
 void ShowSymbolChart() {}
-bool ChooseSymbol(std::string&) { return false; }
+bool ChooseSymbol(std::string&) {
+  return false;
+}
 void MapPositionDialog() {}
 
 }  // namespace kelm

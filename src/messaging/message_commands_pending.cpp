@@ -14,6 +14,8 @@ void ShowMessagePage() {}
 void ShowMessageHelp() {}
 void ShowTrafficLines() {}
 void EnterBulletinGroups() {}
-bool NewBulletinWaiting() { return false; }
+bool NewBulletinWaiting() {
+  return false;
+}
 
 }  // namespace kelm

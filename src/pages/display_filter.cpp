@@ -10,28 +10,38 @@
 #include "decode/station_table.h"
 #include "map/redraw.h"
 #include "map/view.h"
+#include "pages/lists.h"
 #include "platform/platform.h"
+#include "text/text.h"
 #include "transmit/beacon_timing.h"
 #include "transmit/operator_commands.h"
-#include "pages/lists.h"
-#include "text/text.h"
 
 namespace kelm {
 
 namespace {
 
-bool In(char c, std::string_view set) { return c != '\0' && set.find(c) != std::string_view::npos; }
+bool In(char c, std::string_view set) {
+  return c != '\0' && set.find(c) != std::string_view::npos;
+}
 
-bool Digipeater(char t, char c) { return t == '/' ? In(c, "#&") : In(c, "#&I_W"); }
-bool Weather(char t, char c) { return t == '/' ? In(c, "_W") : In(c, "(*:<@BDEFGHIJTW_egptw{"); }
-bool Mobile(char t, char c) { return t == '/' ? In(c, "'<=>0COPRSUXY[^abefgjkpsuv") : In(c, "0>AS^nsuv"); }
+bool Digipeater(char t, char c) {
+  return t == '/' ? In(c, "#&") : In(c, "#&I_W");
+}
+bool Weather(char t, char c) {
+  return t == '/' ? In(c, "_W") : In(c, "(*:<@BDEFGHIJTW_egptw{");
+}
+bool Mobile(char t, char c) {
+  return t == '/' ? In(c, "'<=>0COPRSUXY[^abefgjkpsuv") : In(c, "0>AS^nsuv");
+}
 
 const StationRow* RowOf(int index) {
   if (index < 0 || index >= StationRowCount) return nullptr;
   return &G.dec.StationLine[size_t(index)];
 }
 
-int Top() { return std::min(std::max(G.dec.StationTop, 0), MaxStationTop); }
+int Top() {
+  return std::min(std::max(G.dec.StationTop, 0), MaxStationTop);
+}
 
 // True when station `index` has a position that falls on the screen of the last redraw.
 bool OnScreen(int index) {

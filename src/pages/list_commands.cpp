@@ -24,13 +24,25 @@ namespace kelm {
 
 namespace {
 
-platform::ScreenModel& Scr() { return platform::Screen(); }
-int R() { return G.scr.ScreenRows; }
-bool ModeIs(std::string_view prefix) { return text::StartsWith(G.rt.DisplayMode, prefix); }
-int StationTop() { return std::clamp(G.dec.StationTop, 0, MaxStationTop); }
-int StatusTop() { return std::clamp(G.dec.StatusTop, 0, MaxStatusEntry); }
+platform::ScreenModel& Scr() {
+  return platform::Screen();
+}
+int R() {
+  return G.scr.ScreenRows;
+}
+bool ModeIs(std::string_view prefix) {
+  return text::StartsWith(G.rt.DisplayMode, prefix);
+}
+int StationTop() {
+  return std::clamp(G.dec.StationTop, 0, MaxStationTop);
+}
+int StatusTop() {
+  return std::clamp(G.dec.StatusTop, 0, MaxStatusEntry);
+}
 
-bool IsHome(const std::string& key) { return key == "H" || key == platform::ExtKey(platform::scan::Home); }
+bool IsHome(const std::string& key) {
+  return key == "H" || key == platform::ExtKey(platform::scan::Home);
+}
 
 // The entry on the list line under the list cursor, -1 when that line holds none (or holds the
 // other kind of entry).
@@ -40,7 +52,9 @@ int EntryUnderCursor(bool status) {
   return G.pages.RowEntry[size_t(row)];
 }
 
-void CursorUpOneLine() { G.pages.ListCursorY -= G.scr.CellHeight; }
+void CursorUpOneLine() {
+  G.pages.ListCursorY -= G.scr.CellHeight;
+}
 
 // Limits the view range by the kind of station before the map is centred on it.
 void LimitRangeForSymbol(char code) {

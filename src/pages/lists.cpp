@@ -31,18 +31,30 @@ namespace kelm {
 
 namespace {
 
-constexpr int FirstBodyRow = 6;  // the first list line's screen row
+constexpr int FirstBodyRow = 6;   // the first list line's screen row
 constexpr int FirstListLine = 5;  // its list-cursor line number (row = line + 1)
 
-platform::ScreenModel& Scr() { return platform::Screen(); }
-PageState& P() { return G.pages; }
-int R() { return G.scr.ScreenRows; }
-float CellH() { return G.scr.CellHeight > 0 ? G.scr.CellHeight : 8; }
+platform::ScreenModel& Scr() {
+  return platform::Screen();
+}
+PageState& P() {
+  return G.pages;
+}
+int R() {
+  return G.scr.ScreenRows;
+}
+float CellH() {
+  return G.scr.CellHeight > 0 ? G.scr.CellHeight : 8;
+}
 
-bool ModeIs(std::string_view prefix) { return text::StartsWith(G.rt.DisplayMode, prefix); }
+bool ModeIs(std::string_view prefix) {
+  return text::StartsWith(G.rt.DisplayMode, prefix);
+}
 
 // The highest row a page body may use (the rows below belong to the status and prompt lines).
-int LastBodyRow() { return R() - 2; }
+int LastBodyRow() {
+  return R() - 2;
+}
 
 // Prints an 80-column page line at `row` when it lies inside the page area.
 void PageLine(int row, std::string_view line) {
@@ -59,8 +71,12 @@ void NoteRow(int row, int entry) {
   if (row >= 0 && row < int(P().RowEntry.size())) P().RowEntry[size_t(row)] = entry;
 }
 
-int StationTop() { return std::clamp(G.dec.StationTop, 0, MaxStationTop); }
-int StatusTop() { return std::clamp(G.dec.StatusTop, 0, MaxStatusEntry); }
+int StationTop() {
+  return std::clamp(G.dec.StationTop, 0, MaxStationTop);
+}
+int StatusTop() {
+  return std::clamp(G.dec.StatusTop, 0, MaxStatusEntry);
+}
 
 // Rows 1 to 5 of a positions-type page: key, title, time and column header.
 void PositionsHeader(std::string_view mode) {
@@ -78,8 +94,7 @@ void PositionsHeader(std::string_view mode) {
 // The lines under a positions-type page: hint and menu line, track memory use, legend.
 void PositionsFooter(bool withHint) {
   ShowMenuLine(withHint);
-  Scr().PrintAt(R() - 2, 65,
-                " Track Mem" + text::NumText(std::floor(double(G.dec.TrackCount) / 2)) + "% ");
+  Scr().PrintAt(R() - 2, 65, " Track Mem" + text::NumText(std::floor(double(G.dec.TrackCount) / 2)) + "% ");
   Scr().PrintAt(R() - 1, 1,
                 " =@ KELM,  /! TNC's,  *+ OBJ's,  -_ Killd,  R Radar, S Spcl, A Alarm,  T Track ");
 }
@@ -169,7 +184,9 @@ void Follow(int& kept, int i, int j) {
 // ---------------------------------------------------------------------------------------------
 // Paging
 
-int PageSize() { return std::max(1, G.scr.ListPageLength); }
+int PageSize() {
+  return std::max(1, G.scr.ListPageLength);
+}
 
 void PageWindow(int& top, int count, int& last) {
   const int size = PageSize();
@@ -177,7 +194,8 @@ void PageWindow(int& top, int count, int& last) {
   if (top < 0) top = count / size * size;
   last = std::min(top + size, count);
   if (count > size)
-    Scr().PrintAt(5, 71, "Pg" + text::NumPrint((top + 14) / size + 1) + "of" + text::NumPrint(count / size + 1));
+    Scr().PrintAt(5, 71,
+                  "Pg" + text::NumPrint((top + 14) / size + 1) + "of" + text::NumPrint(count / size + 1));
 }
 
 void PageList(int direction) {
@@ -199,11 +217,17 @@ bool ListCursorPage() {
   return ModeIs("LS") || ModeIs("HE") || ModeIs("PO");
 }
 
-int ListCursorRow() { return int(std::floor(P().ListCursorY / CellH())) + 2; }
+int ListCursorRow() {
+  return int(std::floor(P().ListCursorY / CellH())) + 2;
+}
 
-void SetListCursorLine(int line) { P().ListCursorY = (float(line) - 0.5f) * CellH(); }
+void SetListCursorLine(int line) {
+  P().ListCursorY = (float(line) - 0.5f) * CellH();
+}
 
-void SetListCursorY(float y) { P().ListCursorY = y; }
+void SetListCursorY(float y) {
+  P().ListCursorY = y;
+}
 
 void MoveListCursor(int lines) {
   P().ListCursorStep = float(lines) * CellH();
@@ -220,8 +244,7 @@ void SelectListLine() {
   if (row < 0 || row >= int(P().RowEntry.size())) return;
   const int entry = P().RowEntry[size_t(row)];
   if (entry < 0) return;
-  const int station =
-      P().RowsAreStatus ? FindStation(G.dec.StatusLines[size_t(entry)].Mid(1, 9)) : entry;
+  const int station = P().RowsAreStatus ? FindStation(G.dec.StatusLines[size_t(entry)].Mid(1, 9)) : entry;
   if (station >= 0 && station <= StationTop()) G.dec.CurStation = station;
 }
 
@@ -235,7 +258,9 @@ void ShowPositionsPage(std::string_view key) {
   SetListCursorLine(FirstListLine);
 }
 
-void ShowPositionList() { ShowPositionsPage(""); }
+void ShowPositionList() {
+  ShowPositionsPage("");
+}
 
 void ShowStatusPage() {
   ClearScreen();
@@ -285,9 +310,10 @@ void ShowJustPage(std::string_view key, std::string_view outputTarget) {
   }
   if (!cut) start = 0;
   PageLine(row, "");
-  Scr().PrintAt(2, 3, text::Pad(" JUST SELECTED STATIONS through page" + text::NumText(start / PageSize() + 1) +
-                                    ".  Hit JUST command again for more...",
-                                78));
+  Scr().PrintAt(2, 3,
+                text::Pad(" JUST SELECTED STATIONS through page" + text::NumText(start / PageSize() + 1) +
+                              ".  Hit JUST command again for more...",
+                          78));
   PositionsFooter(key != "J");
   SetListCursorLine(FirstListLine);
   if (outputTarget == "LPT1") {
@@ -342,7 +368,8 @@ void ShowStationInfo(int index) {
   const bool onMap = ModeIs(" MP");
   if (onMap) ShowCursor();
   const bool hooked = index == G.rt.HookedIndex;
-  Scr().PrintAt(R() - 3, 1, std::string(hooked ? " Hooked " : " Cursr@ ") + std::string(row.Mid(1, 9)) + text::Space(36));
+  Scr().PrintAt(R() - 3, 1,
+                std::string(hooked ? " Hooked " : " Cursr@ ") + std::string(row.Mid(1, 9)) + text::Space(36));
   Scr().PrintAt(R() - 2, 1, " Pos:" + text::Pad(row.Mid(ColMark), 74));
   ShowMessage(hooked ? " HOOKED:  All-bcns, Cancel, Del, Move: (Move cursr, hit INS)" : "");
   if (onMap) RangeBearing(0);

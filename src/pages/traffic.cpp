@@ -21,8 +21,12 @@ namespace kelm {
 
 namespace {
 
-platform::ScreenModel& Scr() { return platform::Screen(); }
-int R() { return G.scr.ScreenRows; }
+platform::ScreenModel& Scr() {
+  return platform::Screen();
+}
+int R() {
+  return G.scr.ScreenRows;
+}
 
 void PageLine(int row, std::string_view line) {
   if (row < 1 || row > R() - 2) return;
@@ -36,11 +40,16 @@ bool JustKey(const std::string& answer, std::string& key) {
     if (answer == "I") G.rt.LastCommandKey = "*";
     return true;
   }
-  if (answer == "B") key = "obj";
-  else if (answer == "S") key = "spcl";
-  else if (answer == "D" || answer == "M" || answer == "W" || answer == "N") key = "Do" + answer;
-  else if (answer == "O") return ChooseSymbol(key);
-  else return false;
+  if (answer == "B")
+    key = "obj";
+  else if (answer == "S")
+    key = "spcl";
+  else if (answer == "D" || answer == "M" || answer == "W" || answer == "N")
+    key = "Do" + answer;
+  else if (answer == "O")
+    return ChooseSymbol(key);
+  else
+    return false;
   return true;
 }
 
@@ -69,7 +78,8 @@ void ShowChronoPage(bool withHeader, std::string_view onlyCall) {
     Scr().PrintAt(2, 21, "ONLY FROM THE STATION " + call);
     // Only this station's lines, oldest first, as many as the page area holds.
     for (int i = 1; i <= count && row <= R() - 3; ++i)
-      if (d.ChronoList[size_t(i)].Mid(1, 9) == call) PageLine(row++, text::RTrim(d.ChronoList[size_t(i)].View()));
+      if (d.ChronoList[size_t(i)].Mid(1, 9) == call)
+        PageLine(row++, text::RTrim(d.ChronoList[size_t(i)].View()));
     PageLine(row, "");
     return;
   }

@@ -3,11 +3,17 @@
 
 namespace kelm {
 
-void ControlsMenu(std::string& answer) { answer.clear(); }
+void ControlsMenu(std::string& answer) {
+  answer.clear();
+}
 void XmtMenu() {}
 void ToggleNetControl() {}
-bool NetControlOn() { return false; }
-bool EditPositionLine(StationRow&) { return false; }
+bool NetControlOn() {
+  return false;
+}
+bool EditPositionLine(StationRow&) {
+  return false;
+}
 void EnterOwnPosition(std::string&) {}
 void EnterStatusText() {}
 void SavePositionAsObject(char) {}

@@ -3,6 +3,8 @@
 
 namespace kelm {
 
-bool WxMenu(int&) { return false; }
+bool WxMenu(int&) {
+  return false;
+}
 
 }  // namespace kelm

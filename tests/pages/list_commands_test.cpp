@@ -1,9 +1,10 @@
 // The station commands of the list pages (marks, delete, purge), the latest-status commands, the
 // Find command, the ordering of the lists, and hooking and stepping between stations on the map.
+#include "pages/list_commands.h"
+
 #include <gtest/gtest.h>
 
 #include "pages/display_filter.h"
-#include "pages/list_commands.h"
 #include "pages/lists.h"
 #include "pages/pages_fixture.h"
 #include "platform/keys.h"

@@ -22,8 +22,8 @@ TEST(PageWindow, WrapsAndShowsTheIndicatorOnlyForMoreThanOnePage) {
     int wantTop, wantLast;
     const char* indicator;  // columns 71-80 of row 5, trailing blanks removed
   } cases[] = {
-      {0, 16, 0, 16, ""},              // exactly one page: no indicator
-      {0, 17, 0, 16, "Pg 1 of 2"},     // one more line makes two pages
+      {0, 16, 0, 16, ""},           // exactly one page: no indicator
+      {0, 17, 0, 16, "Pg 1 of 2"},  // one more line makes two pages
       {16, 40, 16, 32, "Pg 2 of 3"},
       {32, 40, 32, 40, "Pg 3 of 3"},
       {48, 40, 0, 16, "Pg 1 of 3"},    // paging on from the last page goes back to the first
@@ -52,16 +52,19 @@ TEST(DisplayFilter, MatchesByKindOfSymbol) {
     const char* key;
     bool match;
   } cases[] = {
-      {2, "/#", "DoD", true},   {2, "/I", "DoD", false},  {2, "SI", "DoD", true},   // I counts only as overlay
+      {2, "/#", "DoD", true},   {2, "/I", "DoD", false},
+      {2, "SI", "DoD", true},  // I counts only as overlay
       {2, "/_", "DoD", false},  {2, "\\_", "DoD", true},
-      {2, "/_", "DoW", true},   {2, "/W", "DoW", true},   {2, "/*", "DoW", false},  {2, "\\*", "DoW", true},
-      {2, "/>", "DoM", true},   {2, "/A", "DoM", false},  {2, "\\A", "DoM", true},  {2, "\\>", "DoM", true},
-      {2, "/>", "DoN", true},   {2, "/_", "DoN", true},   {2, "/#", "DoN", false},
-      {2, "/#", "", true},      {2, "/#", "DoT", true},
-      {1, "/-", "spcl", true},  {2, "/-", "spcl", false},
-      {1, "/-", "obj", true},   {2, "/-", "obj", false},
-      {2, "/>", "/>", true},    {2, "\\>", "/>", false},
-      {2, "/>", "nonsense", false},
+      {2, "/_", "DoW", true},   {2, "/W", "DoW", true},
+      {2, "/*", "DoW", false},  {2, "\\*", "DoW", true},
+      {2, "/>", "DoM", true},   {2, "/A", "DoM", false},
+      {2, "\\A", "DoM", true},  {2, "\\>", "DoM", true},
+      {2, "/>", "DoN", true},   {2, "/_", "DoN", true},
+      {2, "/#", "DoN", false},  {2, "/#", "", true},
+      {2, "/#", "DoT", true},   {1, "/-", "spcl", true},
+      {2, "/-", "spcl", false}, {1, "/-", "obj", true},
+      {2, "/-", "obj", false},  {2, "/>", "/>", true},
+      {2, "\\>", "/>", false},  {2, "/>", "nonsense", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MatchDisplayFilter(c.index, c.symbol, c.key), c.match) << c.symbol << " " << c.key;
