@@ -3,6 +3,9 @@
 // stations so the table is full, and the keys H, L, A and P typed in turn. The time measured runs
 // from writing the key to the terminal output carrying the title of the page the key shows.
 // Median, 99th percentile and the slowest answer are reported as counters (milliseconds).
+// A second benchmark times the station's own work for the same keys in-process (the key step
+// that draws the page, 302 stations and full status and traffic lists), free of the terminal and
+// of the machine's scheduling.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
@@ -18,6 +21,14 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "core/keyboard.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "platform/headless_backend.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "text/text.h"
 
 namespace {
 
@@ -154,5 +165,41 @@ void BM_PageKeyOnABusyStation(benchmark::State& state) {
   state.counters["max_ms"] = samples.back() * 1e3;
 }
 BENCHMARK(BM_PageKeyOnABusyStation)->UseManualTime()->Iterations(400)->Unit(benchmark::kMillisecond);
+
+void BM_PageKeyStep(benchmark::State& state) {
+  using namespace kelm;
+  ResetStation();
+  auto previous = platform::InstallPlatform(std::make_unique<platform::HeadlessBackend>());
+  std::string pendingKey;
+  ComputeScreenRows(pendingKey);
+  auto& d = G.dec;
+  d.StationLine[0] = "N0MY      @211400z3940.00N/10450.00W-Own station";
+  for (int i = 1; i <= StationCount; ++i) {
+    const std::string call = text::Pad("BN" + std::to_string(i), 9);
+    d.StationLine[size_t(i)] = call + " !211400z3940.00N/10450.00W-Bench station " + std::to_string(i);
+    if (i < MaxStatusLines) d.StatusLines[size_t(i)] = call + " 211400 >Bench status " + std::to_string(i);
+    if (i <= MaxChrono) d.ChronoList[size_t(i)] = call + " 211400 >Bench status " + std::to_string(i);
+  }
+  d.StationTop = StationCount;
+  d.StatusTop = MaxStatusLines - 1;
+  d.ChronoCount = MaxChrono;
+  // The last key pages the chronological page on.
+  const std::string keys[] = {"P", "H", "L", "A", platform::ExtKey(platform::scan::PgDn)};
+  std::vector<double> samples;
+  size_t k = 0;
+  for (auto _ : state) {
+    G.rt.PendingKey = keys[k++ % 5];
+    const auto start = Clock::now();
+    KeyboardStep();
+    const double s = Since(start);
+    samples.push_back(s);
+    state.SetIterationTime(s);
+  }
+  platform::InstallPlatform(std::move(previous));
+  std::sort(samples.begin(), samples.end());
+  state.counters["median_ms"] = samples[samples.size() / 2] * 1e3;
+  state.counters["max_ms"] = samples.back() * 1e3;
+}
+BENCHMARK(BM_PageKeyStep)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
