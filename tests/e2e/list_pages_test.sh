@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.sh"
 st="$E2E_TMP/station"
 e2e_stations "$E2E_TMP/traffic.txt" 40
 # The playing starts once the station has surely opened the port and initialised the TNC.
-e2e_tncsim --link "$E2E_TMP/tnc" --play "$E2E_TMP/traffic.txt" --rate 50 --start-delay 6 --quiet
+e2e_tncsim --link "$E2E_TMP/tnc" --play "$E2E_TMP/traffic.txt" --rate 50 --start-delay 8 --quiet
 for _ in $(seq 50); do [ -e "$E2E_TMP/tnc" ] && break; sleep 0.1; done
 e2e_station "$st" "$E2E_TMP/tnc"
 e2e_start "'$E2E_BUILD/kelm' --dir '$st'"
