@@ -5,6 +5,7 @@
 #include "core/prompts.h"
 #include "core/setup_menu.h"
 #include "core/state.h"
+#include "decode/df.h"
 #include "files/config.h"
 #include "files/persistence.h"
 #include "map/redraw.h"
@@ -58,6 +59,7 @@ void DispatchExtended(int scanCode) {
     case platform::scan::Right: MoveMapCursor(0, 5); break;
     case platform::scan::Left: MoveMapCursor(0, -5); break;
     case platform::scan::End: ReturnToHomeView(); break;
+    case platform::scan::F5: FadePointKey(); break;
     case 31: {  // Alt-S: the SETUP menu, then save or show the positions as it answers
       std::string answer;
       SetupMenu(answer);
