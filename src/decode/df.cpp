@@ -133,7 +133,8 @@ void EnterPhg(PhgMode mode, StationRow& row) {
   n = 3;
   const int g = AskNumber("Antenna GAIN in dB [3]", n) ? GainDigit(n) : 3;
   n = 0;
-  const int d = AskNumber("Direction of your best horizon (0=omni, 360=north, etc)", n) ? DirectivityDigit(n) : 0;
+  const int d =
+      AskNumber("Direction of your best horizon (0=omni, 360=north, etc)", n) ? DirectivityDigit(n) : 0;
   WritePhg(mode, first, h, g, d, row);
 }
 

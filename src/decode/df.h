@@ -16,9 +16,9 @@ namespace kelm {
 enum class PhgMode { Phg, Dfs };
 
 // The extension digits. Each is limited to 0..9.
-int PowerDigit(float watts);        // integer part of the square root of the watts
-int HeightDigit(float feet);        // integer part of log2(feet / 10) + 0.5, 0 for 0 ft or less
-int GainDigit(float decibels);      // the dB, 0 below 1
+int PowerDigit(float watts);          // integer part of the square root of the watts
+int HeightDigit(float feet);          // integer part of log2(feet / 10) + 0.5, 0 for 0 ft or less
+int GainDigit(float decibels);        // the dB, 0 below 1
 int DirectivityDigit(float degrees);  // integer part of degrees / 45 + 0.5 (0 omni, 8 north)
 // Writes «PHGphgd/» or «DFSshgd/» into columns 38-45 of `row`, first moving a comment that is not
 // an extension to column 46; nothing for an area object (symbol "l").

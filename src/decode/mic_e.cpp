@@ -21,7 +21,8 @@ using view::MidView;
 
 namespace {
 
-constexpr std::string_view MessageTexts = "Off duty..Enroute...In ServiceReturning.Committed.Special...Priority..EMERGENCY!";
+constexpr std::string_view MessageTexts =
+    "Off duty..Enroute...In ServiceReturning.Committed.Special...Priority..EMERGENCY!";
 
 // One destination character: its latitude digit (or blank), its flag, and whether it marks a
 // custom message.
@@ -56,11 +57,20 @@ void AppendValue(std::string& to, int v) {
 std::string_view MicEKind(std::string_view payload) {
   std::string_view kind;
   switch (CharAt(payload, 1)) {
-    case 29: kind = "Mic-b"; break;
-    case '`': kind = "Mic-E"; break;
-    case 28: kind = "Old-b"; break;
-    case '\'': kind = "Old-E"; break;
-    default: break;
+    case 29:
+      kind = "Mic-b";
+      break;
+    case '`':
+      kind = "Mic-E";
+      break;
+    case 28:
+      kind = "Old-b";
+      break;
+    case '\'':
+      kind = "Old-E";
+      break;
+    default:
+      break;
   }
   if (CharAt(payload, 10) == '>') kind = "TH-D7";
   return kind;
