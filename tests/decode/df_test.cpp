@@ -103,10 +103,10 @@ TEST_F(Df, BeamHeadingExpiresAfterTwoHours) {
   station_.vb().TypeKeys("120\r\r");
   EnterDfReport(Own());
   station_.vb().Advance(7100);
-  ExpireBeamHeading();
+  ActivityTick();  // the hourly shift
   EXPECT_EQ(OwnCols(45, 5), "/120/");
   station_.vb().Advance(200);
-  ExpireBeamHeading();
+  ActivityTick();
   EXPECT_EQ(OwnCols(38, 36), "Beam heading canceled after 2 hours ");
   EXPECT_EQ(G.dec.BeamHeadingTime, 0);
 }
@@ -144,6 +144,15 @@ TEST_F(Df, FadePointNames) {
   for (int i = 1; i <= G.dec.StationTop; ++i) rows += G.dec.StationLine[size_t(i)].Mid(1, 9) == "(0MY)B1  ";
   EXPECT_EQ(rows, 2);
   EXPECT_FALSE(RowOf("(0MY)B0").empty());
+}
+
+TEST_F(Df, F5KeyAddsAFadePointAtTheCursor) {
+  G.view.CursorLat = 49.05833f;
+  G.view.CursorLon = 72.02917f;
+  station_.Key(std::string("\0?", 2));  // F5
+  station_.Key("\r");
+  station_.Pass();
+  EXPECT_EQ(Cols(RowOf("(0MY)A1"), 11, 37), "+211405z4903.50N/07201.75W/Fade point");
 }
 
 TEST_F(Df, FadeConfigurationWrapsAfterZ) {
