@@ -10,6 +10,7 @@
 #include "core/prompts.h"
 #include "core/setup_menu.h"
 #include "core/state.h"
+#include "decode/df.h"
 #include "decode/operator_entry.h"
 #include "decode/station_table.h"
 #include "decode/telemetry.h"
@@ -328,15 +329,6 @@ void AltSetupKey() {
     ShowPositionList();
     DrawOperStatus();
   }
-}
-
-void FadePointKey() {
-  std::string row;
-  AddFadePoint(G.rt.WorkLine.Mid(ColPosition, 18), row);
-  if (row.empty()) return;
-  AddStation(text::Left(row, 9));
-  G.rt.WorkLine = row;
-  CommitStationRow();
 }
 
 void ScreenRowsKey() {

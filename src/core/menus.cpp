@@ -161,7 +161,7 @@ void InputMenu() {
   G.rt.WorkLine = G.dec.StationLine[0].View();
   StationRow& own = G.rt.WorkLine;
   if (key == "P") {
-    EnterPhg(PhgMode, own);
+    EnterPhg(PhgMode::Phg, own);
   } else if (key == "D") {
     EnterDfReport(own);
     DrawMapCursor();

@@ -6,10 +6,5 @@ namespace kelm {
 bool EnterObject() {
   return false;
 }
-void EnterPhg(int, StationRow&) {}
-void EnterDfReport(StationRow&) {}
-void AddFadePoint(std::string_view, std::string& row) {
-  row.clear();
-}
 
 }  // namespace kelm
