@@ -13,6 +13,7 @@
 #include "map/view_state.h"
 #include "serial/serial_state.h"
 #include "text/text.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 
@@ -96,6 +97,7 @@ struct Globals {
   SerialState ser;        // ports, TNC line reader and view ring
   MapState map;           // map list, map slots and the map chosen for the view
   ViewState view;         // map view: projection, cursor, zoom, redraw bookkeeping
+  TransmitState tx;       // beacon scheduler, own packets, paths (transmit side)
 };
 
 extern Globals G;
