@@ -236,7 +236,11 @@ void ModeNote() {
 void DigipeatCheck() {
   const auto& s = G.set;
   const std::string& path = G.ser.PathSetInTnc;
-  if (SecondsSince(G.ser.LastTransmitTime) <= 13 || !s.TncPortOn || !s.TransmitOn) return;
+  // A plain difference: the mark an hour ahead keeps the check quiet until the next frame sets the
+  // time again (a frame sent just before midnight still counts after it).
+  float since = Now() - G.ser.LastTransmitTime;
+  if (since < -43200) since += 86400;
+  if (since <= 13 || !s.TncPortOn || !s.TransmitOn) return;
   if (path.size() <= 7 || Mid(path, 6, 4) == "GATE") return;
   G.ser.LastTransmitTime = Now() + 3600;
   if (SecondsSince(G.dec.LastOwnHeardTime) > 23 && !s.MscatterOn)
