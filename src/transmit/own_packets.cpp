@@ -105,16 +105,21 @@ std::string TimeStampLocal() {
 // ---- Packet texts ----------------------------------------------------------------------------
 
 std::string CompressedPositionText(const StationRow& row) {
-  const RowPosition p = RowLatLon(row.View());
-  char table = p.table;
+  // The position digits are read in double precision here: a single-precision value would move
+  // the last base-91 digit.
+  double lat = text::Val(row.Mid(19, 2)) + text::Val(row.Mid(21, 5)) / 60;
+  double lon = text::Val(row.Mid(28, 3)) + text::Val(row.Mid(31, 5)) / 60;
+  if (UCase(row.Mid(26, 1)) == "S") lat = -lat;
+  if (UCase(row.Mid(36, 1)) == "E") lon = -lon;
+  char table = row.At(ColTable);
   if (table >= '0' && table <= '9') table = char(table - '0' + 'a');
-  const long y = std::lround(std::floor((90.0 - double(p.lat)) * 380926.0));
-  const long x = std::lround(std::floor((180.0 - double(p.lon)) * 190463.0));
+  const long y = std::lround(std::floor((90.0 - lat) * 380926.0));
+  const long x = std::lround(std::floor((180.0 - lon) * 190463.0));
   std::string out;
   out += table;
   out += Base91(y);
   out += Base91(x);
-  out += p.code;
+  out += row.At(ColSymbol);
   const char sep = row.At(41);
   if (sep == '/' && InStr(row.Mid(38, 7), "%") == 0 && row.At(38) != 'P') {
     const double course = std::fmod(text::Val(row.Mid(38, 3)), 360.0);
@@ -142,7 +147,7 @@ std::string PositionPacketText(StationRow& own) {
   if (plainForm) own.SetMid(11, "@" + OwnTimeStamp());
 
   if (G.set.CompressedOn) {
-    const int commentAt = copy.At(41) == '/' ? 46 : ColComment;
+    const int commentAt = copy.At(41) == '/' ? 45 : ColComment;
     const std::string comment(copy.Mid(commentAt));
     copy.SetMid(ColPosition, CompressedPositionText(copy) + comment + std::string(80, ' '));
   }
@@ -191,7 +196,7 @@ std::string ObjectPacketText(int index) {
   const char marker = row.At(ColKind) == '_' ? '_' : '*';
   std::string body(row.Mid(ColTime));
   if (G.set.CompressedOn) {
-    const int commentAt = row.At(41) == '/' ? 46 : ColComment;
+    const int commentAt = row.At(41) == '/' ? 45 : ColComment;
     body = std::string(row.Mid(ColTime, 7)) + CompressedPositionText(row) + std::string(row.Mid(commentAt));
   }
   return ";" + std::string(row.Mid(1, 9)) + marker + body;
@@ -483,9 +488,7 @@ void ToggleNetControl() {
   }
   G.tx.NetControlOn = true;
   G.tx.NetControlIndex = 1;
-  float period = G.tx.NetControlPeriod;
-  Ask("Enter cycle period", period);
-  G.tx.NetControlPeriod = period;
+  G.tx.NetControlPeriod = Ask("Enter cycle period", G.tx.NetControlPeriod).number;
 }
 
 void NetControlStep() {

@@ -37,6 +37,8 @@ class SimTncChannel : public platform::Channel {
   std::vector<Logged> log;  // every frame sent, in order
   std::string echoDigi;     // when set, every frame comes back through this digipeater
   double echoDelay = 2;     // seconds until it does
+  std::string written;      // every byte the station wrote
+  std::vector<double> ctrlCTimes;  // epoch seconds of each Ctrl-C written (command mode entered)
 
   int BytesWaiting() override {
     Deliver();
@@ -56,6 +58,9 @@ class SimTncChannel : public platform::Channel {
   }
   int Write(std::string_view bytes) override {
     const double now = platform::EpochNow();
+    written += bytes;
+    for (char c : bytes)
+      if (c == '\x03') ctrlCTimes.push_back(now);
     tnc.Input(bytes, now);
     for (tncsim::Frame& f : tnc.TakeFrames()) {
       log.push_back({now, float(platform::SecondsSinceMidnight()), f.MonitorLine(), f});

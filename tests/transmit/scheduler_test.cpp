@@ -53,6 +53,7 @@ TEST(Scheduler, FirstPositionTwoAndFirstStatusEightSecondsAfterThePortOpens) {
 }
 
 struct CeilingCase {
+  const char* name;
   const char* path;
   float maxBeacon;
   float ceiling;
@@ -87,12 +88,13 @@ TEST_P(StatusDecay, GrowsFrom300ToTheCeilingAndStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, StatusDecay,
-                         ::testing::Values(CeilingCase{" VIA RELAY,WIDE", 1800, 900},
-                                           CeilingCase{" VIA WIDE", 1800, 600},
-                                           CeilingCase{" VIA RELAY,WIDE", 500, 500},
-                                           CeilingCase{" VIA WIDE", 500, 500},
-                                           CeilingCase{"", 500, 500},
-                                           CeilingCase{" VIA WIDE,WIDE,WIDE,WIDE", 500, 500}));
+                         ::testing::Values(CeilingCase{"TwoHops", " VIA RELAY,WIDE", 1800, 900},
+                                           CeilingCase{"OneHop", " VIA WIDE", 1800, 600},
+                                           CeilingCase{"TwoHopsMax500", " VIA RELAY,WIDE", 500, 500},
+                                           CeilingCase{"OneHopMax500", " VIA WIDE", 500, 500},
+                                           CeilingCase{"NoDigisMax500", "", 500, 500},
+                                           CeilingCase{"FourHopsMax500", " VIA WIDE,WIDE,WIDE,WIDE", 500, 500}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Scheduler, PositionPeriodCapsAtMaxBeaconSecsWhateverThePath) {
   AirStation a;
