@@ -330,7 +330,7 @@ void AreaField(StationRow& line, std::string& prefix) {
   const Reply color = Ask("Select color.  (0 to 8 are dim, 9 to 15 are bright)");
   std::string c = color.Empty() ? "5" : Left(color.upper, 2);
   if (c.size() == 1) c = "/" + c;
-  char two[8];
+  char two[16];
   std::snprintf(two, sizeof two, "%02d", latSize);
   std::string field = std::to_string(digit) + two + c;
   std::snprintf(two, sizeof two, "%02d", lonSize);
