@@ -13,7 +13,9 @@ namespace kelm {
 __attribute__((weak)) void MessageStep(std::string_view) {}
 __attribute__((weak)) void MessageLinesMidnight() {}
 __attribute__((weak)) void SetMessageLineDue(int, float) {}
-__attribute__((weak)) std::string ChooseSymbol() { return ""; }
+__attribute__((weak)) std::string ChooseSymbol() {
+  return "";
+}
 __attribute__((weak)) void StreetsMenu() {}
 
 }  // namespace kelm

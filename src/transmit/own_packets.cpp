@@ -451,7 +451,9 @@ void ToggleUplink(int index) {
   }
 }
 
-void KillObject(int index) { DeleteStation(index); }
+void KillObject(int index) {
+  DeleteStation(index);
+}
 
 void MoveHookedStation() {
   const int h = G.rt.HookedIndex;

@@ -39,8 +39,12 @@ std::string AskUpper(std::string_view prompt) {
 }
 
 // The path of a slot: the text from its 3rd character, trailing blanks removed.
-std::string SlotPath(const std::string& slot) { return RTrim(Mid(slot, 3)); }
-std::string SlotName(const std::string& slot) { return Left(slot, 2); }
+std::string SlotPath(const std::string& slot) {
+  return RTrim(Mid(slot, 3));
+}
+std::string SlotName(const std::string& slot) {
+  return Left(slot, 2);
+}
 
 // The slot holding the two-letter name, 0 none.
 int FindSlot(std::string_view name) {
@@ -91,7 +95,8 @@ void SelectPath(int mode) {
       const AltPath& alt = G.set.AltPaths[size_t(i)];
       const double r = platform::Rnd();
       if (r > 1 - alt.percent / 100.0) {
-        if (const int slot = FindSlot(alt.name)) G.tx.PathForThisFrame = SlotPath(G.set.DigiPathSlots[size_t(slot)]);
+        if (const int slot = FindSlot(alt.name))
+          G.tx.PathForThisFrame = SlotPath(G.set.DigiPathSlots[size_t(slot)]);
       }
     }
   }

@@ -29,7 +29,9 @@ using text::NumText;
 
 namespace {
 
-bool Forced() { return G.tx.XmtNow == "X"; }
+bool Forced() {
+  return G.tx.XmtNow == "X";
+}
 
 // The hops of the default path: one more than its commas before any "/".
 int PathHops() {
@@ -110,7 +112,8 @@ void PositionStep() {
   if (PositionChanged(now, before)) {
     tx.PositionPeriod = 4;
     if (s.GpsOn || s.GpsPortMode != 0) tx.PositionPeriod = s.AuxTransmitSecs / 2;
-    if (s.DfUnitKind != 0 || s.DfspMode != 0 || s.WxStationKind != 0) tx.PositionPeriod = s.AuxTransmitSecs / 2;
+    if (s.DfUnitKind != 0 || s.DfspMode != 0 || s.WxStationKind != 0)
+      tx.PositionPeriod = s.AuxTransmitSecs / 2;
   }
   if (tx.SpecialSymbolAt != 0 && SecondsSince(tx.SpecialSymbolAt) > 1800) {
     OwnStationLine().Set(ColSymbol, '/');
@@ -162,7 +165,13 @@ void OwnPacketDigipeated() {
   tx.NextPositionDue = tx.NextStatusDue = Now() + G.set.MaxBeaconSecs;
 }
 
-void SetNextPositionDue(float secondsSinceMidnight) { G.tx.NextPositionDue = secondsSinceMidnight; }
+void SetNextPositionDue(float secondsSinceMidnight) {
+  G.tx.NextPositionDue = secondsSinceMidnight;
+}
+
+void AuxReadingArrived() {
+  if (SecondsSince(G.tx.NextPositionDue) > G.set.AuxTransmitSecs) G.tx.NextPositionDue = Now() - 1;
+}
 
 void FastStartStep() {
   auto& tx = G.tx;

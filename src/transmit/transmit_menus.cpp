@@ -22,7 +22,9 @@ using text::NumText;
 
 namespace {
 
-void Toggle(bool& b) { b = !b; }
+void Toggle(bool& b) {
+  b = !b;
+}
 
 // A question answered with a number; `number` keeps its value when nothing is typed.
 std::string AskNumber(std::string_view prompt, float& number) {
@@ -50,13 +52,27 @@ void XmtMenu() {
     case 'A':
       if (!G.set.SpaceOn) SchedulerPass();
       break;
-    case 'B': MessageStep("B"); break;
-    case 'C': SendCq(); break;
-    case 'L': G.rt.DelayedAckCounter = 26; break;
-    case 'S': StatusStep(); break;
-    case 'P': PositionStep(); break;
-    case 'O': ObjectsStep(); break;
-    case 'Q': QueryMenu(); break;
+    case 'B':
+      MessageStep("B");
+      break;
+    case 'C':
+      SendCq();
+      break;
+    case 'L':
+      G.rt.DelayedAckCounter = 26;
+      break;
+    case 'S':
+      StatusStep();
+      break;
+    case 'P':
+      PositionStep();
+      break;
+    case 'O':
+      ObjectsStep();
+      break;
+    case 'Q':
+      QueryMenu();
+      break;
     case 'M': {
       float n = 0;
       AskNumber("Which MSG line", n);
@@ -64,7 +80,9 @@ void XmtMenu() {
       MessageStep("");
       break;
     }
-    default: tx.LastXmtCommandTime = 0; break;  // a mistyped letter costs no waiting time
+    default:
+      tx.LastXmtCommandTime = 0;
+      break;  // a mistyped letter costs no waiting time
   }
   // Only what was chosen goes out forced; the next scheduler pass runs on the due times again.
   tx.XmtNow.clear();
@@ -77,19 +95,36 @@ void ControlsMenu(std::string& answerOut) {
   answerOut = key;
   const char k = key.empty() ? '\0' : key[0];
   switch (k) {
-    case 'B': BandsMenu(); break;
-    case 'C': CwMenu(); break;
-    case 'D': Toggle(s.DeadReckoningOn); break;
-    case 'F': FiltersMenu(); break;
-    case 'L': Toggle(s.LogOn); break;
-    case 'M': Toggle(s.MetricOn); break;
-    case 'S': StreetsMenu(); break;
-    case 'U': Toggle(s.UplinksOn); break;
+    case 'B':
+      BandsMenu();
+      break;
+    case 'C':
+      CwMenu();
+      break;
+    case 'D':
+      Toggle(s.DeadReckoningOn);
+      break;
+    case 'F':
+      FiltersMenu();
+      break;
+    case 'L':
+      Toggle(s.LogOn);
+      break;
+    case 'M':
+      Toggle(s.MetricOn);
+      break;
+    case 'S':
+      StreetsMenu();
+      break;
+    case 'U':
+      Toggle(s.UplinksOn);
+      break;
     case 'X':
       Toggle(s.TransmitOn);
       if (s.TransmitOn) G.rt.NetMinimizeOn = false;
       break;
-    default: break;
+    default:
+      break;
   }
   DrawSetupStatus();
 }
@@ -116,13 +151,21 @@ void FiltersMenu() {
       if (s.JunkFilterOn) {
         std::string show = "X";
         float unused = 0;
-        AskLine(show, unused, "The JUNK filter will slow packet processing.  May be a problem on slow PC's...");
+        AskLine(show, unused,
+                "The JUNK filter will slow packet processing.  May be a problem on slow PC's...");
       }
       break;
-    case 'L': PathLengthLimitPrompt(); break;
-    case 'O': Toggle(s.OtherFilterOn); break;
-    case 'P': Toggle(s.PosFilterOn); break;
-    default: break;
+    case 'L':
+      PathLengthLimitPrompt();
+      break;
+    case 'O':
+      Toggle(s.OtherFilterOn);
+      break;
+    case 'P':
+      Toggle(s.PosFilterOn);
+      break;
+    default:
+      break;
   }
 }
 
@@ -130,8 +173,9 @@ void PosRateSetup() {
   auto& s = G.set;
   const bool device = s.GpsOn || s.WxStationKind != 0 || s.DfUnitKind != 0 || s.DfspMode != 0;
   if (device) {
-    AskNumber("Enter desired GPS/LORAN/WX/DF screen refresh period in secs (" + NumText(s.AuxRefreshSecs) + ") ",
-              s.AuxRefreshSecs);
+    AskNumber(
+        "Enter desired GPS/LORAN/WX/DF screen refresh period in secs (" + NumText(s.AuxRefreshSecs) + ") ",
+        s.AuxRefreshSecs);
     if (s.DfUnitKind != 0 && s.AuxRefreshSecs < 1) s.AuxRefreshSecs = 1;
     if (s.WxStationKind != 0 && s.AuxRefreshSecs < 5) s.AuxRefreshSecs = 5;
     if ((s.GpsOn || s.StreetOutputOn) && s.AuxRefreshSecs < 5) s.AuxRefreshSecs = 5;
@@ -177,7 +221,9 @@ void MeteorScatterSetup() {
   s.MscatterSector = std::clamp(int(chosen), 1, 4);
 }
 
-void ClearDigipeatSeen() { G.tx.SpaceSuccess = false; }
+void ClearDigipeatSeen() {
+  G.tx.SpaceSuccess = false;
+}
 
 void RestartStatusBeacon(float periodSecs) {
   G.tx.StatusPeriod = periodSecs;

@@ -34,10 +34,10 @@ class SimTncChannel : public platform::Channel {
   };
 
   tncsim::SimTnc tnc;
-  std::vector<Logged> log;  // every frame sent, in order
-  std::string echoDigi;     // when set, every frame comes back through this digipeater
-  double echoDelay = 2;     // seconds until it does
-  std::string written;      // every byte the station wrote
+  std::vector<Logged> log;         // every frame sent, in order
+  std::string echoDigi;            // when set, every frame comes back through this digipeater
+  double echoDelay = 2;            // seconds until it does
+  std::string written;             // every byte the station wrote
   std::vector<double> ctrlCTimes;  // epoch seconds of each Ctrl-C written (command mode entered)
 
   int BytesWaiting() override {

@@ -59,7 +59,8 @@ TEST(ControlsMenu, TogglesTheSwitchesAndXmtEndsANetMinimizeHold) {
   struct Toggle {
     const char* key;
     bool* value;
-  } toggles[] = {{"D", &G.set.DeadReckoningOn}, {"L", &G.set.LogOn}, {"M", &G.set.MetricOn}, {"U", &G.set.UplinksOn}};
+  } toggles[] = {
+      {"D", &G.set.DeadReckoningOn}, {"L", &G.set.LogOn}, {"M", &G.set.MetricOn}, {"U", &G.set.UplinksOn}};
   for (const Toggle& t : toggles) {
     const bool was = *t.value;
     a.st.Type(t.key);
@@ -90,7 +91,8 @@ TEST(FiltersMenu, SetsTheReceiveFilters) {
   a.st.Type("F60\r");
   ControlsMenu(answer);
   EXPECT_EQ(G.set.FadeMinutes, 60);
-  for (auto [key, value] : {std::pair{"H", &G.set.HfGateFilterOn}, {"O", &G.set.OtherFilterOn}, {"P", &G.set.PosFilterOn}}) {
+  for (auto [key, value] :
+       {std::pair{"H", &G.set.HfGateFilterOn}, {"O", &G.set.OtherFilterOn}, {"P", &G.set.PosFilterOn}}) {
     const bool was = *value;
     a.st.Type(key);
     FiltersMenu();
@@ -159,10 +161,30 @@ TEST(Countdown, FieldsByTimeLeft) {
   struct Case {
     float seconds;
     std::string text;
-  } cases[] = {{-1, "--"},     {5, "5 "},     {45.7f, "45"},       {59, "59"},      {60, "1m"},
-               {599, "9m"},   {600, "'0"},  {1199, "'9"},         {1200, "\"0"},   {1799, "\"9"},
-               {1800, "\xF0" "0"}, {2399, "\xF0" "9"}, {2400, "f0"}, {2999, "f9"}, {3000, "\xAF" "0"},
-               {3600, "\xAF" "0"}};
+  } cases[] = {{-1, "--"},
+               {5, "5 "},
+               {45.7f, "45"},
+               {59, "59"},
+               {60, "1m"},
+               {599, "9m"},
+               {600, "'0"},
+               {1199, "'9"},
+               {1200, "\"0"},
+               {1799, "\"9"},
+               {1800,
+                "\xF0"
+                "0"},
+               {2399,
+                "\xF0"
+                "9"},
+               {2400, "f0"},
+               {2999, "f9"},
+               {3000,
+                "\xAF"
+                "0"},
+               {3600,
+                "\xAF"
+                "0"}};
   for (const Case& c : cases) EXPECT_EQ(CountdownField(c.seconds), c.text) << c.seconds;
   // The two PC characters are drawn as their Unicode look-alikes.
   EXPECT_EQ(platform::PcCharToUnicode(240), 0x2261u);
@@ -196,7 +218,8 @@ TEST(DayOfStation, FullTableAndTwentyOwnObjectsStayWithinTheTncLineLimit) {
     AddStation(name);
     const char kind = i % 15 == 0 ? '+' : '*';
     G.dec.StationLine[size_t(G.dec.CurStation)] =
-        name + " " + kind + "011000z3859.11N/07629.11W>090/045 an object comment as long as the row allows it";
+        name + " " + kind +
+        "011000z3859.11N/07629.11W>090/045 an object comment as long as the row allows it";
   }
   ASSERT_EQ(G.dec.StationTop, MaxStationTop);
   a.st.RunFor(86400);
@@ -207,7 +230,8 @@ TEST(DayOfStation, FullTableAndTwentyOwnObjectsStayWithinTheTncLineLimit) {
     objects += l.frame.text[0] == ';';
   }
   EXPECT_GT(objects, 20u * 20);
-  for (int i = 15; i <= MaxStationTop; i += 15) EXPECT_FALSE(a.tnc->Frames(";" + text::Pad("OBJ" + std::to_string(i), 9)).empty()) << i;
+  for (int i = 15; i <= MaxStationTop; i += 15)
+    EXPECT_FALSE(a.tnc->Frames(";" + text::Pad("OBJ" + std::to_string(i), 9)).empty()) << i;
 }
 
 }  // namespace

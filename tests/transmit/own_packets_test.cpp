@@ -1,6 +1,8 @@
 // The texts of the own packets as the simulated TNC sends them on the air: the position report in
 // each format, the status report, own objects alive and killed, the fallback beacon left in the
 // TNC, the CQ and the query; and the operator commands that edit them.
+#include "transmit/own_packets.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "files/config.h"
 #include "transmit/air_fixture.h"
 #include "transmit/game.h"
-#include "transmit/own_packets.h"
 #include "transmit/scheduler.h"
 #include "transmit/time_stamps.h"
 #include "transmit/transmit_menus.h"
@@ -54,9 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, PositionText,
     ::testing::Values(
         PositionCase{"FixedStationWithoutTimeStamp", Fixed, nullptr, "=3859.11N/07629.11W- home"},
-        PositionCase{"MovingStationWithTimeStamp", Mobile, nullptr, "@011000z3859.11N/07629.11W>090/045 mobile"},
-        PositionCase{"WeatherStationAlwaysTimeStamped", "NOCALL    @011000z3859.11N/07629.11W_.../...g005t077UII",
-                     nullptr, "@011000z3859.11N/07629.11W_.../...g005t077UII"},
+        PositionCase{"MovingStationWithTimeStamp", Mobile, nullptr,
+                     "@011000z3859.11N/07629.11W>090/045 mobile"},
+        PositionCase{"WeatherStationAlwaysTimeStamped",
+                     "NOCALL    @011000z3859.11N/07629.11W_.../...g005t077UII", nullptr,
+                     "@011000z3859.11N/07629.11W_.../...g005t077UII"},
         PositionCase{"GpsInUseAlwaysTimeStamped", Fixed, [] { G.set.GpsPortMode = -1; },
                      "@011000z3859.11N/07629.11W- home"},
         PositionCase{"Compressed", Fixed, [] { G.set.CompressedOn = true; }, "=/:h_);/mR-  C home"},
@@ -71,7 +74,8 @@ TEST(CompressedPosition, DecodesBackToTheRowPositionWithinItsResolution) {
   auto value = [](const std::string& s, int at) {
     return (s[size_t(at)] - 33) * 8281.0 + (s[size_t(at + 1)] - 33) * 91.0 + (s[size_t(at + 2)] - 33);
   };
-  for (const char* pos : {"3859.11N/07629.11W", "0000.01S\\17959.99E", "8959.99N/17959.99W", "4512.34S507000.00E"}) {
+  for (const char* pos :
+       {"3859.11N/07629.11W", "0000.01S\\17959.99E", "8959.99N/17959.99W", "4512.34S507000.00E"}) {
     StationRow row(std::string("X         @011000z") + pos + "-");
     const std::string c = CompressedPositionText(row);
     ASSERT_EQ(c.size(), 13u) << pos;
@@ -206,8 +210,8 @@ TEST(EnterOwnPosition, RefusesBadFormatThenEditsAndMakesThePositionDue) {
   a.Start();
   G.set.ViewRange = 2;  // full precision
   // Latitude without a hemisphere... then a good pair; then course, speed, comment, time, yes.
-  a.st.Type("3900.50N\r7700.25W\r");           // longitude without its leading zero: refused
-  a.st.Type("3900.50N\r07700.25W\r");          // accepted
+  a.st.Type("3900.50N\r7700.25W\r");   // longitude without its leading zero: refused
+  a.st.Type("3900.50N\r07700.25W\r");  // accepted
   a.st.Type("180\r010\rPortable\r\rY\r");
   EnterOwnPosition();
   const StationRow& own = OwnStationLine();

@@ -2,6 +2,8 @@
 // command, conv) only when the frame's path differs, and not before 5 s after the last frame; the
 // alternates win their share; named paths; the Digipath menu; reading the TNC's path back; the
 // warnings against gateway and echo paths; the band switch; the path page.
+#include "transmit/paths.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,7 +12,6 @@
 #include "decode/station_table.h"
 #include "serial/tnc_control.h"
 #include "transmit/air_fixture.h"
-#include "transmit/paths.h"
 #include "transmit/scheduler.h"
 
 namespace kelm {
@@ -67,7 +68,8 @@ TEST(SelectPath, AlternatesWinTheirShareOverAThousandFrames) {
   EXPECT_NEAR(used["WIDE"], 250, 60);
   // Each frame whose path differs from the one before costs one command-mode switch.
   int changes = 0;
-  for (size_t i = 1; i < a.tnc->log.size(); ++i) changes += a.tnc->log[i].frame.path != a.tnc->log[i - 1].frame.path;
+  for (size_t i = 1; i < a.tnc->log.size(); ++i)
+    changes += a.tnc->log[i].frame.path != a.tnc->log[i - 1].frame.path;
   EXPECT_EQ(int(a.tnc->ctrlCTimes.size()), changes);
 }
 
@@ -155,15 +157,17 @@ TEST_P(PathWarning, ShowsTheRightWarningAndStillSends) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathWarning,
-    ::testing::Values(
-        WarningCase{"EchoOnHf", " VIA ECHO", true, 0, " You have ECHO in your HF path!  Every packet from "},
-        WarningCase{"GateOnHf", " VIA WIDE,GATE,WIDE", true, 0, " Do you really need to digipeat on HF?.  This cuts "},
-        WarningCase{"GateOnVhf", " VIA WIDE,GATE,WIDE", false, 0, " You have GATE in your VHF path!  This is bad!  HF "},
-        WarningCase{"GateOnVhfDualBandNear", " VIA WIDE,GATE,WIDE", false, 1, ""},
-        WarningCase{"GateOnVhfDualBandFar", " VIA WIDE,WIDE,WIDE,WIDE,GATE,WIDE", false, 1,
-                    " You have GATE in your VHF path!  This is bad!  HF "},
-        WarningCase{"PlainVhf", " VIA WIDE,WIDE", false, 0, ""},
-        WarningCase{"PlainHf", "", true, 0, ""}),
+    ::testing::Values(WarningCase{"EchoOnHf", " VIA ECHO", true, 0,
+                                  " You have ECHO in your HF path!  Every packet from "},
+                      WarningCase{"GateOnHf", " VIA WIDE,GATE,WIDE", true, 0,
+                                  " Do you really need to digipeat on HF?.  This cuts "},
+                      WarningCase{"GateOnVhf", " VIA WIDE,GATE,WIDE", false, 0,
+                                  " You have GATE in your VHF path!  This is bad!  HF "},
+                      WarningCase{"GateOnVhfDualBandNear", " VIA WIDE,GATE,WIDE", false, 1, ""},
+                      WarningCase{"GateOnVhfDualBandFar", " VIA WIDE,WIDE,WIDE,WIDE,GATE,WIDE", false, 1,
+                                  " You have GATE in your VHF path!  This is bad!  HF "},
+                      WarningCase{"PlainVhf", " VIA WIDE,WIDE", false, 0, ""},
+                      WarningCase{"PlainHf", "", true, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BandsMenu, HfDropsARelayPathAndVhfPutsItBack) {

@@ -2,6 +2,8 @@
 // port opens, the decay of the periods to the ceiling the path and MaxBeaconSecs set, forced
 // reports, change detection, the midnight rollover, the transmit switch, the digipeat check and
 // the space-mode success when the own frame comes back through a digipeater.
+#include "transmit/scheduler.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,7 @@
 #include "files/config.h"
 #include "platform/platform.h"
 #include "transmit/air_fixture.h"
-#include "transmit/scheduler.h"
+#include "transmit/beacon_timing.h"
 #include "transmit/transmit_menus.h"
 
 namespace kelm {
@@ -93,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, StatusDecay,
                                            CeilingCase{"TwoHopsMax500", " VIA RELAY,WIDE", 500, 500},
                                            CeilingCase{"OneHopMax500", " VIA WIDE", 500, 500},
                                            CeilingCase{"NoDigisMax500", "", 500, 500},
-                                           CeilingCase{"FourHopsMax500", " VIA WIDE,WIDE,WIDE,WIDE", 500, 500}),
+                                           CeilingCase{"FourHopsMax500", " VIA WIDE,WIDE,WIDE,WIDE", 500,
+                                                       500}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Scheduler, PositionPeriodCapsAtMaxBeaconSecsWhateverThePath) {
@@ -226,6 +229,54 @@ TEST(Scheduler, OwnFrameHeardBackThroughTheSpaceStationEndsTheBurst) {
   EXPECT_GT(G.tx.NextStatusDue - a.st.Clock(), 1000);
   EXPECT_GT(G.tx.NextPositionDue - a.st.Clock(), 1000);
 }
+
+TEST(Scheduler, AnAuxReadingBringsAFarPositionForward) {
+  AirStation a;
+  a.Start();
+  G.set.AuxTransmitSecs = 180;
+  G.tx.NextPositionDue = a.st.Clock() + 100;
+  AuxReadingArrived();
+  EXPECT_NEAR(G.tx.NextPositionDue, a.st.Clock() + 100, 0.01);  // due soon enough anyway
+  G.tx.NextPositionDue = a.st.Clock() + 600;
+  AuxReadingArrived();
+  EXPECT_NEAR(G.tx.NextPositionDue, a.st.Clock() - 1, 0.01);
+}
+
+struct NoteCase {
+  const char* name;
+  void (*setup)();
+  const char* note;  // the note field (row 2, column 54), trailing blanks removed
+};
+
+class ModeNote : public ::testing::TestWithParam<NoteCase> {};
+
+TEST_P(ModeNote, TheLastModeThatHoldsWins) {
+  AirStation a;
+  a.Start();
+  GetParam().setup();
+  RefreshTopLine();
+  EXPECT_EQ(text::RTrim(a.st.Read(2, 54, 27)), GetParam().note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeNote,
+    ::testing::Values(NoteCase{"Printing", [] { G.set.PrinterLogMask = 1 + 2 + 64; }, "PRINT Blns,Msgs,Pos"},
+                      NoteCase{"Space", [] { G.set.SpaceOn = true; }, " Mode is set to  SPACE"},
+                      NoteCase{"SpaceSuccess",
+                               [] {
+                                 G.set.SpaceOn = true;
+                                 G.tx.SpaceSuccess = true;
+                               },
+                               " Mode is set to  SUCCESS"},
+                      NoteCase{"AutoSpaceWinsOverPrint",
+                               [] {
+                                 G.set.PrinterLogMask = 4;
+                                 G.set.AutoSpaceOn = true;
+                               },
+                               "PRINTAUTO!"},
+                      NoteCase{"AlternateDestination", [] { G.set.AltNetTo = "WXNET"; },
+                               " Mode is set to  WXNET"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelm

@@ -55,7 +55,9 @@ TEST(TncsimFrameLog, ScheduledReportsReachTheAirAsBuilt) {
     while (platform::SteadyNow() < end && !has(":>")) MainLoopPass();
     const std::vector<std::string> lines = FileLines(log);
     ASSERT_GE(lines.size(), 4u);
-    auto logged = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    auto logged = [&](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
     EXPECT_TRUE(logged("NOCALL>KELMT3,WIDE:=3859.11N/07629.11W- home"));
     EXPECT_TRUE(logged("NOCALL>KELMT3,WIDE:;FIELD-DAY*011000z3859.11N/07629.11W-field day"));
     EXPECT_TRUE(logged("NOCALL>KELMT3,WIDE:;GONE     _011000z3900.00N/07630.00W;was here"));
