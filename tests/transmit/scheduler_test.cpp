@@ -242,6 +242,27 @@ TEST(Scheduler, AnAuxReadingBringsAFarPositionForward) {
   EXPECT_NEAR(G.tx.NextPositionDue, a.st.Clock() - 1, 0.01);
 }
 
+TEST(Scheduler, ASpaceStationHeardStartsAStatusBurstUntilSuccess) {
+  AirStation a;
+  a.Start();
+  a.st.RunFor(700);
+  G.set.AutoSpaceOn = true;
+  G.dec.LastSpaceHeard = a.st.Clock();
+  a.st.RunFor(5.6);
+  EXPECT_LE(G.tx.StatusPeriod, 2 + 2.35f * 4);  // 4 s, and at most one decay since
+  EXPECT_LT(G.tx.NextStatusDue - a.st.Clock(), 15 + 0.01);
+  EXPECT_EQ(G.dec.LastSpaceHeard, 0);
+  // Once an own packet came back through it, a space station heard starts no burst.
+  G.tx.SpaceSuccess = true;
+  G.dec.LastDigiSuccessTime = a.st.Clock();
+  G.tx.StatusPeriod = 900;
+  G.tx.NextStatusDue = a.st.Clock() + 900;
+  G.dec.LastSpaceHeard = a.st.Clock();
+  a.st.RunFor(5.6);
+  EXPECT_EQ(G.tx.StatusPeriod, 900);
+  EXPECT_GT(G.tx.NextStatusDue - a.st.Clock(), 800);
+}
+
 struct NoteCase {
   const char* name;
   void (*setup)();
