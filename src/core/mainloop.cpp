@@ -260,6 +260,7 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   }
   G.rt.HookedIndex = -1;
   OpenPorts();  // also initialises the TNC
+  if (G.set.TncPortOn) TncPortOpened();
   FlushTncInput();
   G.rt.LastKeyTime = Now();
   G.rt.FadeChangedTime = Now();  // the fade time just loaded counts as set now

@@ -14,6 +14,7 @@
 #include "pages/page_state.h"
 #include "serial/serial_state.h"
 #include "text/text.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 
@@ -98,6 +99,7 @@ struct Globals {
   MapState map;           // map list, map slots and the map chosen for the view
   ViewState view;         // map view: projection, cursor, zoom, redraw bookkeeping
   PageState pages;        // list pages: tops, list cursor, rows shown
+  TransmitState tx;       // beacon scheduler, own packets, paths (transmit side)
 };
 
 extern Globals G;
