@@ -325,6 +325,10 @@ void ProgramStart(const std::string& commandLine, const StartOptions& options) {
 }
 
 void NmeaWait() {
+  if (!G.ser.Aux.Channel) {  // no aux port to listen on: nothing can arrive, so no wait
+    Housekeeping();
+    return;
+  }
   ShowStatus("Getting NMEA fix... ");
   G.rt.NmeaFixComplete = false;
   G.rt.NmeaPartialFix = false;
