@@ -11,6 +11,7 @@
 
 #include "core/prompts.h"
 #include "core/state.h"
+#include "decode/df.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "map/map_lines.h"
@@ -276,7 +277,12 @@ void PlotAllStations() {
   PlotTrackMemory();
   const int top = G.dec.StationTop < MaxStations ? G.dec.StationTop : MaxStations - 1;
   bool plotted = false;
-  for (int i = 0; i <= top; ++i) DrwUnit(false, i, V().DisplayKey, plotted);
+  // Stations with a DF signal report go last, by strength digit (1 to 9, then 0), so stronger
+  // reports are drawn over weaker ones.
+  for (int i = 0; i <= top; ++i)
+    if (G.dec.StationLine[size_t(i)].Mid(ColComment, 3) != "DFS") DrwUnit(false, i, V().DisplayKey, plotted);
+  for (const int i : DfsDrawOrder())
+    if (i <= top) DrwUnit(false, i, V().DisplayKey, plotted);
 }
 
 float ReportAgeHours(std::string_view stamp) {

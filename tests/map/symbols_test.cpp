@@ -286,6 +286,16 @@ TEST(ReportAge, StampForms) {
   EXPECT_NEAR(ReportAgeHours("291800z"), 12, 1e-3);
 }
 
+TEST_F(SymbolsTest, DfReportsAreDrawnWeakestFirstSoTheStrongestShows) {
+  // Two DF reports on one spot: the stronger one (9) is listed first but drawn last.
+  G.dec.StationLine[1] = Row("DFSTRONG", 40.05f, 100, "/A", "DFS9360/");
+  G.dec.StationLine[2] = Row("DFWEAK", 40.05f, 100, "/B", "DFS3360/");
+  G.dec.StationTop = 2;
+  platform::Screen().Clear();
+  PlotAllStations();
+  EXPECT_EQ(At(12, 40), "A");
+}
+
 TEST_F(SymbolsTest, DeadReckoningMovesMovingStationsAlongTheirCourse) {
   // One hour at 30 knots due east: 30 nautical miles, 0.5 / cos 40 degrees of longitude, 107
   // units or 13 columns right of where the report was made.
