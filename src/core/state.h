@@ -11,8 +11,10 @@
 #include "decode/decode_state.h"
 #include "map/map_state.h"
 #include "map/view_state.h"
+#include "messaging/message_state.h"
 #include "serial/serial_state.h"
 #include "text/text.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 
@@ -96,6 +98,8 @@ struct Globals {
   SerialState ser;        // ports, TNC line reader and view ring
   MapState map;           // map list, map slots and the map chosen for the view
   ViewState view;         // map view: projection, cursor, zoom, redraw bookkeeping
+  TransmitState tx;       // beacon scheduler, own packets, paths (transmit side)
+  MessageState msg;       // message page lines, outgoing schedule, traffic ring
 };
 
 extern Globals G;

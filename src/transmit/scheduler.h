@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kelm {
 
@@ -30,5 +31,22 @@ namespace kelm {
 void NetControlStep();
 // The fast-start rule of the housekeeping tick (GPS beacon option, digipeat-seen flag).
 void FastStartStep();
+
+}  // namespace kelm
+
+namespace kelm {
+
+// Grows `period` by `factor` (spread by up to 0.25 either way) plus 2 s, capped at `capMultiplier`
+// times the ceiling the path length and MaxBeaconSecs give when `capOn`; `nextDue` := now + period.
+void DecayPeriod(float& period, float factor, float capMultiplier, bool capOn, float& nextDue);
+// The two countdown characters for a due time `seconds` away.
+std::string CountdownField(float seconds);
+
+// The outgoing message lines (built with the message queue): one step over the lines with
+// `selector` ("" all due lines, "B" bulletins only), and the midnight re-basing of their due times.
+void MessageStep(std::string_view selector);
+void MessageLinesMidnight();
+// Makes outgoing message line `lineNumber` due at `when`.
+void SetMessageLineDue(int lineNumber, float when);
 
 }  // namespace kelm

@@ -84,7 +84,8 @@ TEST(PlayMorse, SpeedBelowFiveIsRaisedAndStored) {
 
 TEST(CwMenu, TestSendsTheOwnCallWithoutTrailingBlanks) {
   Station st;
-  G.set.MyCall = "N0CALL";
+  G.set.MyCall = "N0OTHER";
+  G.dec.StationLine[0] = "N0CALL    @211400z";  // the own call is taken from the own station row
   st.Type("T");
   CwMenu();
   std::string expect;
