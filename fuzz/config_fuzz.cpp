@@ -28,7 +28,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 void FreshStation() {
   kelm::ResetStation();
   kelm::OwnStationLine() = kelm::StationRow();
-  kelm::OwnStatusLine().clear();
+  kelm::OwnStatusLine() = "";
   if (auto* vb = kelm::platform::Virtual()) vb->tones.clear();
 }
 

@@ -22,7 +22,17 @@ namespace {
 constexpr double Start = 1800540300.0;  // 2027-01-21T14:05:00Z
 
 kelm::platform::VirtualBackend* gClock = nullptr;
-const kelm::Globals* gFullStation = nullptr;  // the station every input starts from
+// The state every input starts from: all of the globals but the serial state.
+struct FullStation {
+  kelm::Settings set;
+  kelm::RunTime rt;
+  kelm::Diagnostics diag;
+  kelm::ScreenLayout scr;
+  kelm::DecodeState dec;
+  kelm::MapState map;
+  kelm::ViewState view;
+};
+const FullStation* gFullStation = nullptr;
 
 // A station with a position, a radar range and 302 heard stations.
 void Prepare() {
@@ -41,14 +51,21 @@ void Prepare() {
   }
   kelm::G.dec.StationLine[7].Set(kelm::ColMark, 'T');
   kelm::G.dec.StationLine[9].Set(kelm::ColKind, '+');
-  gFullStation = new kelm::Globals(kelm::G);
+  gFullStation = new FullStation{kelm::G.set, kelm::G.rt, kelm::G.diag, kelm::G.scr, kelm::G.dec, kelm::G.map, kelm::G.view};
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!gFullStation) Prepare();
-  kelm::G = *gFullStation;
+  // Everything but the serial state (which owns the ports and is not copied) starts as prepared.
+  kelm::G.set = gFullStation->set;
+  kelm::G.rt = gFullStation->rt;
+  kelm::G.diag = gFullStation->diag;
+  kelm::G.scr = gFullStation->scr;
+  kelm::G.dec = gFullStation->dec;
+  kelm::G.map = gFullStation->map;
+  kelm::G.view = gFullStation->view;
   gClock->SetTime(Start);
   kelm::platform::SeedRandom(1);
   if (size == 0) return 0;

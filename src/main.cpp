@@ -9,7 +9,9 @@
 #include "core/command_line.h"
 #include "core/errors.h"
 #include "core/mainloop.h"
+#include "core/settings_by_name.h"
 #include "core/state.h"
+#include "decode/batch_decode.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/terminal_backend.h"
@@ -45,8 +47,25 @@ int main(int argc, char** argv) {
     std::printf("kelm %s\n", KELM_VERSION);
     return 0;
   }
-  if (cl.decode) return Fail("--decode is not available in this build", 2);
-  if (!cl.sets.empty()) return Fail("--set is not available in this build", 2);
+  if (cl.decode) {
+    std::vector<char*> args;
+    std::vector<std::string> owned(cl.decodeArgs);
+    for (auto& a : owned) args.push_back(a.data());
+    args.push_back(nullptr);
+    return RunBatchDecode(static_cast<int>(owned.size()), args.data());
+  }
+  StartOptions options;
+  options.demo = cl.demo;
+  {
+    // Every --set is checked before the terminal is taken; start-up applies them again over the
+    // configuration file.
+    const Settings saved = G.set;
+    for (const auto& [name, value] : cl.sets) {
+      if (!SetSettingByName(name, value)) return Fail("--set " + name + "=" + value + ": no such setting or a bad value", 2);
+      options.sets.emplace_back(name, value);
+    }
+    G.set = saved;
+  }
   if (!PrepareStationDir(cl.dir)) return 2;
 
   std::unique_ptr<platform::TerminalBackend> backend;
@@ -60,7 +79,7 @@ int main(int argc, char** argv) {
   platform::TerminalGuard guard;
   platform::InstallPlatform(std::move(backend));
   try {
-    ProgramStart(cl.switchText);
+    ProgramStart(cl.switchText, options);
   } catch (const QuitProgram& q) {
     return q.status;
   }

@@ -6,11 +6,13 @@
 
 #include "core/errors.h"
 #include "core/keyboard.h"
+#include "core/settings_by_name.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "decode/df.h"
 #include "decode/dispatcher.h"
 #include "decode/station_table.h"
+#include "files/config.h"
 #include "files/persistence.h"
 #include "gps/nmea.h"
 #include "gps/streets.h"
@@ -19,11 +21,13 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
+#include "serial/demo.h"
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
 #include "serial/tnc_lines.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
+#include "transmit/time_stamps.h"
 #include "weather/wx_station.h"
 
 namespace kelm {
@@ -128,8 +132,55 @@ void ChannelLoadStep() {
 }
 
 // Housekeeping step 6: the hourly activity shift when the local hour changed.
+// The hour the activity counts were last shifted for is kept as 32 + hour in the first character
+// of activity element 0; a new local hour shifts every count by one hour.
 void HourlyActivityStep() {
-  // The hour label lives in the activity table, which the station table keeps.
+  const int label = static_cast<unsigned char>(G.dec.StationActivity[0].c[0]) - 32;
+  const int hour = static_cast<int>(text::Val(text::Mid(TimeStampLocal(), 3, 2)));
+  if (label != hour) ActivityTick();
+}
+
+// The station a first demo run starts with, in place of the new-user questions: a made-up call at
+// the home area of the demo traffic, the map centred there.
+void DemoStationSetup() {
+  Settings& s = G.set;
+  s.MyCall = "N0DEMO";
+  RefreshTimeStamps();
+  OwnStationLine() = text::Pad(s.MyCall, 9) + " @" + OwnTimeStamp() + "3944.00N/10459.00W-KELM demo station";
+  OwnStatusLine() = text::Pad(text::Left(OwnStationLine().View(), 10) + TimeStampLocal() + ">" + OwnTimeStamp() +
+                                  "KELM demo: simulated TNC",
+                              80);
+  StoreOwnPosition();
+  s.CenterLat = 39.73f;
+  s.CenterLon = 104.98f;
+  s.ViewRange = 128;
+}
+
+// The command line's settings over the configuration; a new call sign also renames the own lines.
+void ApplyCommandLineSettings(const StartOptions& options) {
+  for (const auto& [name, value] : options.sets) {
+    SetSettingByName(name, value);
+    if (text::UCase(name) == "MYCALL") {
+      G.set.MyCall = text::UCase(G.set.MyCall);
+      OwnStationLine().SetMid(1, text::Pad(G.set.MyCall, 9));
+      OwnStatusLine().SetMid(1, text::Pad(G.set.MyCall, 9));
+    }
+  }
+}
+
+// --demo with no TNC port: the simulated TNC on a pseudo-terminal becomes the TNC port.
+void StartDemoTncIfWanted(const StartOptions& options) {
+  if (!options.demo) return;
+  if (G.set.TncPortOn && !G.set.TncPortName.empty() && text::UCase(G.set.TncPortName) != "NONE") return;
+  std::string port;
+  if (!StartDemoTnc(port)) {
+    ShowMessage("Demo TNC not found: running without a TNC");
+    return;
+  }
+  G.set.TncPortName = port;
+  G.set.TncPortOn = true;
+  G.set.TncDeviceKind = "TNC";
+  G.set.TncType = 0;
 }
 
 }  // namespace
@@ -160,7 +211,7 @@ void LoadDefaults(const std::string& commandLine, std::string& cfgNameOut, bool&
   ReadCharTable();
 }
 
-void StartStation(const std::string& commandLine) {
+void StartStation(const std::string& commandLine, const StartOptions& options) {
   G.rt.DisplayMode = "OTHR";
   G.scr.ScreenRows = 25;
   G.set.ScreenLines = 25;
@@ -170,9 +221,15 @@ void StartStation(const std::string& commandLine) {
   G.diag.LastErrorCode = 0;
   LoadConfig();
   if (G.diag.LastErrorCode != 0) {
+    const bool missing = G.diag.LastErrorCode == 53;
     G.diag.LastErrorCode = 0;
-    NewUserSetup();
+    if (missing && options.demo)
+      DemoStationSetup();
+    else
+      NewUserSetup();
   }
+  ApplyCommandLineSettings(options);
+  StartDemoTncIfWanted(options);
   if (G.set.CenterLat == 0 && G.set.CenterLon == 0) {
     G.rt.UseListDefaultView = true;
     G.rt.BackupReload = false;
@@ -188,8 +245,7 @@ void StartStation(const std::string& commandLine) {
   if (WxConfigured()) {
     G.dec.CurStation = 0;
     // The own row shows "No WX data" until the first reading.
-    StationRow& own = G.rt.WorkLine;
-    own.SetMid(38, "No WX data");
+    G.dec.StationLine[0].SetMid(38, "No WX data");
   }
   if (G.set.GpsOn || G.set.GpsPortMode != 0) {
     ShowPositionList();
@@ -253,9 +309,9 @@ void MainLoop() {
   }
 }
 
-void ProgramStart(const std::string& commandLine) {
+void ProgramStart(const std::string& commandLine, const StartOptions& options) {
   try {
-    StartStation(commandLine);
+    StartStation(commandLine, options);
   } catch (const RestartLoop&) {
     G.diag.FileName = "COMM";  // the fatal path resumes at the loop
   }

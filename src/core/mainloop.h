@@ -5,15 +5,26 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kelm {
+
+// What the command line asks of start-up besides the switch text.
+struct StartOptions {
+  // --set NAME=VALUE pairs, applied over the configuration file (names already checked).
+  std::vector<std::pair<std::string, std::string>> sets;
+  // --demo: with no TNC port configured, the simulated TNC serves; with no configuration file, a
+  // demo station is set up instead of asking the new-user questions.
+  bool demo = false;
+};
 
 // Built-in defaults, the configuration file name and the backup-reload flag from the command line.
 void LoadDefaults(const std::string& commandLine, std::string& cfgNameOut, bool& reloadBackupOut);
 // The start-up sequence up to the first pass (no loop); `commandLine` is the "/" switch text.
-void StartStation(const std::string& commandLine);
+void StartStation(const std::string& commandLine, const StartOptions& options = {});
 // Start-up, then the loop until the quit command.
-void ProgramStart(const std::string& commandLine);
+void ProgramStart(const std::string& commandLine, const StartOptions& options = {});
 // Passes until G.rt.QuitRequested; a restart from the error handler starts a fresh pass.
 void MainLoop();
 // One pass of the loop (the harness drives passes directly).

@@ -167,7 +167,7 @@ std::string LineText(const Line& l) {
     case LineKind::OwnLine:
       return PlainText(OwnStationLine().View());
     case LineKind::StatusLine:
-      return PlainText(OwnStatusLine());
+      return PlainText(OwnStatusLine().View());
     case LineKind::MapList:
       return PlainText("MAPLIST." + G.set.MapListExt);
     case LineKind::Beacon:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "decode/decode_state.h"
 
 namespace kelm {
 
@@ -40,11 +41,11 @@ int ComPortNumber(std::string_view portName);
 // (aux 3 with TNC 1, 4 with 2, 1 with 3, 2 with 4).
 bool PortsConflict(std::string_view auxPort, std::string_view tncPort);
 
-// ---- The own lines and position, held here until the station table keeps them
+// ---- The own lines and position
 // The own station line (station table entry 0).
 StationRow& OwnStationLine();
 // The own status line (status table entry 0), 80 characters.
-std::string& OwnStatusLine();
+TextLine80& OwnStatusLine();
 // The own position, decimal degrees (north and west positive).
 float& OwnLat();
 float& OwnLon();

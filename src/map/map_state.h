@@ -50,6 +50,15 @@ struct MapSlot {
   std::array<float, MaxRangedLabels + 1> LabelMaxRange{};  // largest view range showing the label
 };
 
+constexpr int MaxSymbolNames = 145;  // entries of the symbol-name file SYSTEM\SYMBOLS.145
+
+// One symbol's name, as the symbol chooser lists it.
+struct SymbolName {
+  char table = ' ';  // "/" primary, "\" alternate
+  char code = ' ';   // the code character
+  std::string name;  // what the symbol stands for
+};
+
 struct MapState {
   // ---- The map list (MAPLISTS\MAPLIST. + MapListExt)
   float MapListDefaultLat = 0;    // the list's default view centre, degrees north
@@ -77,6 +86,11 @@ struct MapState {
   bool BordersMode = false;   // the map-list borders are shown (the map menu sets it)
   bool OverlapsMode = false;  // with BordersMode: the map-list borders in their highlighted form
   int PlotRequest = 0;        // a DF or power-height-gain plot the map menu asked the next redraw for, 0 none
+
+  // ---- Symbol names (read once, by the symbol chooser or chart)
+  std::array<SymbolName, MaxSymbolNames + 1> SymbolNames;  // 1..SymbolNameCount in file order
+  int SymbolNameCount = 0;                                 // entries read
+  bool SymbolNamesLoaded = false;                          // the file has been read (or tried) once
 };
 
 }  // namespace kelm

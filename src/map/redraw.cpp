@@ -19,6 +19,7 @@
 #include "map/map_lines.h"
 #include "map/map_menu.h"
 #include "map/range_rings.h"
+#include "map/symbols.h"
 #include "map/view.h"
 #include "pages/display_filter.h"
 #include "platform/platform.h"
@@ -101,6 +102,7 @@ void Redraw(bool choose) {
     CapGridOverlay(G.map.MapListEntries[size_t(best)].Range);
   }
   if (G.map.PlotRequest != 0) RunRequestedPlot();
+  if (V().KeyDuringRedraw.empty()) PlotAllStations();
   if (G.rt.HookedIndex >= 0) HookNearestStation();
   if (G.rt.OwnPositionUnset) ShowFirstRunHints();
   if (!V().DisplayKey.empty() && V().FilterBannerOn) ShowFilterBanner(V().DisplayKey);

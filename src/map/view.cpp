@@ -328,7 +328,7 @@ void ShowMapStatusLine() {
   Scr().PrintAt(row, 40, " <---" + shown + unit);
   const std::string off = FeaturesOffText();
   if (!off.empty()) ShowMessage("Features OFF = " + off);
-  const int trackPoints = 0;
+  const int trackPoints = G.dec.TrackCount;
   Scr().PrintAt(row, 65, " Track Mem" + text::NumText(std::floor(trackPoints / 2.0)) + "% ");
 }
 

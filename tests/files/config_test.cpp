@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 // Clears the own lines, which live outside the global store until the station table holds them.
 void ClearOwnLines() {
   OwnStationLine() = StationRow();
-  OwnStatusLine().clear();
+  OwnStatusLine() = "";
   OwnLat() = OwnLon() = 0;
 }
 
@@ -227,7 +227,7 @@ TEST(ConfigFile, EverySettingSurvivesSaveAndReload) {
   ChangeEverySavedSetting();
   const Settings before = G.set;
   const StationRow ownLine = OwnStationLine();
-  const std::string ownStatus = OwnStatusLine();
+  const std::string ownStatus = OwnStatusLine().Str();
   const Settings fresh;
 #define KELM_CHANGED(f) EXPECT_NE(before.f, fresh.f) << #f " was left at its default";
   KELM_SAVED_SETTINGS(KELM_CHANGED)
@@ -256,7 +256,7 @@ TEST(ConfigFile, EverySettingSurvivesSaveAndReload) {
   EXPECT_EQ(OwnStationLine().Mid(1, 10), ownLine.Mid(1, 10));
   EXPECT_EQ(OwnStationLine().Mid(11, 8), "@011000z") << "the own report time is refreshed on load";
   EXPECT_EQ(OwnStationLine().Mid(19), ownLine.Mid(19));
-  EXPECT_EQ(OwnStatusLine(), ownStatus);
+  EXPECT_EQ(OwnStatusLine().Str(), ownStatus);
   EXPECT_EQ(after.MyCall, "W1AW-12  ");
   EXPECT_NEAR(OwnLat(), 41 + 34.56 / 60, 1e-4);
   EXPECT_NEAR(OwnLon(), 72 + 43.21 / 60, 1e-4);
@@ -492,7 +492,7 @@ TEST(NewUserSetup, FirstStartAsksTheQuestionsAndBuildsTheOwnLines) {
   EXPECT_EQ(s.AuxRefreshSecs, 30);
   EXPECT_EQ(s.AuxTransmitSecs, 60);
   EXPECT_EQ(OwnStationLine().Trimmed(), "N0CALL-9  @011000z0000.00N/00000.00W/NewUser");
-  EXPECT_EQ(OwnStatusLine(), text::Pad("N0CALL-9  011000 >011000zNONE", 80));
+  EXPECT_EQ(OwnStatusLine().Str(), text::Pad("N0CALL-9  011000 >011000zNONE", 80));
   EXPECT_EQ(s.CenterLat, 45) << "no view was set up: the map list's default view";
   EXPECT_EQ(s.ViewRange, 2048);
   EXPECT_TRUE(G.rt.OwnPositionUnset);

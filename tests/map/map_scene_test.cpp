@@ -1,0 +1,135 @@
+// One fixed map scene on the headless station, compared whole with its golden 80 x 25 screen
+// (map_scene.golden beside this file): a small map with a border, a road, a railroad and a river,
+// place names, and stations of several kinds with their names, a course vector and a track. The
+// screen is written as the terminal shows it: text in the PC character set's look, braille dots
+// in blank cells. Run with KELM_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "decode/positions.h"
+#include "harness/harness.h"
+#include "map/redraw.h"
+#include "map/symbols.h"
+#include "platform/screen.h"
+#include "text/text.h"
+
+namespace kelm {
+namespace {
+
+const std::string GoldenPath = std::string(KELM_TEST_DATA_DIR) + "/../map/map_scene.golden";
+
+std::string Utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += char(c);
+  } else if (c < 0x800) {
+    s += char(0xC0 | (c >> 6));
+    s += char(0x80 | (c & 0x3F));
+  } else {
+    s += char(0xE0 | (c >> 12));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+// The screen as the terminal draws it, one line a row, trailing blanks removed.
+std::string TerminalPicture() {
+  const platform::ScreenModel& scr = platform::Screen();
+  std::string out;
+  for (int r = 1; r <= 25; ++r) {
+    std::string line;
+    size_t keep = 0;
+    for (int c = 1; c <= 80; ++c) {
+      const uint8_t ch = scr.Cell(r, c);
+      const uint8_t dots = scr.Dots(r, c);
+      if (ch == ' ' && dots != 0)
+        line += Utf8(char32_t(0x2800 + dots));
+      else
+        line += Utf8(platform::PcCharToUnicode(ch));
+      if (ch != ' ' || dots != 0) keep = line.size();
+    }
+    out += line.substr(0, keep) + "\n";
+  }
+  return out;
+}
+
+std::string Group(int x, int y) {
+  return {char(27 + x / 16), char(27 + y / 8), char(27 + 8 * (x % 16) + y % 8)};
+}
+std::string Line(int featureClass, const std::vector<std::pair<int, int>>& points) {
+  std::string s = std::to_string(featureClass) + ",";
+  for (const auto& [x, y] : points) s += Group(x, y);
+  return s + "\r\n";
+}
+
+// 600 units a degree, origin 42N 102W, around a view of 40N 100W at range 64.
+std::string SceneMap() {
+  std::string s = "42\r\n102\r\n600\r\n1\r\n2\r\n3\r\n4\r\nLineFormat\r\n";
+  s += Line(6, {{300, 1260}, {1200, 1230}, {2100, 1290}});                // a border, 40N
+  s += Line(4, {{1260, 600}, {1230, 1500}, {1290, 1900}});                // a road, 100W
+  s += Line(8, {{500, 1500}, {1100, 1700}, {1900, 1750}});                // a railroad
+  s += Line(3, {{1600, 700}, {1500, 1000}, {1650, 1300}, {1550, 1800}});  // a river
+  s += "-1\r\n";
+  s += "Millbrook,40.55,100.7,128\r\n";
+  s += "Eastfield,39.5,98.8,128\r\n";
+  s += "Ridgeway,40.9,99.1,64\r\n";
+  s += "Tinyville,39.9,100.2,8\r\n";
+  return s;
+}
+
+std::string Row(const std::string& call, float lat, float lon, const std::string& symbol,
+                const std::string& report = "", char kind = '!', const std::string& stamp = "011000z") {
+  return text::Pad(call, 9) + ' ' + kind + stamp + LatLonText(lat, lon, symbol[0]) + symbol[1] + report;
+}
+
+TEST(MapScene, GoldenScreen) {
+  testing::Station st;
+  st.Start();
+  st.WriteFile("MAPLISTS\\MAPLIST.TST",
+               "40 test list\r\n100\r\n64\r\n0\r\n* BEGIN *\r\nSCENE.MAP,40,100,500\r\n");
+  st.WriteFile("MAPS\\SCENE.MAP", SceneMap());
+  G.set.MapListExt = "TST";
+  LoadMapList();
+  G.set.CenterLat = 40;
+  G.set.CenterLon = 100;
+  G.set.ViewRange = 64;
+  G.rt.ReferenceRange = 64;
+  G.set.LabelFormat = LabelCallsigns;
+
+  auto& d = G.dec;
+  d.StationLine[0] = Row("NOCALL", 40.2f, 100.35f, "/-", "Home station");
+  d.StationLine[1] = Row("KD0RLY", 40.75f, 99.45f, "/#", "PHG5360/hilltop digi");
+  d.StationLine[2] = Row("N0CAR-9", 39.6f, 100.9f, "/>", "045/040/A=005800 commute", '!', "010945z");
+  d.StationLine[3] = Row("KF0WX", 39.3f, 99.7f, "/_", "220/004g012t071r000p010P005h38b10132");
+  d.StationLine[4] = Row("FIELDDAY", 40.35f, 98.7f, "/;", "talk-in 147.315", '*');
+  d.StationLine[5] = Row("W0GATE", 39.85f, 101.3f, "I&", "gateway");
+  d.StationLine[6] = Row("HIKER-7", 40.45f, 100.05f, "/[", "", '!', "010930z");
+  d.StationTop = 6;
+  d.TrackMemory[1] = Row("HIKER-7", 40.65f, 100.55f, "/[");
+  d.TrackMemory[2] = Row("HIKER-7", 40.6f, 100.3f, "/[");
+  d.TrackMemory[3] = Row("HIKER-7", 40.45f, 100.05f, "/[");
+  d.TrackCount = 3;
+
+  RedrawMap();
+  const std::string picture = TerminalPicture();
+
+  if (std::getenv("KELM_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(GoldenPath, std::ios::binary) << picture;
+    GTEST_SKIP() << "golden screen written";
+  }
+  std::ifstream in(GoldenPath, std::ios::binary);
+  ASSERT_TRUE(in) << GoldenPath;
+  std::stringstream golden;
+  golden << in.rdbuf();
+  EXPECT_EQ(picture, golden.str()) << "the screen now:\n" << picture;
+}
+
+}  // namespace
+}  // namespace kelm
