@@ -247,6 +247,7 @@ void ClearMessages() {
   m.OutgoingDue.fill(0);
   m.OutgoingPeriod.fill(0);
   m.OutgoingCount = 0;
+  G.tx.OutgoingLines = 0;
   for (auto& t : m.TrafficLines) t = "";
   m.TrafficNewest = MaxMessages;
 }
