@@ -43,6 +43,8 @@ __attribute__((weak)) std::string CountdownField(float seconds) {
   return std::string(1, char(175)) + digit;
 }
 
-__attribute__((weak)) bool UseNamedPath(std::string_view) { return false; }
+__attribute__((weak)) bool UseNamedPath(std::string_view) {
+  return false;
+}
 
 }  // namespace kelm

@@ -10,7 +10,9 @@ void EraseBulletins() {}
 void ShowRadiogram(int, int) {}
 void ComposeRadiogram() {}
 void EnterBulletinGroups() {}
-bool NewBulletinWaiting() { return false; }
+bool NewBulletinWaiting() {
+  return false;
+}
 void FileBulletin(std::string_view, int, std::string_view, std::string_view) {}
 void AutoReceipt() {}
 

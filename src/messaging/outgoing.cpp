@@ -34,9 +34,15 @@ namespace {
 
 constexpr int MaxServed = 20;  // addressees served in one message step
 
-float Clock() { return float(platform::SecondsSinceMidnight()); }
-int Rows() { return G.scr.ScreenRows; }
-bool Acknowledged(const std::string& line) { return UCase(Mid(line, 13, 6)) == "*ACK* "; }
+float Clock() {
+  return float(platform::SecondsSinceMidnight());
+}
+int Rows() {
+  return G.scr.ScreenRows;
+}
+bool Acknowledged(const std::string& line) {
+  return UCase(Mid(line, 13, 6)) == "*ACK* ";
+}
 
 // The line without its "{" part, the "{" searched from 5 characters before the end.
 std::string WithoutNumber(const std::string& line) {
@@ -221,7 +227,9 @@ bool EraseOutgoing(bool automatic) {
   return removed;
 }
 
-void EraseOutgoing() { EraseOutgoing(false); }
+void EraseOutgoing() {
+  EraseOutgoing(false);
+}
 
 void DeleteOutgoing(int n) {
   auto& m = G.msg;
@@ -246,7 +254,8 @@ void ShowMessagePage() {
   if (G.rt.DisplayMode == "READ" && m.PageTopRow > 0)
     for (int r = m.PageTopRow; r < top; ++r) scr.PrintAt(r, 1, text::Space(80));
   int row = top;
-  for (int i = 1; i <= m.OutgoingCount; ++i) scr.PrintAt(row++, 1, Pad(WithoutNumber(m.OutgoingLines[size_t(i)]), 80));
+  for (int i = 1; i <= m.OutgoingCount; ++i)
+    scr.PrintAt(row++, 1, Pad(WithoutNumber(m.OutgoingLines[size_t(i)]), 80));
   for (int i = 1; i <= m.IncomingCount; ++i) {
     const std::string& line = m.IncomingLines[size_t(i)];
     scr.PrintAt(row++, 1, Left("Fm " + WithoutNumber(line) + text::Space(67), 76) + text::Right(line, 1));
@@ -293,7 +302,8 @@ void ShowMessageHelp() {
 
 void MessageLinesMidnight() {
   auto& m = G.msg;
-  for (int i = 1; i <= std::min(10, m.OutgoingCount); ++i) m.OutgoingDue[size_t(i)] = m.OutgoingPeriod[size_t(i)];
+  for (int i = 1; i <= std::min(10, m.OutgoingCount); ++i)
+    m.OutgoingDue[size_t(i)] = m.OutgoingPeriod[size_t(i)];
 }
 
 void SetMessageLineDue(int lineNumber, float when) {

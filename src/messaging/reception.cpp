@@ -34,7 +34,9 @@ namespace {
 
 constexpr std::string_view TrafficClasses = "!WARN ?WATCH+ADVIS*DRILL-CANCL=TEST ";
 
-bool MessagePageShown() { return G.rt.DisplayMode == "READ" && !G.rt.ScreenDozing; }
+bool MessagePageShown() {
+  return G.rt.DisplayMode == "READ" && !G.rt.ScreenDozing;
+}
 
 // The call up to its first "-", or its first 6 characters when it has none.
 std::string BaseCall(std::string_view call) {
@@ -137,7 +139,8 @@ void StoreIncoming(std::string_view monitorLine, const std::string& storeLine, s
     G.dec.PacketTag = "DUPE[" + std::to_string(copies) + "] " + Left(monitorLine, 70);
     G.rt.DelayedAckCounter = 1;
     if (copies > 3 && !G.set.MscatterOn) {
-      ShowWarning(" Your ACKS to " + RTrim(sender) + " may not be routed correctly.  Check your digipeater path");
+      ShowWarning(" Your ACKS to " + RTrim(sender) +
+                  " may not be routed correctly.  Check your digipeater path");
       PlayMorse("?");
     }
     return;
@@ -167,7 +170,8 @@ void AckReceived(std::string_view sender, std::string_view number) {
   const std::string to = Left(sender, 9);
   for (int i = 1; i <= m.OutgoingCount; ++i) {
     std::string& line = m.OutgoingLines[size_t(i)];
-    if (Mid(line, 4, 9) != to || Mid(line, 13, 6) == "*ACK* " || Right(line, int(number.size())) != number) continue;
+    if (Mid(line, 4, 9) != to || Mid(line, 13, 6) == "*ACK* " || Right(line, int(number.size())) != number)
+      continue;
     text::SetMid(line, 13, "*ACK* ");
     if (MessagePageShown()) ShowMessagePage();
     PlayMorse("R");
@@ -207,8 +211,10 @@ void RemoveOldestIncoming() {
   auto& m = G.msg;
   if (m.IncomingCount < 1) return;
   const int oldTop = MessagePageTopRow();
-  std::move(m.IncomingLines.begin() + 2, m.IncomingLines.begin() + m.IncomingCount + 1, m.IncomingLines.begin() + 1);
-  std::move(m.IncomingDupes.begin() + 2, m.IncomingDupes.begin() + m.IncomingCount + 1, m.IncomingDupes.begin() + 1);
+  std::move(m.IncomingLines.begin() + 2, m.IncomingLines.begin() + m.IncomingCount + 1,
+            m.IncomingLines.begin() + 1);
+  std::move(m.IncomingDupes.begin() + 2, m.IncomingDupes.begin() + m.IncomingCount + 1,
+            m.IncomingDupes.begin() + 1);
   m.IncomingLines[size_t(m.IncomingCount)].clear();
   m.IncomingDupes[size_t(m.IncomingCount)] = 0;
   --m.IncomingCount;

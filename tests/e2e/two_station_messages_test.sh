@@ -109,7 +109,9 @@ awk -v a="$a_id" -v b="$b_id" '
     if (!("1" in got) || got["1"] > f3) { print "the third message went out before the second was acknowledged"; exit 1 }
   }' "$hub_log" || e2e_fail "the order on the air is wrong (A is c$a_id, B is c$b_id in $hub_log)"
 grep -q " lost for c" "$hub_log" || e2e_fail "the hub lost no frame"
-echo "frames on the air: $(grep -c ' c[0-9]* p[0-9]* ' "$hub_log"), deliveries lost: $(grep -c ' lost for c' "$hub_log"), seconds: $SECONDS"
+sends() { grep -c ":N0BBB    :Test $1 " "$hub_log"; }
+echo "frames on the air: $(grep -c ' c[0-9]* p[0-9]* ' "$hub_log"), deliveries lost: $(grep -c ' lost for c' "$hub_log"),"\
+  "sends of each message: $(sends one) $(sends two) $(sends three), seconds: $SECONDS"
 
 for w in a b; do
   e2e_tmux send-keys -t "e2e:$w" q

@@ -84,10 +84,12 @@ TEST_F(Outgoing, LinesToOneStationGoOutOneAfterTheOtherAndNwsLinesInParallel) {
   EXPECT_EQ(Sent(), (std::vector<std::string>{":NOCALL-3 :one    {0", ":NWS-WARN :storm    {2",
                                               ":NWS-CANCL:storm over    {3"}));
   for (int pass = 0; pass < 30; ++pass) StepAfter(60);
-  for (const auto& frame : Sent()) EXPECT_TRUE(frame == ":NOCALL-3 :one    {0" || frame.starts_with(":NWS-")) << frame;
+  for (const auto& frame : Sent())
+    EXPECT_TRUE(frame == ":NOCALL-3 :one    {0" || frame.starts_with(":NWS-")) << frame;
 
   HearMessage("NOCALL-3", "NOCALL-9", "ack0");
-  EXPECT_EQ(WithoutNws(Sent()), std::vector<std::string>{":NOCALL-3 :two    {1"}) << "the moment line 1 is acknowledged";
+  EXPECT_EQ(WithoutNws(Sent()), std::vector<std::string>{":NOCALL-3 :two    {1"})
+      << "the moment line 1 is acknowledged";
   HearMessage("NOCALL-3", "NOCALL-9", "ack1");
   EXPECT_EQ(WithoutNws(Sent()), std::vector<std::string>{":NOCALL-3 :three    {4"});
   HearMessage("NOCALL-3", "NOCALL-9", "ack4");

@@ -1,9 +1,8 @@
 // Message reception: who a message is for, the stored forms, acknowledgements at once and after
 // duplicates, the duplicate warning, rejection when the page is full, acknowledgements and rejects
 // of the own lines, the automatic answer, and the traffic ring with its class marks.
-#include "messaging/messages.h"
-
 #include "messaging/message_commands.h"
+#include "messaging/messages.h"
 #include "messaging/messaging_fixture.h"
 #include "messaging/outgoing.h"
 
@@ -61,6 +60,20 @@ TEST_F(Reception, AcknowledgementAtOnceAndAgainHalfAMinuteAfterEachDuplicate) {
   EXPECT_LT(at[2] - at[1], 37) << "and about 30 s later";
   EXPECT_EQ(G.msg.IncomingCount, 1);
   EXPECT_EQ(G.msg.IncomingDupes[1], 1);
+
+  // A second duplicate before the delayed acknowledgement went out restarts its delay.
+  const double third = Elapsed();
+  HearMessage("NOCALL-3", "NOCALL-9", "see you{7");
+  station_.RunFor(15);
+  const double fourth = Elapsed();
+  HearMessage("NOCALL-3", "NOCALL-9", "see you{7");
+  station_.RunFor(60);
+  const auto later = SentAt(ack);
+  ASSERT_EQ(later.size(), 6u);
+  EXPECT_NEAR(later[3], third, 0.1);
+  EXPECT_NEAR(later[4], fourth, 0.1);
+  EXPECT_GT(later[5] - fourth, 24) << "delayed from the latest copy";
+  EXPECT_LT(later[5] - fourth, 37);
 }
 
 TEST_F(Reception, UnansweredMessagesLeaveAPendingDelayedAcknowledgementAlone) {
@@ -96,7 +109,8 @@ TEST_F(Reception, TheFourthDuplicateWarnsAboutTheAcknowledgementPath) {
 
 TEST_F(Reception, WithTwentyOneOutgoingLinesTheNineteenthIncomingIsRejected) {
   G.msg.OutgoingCount = 21;
-  for (int i = 1; i <= 21; ++i) G.msg.OutgoingLines[size_t(i)] = "To LOG      :keep " + std::to_string(i) + "{0";
+  for (int i = 1; i <= 21; ++i)
+    G.msg.OutgoingLines[size_t(i)] = "To LOG      :keep " + std::to_string(i) + "{0";
   for (int i = 1; i <= 19; ++i) {
     HearMessage("NOCALL-3", "NOCALL-9", "msg " + std::to_string(i) + "{" + std::to_string(i));
     EXPECT_EQ(Tones(), "-.-") << "K, stored or rejected: " << i;
@@ -133,8 +147,8 @@ TEST_F(Reception, NewMessagesGoToTheChronologicalListAndAreReadAloud) {
   HearMessage("NOCALL-3", "NOCALL-9", "hi{7");
   EXPECT_EQ(text::RTrim(G.dec.ChronoList[1].Str()), "NOCALL-3  211405 :hi");
   // "de NOCALL-3 hi" then K; the ":" has no code and is skipped.
-  EXPECT_EQ(Tones(), std::string("-..") + "." + "-." + "---" + "-.-." + ".-" + ".-.." + ".-.." + "...--" + "...." +
-                         ".." + "-.-");
+  EXPECT_EQ(Tones(), std::string("-..") + "." + "-." + "---" + "-.-." + ".-" + ".-.." + ".-.." + "...--" +
+                         "...." + ".." + "-.-");
   EXPECT_EQ(G.rt.DisplayMode, "READ") << "a new message shows the message page";
 }
 
@@ -146,8 +160,7 @@ TEST_F(Reception, AcknowledgementsMatchTheFirstOpenLineEndingInTheirNumber) {
   };
   const Case cases[] = {
       {"NOCALL-3", "ack2", 1},  // line 1 ends in "12"
-      {"NOCALL-3", "ack12", 1},
-      {"NOCALL-3", "ACK3", 3},
+      {"NOCALL-3", "ack12", 1}, {"NOCALL-3", "ACK3", 3},
       {"NOCALL-4", "ack2", 0},  // someone else's acknowledgement
       {"NOCALL-3", "ack", 0},   // no number names no line
       {"NOCALL-3", "ack7", 0},
@@ -160,7 +173,8 @@ TEST_F(Reception, AcknowledgementsMatchTheFirstOpenLineEndingInTheirNumber) {
     Tones();
     HearMessage(c.from, "NOCALL-9", c.ack);
     for (int i = 1; i <= 3; ++i)
-      EXPECT_EQ(Out(i).substr(12, 6) == "*ACK* ", i == c.acknowledged) << c.from << " " << c.ack << " line " << i;
+      EXPECT_EQ(Out(i).substr(12, 6) == "*ACK* ", i == c.acknowledged)
+          << c.from << " " << c.ack << " line " << i;
     EXPECT_EQ(Tones(), c.acknowledged ? ".-." : "") << c.ack;
     EXPECT_EQ(G.msg.IncomingCount, 0) << "an acknowledgement is not a message";
   }
@@ -173,7 +187,10 @@ TEST_F(Reception, ARejectSoundsNakAndChangesNothing) {
   G.msg.OutgoingCount = 1;
   G.msg.OutgoingLines[1] = "To NOCALL-3 :first    {1";
   HearMessage("NOCALL-3", "NOCALL-9", "rej1");
-  EXPECT_EQ(Tones(), "-." ".-" "-.-");
+  EXPECT_EQ(Tones(),
+            "-."
+            ".-"
+            "-.-");
   EXPECT_EQ(Out(1), "To NOCALL-3 :first    {1");
   EXPECT_EQ(G.msg.IncomingCount, 0);
 }
