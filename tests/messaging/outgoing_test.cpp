@@ -208,6 +208,26 @@ TEST_F(Outgoing, TheMessagePageIsAnchoredAtTheBottom) {
   EXPECT_EQ(station_.Read(top + 1, 79, 2), "2m");
 }
 
+TEST_F(Outgoing, TheRKeyPageIsTheHelpTextWithTheBlockBelowIt) {
+  AddLine("To NOCALL-3 :one");
+  ShowMessageHelp();
+  ShowMessagePage();
+  EXPECT_EQ(text::RTrim(station_.Row(2)), "    MESSAGES TO/FROM YOU and MSGgroups ALL, CQ, QST, DOS");
+  EXPECT_EQ(station_.Row(4), "You have one page for FROM/TO messages.  More msgs will be rejected.   Use S to ");
+  EXPECT_EQ(text::RTrim(station_.Row(G.scr.ScreenRows - 3)), "To NOCALL-3 :one");
+  EXPECT_EQ(G.rt.DisplayMode, "READ");
+}
+
+TEST_F(Outgoing, TheKeyboardLockRefusesNewLinesAndErasing) {
+  AddLine("To NOCALL-3 *ACK* done");
+  ShowMessagePage();
+  G.set.LockOn = true;
+  Compose("NOCALL-4", "locked out");
+  EraseOutgoing();
+  EXPECT_EQ(G.msg.OutgoingCount, 1);
+  EXPECT_EQ(Out(1), "To NOCALL-3 *ACK* done    {0");
+}
+
 TEST_F(Outgoing, MidnightRebasesTheFirstTenLines) {
   for (int i = 0; i < 12; ++i) AddLine("To NOCALL-3 :line " + std::to_string(i));
   for (int i = 1; i <= 12; ++i) G.msg.OutgoingPeriod[size_t(i)] = float(i);
