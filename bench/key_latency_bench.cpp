@@ -35,7 +35,8 @@ struct Station {
       setenv("TERM", "xterm-256color", 1);
       setenv("LANG", "C.UTF-8", 1);
       const std::string bin = std::string(KELM_TOOLS_DIR) + "/kelm";
-      execl(bin.c_str(), bin.c_str(), "--dir", dir.c_str(), static_cast<char*>(nullptr));
+      // The demo station: no new-user questions, and the simulated TNC's traffic arriving meanwhile.
+      execl(bin.c_str(), bin.c_str(), "--dir", dir.c_str(), "--demo", static_cast<char*>(nullptr));
       _exit(127);
     }
     Drain(1500);

@@ -1,6 +1,7 @@
-// A generated monitor log for the receive benchmarks: a mix of plain and time-stamped positions,
-// grid squares, status and beacon texts, unknown destinations and duplicates, from a population of
-// regular stations plus a steady trickle of new ones, so a full station table keeps overflowing.
+// A generated monitor log for the receive benchmarks: a mix of plain, time-stamped, compressed and
+// Mic-E positions, objects and items, grid squares, status and beacon texts, unknown destinations
+// and duplicates, from a population of regular stations plus a steady trickle of new ones, so a
+// full station table keeps overflowing.
 #pragma once
 
 #include <cstdint>
@@ -70,10 +71,28 @@ inline std::vector<std::string> MakeCorpus(size_t lines, uint32_t seed = 1, uint
       out.push_back(std::move(line));
       continue;
     }
+    if (kind >= 55 && kind < 62) {  // Mic-E: latitude digits and flags in the destination
+      line += '>';
+      for (int i = 0; i < 6; ++i) line += char((pick(2) ? '0' : 'P') + pick(10));
+      line += paths[pick(5)];
+      line += ':';
+      line += pick(4) ? '`' : '\'';
+      line += char(28 + 10 + pick(80));  // longitude degrees
+      line += char(28 + pick(60));       // minutes
+      line += char(28 + pick(100));      // hundredths
+      line += char(28 + pick(20));       // speed
+      line += char(28 + pick(40));       // speed and course
+      line += char(28 + pick(100));      // course
+      line += pick(2) ? '>' : 'j';
+      line += '/';
+      if (pick(3) == 0) line += "Enroute home";
+      out.push_back(std::move(line));
+      continue;
+    }
     line += pick(10) ? ">KELM" : ">BEACON";
     line += paths[pick(5)];
     line += ':';
-    if (kind < 30) {  // plain position, no time stamp, course and speed
+    if (kind < 22) {  // plain position, no time stamp, course and speed
       line += '!';
       position(line);
       line += '>';
@@ -82,7 +101,7 @@ inline std::vector<std::string> MakeCorpus(size_t lines, uint32_t seed = 1, uint
       digits(line, 3);
       line += " mobile ";
       digits(line, 2);
-    } else if (kind < 45) {  // time-stamped weather report
+    } else if (kind < 33) {  // time-stamped weather report
       line += '@';
       digits(line, 6);
       line += 'z';
@@ -95,17 +114,43 @@ inline std::vector<std::string> MakeCorpus(size_t lines, uint32_t seed = 1, uint
       digits(line, 3);
       line += "t0";
       digits(line, 2);
-    } else if (kind < 55) {
+    } else if (kind < 40) {
       line += '=';
       position(line);
       line += "-Home station";
-    } else if (kind < 63) {
+    } else if (kind < 45) {
       line += "[FN";
       digits(line, 2);
       line += char('A' + pick(24));
       line += char('A' + pick(24));
       line += "]Grid";
-    } else if (kind < 78) {  // a status text that stays the same but now and then changes
+    } else if (kind < 55) {  // compressed: base-91 position, course/speed or range, type byte
+      line += pick(2) ? '!' : '=';
+      line += "/5";
+      for (int i = 0; i < 7; ++i) line += char(33 + pick(91));
+      line += '>';
+      line += pick(4) ? char(33 + pick(90)) : '}';
+      line += char(33 + pick(91));
+      line += char(33 + pick(64));
+      line += "Tracker";
+    } else if (kind < 68) {  // objects and items under a few dozen names
+      std::string name = "EVT";
+      name += std::to_string(id % 40);
+      if (pick(3)) {
+        line += ';';
+        line += name;
+        line.append(9 - name.size(), ' ');
+        line += pick(20) ? '*' : '_';
+        digits(line, 6);
+        line += 'z';
+      } else {
+        line += ')';
+        line += name;
+        line += '!';
+      }
+      position(line);
+      line += "EEvent";
+    } else if (kind < 80) {  // a status text that stays the same but now and then changes
       line += ">Net tonight at ";
       line += std::to_string((id + (pick(20) == 0 ? pick(4) : 0)) % 4 + 7);
       line += " pm";

@@ -101,6 +101,7 @@ void WxDfStep() {
     } else if (elapsed > G.set.AuxRefreshSecs && !G.set.AuxOff && (n > threshold || G.set.WxStationKind < -3)) {
       G.rt.AuxLastReadTime = Now();
       G.dec.CurStation = 0;
+      G.rt.WorkLine = G.dec.StationLine[0];  // the readers edit a copy of the own row
       if (WxConfigured())
         ReadWeatherStation();
       else
@@ -110,6 +111,7 @@ void WxDfStep() {
     }
   } else if (G.set.DfspMode == 55 && DsrLow()) {
     G.dec.CurStation = 0;
+    G.rt.WorkLine = G.dec.StationLine[0];
     TncWrite("\r");
     TncPace(4);
     ReadDfUnit(1, elapsed);
@@ -160,7 +162,10 @@ void DemoStationSetup() {
 void ApplyCommandLineSettings(const StartOptions& options) {
   for (const auto& [name, value] : options.sets) {
     SetSettingByName(name, value);
-    if (text::UCase(name) == "MYCALL") {
+    const std::string upper = text::UCase(name);
+    if (upper == "TNCPORTNAME")  // naming a port turns it on, NONE off
+      G.set.TncPortOn = !G.set.TncPortName.empty() && text::UCase(G.set.TncPortName) != "NONE";
+    if (upper == "MYCALL") {
       G.set.MyCall = text::UCase(G.set.MyCall);
       OwnStationLine().SetMid(1, text::Pad(G.set.MyCall, 9));
       OwnStatusLine().SetMid(1, text::Pad(G.set.MyCall, 9));

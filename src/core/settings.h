@@ -40,6 +40,10 @@ struct Settings {
   float TimeZone = -5;               // hours added to UTC for local time (-12 < value < 12)
   bool ClockIsZulu = false;          // the computer clock runs on UTC
   std::array<std::string, 4> ComDevices = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};  // COM1:-COM4:
+  // KISS TNC timing sent when a kiss: or kiss-tcp: port opens; -1 leaves the TNC's own value.
+  int KissTxDelay = -1;   // keying delay, 10 ms units (0..255)
+  int KissPersist = -1;   // p-persistence (0..255)
+  int KissSlotTime = -1;  // slot interval, 10 ms units (0..255)
 
   // ---- Aux devices
   bool GpsOn = false;            // GPS or LORAN on the aux port

@@ -12,6 +12,7 @@
 #include "map/map_state.h"
 #include "map/view_state.h"
 #include "messaging/message_state.h"
+#include "pages/page_state.h"
 #include "serial/serial_state.h"
 #include "text/text.h"
 #include "transmit/transmit_state.h"
@@ -100,6 +101,7 @@ struct Globals {
   ViewState view;         // map view: projection, cursor, zoom, redraw bookkeeping
   TransmitState tx;       // beacon scheduler, own packets, paths (transmit side)
   MessageState msg;       // message page lines, outgoing schedule, traffic ring
+  PageState pages;        // list pages: tops, list cursor, rows shown
 };
 
 extern Globals G;

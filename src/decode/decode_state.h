@@ -106,6 +106,16 @@ struct DecodeState {
       0;            // the own packet was last heard digipeated (space mode), seconds since midnight
   int IdCount = 0;  // "ID" beacons heard this hour
   bool ViewShowsData = false;  // the VIEW page shows call and payload only (its "DATA" choice)
+
+  // ---- Direction finding and fade points
+  float BeamHeadingTime = 0;      // when the last bearing report was entered, seconds since midnight, 0 none
+  float VehicleHeading = 0;       // own vehicle heading, degrees true (INPUT MY Heading, GPS), 0 unknown
+  int DfObjectCount = 0;          // sequence number of the last bearing object
+  int FadeConfig = 0;             // fade-point antenna/receiver configuration, 0..26 (letter "A" + value)
+  int FadePointNo = 0;            // fade-point number within the configuration, 0..9
+  std::string DfInput;            // bytes read from the DF unit and not yet used
+  float LastDfTncBearing = -1;    // last bearing a DF unit on the TNC port reported, -1 none
+  float LastDfTncChangeTime = 0;  // when that bearing last changed, seconds since midnight
 };
 
 }  // namespace kelm

@@ -7,6 +7,9 @@
 
 namespace kelm {
 
+// The text of (code - 28) with a leading "0", cut to its last two characters.
+std::string TwoDigits(int code);
+
 // Rewrites `line` (payload after column `headerEnd`) using the 6 destination characters `dest`;
 // returns the telemetry text and the status text the packet carried ("" when none).
 void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::string& telemetryText,

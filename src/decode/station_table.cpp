@@ -257,6 +257,10 @@ void DeleteStation(int index) {
   RemoveRow(index);
 }
 
+void RemoveStation(int index) {
+  RemoveRow(index);
+}
+
 void KillOwnObject(int index) {
   auto& d = G.dec;
   if (index < 1 || index > Top() || index >= SendRowCount) return;

@@ -24,6 +24,8 @@ int FindStation(std::string_view call9);
 void AddStation(std::string_view call9);
 // Removes row `index` (999: the oldest without asking; an own object asks whether to kill it).
 void DeleteStation(int index);
+// Removes row `index` without asking (also an own object), as the list purge does.
+void RemoveStation(int index);
 // Marks own object `index` killed and due for transmission at once; the row stays.
 void KillOwnObject(int index);
 // Stores G.rt.WorkLine into the row G.dec.CurStation and runs the per-station follow-ups.

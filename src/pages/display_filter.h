@@ -1,6 +1,7 @@
 // The display filter the list pages and the map share (key in G.view.DisplayKey), its banner on
-// the map, and hooking the station nearest the map cursor.
-// Called by: the map redraw and the station plot.
+// the map, and hooking a station: the nearest to the map cursor, the next or previous on the
+// screen, or the tracked one. Called by: the map redraw and the station plot, the key dispatcher,
+// the list commands.
 #pragma once
 
 #include <string_view>
@@ -11,7 +12,20 @@ namespace kelm {
 bool MatchDisplayFilter(int index, std::string_view symbol, std::string_view key);
 // The map's banner for the filter `key`, in the message field.
 void ShowFilterBanner(std::string_view key);
-// Hooks the station nearest the map cursor (or releases it when it is already hooked).
+// The station nearest the map cursor (ties go to the higher index), -1 when the table is empty.
+int NearestStation();
+// The hook command (Enter on the map): hooks the station nearest the cursor, or releases it
+// when it is the one already hooked; then shows its read-out.
+void HookCommand();
+// The map redraw's hook: the station nearest the cursor stays or becomes hooked and is shown.
 void HookNearestStation();
+// Hooks the next (+1) or previous (-1) station on the screen, wrapping.
+void StepHookedStation(int direction);
+// Shows station `index` hooked; unless LastCommandKey is "G", centres the map on it and redraws.
+void ShowHookedStation(int index);
+// The Insert move: the hooked station goes to the map cursor through the position editor (a
+// station other than the own one becomes an own object), is stored and due for sending, and is
+// un-hooked. Nothing without a hooked station.
+void MoveHookedStationToCursor();
 
 }  // namespace kelm

@@ -1,5 +1,5 @@
 // Paging and line selection on the station list pages, driven by the zoom and paging keys of the
-// map view (PgUp, PgDn, Home). Called by: map/view's ZoomAndPagingStep.
+// map view (PgUp, PgDn, Home). Called by: map/view's ZoomAndPagingStep and the mouse.
 #pragma once
 
 namespace kelm {

@@ -1,12 +1,49 @@
-// Station list pages. Called by: keys, start-up.
+// The station list pages: the positions list, the latest-status list, the heard-per-hour page and
+// the JUST page of filtered stations, with their paging (PageWindow), the row each station is
+// listed on, and the station read-out under the map.
+// Called by: the key dispatcher, the list commands, start-up, housekeeping (alarm read-out).
 #pragma once
+
+#include <string>
+#include <string_view>
 
 namespace kelm {
 
+// The page rule: `top` wraps (past `count` to 0, below 0 to the last page), `last` is
+// min(top + PageSize, count); prints "Pg n of m" at row 5, column 71 when count > PageSize.
+void PageWindow(int& top, int count, int& last);
+// The lines of a list page: screen rows minus 9.
+int PageSize();
+
+// The positions list ("POS"); `key` "J" leaves out the cursor hint.
+void ShowPositionsPage(std::string_view key = "");
+// The positions list at its current page (the P key).
 void ShowPositionList();
-// Orders the station lists (long-idle housekeeping).
-void OrderLists();
+// The latest-status list ("LSL").
+void ShowStatusPage();
+// The heard-per-hour page ("POH").
+void ShowHeardPage();
+// The JUST page ("POS-J"): the stations `key` selects, from JustListTop on, also written to
+// `outputTarget` ("O" nowhere, "LPT1" the printer, else a file).
+void ShowJustPage(std::string_view key, std::string_view outputTarget);
+// Draws the positions-type page the display mode names again ("POH" heard, else positions),
+// keeping the list cursor where it is.
+void RedrawPositionsPageInPlace();
+// Draws the latest-status page again keeping the list cursor.
+void RedrawStatusPageInPlace();
+
 // The station read-out under the map for station `index`.
 void ShowStationInfo(int index);
+// Orders the latest-status list and the stations by the time of their last report (oldest first).
+void OrderLists();
+
+// The list cursor: the screen row it is on, and moving it one line (Up -1, Down +1), which pages
+// the list when it leaves the page.
+int ListCursorRow();
+void MoveListCursor(int lines);
+// Puts the list cursor on list line `line` (the first list line is 5).
+void SetListCursorLine(int line);
+// True on the pages the list cursor works on ("LS", "HE", "PO" except the JUST page "POS-J").
+bool ListCursorPage();
 
 }  // namespace kelm

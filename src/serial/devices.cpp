@@ -2,6 +2,8 @@
 // that wait for a slow device, termios set-up and modem lines, TCP connections.
 #include "serial/devices.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -315,12 +317,16 @@ std::string DevicePath(std::string_view portName, const std::array<std::string, 
 
 std::unique_ptr<platform::Channel> OpenDevice(std::string_view portName, std::string_view baudText,
                                               const std::array<std::string, 4>& comDevices,
-                                              std::string_view myCall) {
+                                              std::string_view myCall, std::array<int, 3> kissTiming) {
   const std::string path = DevicePath(portName, comDevices);
   if (path.empty()) return nullptr;
   if (const auto kiss = ParseKissPortName(path)) {
     KissOptions options;
     options.myCall = text::UCase(myCall);
+    auto timing = [](int v) { return v < 0 ? -1 : std::min(v, 255); };
+    options.txDelay = timing(kissTiming[0]);
+    options.persist = timing(kissTiming[1]);
+    options.slotTime = timing(kissTiming[2]);
     std::unique_ptr<platform::Channel> transport;
     if (kiss->tcp)
       transport = std::make_unique<TcpDevice>(kiss->host, std::to_string(kiss->port));

@@ -104,8 +104,10 @@ std::string DevicePath(std::string_view portName, const std::array<std::string, 
 // Opens the device of a port name at a speed text; `myCall` is what a KISS adapter calls itself
 // until the station sets MYCALL. A device that is not there yet still gives a channel, unhealthy,
 // that Reopen() brings up later; nullptr only for "NONE" (and a KISS name without its parts).
+// `kissTiming` holds TXDELAY, PERSIST and SLOTTIME for a KISS port (-1: not sent).
 std::unique_ptr<platform::Channel> OpenDevice(std::string_view portName, std::string_view baudText,
                                               const std::array<std::string, 4>& comDevices,
-                                              std::string_view myCall = "");
+                                              std::string_view myCall = "",
+                                              std::array<int, 3> kissTiming = {-1, -1, -1});
 
 }  // namespace kelm::serial

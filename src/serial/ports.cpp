@@ -39,6 +39,7 @@ platform::Channel* Usable(SerialPort& port) {
   port.LastReopenTry = now;
   if (!ch->Reopen()) return nullptr;
   port.Faulted = false;
+  ShowStatus("Port back ");  // the status field said "*DEVICE FAULT* " when it went
   return ch;
 }
 
@@ -76,7 +77,8 @@ void OpenPort(SerialPort& port, const std::string& name, const std::string& baud
   if (port.Channel && port.OpenedName == name && port.OpenedBaud == baud) return;
   port.Channel.reset();
   port.Faulted = false;
-  port.Channel = serial::OpenDevice(name, baud, G.set.ComDevices, G.set.MyCall);
+  port.Channel = serial::OpenDevice(name, baud, G.set.ComDevices, G.set.MyCall,
+                                    {G.set.KissTxDelay, G.set.KissPersist, G.set.KissSlotTime});
   if (port.Channel) platform::RegisterWaitable(port.Channel.get());
   port.OpenedName = name;
   port.OpenedBaud = baud;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/mainloop.h"
+#include "core/state.h"
 #include "harness/harness.h"
 
 namespace kelm {
@@ -159,6 +160,17 @@ TEST(MainLoop, ChannelLoadIsShownAboveThirtyPercent) {
   st.RunFor(11);
   EXPECT_EQ(st.Read(23, 62, 14), " Channel Load ") << st.Row(23);
   EXPECT_EQ(G.rt.RxLineCount, 0);
+}
+
+TEST(MainLoop, WeatherReadingStartsFromTheOwnRowNotTheLastDecodedOne) {
+  Station st;
+  st.Start();
+  G.set.WxStationKind = -4;  // read on every refresh period even with nothing waiting
+  G.set.AuxRefreshSecs = 5;
+  const std::string own(G.dec.StationLine[0].Mid(1, 9));
+  G.rt.WorkLine = "W1XYZ-5   !221200z4000.00N/07500.00W>someone else";  // left by the last packet
+  st.RunFor(40);
+  EXPECT_EQ(G.dec.StationLine[0].Mid(1, 9), own);
 }
 
 }  // namespace

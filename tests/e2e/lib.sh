@@ -10,6 +10,12 @@
 #   e2e_row N                       print row N (1-based)
 #   e2e_wait_exit [SECONDS]         wait until the program has ended; sets E2E_STATUS
 #   e2e_fail MESSAGE                print the screen and fail
+#   e2e_cells ROW COL LEN           print LEN characters of row ROW from column COL
+#   e2e_station DIR [PORT]          make a configured station directory; PORT (a device path or
+#                                   tcp:HOST:PORT) becomes its TNC port
+#   e2e_tncsim ARGS...              start tools/tncsim in the background (stopped at the end)
+#   e2e_stations FILE N [FIRST]     write a traffic file of N invented stations, each with a
+#                                   position report and a status text
 set -u
 
 E2E_BUILD=${1:?build directory}
@@ -21,8 +27,10 @@ export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 e2e_tmux() { tmux -S "$E2E_SOCKET" "$@"; }
 
+E2E_SIM_PID=
 e2e_cleanup() {
   e2e_tmux kill-server >/dev/null 2>&1 || true
+  if [ -n "$E2E_SIM_PID" ]; then kill "$E2E_SIM_PID" 2>/dev/null || true; wait "$E2E_SIM_PID" 2>/dev/null || true; fi
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
@@ -85,4 +93,39 @@ e2e_wait_exit() {
     i=$((i + 1))
   done
   e2e_fail "the program did not end within ${limit}s"
+}
+
+# Characters of a row (bash counts characters in the UTF-8 locale set above).
+e2e_cells() {
+  local line
+  line=$(e2e_row "$1")
+  echo "${line:$(($2 - 1)):$3}"
+}
+
+e2e_station() {
+  local dir=$1 port=${2:-}
+  mkdir -p "$dir"
+  cp "$E2E_SOURCE/tests/data/CFIG821.KEL" "$dir/"
+  if [ -n "$port" ]; then
+    # Line 4 holds the TNC port name, line 6 starts with the TNC-port-on flag.
+    sed -i -e "4s|^\"NONE\"|\"$port\"|" -e '6s|^0,|-1,|' "$dir/CFIG821.KEL"
+  fi
+}
+
+e2e_tncsim() {
+  "$E2E_BUILD/tncsim" "$@" >"$E2E_TMP/tncsim.out" 2>&1 &
+  E2E_SIM_PID=$!
+}
+
+e2e_stations() {
+  local file=$1 n=$2 first=${3:-1} i call lat lon
+  : >"$file"
+  for ((i = first; i < first + n; i++)); do
+    # Odd stations get a KA prefix, even ones WB, so a two-letter search matches every other one.
+    if ((i % 2)); then call=$(printf 'KA0S%02d' "$i"); else call=$(printf 'WB0S%02d' "$i"); fi
+    lat=$(printf '39%02d.%02dN' $((30 + i % 25)) $((i * 7 % 100)))
+    lon=$(printf '104%02d.%02dW' $((40 + i % 19)) $((i * 13 % 100)))
+    echo "$call>KELMT3,WIDE2-1:!$lat/$lon-Test station $i home" >>"$file"
+    echo "$call>KELMT3,WIDE2-1:>Status text of station $i" >>"$file"
+  done
 }

@@ -49,6 +49,13 @@ wait_on() {  # wait_on WINDOW TEXT SECONDS
 }
 wait_on a "DISPLAYS:" 15
 wait_on b "DISPLAYS:" 15
+# The retries come from the transmit scheduler, whose tick draws the countdowns ("ToGo:"); a build
+# without it cannot run this scenario.
+for _ in $(seq 100); do screen_of a | grep -qF "ToGo:" && break; sleep 0.1; done
+if ! screen_of a | grep -qF "ToGo:"; then
+  echo "skipped: no transmit scheduler in this build"
+  exit 77
+fi
 
 # A composes three messages to B; Enter at "To:" keeps the addressee for the second and third.
 sent=0

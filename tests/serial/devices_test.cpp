@@ -187,5 +187,17 @@ TEST(OpenDevice, KissNamesPutTheAdapterOnTheTransport) {
   EXPECT_FALSE(serial->Healthy());
 }
 
+TEST(OpenDevice, KissTimingIsSentWhenThePortOpensAndUnsetValuesAreNot) {
+  Listener l;
+  auto ch = OpenDevice("kiss-tcp:127.0.0.1:" + std::to_string(l.port), "9600", {}, "n0call", {30, -1, 300});
+  ASSERT_NE(ch, nullptr);
+  OwnedFd peer = l.Accept();
+  ASSERT_TRUE(peer);
+  ch->BytesWaiting();  // the adapter sends its settings once the link is up
+  // TXDELAY 30 and SLOTTIME (capped at 255), no PERSIST, on both KISS ports.
+  EXPECT_EQ(ReadSome(peer.Get(), 16),
+            std::string("\xC0\x01\x1E\xC0\xC0\x03\xFF\xC0\xC0\x11\x1E\xC0\xC0\x13\xFF\xC0", 16));
+}
+
 }  // namespace
 }  // namespace kelm::serial

@@ -4,6 +4,7 @@
 // connection that drops is reported once and reopened when it comes back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -92,6 +93,50 @@ TEST(Tncsim, StartUpThenOneTransmissionIsOneFrame) {
   EXPECT_EQ(G.diag.ErrorCount, 0);
 }
 
+// What tncsim's command log holds: the time and the text of each command line, "^C" for Ctrl-C.
+std::vector<std::pair<double, std::string>> CommandLog(const std::string& path) {
+  std::vector<std::pair<double, std::string>> out;
+  for (const std::string& l : FileLines(path)) {
+    const size_t sp = l.find(' ');
+    out.emplace_back(std::stod(l.substr(0, sp)), sp == std::string::npos ? "" : l.substr(sp + 1));
+  }
+  return out;
+}
+
+TEST(Tncsim, StartUpCommandsArriveInOrderPacedForTheLineSpeed) {
+  RealStation rs;
+  G.set.TncBaud = "1200";  // each command waits 0.4 s after its CR at this speed
+  testing::TncSimProcess sim({"--link", rs.Path("tnc"), "--command-log", rs.Path("commands.log"), "--quiet"});
+  ASSERT_FALSE(sim.PortName().empty());
+  rs.OpenTnc(rs.Path("tnc"));
+  std::vector<std::string> initLines;  // the init file without its "*" comments
+  for (const std::string& l : FileLines(rs.Path("SYSTEM/INITTAPR.TNC"))) {
+    std::string t = l;
+    if (!t.empty() && t.back() == '\r') t.pop_back();
+    if (!t.empty() && t[0] != '*') initLines.push_back(t);
+  }
+  ASSERT_FALSE(initLines.empty());
+  std::vector<std::pair<double, std::string>> log;
+  for (int i = 0; i < 100; ++i) {  // the last command reaches the log a moment after it was sent
+    log = CommandLog(rs.Path("commands.log"));
+    if (!log.empty() && log.back().second == "conv") break;
+    platform::Idle(0.05);
+  }
+  ASSERT_GE(log.size(), 3 + initLines.size() + 4);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(log[size_t(i)].second, "^C") << i;
+  for (size_t i = 0; i < initLines.size(); ++i) EXPECT_EQ(log[3 + i].second, initLines[i]) << i;
+  std::vector<std::string> rest;
+  for (size_t i = 3 + initLines.size(); i < log.size(); ++i) rest.push_back(log[i].second.substr(0, 4));
+  EXPECT_NE(std::find(rest.begin(), rest.end(), "UN K"), rest.end());
+  EXPECT_NE(std::find(rest.begin(), rest.end(), "MYCA"), rest.end());
+  EXPECT_NE(std::find(rest.begin(), rest.end(), "MYA "), rest.end());
+  EXPECT_EQ(log.back().second, "conv");
+  // Every command line after the first came at least 0.4 s after the one before (some slack for
+  // the clock of another process).
+  for (size_t i = 4; i < log.size(); ++i)
+    EXPECT_GE(log[i].first - log[i - 1].first, 0.38) << log[i - 1].second << " -> " << log[i].second;
+}
+
 TEST(Tncsim, FoldedAndPrefixedLinesComeOutCleanOnePerCall) {
   RealStation rs;
   const std::vector<std::string> traffic = SampleTraffic(30);
@@ -170,9 +215,10 @@ TEST(Tncsim, DroppedConnectionIsReportedOnceAndReopenedWhenItIsBack) {
   testing::HandedOn got;
   const double start = platform::SteadyNow();
   size_t beforeDrop = 0;
-  bool sawFault = false;
+  bool sawFault = false, sawBack = false;
   while (platform::SteadyNow() - start < 9) {
     MainLoopPass();
+    sawBack = sawBack || platform::Screen().Read(1, 61, 9) == "Port back";
     if (G.ser.Tnc.Faulted && !sawFault) {
       sawFault = true;
       beforeDrop = got.lines().size();
@@ -181,6 +227,7 @@ TEST(Tncsim, DroppedConnectionIsReportedOnceAndReopenedWhenItIsBack) {
   EXPECT_TRUE(sawFault);
   EXPECT_GT(beforeDrop, 0u);
   EXPECT_FALSE(G.ser.Tnc.Faulted);
+  EXPECT_TRUE(sawBack) << "the status field says the port is back";
   EXPECT_GT(got.lines().size(), beforeDrop + 5) << "lines flow again after the reopen";
   EXPECT_EQ(G.diag.ErrorCount, 1);
   EXPECT_EQ(sim.ReadLine(100), fs::read_symlink(rs.Path("tnc")).string()) << "tncsim names its new port";

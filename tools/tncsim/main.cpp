@@ -6,7 +6,7 @@
 // sends, can hear them back through a digipeater, plays monitor lines from a traffic file, and can
 // inject faults. One thread, one poll() loop, no busy waiting.
 //
-//   tncsim [--link PATH] [--tcp PORT] [--no-pty] [--log FILE] [--mycall CALL]
+//   tncsim [--link PATH] [--tcp PORT] [--no-pty] [--log FILE] [--command-log FILE] [--mycall CALL]
 //          [--echo-digi CALL] [--echo-delay S] [--play FILE] [--rate LINES_PER_SECOND] [--loop]
 //          [--count N] [--start-delay S] [--fault NAME]... [--burst-after S] [--drop-after S]
 //          [--return-after S] [--seed N] [--quiet]
@@ -67,7 +67,7 @@ constexpr size_t FloodQueueBytes = 256 * 1024;  // a flood keeps this much queue
 constexpr int BurstLines = 1000;
 
 struct Options {
-  std::string link, logFile, echoDigi, playFile, myCall;
+  std::string link, logFile, commandLogFile, echoDigi, playFile, myCall;
   int tcpPort = -1;
   bool noPty = false, loop = false, quiet = false;
   double echoDelay = 2, rate = 1, startDelay = 1, burstAfter = 2, dropAfter = 10, returnAfter = 3;
@@ -80,7 +80,7 @@ struct Options {
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr, "tncsim: %s\n", why);
   std::fprintf(stderr,
-               "usage: tncsim [--link PATH] [--tcp PORT] [--no-pty] [--log FILE] [--mycall CALL]\n"
+               "usage: tncsim [--link PATH] [--tcp PORT] [--no-pty] [--log FILE] [--command-log FILE] [--mycall CALL]\n"
                "              [--echo-digi CALL] [--echo-delay S] [--play FILE] [--rate N] [--loop]\n"
                "              [--count N] [--start-delay S] [--fault fold|leading|partial|noise|burst|\n"
                "              silence|drop]... [--burst-after S] [--drop-after S] [--return-after S]\n"
@@ -108,6 +108,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (a == "--tcp") o.tcpPort = int(number());
     else if (a == "--no-pty") o.noPty = true;
     else if (a == "--log") o.logFile = value();
+    else if (a == "--command-log") o.commandLogFile = value();
     else if (a == "--mycall") o.myCall = value();
     else if (a == "--echo-digi") o.echoDigi = value();
     else if (a == "--echo-delay") o.echoDelay = number();
@@ -187,6 +188,7 @@ class Simulator {
   double burstAt_ = 0, dropAt_ = 0, returnAt_ = 0;
   bool dropped_ = false;
   FILE* log_ = nullptr;
+  FILE* commandLog_ = nullptr;  // what the station typed in command mode, with times
 };
 
 bool Simulator::OpenPty() {
@@ -319,6 +321,11 @@ void Simulator::PlayDue(double now) {
 }
 
 void Simulator::HandleFrames(double now) {
+  for (const auto& c : tnc_.TakeCommands()) {
+    if (!commandLog_) continue;
+    std::fprintf(commandLog_, "%.3f %s\n", c.time, c.text.c_str());
+    std::fflush(commandLog_);
+  }
   for (const tncsim::Frame& f : tnc_.TakeFrames()) {
     Log(f.MonitorLine());
     if (!opt_.echoDigi.empty()) echoes_.emplace_back(now + opt_.echoDelay, f.from + ">" + f.to + "," + opt_.echoDigi + "*:" + f.text);
@@ -367,6 +374,10 @@ int Simulator::Run() {
   LoadTraffic();
   if (!opt_.logFile.empty() && !(log_ = std::fopen(opt_.logFile.c_str(), "a"))) {
     std::fprintf(stderr, "tncsim: cannot write %s\n", opt_.logFile.c_str());
+    return 1;
+  }
+  if (!opt_.commandLogFile.empty() && !(commandLog_ = std::fopen(opt_.commandLogFile.c_str(), "a"))) {
+    std::fprintf(stderr, "tncsim: cannot write %s\n", opt_.commandLogFile.c_str());
     return 1;
   }
   if (!opt_.noPty) {
@@ -472,6 +483,7 @@ int Simulator::Run() {
   }
   if (!opt_.link.empty()) ::unlink(opt_.link.c_str());
   if (log_) std::fclose(log_);
+  if (commandLog_) std::fclose(commandLog_);
   return 0;
 }
 

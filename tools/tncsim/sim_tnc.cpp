@@ -134,7 +134,7 @@ void SimTnc::Input(std::string_view bytes, double now) {
     if (commandMode_)
       CommandChar(c, now);
     else
-      ConverseChar(c);
+      ConverseChar(c, now);
   }
 }
 
@@ -142,11 +142,13 @@ void SimTnc::CommandChar(char c, double now) {
   const bool echo = Value("ECHO") == "ON";
   if (c == '\x03') {
     line_.clear();
+    commands_.push_back({now, "^C"});
     Print(Eol() + "cmd:");
   } else if (c == '\r') {
     Print(Eol());
     const std::string line = line_;
     line_.clear();
+    commands_.push_back({now, line});
     RunCommand(line, now);
   } else if (c == '\b' || c == 127) {
     if (!line_.empty()) {
@@ -159,10 +161,11 @@ void SimTnc::CommandChar(char c, double now) {
   }
 }
 
-void SimTnc::ConverseChar(char c) {
+void SimTnc::ConverseChar(char c, double now) {
   if (c == '\x03') {
     line_.clear();
     commandMode_ = true;
+    commands_.push_back({now, "^C"});
     Print(Eol() + "cmd:");
     return;
   }

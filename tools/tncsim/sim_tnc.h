@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tncsim {
@@ -40,6 +41,13 @@ class SimTnc {
   size_t Pending() const { return out_.size(); }
   // Frames the TNC sent since the last call.
   std::vector<Frame> TakeFrames();
+  // What the station typed in command mode since the last call, each with the time its last
+  // character arrived: "^C" for a Ctrl-C, else the command line as typed.
+  struct TypedLine {
+    double time;
+    std::string text;
+  };
+  std::vector<TypedLine> TakeCommands() { return std::exchange(commands_, {}); }
 
   bool InCommandMode() const { return commandMode_; }
   const std::string& MyCall() const { return values_.at("MYCALL"); }
@@ -49,7 +57,7 @@ class SimTnc {
 
  private:
   void CommandChar(char c, double now);
-  void ConverseChar(char c);
+  void ConverseChar(char c, double now);
   void RunCommand(const std::string& line, double now);
   void SendFrame(std::string text);
   void EnterConverse();
@@ -63,6 +71,7 @@ class SimTnc {
   std::vector<std::string> held_;             // monitor lines held while in command mode
   std::string out_;
   std::vector<Frame> frames_;
+  std::vector<TypedLine> commands_;
   int radioPort_ = 1;
   double beaconEvery_ = 0, nextBeacon_ = 0;   // seconds; 0 no beacon
 };

@@ -1,0 +1,195 @@
+// Mic-E reports (see mic_e.h). The 6 destination characters carry the latitude digits, the message
+// code, the hemisphere, the longitude offset and the east/west flag; the payload carries the
+// longitude, speed and course as character codes minus 28, then the symbol, an optional telemetry
+// block and a status text. The line is rewritten into the plain time-stamped form.
+#include "decode/mic_e.h"
+
+#include <array>
+
+#include "core/state.h"
+#include "decode/line_clock.h"
+#include "decode/positions.h"
+#include "decode/station_table.h"
+#include "decode/views.h"
+#include "text/text.h"
+
+namespace kelm {
+
+using view::CharAt;
+using view::LeftView;
+using view::MidView;
+
+namespace {
+
+constexpr std::string_view MessageTexts =
+    "Off duty..Enroute...In ServiceReturning.Committed.Special...Priority..EMERGENCY!";
+
+// One destination character: its latitude digit (or blank), its flag, and whether it marks a
+// custom message.
+struct DestChar {
+  char out = ' ';
+  int flag = 0;
+  bool custom = false;
+};
+
+DestChar ReadDestChar(unsigned char c) {
+  if (c == 'K') return {' ', 1, false};
+  if (c == 'L') return {' ', 1, true};
+  if (c == 'Z') return {' ', 0, false};
+  if (c <= 64) return {char(c), 1, false};
+  if (c <= 79) return {char(c - 17), 0, true};
+  return {char(c - 32), 0, false};
+}
+
+// The value of a hexadecimal digit "0"-"9", "A"-"F"; anything else counts as 0.
+int HexValue(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
+void AppendValue(std::string& to, int v) {
+  to += ',';
+  to += DigitsText(v, 3);
+}
+
+// The Mic-E kind as the header parser names it, from the payload's first and tenth characters.
+std::string_view MicEKind(std::string_view payload) {
+  std::string_view kind;
+  switch (CharAt(payload, 1)) {
+    case 29:
+      kind = "Mic-b";
+      break;
+    case '`':
+      kind = "Mic-E";
+      break;
+    case 28:
+      kind = "Old-b";
+      break;
+    case '\'':
+      kind = "Old-E";
+      break;
+    default:
+      break;
+  }
+  if (CharAt(payload, 10) == '>') kind = "TH-D7";
+  return kind;
+}
+
+std::string gScratch;  // the rewritten line while it is built
+
+}  // namespace
+
+std::string TwoDigits(int code) {
+  const std::string t = "0" + std::to_string(code - 28);
+  return t.substr(t.size() - 2);
+}
+
+void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::string& telemetryText,
+                std::string& statusText) {
+  telemetryText.clear();
+  statusText.clear();
+  if (headerEnd < 1 || headerEnd > int(line.size())) return;
+  const int h = headerEnd;
+  auto p = [&](int n) { return CharAt(line, h + n); };  // payload character n, 0 past the end
+
+  // Destination: latitude digits and flags.
+  std::array<DestChar, 6> dc;
+  bool custom = false;
+  for (size_t i = 0; i < dc.size(); ++i) {
+    dc[i] = ReadDestChar(i < dest.size() ? static_cast<unsigned char>(dest[i]) : ' ');
+    custom = custom || dc[i].custom;
+  }
+  const int message = 4 * dc[0].flag + 2 * dc[1].flag + dc[2].flag;
+  std::string lat = {dc[0].out, dc[1].out, dc[2].out, dc[3].out, '.', dc[4].out, dc[5].out};
+  lat += dc[3].flag ? 'S' : 'N';
+
+  // Longitude: offset 100 unless flagged, minutes 60-69 wrap to 00-09.
+  std::string lon(1, dc[4].flag ? '0' : '1');
+  lon += TwoDigits(p(2));
+  lon += TwoDigits(p(3));
+  lon += '.';
+  lon += TwoDigits(p(4));
+  lon += dc[5].flag ? 'E' : 'W';
+  if (lon.starts_with("18")) lon.replace(0, 2, "10");
+  if (lon.starts_with("19")) lon.replace(0, 2, "00");
+  if (lon[3] == '6') lon[3] = '0';
+
+  // Speed and course «ccc/sss».
+  if (p(5) > 107) line[size_t(h + 5 - 1)] = char(p(5) - 80);
+  const std::string a = TwoDigits(p(6));
+  std::string cs(1, a[1]);
+  cs += TwoDigits(p(7));
+  cs += '/';
+  cs += TwoDigits(p(5));
+  cs += a[0];
+  if (cs[0] > '3' && cs[0] <= '9') cs[0] = char(cs[0] - 4);
+
+  const bool statusForm = G.dec.MicEStatusForm;
+  const char symbol = p(8) != 0 ? char(p(8)) : ' ';
+  const char table = !statusForm ? '/' : p(9) != 0 ? char(p(9)) : ' ';
+
+  if (message == 7 && G.dec.CurStation >= 0 && G.dec.CurStation <= G.dec.StationTop) {
+    G.rt.AlarmStation = G.dec.CurStation;
+    G.dec.StationLine[size_t(G.dec.CurStation)].Set(ColMark, 'A');
+  }
+
+  std::string comment = "/";
+  comment += MicEKind(MidView(line, h + 1));
+  if (custom) {
+    comment += "/C";
+    comment += char('0' + message);
+    comment += "/Custom  ";
+    comment += text::NumText(message);
+  } else {
+    comment += "/M";
+    comment += char('0' + message);
+    comment += '/';
+    comment += MidView(MessageTexts, message * 10 + 1, 10);
+  }
+
+  // Telemetry block and status text.
+  int textStart = statusForm ? 10 : 9;
+  if (p(9) == 29) {
+    telemetryText = "T#MIC";
+    for (int n = 10; n <= 14; ++n) AppendValue(telemetryText, p(n));
+    textStart = 15;
+  }
+  if (p(10) == '\'') {
+    telemetryText = "T#MIC";
+    for (int n = 11; n <= 19; n += 2) AppendValue(telemetryText, HexValue(p(n)) * 16 + HexValue(p(n + 1)));
+    textStart = 21;
+  }
+  if (p(10) == '`') {
+    telemetryText = "T#MIC";
+    AppendValue(telemetryText, HexValue(p(11)) * 16 + HexValue(p(12)));
+    telemetryText += ",---";
+    AppendValue(telemetryText, HexValue(p(13)) * 16 + HexValue(p(14)));
+    telemetryText += ",---,---";
+    textStart = 15;
+  }
+  const std::string_view rest = MidView(line, h + textStart);
+  char kind = '/';
+  if (rest.starts_with(">")) {
+    kind = '@';
+    statusText = ">TH-D7:";
+  } else {
+    statusText = ">Mic-E: ";
+  }
+  statusText += rest;
+  if (statusText.size() <= 8) statusText.clear();
+
+  gScratch.assign(LeftView(line, h));
+  gScratch += kind;
+  gScratch += ZuluStamp();
+  gScratch += lat;
+  gScratch += table;
+  gScratch += lon;
+  gScratch += symbol;
+  gScratch += cs;
+  gScratch += comment;
+  gScratch.append(24, ' ');
+  line.swap(gScratch);
+}
+
+}  // namespace kelm

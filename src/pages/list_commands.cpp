@@ -1,0 +1,250 @@
+// The station commands of the list pages and the Find command (see list_commands.h).
+#include "pages/list_commands.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/prompts.h"
+#include "core/state.h"
+#include "decode/positions.h"
+#include "decode/station_table.h"
+#include "decode/status_lines.h"
+#include "map/redraw.h"
+#include "messaging/message_commands.h"
+#include "pages/display_filter.h"
+#include "pages/lists.h"
+#include "pages/traffic.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "text/text.h"
+#include "transmit/operator_commands.h"
+
+namespace kelm {
+
+namespace {
+
+platform::ScreenModel& Scr() {
+  return platform::Screen();
+}
+int R() {
+  return G.scr.ScreenRows;
+}
+bool ModeIs(std::string_view prefix) {
+  return text::StartsWith(G.rt.DisplayMode, prefix);
+}
+int StationTop() {
+  return std::clamp(G.dec.StationTop, 0, MaxStationTop);
+}
+int StatusTop() {
+  return std::clamp(G.dec.StatusTop, 0, MaxStatusEntry);
+}
+
+bool IsHome(const std::string& key) {
+  return key == "H" || key == platform::ExtKey(platform::scan::Home);
+}
+
+// The entry on the list line under the list cursor, -1 when that line holds none (or holds the
+// other kind of entry).
+int EntryUnderCursor(bool status) {
+  const int row = ListCursorRow();
+  if (row < 0 || row >= int(G.pages.RowEntry.size()) || G.pages.RowsAreStatus != status) return -1;
+  return G.pages.RowEntry[size_t(row)];
+}
+
+void CursorUpOneLine() {
+  G.pages.ListCursorY -= G.scr.CellHeight;
+}
+
+// Limits the view range by the kind of station before the map is centred on it.
+void LimitRangeForSymbol(char code) {
+  float lo = 8, hi = 64;
+  if (code == 'd') lo = 512, hi = 1024;
+  if (code == 'q') lo = 128, hi = 512;
+  G.set.ViewRange = std::clamp(G.set.ViewRange, lo, hi);
+}
+
+// Removes latest-status entry `k` (1..StatusTop); the later entries move up one.
+void RemoveStatusEntry(int k) {
+  auto& d = G.dec;
+  const int top = StatusTop();
+  if (k < 1 || k > top) return;
+  std::copy(d.StatusLines.begin() + k + 1, d.StatusLines.begin() + top + 1, d.StatusLines.begin() + k);
+  d.StatusLines[size_t(top)] = "";
+  d.StatusTop = top - 1;
+  if (d.FiledStatusEntry == k)
+    d.FiledStatusEntry = -1;
+  else if (d.FiledStatusEntry > k)
+    d.FiledStatusEntry -= 1;
+  ReindexStatusLines();
+}
+
+// Shows the found line of a list page with the cursor on it, then that page's commands.
+void OpenFoundLine(int index, int top) {
+  int line = index - top + 5;
+  if (line < 4 || line > R() - 2) line = 4;
+  SetListCursorLine(line);
+}
+
+void NotFound(const std::string& what) {
+  std::string notice = "X";
+  float unused = 0;
+  AskLine(notice, unused, "STATION " + what + " NOT FOUND!");
+  if (!G.set.BeepsOff) platform::Tone(800, 3);  // the bell
+}
+
+void FindGridSquare(const std::string& square) {
+  const std::string pos = parseGdSq(square, 0);
+  if (pos.empty()) {
+    NotFound(square);
+    return;
+  }
+  const RowPosition p = RowLatLon(std::string(18, ' ') + pos);
+  G.set.CenterLat = p.lat;
+  G.set.CenterLon = p.lon;
+  if (G.set.ViewRange < 128) G.set.ViewRange = 64;
+  if (G.set.ViewRange > 512) G.set.ViewRange = 512;
+  RedrawMap();
+  const int close = text::InStr(square, "]");
+  Scr().PrintAt(4, 2, "GS " + text::Mid(square, 2, close > 2 ? close - 2 : 6));
+}
+
+}  // namespace
+
+void PositionCommands() {
+  const int i = EntryUnderCursor(false);
+  if (i < 0 || i > StationTop()) return;
+  G.dec.CurStation = i;
+  ShowStationInfo(i);
+  std::string key;
+  AskKey(key, "CMDS:  Alarm, Delete, Edit, HOME, Move, Purge, Radar, Special, Track, UPlink");
+  ShowPromptLine("");
+  StationRow& row = G.dec.StationLine[size_t(i)];
+  if (key == "A" || key == "R" || key == "S" || key == "T") {
+    row.Set(ColMark, row.At(ColMark) == key[0] ? ' ' : key[0]);
+    G.rt.AlarmStation = -1;
+    RedrawPositionsPageInPlace();
+  } else if (key == "D") {
+    if (i == 0) return;
+    DeleteStation(i);
+    RedrawPositionsPageInPlace();
+    CursorUpOneLine();
+  } else if (key == "E") {
+    std::string position(row.Mid(ColPosition, 18));
+    EnterOwnPosition(position);
+    const RowPosition p = RowLatLon(std::string(18, ' ') + position);
+    G.view.CursorLat = p.lat;
+    G.view.CursorLon = p.lon;
+    G.rt.HookedIndex = i;
+    MoveHookedStationToCursor();
+  } else if (IsHome(key)) {
+    LimitRangeForSymbol(row.At(ColSymbol));
+    G.rt.LastCommandKey = " ";
+    ShowHookedStation(i);
+  } else if (key == "M") {
+    RedrawMap();
+    G.dec.CurStation = i;
+    G.rt.HookedIndex = i;
+  } else if (key == "P") {
+    std::string sure;
+    AskKey(sure, "Are you Sure (Y)");
+    if (sure != "Y") return;
+    G.pages.PosListTop = 0;
+    G.pages.HeardListTop = 0;
+    for (int n = 0; n < i; ++n) RemoveStation(1);
+    RedrawPositionsPageInPlace();
+    SetListCursorLine(5);
+  } else if (key == "U") {
+    ToggleUplink(i);
+    RedrawPositionsPageInPlace();
+  }
+}
+
+void StatusListCommands() {
+  const int k = EntryUnderCursor(true);
+  if (k < 0 || k > StatusTop()) return;
+  const std::string call(G.dec.StatusLines[size_t(k)].Mid(1, 9));
+  const int st = FindStation(call);
+  if (st >= 0) ShowStationInfo(st);
+  std::string key;
+  AskKey(key, "L-LIST HOOKED COMMANDS:  All packets, Create posit, Delete, HOMEmap, Send");
+  ShowPromptLine("");
+  if (key == "S") {
+    if (st < 0) return;
+    G.rt.HookedIndex = st;
+    ComposeMessage("H");
+  } else if (key == "D") {
+    if (k == 0) return;
+    RemoveStatusEntry(k);
+    RedrawStatusPageInPlace();
+    CursorUpOneLine();
+  } else if (IsHome(key) || (key == "C" && st >= 0)) {
+    if (st < 0) return;
+    G.rt.LastCommandKey = " ";
+    ShowHookedStation(st);
+  } else if (key == "A") {
+    G.pages.ChronoListTop = 0;
+    ShowChronoPage(true, call);
+  } else if (key == "C") {
+    AddStation(call);
+    RedrawMap();
+    G.rt.HookedIndex = G.dec.CurStation;
+  }
+}
+
+void FindCommand() {
+  std::string answer;
+  float unused = 0;
+  AskLine(answer, unused, "Enter CALLSIGN or [GridSquare if other than [" + G.pages.FindText + "]");
+  if (!answer.empty()) G.pages.FindText = answer;
+  G.rt.LastCommandKey = "G";
+  const std::string text = text::UCase(G.pages.FindText);
+  if (text.empty()) return;
+  if (text[0] == '[') {
+    FindGridSquare(text);
+    return;
+  }
+  const int n = int(text.size());
+  const auto& d = G.dec;
+  int sk = -1, st = -1;
+  for (int i = 1; i <= StatusTop(); ++i)
+    if (text::UCase(d.StatusLines[size_t(i)].Mid(1, n)) == text) sk = i;
+  for (int i = 1; i <= StationTop(); ++i)
+    if (text::UCase(d.StationLine[size_t(i)].Mid(1, n)) == text) st = i;
+  if (st < 0 && sk < 0) {
+    NotFound(text);
+    return;
+  }
+  if (ModeIs(" MP")) {
+    if (st >= 0) {
+      ShowHookedStation(st);
+    } else {
+      const StationRow& none = d.StatusLines[size_t(sk)];
+      Scr().PrintAt(R() - 3, 1, " CALL:  " + std::string(none.Mid(1, 9)) + text::Space(24));
+      Scr().PrintAt(R() - 2, 1, text::Pad(" " + std::string(none.Mid(18)), 80));
+    }
+    return;
+  }
+  const int size = PageSize();
+  if (st >= 0 && (ModeIs("PO") || sk < 0)) {
+    G.dec.CurStation = st;
+    const int top = st / size * size;
+    if (ModeIs("POH")) {
+      G.pages.HeardListTop = top;
+      ShowHeardPage();
+    } else {
+      G.pages.PosListTop = top;
+      ShowPositionsPage("");
+    }
+    OpenFoundLine(st, top);
+    PositionCommands();
+  } else {
+    const int top = sk / size * size;
+    G.pages.StatusListTop = top;
+    ShowStatusPage();
+    OpenFoundLine(sk, top);
+    StatusListCommands();
+  }
+}
+
+}  // namespace kelm

@@ -1,0 +1,412 @@
+// The station list pages (see lists.h). Rows are printed as stored: the page columns are the
+// station table's columns. Every page prints only between row 1 and the prompt line, never past
+// column 80, and records which entry it put on each screen row so that Enter, Home and a changed
+// station find their line.
+#include "pages/lists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/errors.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "decode/positions.h"
+#include "decode/station_table.h"
+#include "decode/status_lines.h"
+#include "map/range_rings.h"
+#include "map/view.h"
+#include "pages/display_filter.h"
+#include "pages/list_paging.h"
+#include "pages/list_refresh.h"
+#include "pages/traffic.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "text/text.h"
+#include "transmit/time_stamps.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr int FirstBodyRow = 6;   // the first list line's screen row
+constexpr int FirstListLine = 5;  // its list-cursor line number (row = line + 1)
+
+platform::ScreenModel& Scr() {
+  return platform::Screen();
+}
+PageState& P() {
+  return G.pages;
+}
+int R() {
+  return G.scr.ScreenRows;
+}
+float CellH() {
+  return G.scr.CellHeight > 0 ? G.scr.CellHeight : 8;
+}
+
+bool ModeIs(std::string_view prefix) {
+  return text::StartsWith(G.rt.DisplayMode, prefix);
+}
+
+// The highest row a page body may use (the rows below belong to the status and prompt lines).
+int LastBodyRow() {
+  return R() - 2;
+}
+
+// Prints an 80-column page line at `row` when it lies inside the page area.
+void PageLine(int row, std::string_view line) {
+  if (row < 1 || row > LastBodyRow()) return;
+  Scr().PrintAt(row, 1, text::Pad(line, 80));
+}
+
+void ForgetRows(bool status) {
+  P().RowEntry.fill(-1);
+  P().RowsAreStatus = status;
+}
+
+void NoteRow(int row, int entry) {
+  if (row >= 0 && row < int(P().RowEntry.size())) P().RowEntry[size_t(row)] = entry;
+}
+
+int StationTop() {
+  return std::clamp(G.dec.StationTop, 0, MaxStationTop);
+}
+int StatusTop() {
+  return std::clamp(G.dec.StatusTop, 0, MaxStatusEntry);
+}
+
+// Rows 1 to 5 of a positions-type page: key, title, time and column header.
+void PositionsHeader(std::string_view mode) {
+  ClearScreen();
+  G.rt.DisplayMode = std::string(mode);
+  Scr().PrintAt(1, 1, "KEY=" + text::Left(G.view.DisplayKey, 6));
+  Scr().PrintAt(2, 3,
+                G.set.PosFilterOn ? " PFilter=30 ft and all WX/DF data will be saved. "
+                                  : " POSITIONS  (80 yard Pos filter is on)  ");
+  Scr().PrintAt(4, 1, "CALL/NAME @" + platform::TimeText() + "  LAT      LONG    CSE SPD Comments ");
+  Scr().PrintAt(5, 1, "--------- -------z--------T---------$--- --- -----------------------------------");
+  Scr().PrintAt(2, 52, "Use J cmd for symbol groups");
+}
+
+// The lines under a positions-type page: hint and menu line, track memory use, legend.
+void PositionsFooter(bool withHint) {
+  ShowMenuLine(withHint);
+  Scr().PrintAt(R() - 2, 65, " Track Mem" + text::NumText(std::floor(double(G.dec.TrackCount) / 2)) + "% ");
+  Scr().PrintAt(R() - 1, 1,
+                " =@ KELM,  /! TNC's,  *+ OBJ's,  -_ Killd,  R Radar, S Spcl, A Alarm,  T Track ");
+}
+
+// The list body of the positions page from its top, without clearing anything else.
+void PositionsBody() {
+  int last = 0;
+  PageWindow(P().PosListTop, StationTop(), last);
+  ForgetRows(false);
+  int row = FirstBodyRow;
+  for (int i = P().PosListTop; i <= last && row <= LastBodyRow(); ++i, ++row) {
+    PageLine(row, G.dec.StationLine[size_t(i)].View());
+    NoteRow(row, i);
+  }
+  PageLine(row, "");
+}
+
+// The header shared by the latest-status and the traffic page (rows 4 and 5).
+void StatusColumnHeader() {
+  Scr().PrintAt(4, 1, "CALL/NAME RECVED @" + OwnTimeStamp() + "STATUS TEXT ");
+  Scr().PrintAt(5, 1, "--------- ------ ---------------------------------------------------------------");
+}
+
+void StatusBody() {
+  int last = 0;
+  PageWindow(P().StatusListTop, StatusTop(), last);
+  ForgetRows(true);
+  int row = FirstBodyRow;
+  for (int i = P().StatusListTop; i <= last && row <= LastBodyRow(); ++i, ++row) {
+    PageLine(row, G.dec.StatusLines[size_t(i)].View());
+    NoteRow(row, i);
+  }
+  PageLine(row, "");
+}
+
+// One hour of the heard page: the count as two characters, " ." for none, then a blank.
+std::string HourCount(char c) {
+  const int count = static_cast<unsigned char>(c) - 32;
+  if (count <= 0) return " . ";
+  return text::Right(text::NumText(count), 2) + " ";
+}
+
+std::string HourCounts(const ActivityText& a) {
+  std::string s;
+  for (int k = 1; k <= 23; ++k) s += HourCount(a.At(k));
+  return s;
+}
+
+void HeardBody() {
+  int last = 0;
+  PageWindow(P().HeardListTop, StationTop(), last);
+  ForgetRows(false);
+  Scr().PrintAt(4, 1, "Time(Hrs) " + HourCounts(G.dec.StationActivity[0]));
+  int row = FirstBodyRow;
+  int i = P().HeardListTop;
+  if (i == 0) {
+    PageLine(row++, "QUERIES   " + HourCounts(G.dec.StationActivity[size_t(QueryActivityRow)]));
+    i = 1;
+  }
+  for (; i <= last && row <= LastBodyRow(); ++i, ++row) {
+    PageLine(row, std::string(G.dec.StationLine[size_t(i)].Mid(1, 10)) +
+                      HourCounts(G.dec.StationActivity[size_t(i)]));
+    NoteRow(row, i);
+  }
+  PageLine(row, "");
+}
+
+// Exchange-sorts entries first..last of `keyOf` so that no later entry holds a smaller key;
+// `swap(i, j)` exchanges two entries with everything kept beside them.
+template <typename KeyOf, typename Swap>
+void ExchangeSort(int first, int last, KeyOf keyOf, Swap swap) {
+  for (int i = first; i < last; ++i)
+    for (int j = i + 1; j <= last; ++j)
+      if (keyOf(j) < keyOf(i)) swap(i, j);
+}
+
+// An index kept elsewhere follows its station when rows i and j change places.
+void Follow(int& kept, int i, int j) {
+  if (kept == i)
+    kept = j;
+  else if (kept == j)
+    kept = i;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Paging
+
+int PageSize() {
+  return std::max(1, G.scr.ListPageLength);
+}
+
+void PageWindow(int& top, int count, int& last) {
+  const int size = PageSize();
+  if (top > count) top = 0;
+  if (top < 0) top = count / size * size;
+  last = std::min(top + size, count);
+  if (count > size)
+    Scr().PrintAt(5, 71,
+                  "Pg" + text::NumPrint((top + 14) / size + 1) + "of" + text::NumPrint(count / size + 1));
+}
+
+void PageList(int direction) {
+  int* top = &P().PosListTop;
+  if (ModeIs("LS"))
+    top = &P().StatusListTop;
+  else if (ModeIs("POH"))
+    top = &P().HeardListTop;
+  else if (ModeIs("ALL"))
+    top = &P().ChronoListTop;
+  *top += direction * PageSize();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list cursor
+
+bool ListCursorPage() {
+  if (ModeIs("POS-J")) return false;
+  return ModeIs("LS") || ModeIs("HE") || ModeIs("PO");
+}
+
+int ListCursorRow() {
+  return int(std::floor(P().ListCursorY / CellH())) + 2;
+}
+
+void SetListCursorLine(int line) {
+  P().ListCursorY = (float(line) - 0.5f) * CellH();
+}
+
+void SetListCursorY(float y) {
+  P().ListCursorY = y;
+}
+
+void MoveListCursor(int lines) {
+  P().ListCursorStep = float(lines) * CellH();
+  P().ListCursorY += P().ListCursorStep;
+  const int line = ListCursorRow() - 1;
+  if (line > R() - 3)
+    G.rt.PendingKey = platform::ExtKey(platform::scan::PgDn);
+  else if (line < FirstListLine)
+    G.rt.PendingKey = platform::ExtKey(platform::scan::PgUp);
+}
+
+void SelectListLine() {
+  const int row = ListCursorRow();
+  if (row < 0 || row >= int(P().RowEntry.size())) return;
+  const int entry = P().RowEntry[size_t(row)];
+  G.dec.CurStation = -1;  // a line without a station selects none
+  if (entry < 0) return;
+  const int station = P().RowsAreStatus ? FindStation(G.dec.StatusLines[size_t(entry)].Mid(1, 9)) : entry;
+  if (station >= 0 && station <= StationTop()) G.dec.CurStation = station;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pages
+
+void ShowPositionsPage(std::string_view key) {
+  PositionsHeader("POS");
+  PositionsBody();
+  PositionsFooter(key != "J");
+  SetListCursorLine(FirstListLine);
+}
+
+void ShowPositionList() {
+  ShowPositionsPage("");
+}
+
+void ShowStatusPage() {
+  ClearScreen();
+  G.rt.DisplayMode = "LSL";
+  Scr().PrintAt(2, 5, " LATEST STATUS PACKET from each station ");
+  StatusColumnHeader();
+  StatusBody();
+  ShowMenuLine(true);
+  SetListCursorLine(FirstListLine);
+}
+
+void ShowHeardPage() {
+  ClearScreen();
+  G.rt.DisplayMode = "POH";
+  Scr().PrintAt(2, 5, " HEARD @" + platform::TimeText() + " (per hr for last 23 hrs) ");
+  Scr().PrintAt(2, 60, " Use F1 for HELP ");
+  Scr().PrintAt(5, 1, "--------- ----------------------------------------------------------------------");
+  HeardBody();
+  ShowMenuLine(true);
+  Scr().PrintAt(R() - 2, 61, "ID's this Hour:" + text::NumText(G.dec.IdCount));
+  SetListCursorLine(FirstListLine);
+}
+
+void ShowJustPage(std::string_view key, std::string_view outputTarget) {
+  PositionsHeader("POS-J");
+  ForgetRows(false);
+  const int top = StationTop();
+  int& start = P().JustListTop;
+  if (start < 0 || start > top) start = 0;
+  std::vector<std::string> out;
+  int listed = 0, row = FirstBodyRow, i = start;
+  bool cut = false;
+  for (; i <= top; ++i) {
+    const StationRow& line = G.dec.StationLine[size_t(i)];
+    const std::string symbol{line.At(ColTable), line.At(ColSymbol)};
+    if (!MatchDisplayFilter(i, symbol, key)) continue;
+    ++listed;
+    PageLine(row, line.View());
+    NoteRow(row, i);
+    ++row;
+    out.push_back(text::RTrim(line.View()));
+    if (listed > PageSize()) {
+      start = i;
+      cut = true;
+      break;
+    }
+  }
+  if (!cut) start = 0;
+  PageLine(row, "");
+  Scr().PrintAt(2, 3,
+                text::Pad(" JUST SELECTED STATIONS through page" + text::NumText(start / PageSize() + 1) +
+                              ".  Hit JUST command again for more...",
+                          78));
+  PositionsFooter(key != "J");
+  SetListCursorLine(FirstListLine);
+  if (outputTarget == "LPT1") {
+    for (const std::string& l : out) platform::PrintLine(l);
+  } else if (!outputTarget.empty() && outputTarget != "O") {
+    std::string text;
+    for (const std::string& l : out) text += l + "\r\n";
+    G.diag.FileName = std::string(outputTarget);
+    Guarded([&] { return platform::WriteFileAtomic(outputTarget, text, true); });
+  }
+}
+
+void RedrawPositionsPageInPlace() {
+  const float y = P().ListCursorY;
+  if (ModeIs("POH"))
+    ShowHeardPage();
+  else
+    ShowPositionsPage("");
+  P().ListCursorY = y;
+}
+
+void RedrawStatusPageInPlace() {
+  const float y = P().ListCursorY;
+  ShowStatusPage();
+  P().ListCursorY = y;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refreshes after a changed station or status line
+
+void PrintPositionsLine(int index) {
+  if (!ModeIs("POS") || index < 0 || index > StationTop() || P().RowsAreStatus) return;
+  for (int row = FirstBodyRow; row <= LastBodyRow(); ++row)
+    if (P().RowEntry[size_t(row)] == index) PageLine(row, G.dec.StationLine[size_t(index)].View());
+}
+
+void RefreshStatusPage() {
+  if (!ModeIs("LS")) return;
+  StatusBody();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The station read-out
+
+void ShowStationInfo(int index) {
+  if (index < 0 || index > StationTop()) return;
+  const StationRow& row = G.dec.StationLine[size_t(index)];
+  const RowPosition p = RowLatLon(row.View());
+  const bool noPosition = row.Mid(ColPosition, 18) == NoPosition || (p.lat == 0 && p.lon == 0);
+  G.view.CursorLat = noPosition ? G.set.CenterLat : p.lat;
+  G.view.CursorLon = noPosition ? G.set.CenterLon : p.lon;
+  const bool onMap = ModeIs(" MP");
+  if (onMap) ShowCursor();
+  const bool hooked = index == G.rt.HookedIndex;
+  Scr().PrintAt(R() - 3, 1,
+                std::string(hooked ? " Hooked " : " Cursr@ ") + std::string(row.Mid(1, 9)) + text::Space(36));
+  Scr().PrintAt(R() - 2, 1, " Pos:" + text::Pad(row.Mid(ColMark), 74));
+  ShowMessage(hooked ? " HOOKED:  All-bcns, Cancel, Del, Move: (Move cursr, hit INS)" : "");
+  if (onMap) RangeBearing(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ordering the lists
+
+void OrderLists() {
+  auto& d = G.dec;
+  std::string notice = "X";
+  float unused = 0;
+  AskLine(notice, unused, "Ordering LATEST STATUS with latest last....");
+  const int statusTop = StatusTop();
+  ExchangeSort(
+      1, statusTop, [&](int i) { return d.StatusLines[size_t(i)].Mid(11, 6); },
+      [&](int i, int j) { std::swap(d.StatusLines[size_t(i)], d.StatusLines[size_t(j)]); });
+  ReindexStatusLines();
+
+  ShowWarning("Ordering POSITS list with latest last...");
+  const int top = StationTop();
+  ExchangeSort(
+      1, top, [&](int i) { return d.StationLine[size_t(i)].Mid(ColTime, 6); },
+      [&](int i, int j) {
+        std::swap(d.StationLine[size_t(i)], d.StationLine[size_t(j)]);
+        std::swap(d.StationHeader[size_t(i)], d.StationHeader[size_t(j)]);
+        std::swap(d.StationActivity[size_t(i)], d.StationActivity[size_t(j)]);
+        std::swap(d.StationSendTime[size_t(i)], d.StationSendTime[size_t(j)]);
+        std::swap(d.StationSendStep[size_t(i)], d.StationSendStep[size_t(j)]);
+        Follow(P().LastWxShown, i, j);
+        Follow(G.rt.AlarmStation, i, j);
+        Follow(G.rt.HookedIndex, i, j);
+        Follow(d.WatchedWxStation, i, j);
+      });
+  ReindexStations();
+  DrawSetupStatus();
+}
+
+}  // namespace kelm

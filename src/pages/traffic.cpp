@@ -1,0 +1,167 @@
+// The traffic page, the view page and the JUST menu (see traffic.h).
+#include "pages/traffic.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "decode/station_table.h"
+#include "map/map_commands.h"
+#include "map/symbol_chart.h"
+#include "pages/lists.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "text/text.h"
+#include "transmit/operator_commands.h"
+#include "transmit/time_stamps.h"
+
+namespace kelm {
+
+namespace {
+
+platform::ScreenModel& Scr() {
+  return platform::Screen();
+}
+int R() {
+  return G.scr.ScreenRows;
+}
+
+void PageLine(int row, std::string_view line) {
+  if (row < 1 || row > R() - 2) return;
+  Scr().PrintAt(row, 1, text::Pad(line, 80));
+}
+
+// The filter key of a JUST answer, and whether the answer chose one.
+bool JustKey(const std::string& answer, std::string& key) {
+  if (answer == "A" || answer == "I") {
+    key.clear();
+    if (answer == "I") G.rt.LastCommandKey = "*";
+    return true;
+  }
+  if (answer == "B")
+    key = "obj";
+  else if (answer == "S")
+    key = "spcl";
+  else if (answer == "D" || answer == "M" || answer == "W" || answer == "N")
+    key = "Do" + answer;
+  else if (answer == "O") {
+    key = ChooseSymbol();
+    return !key.empty();
+  }
+  else
+    return false;
+  return true;
+}
+
+}  // namespace
+
+void ShowChronoPage(bool withHeader, std::string_view onlyCall) {
+  const auto& d = G.dec;
+  if (withHeader) {
+    ClearScreen();
+    G.rt.DisplayMode = "ALL";
+    Scr().PrintAt(2, 4, " ALL NEW STATUS, MSGS and BLTNS Chronologically");
+    Scr().PrintAt(4, 1, "CALL/NAME RECVED @" + OwnTimeStamp() + "STATUS TEXT ");
+    Scr().PrintAt(5, 1, "--------- ------ ---------------------------------------------------------------");
+    if (!G.set.LogOn) Scr().PrintAt(4, 33, "[ LOG is off.  This will NOT be saved to disk ]");
+    ShowMenuLine(true);
+  }
+  const int count = std::clamp(d.ChronoCount, 0, MaxChrono);
+  int last = 0;
+  PageWindow(G.pages.ChronoListTop, count, last);
+  std::string call(onlyCall.substr(0, std::min<size_t>(onlyCall.size(), 9)));
+  const int hooked = G.rt.HookedIndex;
+  if (call.empty() && hooked >= 0 && hooked <= d.StationTop) call = d.StationLine[size_t(hooked)].Mid(1, 9);
+  int row = 6;
+  if (!call.empty()) {
+    call = text::Pad(call, 9);
+    Scr().PrintAt(2, 21, "ONLY FROM THE STATION " + call);
+    // Only this station's lines, oldest first, as many as the page area holds.
+    for (int i = 1; i <= count && row <= R() - 3; ++i)
+      if (d.ChronoList[size_t(i)].Mid(1, 9) == call)
+        PageLine(row++, text::RTrim(d.ChronoList[size_t(i)].View()));
+    PageLine(row, "");
+    return;
+  }
+  for (int i = std::max(G.pages.ChronoListTop, 1); i <= last && row <= R() - 3; ++i)
+    PageLine(row++, d.ChronoList[size_t(i)].View());
+  PageLine(row, "");
+}
+
+void ShowViewPage(int start) {
+  std::string answer;
+  AskKey(answer, "View PATHS, DATA or STREETS");
+  if (answer == "S") {
+    std::vector<std::string> lines;
+    G.diag.FileName = "streets.gps";
+    if (!Guarded([&] { return platform::ReadLines("streets.gps", lines); })) return;
+    ClearScreen();
+    G.rt.DisplayMode = "OTHR";
+    int row = 1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (row > R() - 1) {  // the screen is full: start again at the top
+        ClearScreen();
+        row = 1;
+      }
+      Scr().PrintAt(row++, 1, text::Left(lines[i], 80));
+      if ((i + 1) % 20 == 0 && i + 1 < lines.size()) {
+        std::string key;
+        AskKey(key, "Hit any key to continue...");
+      }
+    }
+    return;
+  }
+  G.dec.ViewShowsData = answer == "D";
+  G.rt.DisplayMode = "VIEW";
+  ClearScreen();
+  // The header and the 13 lines end on the row above the prompt line, as if the screen had
+  // scrolled up while they were printed.
+  const int size = int(G.ser.ViewRing.size());
+  const int firstRow = R() - 1 - size;
+  Scr().PrintAt(firstRow, 1, " *** LAST 12 packets in VIEW BUFFER:");
+  int slot = ((start % size) + size) % size;
+  for (int n = 0; n < size; ++n) {
+    Scr().PrintAt(firstRow + 1 + n, 1, text::Pad(" " + text::Left(G.ser.ViewRing[size_t(slot)], 79), 80));
+    slot = (slot + 1) % size;
+  }
+}
+
+bool JustMenu() {
+  if (text::StartsWith(G.rt.DisplayMode, "POD")) {
+    std::string search;
+    float unused = 0;
+    AskLine(search, unused, "Enter Search String");
+    ShowPathPage(search);
+    return false;
+  }
+  G.view.AllStationsOn = true;
+  G.pages.OutputTarget = "O";
+  std::string answer;
+  AskKey(answer, "JUST:  All, oBjects, Digis, Icons, Mobiles, NonQTH, Onesym, Print, Spcl, WX");
+  while (answer == "P") {
+    std::string target;
+    float unused = 0;
+    AskLine(target, unused, "Print to <filename> or [LPT1]");
+    G.pages.OutputTarget = target.empty() ? "LPT1" : target;
+    AskKey(answer, "JUST:  All, oBjects, Digis, Icons, Mobiles, NonQTH, Onesym, Print, Spcl, WX");
+  }
+  std::string key;
+  if (answer.empty() || !JustKey(answer, key)) {
+    Scr().PrintAt(R() - 2, 1, text::Space(80));
+    return false;
+  }
+  if (answer != "A") G.view.AllStationsOn = false;
+  if (key != G.view.DisplayKey) G.pages.JustListTop = 0;  // a new selection lists from the start
+  G.view.DisplayKey = key;
+  G.view.FilterBannerOn = true;
+  if (G.pages.OutputTarget != "O" || text::StartsWith(G.rt.DisplayMode, "POS")) {
+    ShowJustPage(key, G.pages.OutputTarget);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kelm

@@ -1,0 +1,10 @@
+// The WX menu before it is built: nothing changes.
+#include "weather/wx_menu.h"
+
+namespace kelm {
+
+bool WxMenu(int&) {
+  return false;
+}
+
+}  // namespace kelm

@@ -1,0 +1,168 @@
+// The key dispatcher: lower case acts as upper case, keys without an entry do nothing, doze and
+// its way back, a queued key, the saved map views against the cursor digits, F7 on a 25-row
+// screen, the list cursor's paging, G on a tracked station, and the steps after every key.
+#include <gtest/gtest.h>
+
+#include "pages/lists.h"
+#include "pages/pages_fixture.h"
+#include "platform/keys.h"
+
+namespace kelm {
+namespace {
+
+using testing::PagesTest;
+namespace scan = platform::scan;
+
+class KeyboardTest : public PagesTest {};
+
+TEST_F(KeyboardTest, LowerCaseKeysActAsUpperCase) {
+  PutStations(3);
+  struct Case {
+    const char* key;
+    const char* mode;
+  } cases[] = {{"p", "POS"}, {"h", "POH"}, {"l", "LSL"}, {"a", "ALL"}, {"P", "POS"}, {"L", "LSL"}};
+  for (const Case& c : cases) {
+    Keys(" ");
+    Keys(c.key);
+    EXPECT_EQ(G.rt.DisplayMode, c.mode) << c.key;
+  }
+}
+
+TEST_F(KeyboardTest, ZAndKeysWithoutAnEntryChangeNothing) {
+  Keys("p");
+  const std::string before = st_.Dump();
+  for (const char* key : {"z", "Z", "!", "~"}) {
+    Keys(key);
+    EXPECT_EQ(st_.Dump(), before) << key;
+    EXPECT_EQ(G.rt.DisplayMode, "POS");
+  }
+  Key(platform::ExtKey(scan::F11));
+  EXPECT_EQ(st_.Dump(), before);
+}
+
+TEST_F(KeyboardTest, F10DozesAndWhileDozingShowsTheStatusListOrTheSpaceBarTheMap) {
+  Key(platform::ExtKey(scan::F10));
+  EXPECT_TRUE(G.rt.ScreenDozing);
+  EXPECT_EQ(G.rt.DisplayMode, "DOZ");
+  EXPECT_EQ(Read(2, 1, 20), " SCREEN is DOZing...");
+  Key(platform::ExtKey(scan::F10));
+  EXPECT_FALSE(G.rt.ScreenDozing);
+  EXPECT_EQ(G.rt.DisplayMode, "LSL");
+
+  Key(platform::ExtKey(scan::F10));
+  ASSERT_TRUE(G.rt.ScreenDozing);
+  Keys(" ");
+  EXPECT_FALSE(G.rt.ScreenDozing);
+  EXPECT_EQ(G.rt.DisplayMode, " MP");
+  EXPECT_EQ(Read(25, 1, 10), " DISPLAYS:");
+}
+
+TEST_F(KeyboardTest, AQueuedKeyIsActedOnWhileTheKeyboardIsIdle) {
+  G.rt.PendingKey = "H";
+  st_.Pass();
+  EXPECT_EQ(G.rt.DisplayMode, "POH");
+  EXPECT_TRUE(G.rt.PendingKey.empty());
+}
+
+TEST_F(KeyboardTest, DigitsJumpToASavedViewOnlyWhenItHasALatitude) {
+  G.set.MapPresetLat[3] = 45;
+  G.set.MapPresetLon[3] = 93;
+  G.set.MapPresetRange[3] = 16;
+  Keys(" ");
+  Keys("3");
+  EXPECT_EQ(G.set.CenterLat, 45);
+  EXPECT_EQ(G.set.CenterLon, 93);
+  EXPECT_EQ(G.set.ViewRange, 16);
+  EXPECT_EQ(G.rt.ReferenceRange, 16);
+
+  const float lat = G.view.CursorLat, lon = G.view.CursorLon;
+  Keys("5");  // no saved view 5: nothing
+  EXPECT_EQ(G.set.CenterLat, 45);
+  EXPECT_EQ(G.view.CursorLat, lat);
+  Keys("8");  // no saved view 8: the cursor moves north
+  EXPECT_GT(G.view.CursorLat, lat);
+  Keys("6");  // and east
+  EXPECT_LT(G.view.CursorLon, lon);
+  EXPECT_EQ(G.set.CenterLat, 45);
+}
+
+TEST_F(KeyboardTest, F7OnA25RowScreenChangesNothing) {
+  const float cell = G.scr.CellHeight;
+  Key(platform::ExtKey(scan::F7));
+  EXPECT_EQ(G.scr.ScreenRows, 25);
+  EXPECT_EQ(G.scr.CellHeight, cell);
+}
+
+TEST_F(KeyboardTest, ListCursorPagesTheListWhenItLeavesThePage) {
+  PutStations(40);
+  Keys("p");
+  EXPECT_EQ(ListCursorRow(), 6);
+  for (int n = 0; n < 16; ++n) Key(platform::ExtKey(scan::Down));
+  EXPECT_EQ(ListCursorRow(), 22);
+  EXPECT_EQ(G.pages.PosListTop, 0);
+  for (int n = 0; n < 2; ++n) Key(platform::ExtKey(scan::Down));  // below row 22: the next page
+  EXPECT_EQ(G.pages.PosListTop, 16);
+  EXPECT_EQ(ListCursorRow(), 6) << "a page drawn starts on its first line";
+  Key(platform::ExtKey(scan::Up));  // above the first line: the page before
+  EXPECT_EQ(G.pages.PosListTop, 0);
+  Key(platform::ExtKey(scan::Right));  // sideways keys leave the list alone
+  EXPECT_EQ(ListCursorRow(), 6);
+}
+
+TEST_F(KeyboardTest, HomeOnAListLineShowsThatStationHookedOnTheMap) {
+  PutStations(5);
+  Keys("p");
+  Key(platform::ExtKey(scan::Down));
+  Key(platform::ExtKey(scan::Down));
+  Key(platform::ExtKey(scan::Home));
+  EXPECT_EQ(G.rt.DisplayMode, " MP");
+  EXPECT_EQ(G.rt.HookedIndex, 2);
+  EXPECT_LE(G.set.ViewRange, 32);
+  EXPECT_NEAR(G.set.CenterLat, 39.0333, 0.001);
+}
+
+TEST_F(KeyboardTest, GShowsTheLastTrackedStation) {
+  PutStations(4);
+  G.dec.StationLine[1].Set(ColMark, 'T');
+  G.dec.StationLine[3].Set(ColMark, 'T');
+  Keys("p");
+  Keys("g");
+  EXPECT_EQ(G.rt.DisplayMode, " MP") << "off the map, G shows the map";
+  EXPECT_EQ(G.rt.HookedIndex, 3);
+  EXPECT_NEAR(G.set.CenterLat, 39.05, 0.001);
+  EXPECT_EQ(Read(22, 1, 14), " Hooked ST003 ");
+}
+
+TEST_F(KeyboardTest, LeavingTheMapReleasesTheHookAndTheBanner) {
+  PutStations(2);
+  G.rt.HookedIndex = 1;
+  G.view.FilterBannerOn = true;
+  Keys("l");
+  EXPECT_EQ(G.rt.HookedIndex, -1);
+  EXPECT_FALSE(G.view.FilterBannerOn);
+  EXPECT_TRUE(G.rt.LastCommandKey.empty());
+}
+
+TEST_F(KeyboardTest, StepKeysHookTheNextAndPreviousStationWrapping) {
+  Put("ONE       !211400z3940.00N/10450.00W-");
+  Put("TWO       !211400z3940.10N/10450.10W-");
+  Keys(" ");
+  Keys("+");
+  EXPECT_EQ(G.rt.HookedIndex, 0);
+  Keys(">");
+  EXPECT_EQ(G.rt.HookedIndex, 1);
+  Keys(".");
+  Keys(".");
+  EXPECT_EQ(G.rt.HookedIndex, 0) << "past the last station the first one follows";
+  Keys(",");
+  EXPECT_EQ(G.rt.HookedIndex, 2);
+}
+
+TEST_F(KeyboardTest, ALockedKeyboardRefusesTheInputMenu) {
+  G.set.LockOn = true;
+  Keys("i");
+  EXPECT_EQ(Read(25, 1, 10), " DISPLAYS:") << "no menu was shown";
+}
+
+}  // namespace
+}  // namespace kelm

@@ -1,0 +1,205 @@
+// The station commands of the list pages (marks, delete, purge), the latest-status commands, the
+// Find command, the ordering of the lists, and hooking and stepping between stations on the map.
+#include "pages/list_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "pages/display_filter.h"
+#include "pages/lists.h"
+#include "pages/pages_fixture.h"
+#include "platform/keys.h"
+
+namespace kelm {
+namespace {
+
+using testing::PagesTest;
+
+class ListCommandsTest : public PagesTest {
+ protected:
+  // The positions page with the list cursor `down` lines below its first line.
+  void PositionsWithCursor(int down) {
+    Keys("p");
+    for (int n = 0; n < down; ++n) Key(platform::ExtKey(platform::scan::Down));
+  }
+  static std::string CallAt(int i) { return std::string(G.dec.StationLine[size_t(i)].Mid(1, 9)); }
+};
+
+TEST_F(ListCommandsTest, MarkKeysSetTheLetterAndTheSameKeyAgainClearsIt) {
+  PutStations(3);
+  G.rt.AlarmStation = 2;
+  for (char mark : {'T', 'A', 'R', 'S'}) {
+    PositionsWithCursor(2);
+    Keys(std::string("\r") + char(mark + 32));  // lower case acts as upper case
+    EXPECT_EQ(G.dec.StationLine[2].At(ColMark), mark);
+    EXPECT_EQ(G.rt.AlarmStation, -1);
+    EXPECT_EQ(Read(8, 10, 1), std::string(1, mark)) << "the page shows the mark";
+    Keys(std::string("\r") + mark);
+    EXPECT_EQ(G.dec.StationLine[2].At(ColMark), ' ');
+  }
+}
+
+TEST_F(ListCommandsTest, EnterOnALineWithoutAStationDoesNothing) {
+  PutStations(2);
+  PositionsWithCursor(5);
+  Keys("\r");
+  EXPECT_EQ(Read(25, 1, 10), " DISPLAYS:") << "no station commands were asked";
+}
+
+TEST_F(ListCommandsTest, PurgeOnTheThirdStationDeletesStationsOneToThreeAndKeepsTheOwnStation) {
+  PutStations(6);
+  G.dec.StationLine[3].Set(ColKind, '+');  // an own object goes too, without a question
+  PositionsWithCursor(3);
+  Keys("\rpy");
+  ASSERT_EQ(G.dec.StationTop, 3);
+  EXPECT_EQ(CallAt(0), text::Pad("N0MY", 9));
+  EXPECT_EQ(CallAt(1), Call(4));
+  EXPECT_EQ(CallAt(3), Call(6));
+  EXPECT_EQ(FindStation(Call(2)), -1);
+  EXPECT_EQ(FindStation(Call(5)), 2) << "the call index follows the purge";
+  EXPECT_EQ(Row(7).substr(0, 9), Call(4));
+}
+
+TEST_F(ListCommandsTest, PurgeAnsweredOtherThanYesKeepsEverything) {
+  PutStations(4);
+  PositionsWithCursor(3);
+  Keys("\rpn");
+  EXPECT_EQ(G.dec.StationTop, 4);
+}
+
+TEST_F(ListCommandsTest, DeleteRemovesTheStationAndTheOwnStationStays) {
+  PutStations(4);
+  PositionsWithCursor(2);
+  Keys("\rd");
+  ASSERT_EQ(G.dec.StationTop, 3);
+  EXPECT_EQ(CallAt(2), Call(3));
+  EXPECT_EQ(Row(8).substr(0, 9), Call(3)) << "the page is drawn again in place";
+  EXPECT_EQ(ListCursorRow(), 7) << "the cursor moved up one line";
+  PositionsWithCursor(0);
+  Keys("\rd");
+  EXPECT_EQ(G.dec.StationTop, 3);
+  EXPECT_EQ(CallAt(0), text::Pad("N0MY", 9));
+}
+
+TEST_F(ListCommandsTest, StatusListDeleteRemovesTheEntryButNeverTheOwnStatus) {
+  PutStatus("K1ABC", "211401", ">one");
+  PutStatus("K2DEF", "211402", ">two");
+  PutStatus("K3GHI", "211403", ">three");
+  Keys("l");
+  Key(platform::ExtKey(platform::scan::Down));
+  Key(platform::ExtKey(platform::scan::Down));
+  Keys("\rd");
+  ASSERT_EQ(G.dec.StatusTop, 2);
+  EXPECT_EQ(FindStatusLine(text::Pad("K2DEF", 9)), -1);
+  EXPECT_EQ(FindStatusLine(text::Pad("K3GHI", 9)), 2);
+  EXPECT_EQ(text::RTrim(Row(8)), "K3GHI     211403 >three");
+  Keys("l\rd");  // the own status line
+  EXPECT_EQ(G.dec.StatusTop, 2);
+}
+
+TEST_F(ListCommandsTest, FindWithTwoLettersHooksTheLastMatchingStation) {
+  Put("WA1AAA    !211400z3941.00N/10451.00W-");
+  Put("KB2BBB    !211400z3942.00N/10452.00W-");
+  const int last = Put("WA1CCC    !211400z3943.00N/10453.00W-");
+  Put("KB2DDD    !211400z3944.00N/10454.00W-");
+  G.rt.DisplayMode = " MP";
+  Keys("ofwa\r");
+  EXPECT_EQ(G.rt.HookedIndex, last);
+  EXPECT_EQ(Read(22, 1, 17), " Hooked WA1CCC   ");
+  EXPECT_EQ(G.pages.FindText, "WA");
+  Keys("of\r");  // an empty answer searches the last text again
+  EXPECT_EQ(G.rt.HookedIndex, last);
+}
+
+TEST_F(ListCommandsTest, FindOnAListPageOpensTheCommandsOnTheFoundLine) {
+  PutStations(40);
+  Keys("p");
+  Keys("ofst035\rt");  // Find ST035, then T in its station commands
+  EXPECT_EQ(G.pages.PosListTop, 32);
+  EXPECT_EQ(G.dec.StationLine[35].At(ColMark), 'T') << "the commands acted on the found line";
+  EXPECT_EQ(Read(9, 1, 10), "ST035    T");
+}
+
+TEST_F(ListCommandsTest, FindWithoutAMatchSaysSo) {
+  PutStations(2);
+  G.rt.DisplayMode = " MP";
+  Keys("ofzz9\r");
+  EXPECT_EQ(text::RTrim(Row(23)), " STATION ZZ9 NOT FOUND!");
+  EXPECT_EQ(G.rt.HookedIndex, -1);
+}
+
+TEST_F(ListCommandsTest, FindAGridSquareCentresTheMapWithARangeBetween64And512) {
+  for (float range : {8.0f, 256.0f, 2048.0f}) {
+    G.set.ViewRange = range;
+    Keys("of[DM79]\r");
+    EXPECT_NEAR(G.set.CenterLat, 39.5, 0.6) << range;
+    EXPECT_NEAR(G.set.CenterLon, 105, 1.1) << range;
+    EXPECT_EQ(G.set.ViewRange, range < 128 ? 64 : range > 512 ? 512 : range);
+    EXPECT_EQ(Read(4, 2, 7), "GS DM79");
+  }
+}
+
+TEST_F(ListCommandsTest, OrderListsLeavesAnOrderedListAsItIs) {
+  for (int i = 1; i <= 20; ++i) {
+    const int k = Put(Row(i, 211300 + i));
+    G.dec.StationHeader[size_t(k)] = "*ST" + Three(i) + ">APRS:";
+    G.dec.StationActivity[size_t(k)].Set(1, char(40 + i));
+  }
+  const auto rows = G.dec.StationLine;
+  const auto headers = G.dec.StationHeader;
+  OrderLists();
+  EXPECT_EQ(G.dec.StationLine, rows);
+  EXPECT_EQ(G.dec.StationHeader, headers);
+}
+
+TEST_F(ListCommandsTest, OrderListsSortsByReportTimeAndEachStationKeepsItsHeaderAndActivity) {
+  const int stamps[] = {211405, 211401, 211409, 211403, 211402};
+  for (int i = 1; i <= 5; ++i) {
+    const int k = Put(Row(i, stamps[i - 1]));
+    G.dec.StationHeader[size_t(k)] = " ST" + Three(i) + ">APRS:";
+    G.dec.StationActivity[size_t(k)].Set(1, char(40 + i));
+    G.dec.StationSendStep[size_t(k)] = int16_t(i);
+  }
+  G.pages.LastWxShown = 3;  // the N key's station follows it
+  PutStatus("LATE", "211410", ">late");
+  PutStatus("EARLY", "211400", ">early");
+  const StationRow own = G.dec.StationLine[0];
+  OrderLists();
+  const int order[] = {2, 5, 4, 1, 3};
+  for (int k = 1; k <= 5; ++k) {
+    const int i = order[k - 1];
+    EXPECT_EQ(CallAt(k), Call(i)) << k;
+    EXPECT_EQ(G.dec.StationHeader[size_t(k)].Mid(2, 5), "ST" + Three(i)) << k;
+    EXPECT_EQ(G.dec.StationActivity[size_t(k)].At(1), char(40 + i)) << k;
+    EXPECT_EQ(G.dec.StationSendStep[size_t(k)], i) << k;
+    EXPECT_EQ(FindStation(Call(i)), k) << "the call index follows";
+  }
+  EXPECT_EQ(G.dec.StationLine[0], own);
+  EXPECT_EQ(G.pages.LastWxShown, 5);
+  EXPECT_EQ(G.dec.StatusLines[1].Mid(1, 5), "EARLY");
+  EXPECT_EQ(FindStatusLine(text::Pad("LATE", 9)), 2);
+}
+
+TEST_F(ListCommandsTest, HookingTwiceOnTheSameStationHooksAndReleasesIt) {
+  Put("NEAR      !211400z3941.00N/10451.00W-");
+  const int far = Put("FAR       !211400z4041.00N/10651.00W-");
+  G.rt.DisplayMode = " MP";
+  G.view.CursorLat = 40.7f;
+  G.view.CursorLon = 106.8f;
+  HookCommand();
+  EXPECT_EQ(G.rt.HookedIndex, far);
+  EXPECT_EQ(Read(22, 1, 12), " Hooked FAR ");
+  HookCommand();  // the cursor now stands on the station
+  EXPECT_EQ(G.rt.HookedIndex, -1);
+  EXPECT_EQ(Read(22, 1, 12), " Cursr@ FAR ");
+}
+
+TEST_F(ListCommandsTest, TiesGoToTheHigherIndex) {
+  Put("TWIN1     !211400z3941.00N/10451.00W-");
+  const int second = Put("TWIN2     !211400z3941.00N/10451.00W-");
+  G.view.CursorLat = 39.68f;
+  G.view.CursorLon = 104.85f;
+  EXPECT_EQ(NearestStation(), second);
+}
+
+}  // namespace
+}  // namespace kelm
