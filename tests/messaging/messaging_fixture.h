@@ -22,6 +22,7 @@ class MessagingTest : public ::testing::Test {
   MessagingTest() : station_(1800540300.0 /* 2027-01-21T14:05:00Z */) {
     G.set.MyCall = "NOCALL-9";
     G.set.StreetOutputOn = false;
+    G.set.TncPortOn = true;  // transmission is held off without a TNC port
     G.dec.StationLine[0] = "NOCALL-9  @211400z0000.00N/00000.00W/";
     auto fake = std::make_unique<platform::FakeChannel>();
     tnc_ = fake.get();
