@@ -260,6 +260,7 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   }
   G.rt.HookedIndex = -1;
   OpenPorts();  // also initialises the TNC
+  if (G.set.TncPortOn) TncPortOpened();
   FlushTncInput();
   G.rt.LastKeyTime = Now();
   G.rt.FadeChangedTime = Now();  // the fade time just loaded counts as set now
@@ -324,6 +325,10 @@ void ProgramStart(const std::string& commandLine, const StartOptions& options) {
 }
 
 void NmeaWait() {
+  if (!G.ser.Aux.Channel) {  // no aux port to listen on: nothing can arrive, so no wait
+    Housekeeping();
+    return;
+  }
   ShowStatus("Getting NMEA fix... ");
   G.rt.NmeaFixComplete = false;
   G.rt.NmeaPartialFix = false;

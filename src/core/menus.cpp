@@ -98,9 +98,7 @@ bool InputMyMenu(StationRow& own) {
   std::string key;
   AskKey(key, "INPUT MY:  BLTNgroups, MSGgroups, Heading,  Posit,  Radar,  Status");
   if (key == "P") {
-    std::string position(own.Mid(ColPosition, 18));
-    EnterOwnPosition(position);
-    own.SetMid(ColPosition, position);
+    EnterOwnPosition();  // leaves the edited own row in WorkLine (`own`)
   } else if (key == "B") {
     EnterBulletinGroups();
   } else if (key == "M") {

@@ -141,7 +141,7 @@ void WaitSeconds(double seconds) {
     const double now = platform::SecondsSinceMidnight();
     if (now < start) start = now;  // midnight: start again
     if (now > start + seconds) return;
-    platform::Idle(start + seconds - now + 0.001);
+    platform::IdleChannels(start + seconds - now + 0.001);  // a key typed ahead must not end the wait early
   }
 }
 

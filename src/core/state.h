@@ -99,9 +99,9 @@ struct Globals {
   SerialState ser;        // ports, TNC line reader and view ring
   MapState map;           // map list, map slots and the map chosen for the view
   ViewState view;         // map view: projection, cursor, zoom, redraw bookkeeping
-  TransmitState tx;       // beacon scheduler, own packets, paths (transmit side)
   MessageState msg;       // message page lines, outgoing schedule, traffic ring
   PageState pages;        // list pages: tops, list cursor, rows shown
+  TransmitState tx;       // beacon scheduler, own packets, paths (transmit side)
 };
 
 extern Globals G;

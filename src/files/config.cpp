@@ -386,7 +386,7 @@ void AskAuxPeriods() {
   const std::string answer =
       Ask("Enter transmit period for your GPS/WX/DF packet in secs (" + NumText(s.AuxTransmitSecs) + ") ",
           s.AuxTransmitSecs);
-  if (!answer.empty()) RestartStatusBeacon(std::floor(s.AuxTransmitSecs / 2));
+  if (!answer.empty()) RestartPositionBeacon(std::floor(s.AuxTransmitSecs / 2));
   if (s.AuxTransmitSecs < 10) s.AuxTransmitSecs = 10;
 }
 

@@ -157,24 +157,7 @@ void ShowHookedStation(int index) {
 }
 
 void MoveHookedStationToCursor() {
-  const int h = G.rt.HookedIndex;
-  if (h < 0 || h > Top()) return;
-  ShowCursor();
-  G.dec.CurStation = h;
-  StationRow& work = G.rt.WorkLine;
-  work = G.dec.StationLine[size_t(h)].View();
-  const char table = work.At(ColTable);
-  work.SetMid(ColPosition, LatLonText(G.view.CursorLat, G.view.CursorLon, table == ' ' ? '/' : table));
-  work.Set(ColTable, table == ' ' ? '/' : table);
-  if (EditPositionLine(work) && !G.set.LockOn && h > 0) work.Set(ColKind, '+');
-  CommitStationRow();
-  const float now = float(platform::SecondsSinceMidnight());
-  if (h < SendRowCount) {
-    G.dec.StationSendStep[size_t(h)] = 5;
-    G.dec.StationSendTime[size_t(h)] = now;
-  }
-  if (h == 0) RestartPositionBeacon(5);
-  G.rt.HookedIndex = -1;
+  MoveHookedStation();
 }
 
 }  // namespace kelm

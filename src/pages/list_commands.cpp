@@ -131,7 +131,7 @@ void PositionCommands() {
     CursorUpOneLine();
   } else if (key == "E") {
     std::string position(row.Mid(ColPosition, 18));
-    EnterOwnPosition(position);
+    AskPositionText(position);
     const RowPosition p = RowLatLon(std::string(18, ' ') + position);
     G.view.CursorLat = p.lat;
     G.view.CursorLon = p.lon;

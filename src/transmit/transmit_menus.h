@@ -1,9 +1,20 @@
-// The transmit-side dialogues the SETUP menu opens (POSrate, meteor scatter) and the scheduler and
-// own-packet values that settings changes move. Called by: the SETUP menu, the new-user setup.
+// The operator's transmit-side menus: XMT (force one kind of transmission now, at most once in 8 s),
+// CONTROLS (the transmit switch and other station switches, the BANDS and FILTERS menus), FILTERS
+// (the receive filters), the POSrate setup and the meteor-scatter setup, and the scheduler values
+// that settings changes move. Called by: the key dispatcher (X, C), the SETUP menu, the new-user
+// setup.
 #pragma once
+
+#include <string>
 
 namespace kelm {
 
+// XMT: "All, Bulletins, CQ, LastACK, Messages, Objects, Posit, Query, Status".
+void XmtMenu();
+// CONTROLS: `answerOut` gets the key answered (the dispatcher redraws symbols after D or F).
+void ControlsMenu(std::string& answerOut);
+// FILTERS: fade time, HF-gate, junk, path-length limit, position and other-beacon filters.
+void FiltersMenu();
 // Asks the aux-device refresh and transmit periods.
 void PosRateSetup();
 // Prepares the meteor-scatter format (beam heading, power, duty cycle, sector).
@@ -14,5 +25,10 @@ void ClearDigipeatSeen();
 void ResetGameCounters();
 // Makes the status report due now with a period of `periodSecs`.
 void RestartStatusBeacon(float periodSecs);
+// Makes the position report due now with a period of `periodSecs`.
+void RestartPositionBeacon(float periodSecs);
+
+// The street-atlas export settings (built with the street-atlas export).
+void StreetsMenu();
 
 }  // namespace kelm

@@ -14,27 +14,28 @@ namespace kelm {
 
 struct TransmitState {
   // ---- Scheduler (times are clock readings, seconds since midnight)
-  std::string XmtNow;             // "X" for exactly one scheduler pass: every step sends at once
-  float NextStatusDue = 0;        // the status report is due after this time
-  float NextPositionDue = 0;      // the position report is due after this time
-  float NextObjectDue = 0;        // earliest due time among the own objects (display only)
-  float NextMessageDue = 0;       // earliest due time among outgoing message lines (display; the message step sets it)
-  float StatusPeriod = 300;       // current status period, seconds
-  float PositionPeriod = 30;      // current position period, seconds
-  bool ObjectsPending = false;    // an own object was looked at in this pass (countdown shows " O")
-  bool MessagesPending = false;   // an unacknowledged outgoing line was looked at (set by the message step)
-  int OutgoingLines = 0;          // outgoing message lines in use (set by the message step)
-  float LastXmtCommandTime = 0;   // last accepted use of the XMT menu
-  float PreviousClock = 0;        // clock at the previous scheduler pass (midnight detection)
-  bool SpaceSuccess = false;      // an own packet was heard back through the space station
+  std::string XmtNow;         // "X" for exactly one scheduler pass: every step sends at once
+  float NextStatusDue = 0;    // the status report is due after this time
+  float NextPositionDue = 0;  // the position report is due after this time
+  float NextObjectDue = 0;    // earliest due time among the own objects (display only)
+  float NextMessageDue =
+      0;  // earliest due time among outgoing message lines (display; the message step sets it)
+  float StatusPeriod = 300;      // current status period, seconds
+  float PositionPeriod = 30;     // current position period, seconds
+  bool ObjectsPending = false;   // an own object was looked at in this pass (countdown shows " O")
+  bool MessagesPending = false;  // an unacknowledged outgoing line was looked at (set by the message step)
+  int OutgoingLines = 0;         // outgoing message lines in use (set by the message step)
+  float LastXmtCommandTime = 0;  // last accepted use of the XMT menu
+  float PreviousClock = 0;       // clock at the previous scheduler pass (midnight detection)
+  bool SpaceSuccess = false;     // an own packet was heard back through the space station
 
   // ---- Own packets
-  std::string OwnTimeStamp;       // «ddhhmmz», UTC, refreshed every tick ("" before the first refresh)
-  std::string TimeStampLocal;     // «ddhhmm », local
-  std::string LastPositionText;   // text of the last position report built
-  float SpecialSymbolAt = 0;      // when a special own symbol was set by hand, 0 none
-  bool QueryMarked = false;       // G.set.QueryText goes out with the next top-line refresh
-  int SavedPositionCount = 0;     // running number of the Save-pos / Up-pos markers since start-up
+  std::string OwnTimeStamp;      // «ddhhmmz», UTC, refreshed every tick ("" before the first refresh)
+  std::string TimeStampLocal;    // «ddhhmm », local
+  std::string LastPositionText;  // text of the last position report built
+  float SpecialSymbolAt = 0;     // when a special own symbol was set by hand, 0 none
+  bool QueryMarked = false;      // G.set.QueryText goes out with the next top-line refresh
+  int SavedPositionCount = 0;    // running number of the Save-pos / Up-pos markers since start-up
 
   // ---- Net control relay
   bool NetControlOn = false;      // the relay of heard objects is running
@@ -43,11 +44,11 @@ struct TransmitState {
   float NetControlLastCycle = 0;  // when the last cycle ran
 
   // ---- Paths
-  std::string PathForThisFrame;   // path chosen for the frame about to be sent
+  std::string PathForThisFrame;  // path chosen for the frame about to be sent
 
   // ---- Game mode
-  float MyMoveCount = 0;          // own moves counted by the position editor
-  float HisMoveCount = 0;         // the other side's move number heard on the air
+  float MyMoveCount = 0;   // own moves counted by the position editor
+  float HisMoveCount = 0;  // the other side's move number heard on the air
 };
 
 }  // namespace kelm

@@ -173,5 +173,15 @@ TEST(MainLoop, WeatherReadingStartsFromTheOwnRowNotTheLastDecodedOne) {
   EXPECT_EQ(G.dec.StationLine[0].Mid(1, 9), own);
 }
 
+TEST(MainLoop, GpsWithoutAnAuxPortNeverHoldsTheLoop) {
+  Station st;
+  st.Start();
+  G.set.GpsOn = true;  // configured, but no aux device is open
+  G.set.AuxRefreshSecs = 2;
+  const int before = st.vb().idleCalls;
+  st.RunFor(20);  // would never return if the wait spun without the clock moving
+  EXPECT_GT(st.vb().idleCalls, before);
+}
+
 }  // namespace
 }  // namespace kelm

@@ -21,6 +21,9 @@ cursor_text() { echo "$(cells 2 3 8) $(cells 3 2 9)"; }
 e2e_start "'$E2E_BUILD/kelm' --dir '$st'"
 e2e_wait_for "DISPLAYS:" 10
 e2e_wait_for "Nmile2048" 5
+# The status field shows the map's file name after a redraw, until the next housekeeping tick
+# puts the transmit countdown there again.
+e2e_keys Space
 e2e_wait_for "NAMERICA.MAP" 5
 e2e_wait_for "CANADA" 5
 e2e_wait_for "4500.00N" 5

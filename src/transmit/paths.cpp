@@ -1,0 +1,299 @@
+// Digipeater paths (see paths.h).
+#include "transmit/paths.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/mainloop.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "messaging/morse.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "serial/ports.h"
+#include "serial/tnc_control.h"
+#include "serial/tnc_lines.h"
+#include "text/text.h"
+#include "transmit/scheduler.h"
+
+namespace kelm {
+
+using text::InStr;
+using text::Left;
+using text::Mid;
+using text::NumText;
+using text::Pad;
+using text::RTrim;
+using text::UCase;
+
+namespace {
+
+std::string AskUpper(std::string_view prompt, float& number) {
+  std::string answer;
+  AskLine(answer, number, prompt);
+  return answer;
+}
+std::string AskUpper(std::string_view prompt) {
+  float unused = 0;
+  return AskUpper(prompt, unused);
+}
+
+// The path of a slot: the text from its 3rd character, trailing blanks removed.
+std::string SlotPath(const std::string& slot) {
+  return RTrim(Mid(slot, 3));
+}
+std::string SlotName(const std::string& slot) {
+  return Left(slot, 2);
+}
+
+// The slot holding the two-letter name, 0 none.
+int FindSlot(std::string_view name) {
+  if (name.size() < 2 || name.substr(0, 1) == "*") return 0;
+  for (int i = 1; i <= DigiPathSlotCount; ++i)
+    if (SlotName(G.set.DigiPathSlots[size_t(i)]) == name.substr(0, 2)) return i;
+  return 0;
+}
+
+// Sets the TNC's UNPROTO path to G.tx.PathForThisFrame in command mode, then back to converse.
+void SwitchTncPath() {
+  const std::string& path = G.tx.PathForThisFrame;
+  while (SecondsSince(G.ser.LastTransmitTime) <= 5) {
+    ShowMessage("Pause, changing DIGI ");
+    platform::IdleChannels(std::max(0.01f, 5.01f - SecondsSince(G.ser.LastTransmitTime)));
+  }
+  ShowMessage("");
+  EnterCommandMode();
+  TncWrite(G.ser.DestCommand + path);
+  TncPace(0.05);
+  TncPace(0.005 * double(path.size()));
+  SendCommand("conv");
+  G.ser.PathSetInTnc = path;
+  TncPace(0.1);
+  FlushTncInput();
+}
+
+void PrintWarning(std::initializer_list<const char*> lines) {
+  int row = 7;
+  for (const char* l : lines) platform::Screen().PrintAt(row++, 17, l);
+  PlayMorse("?");
+}
+
+}  // namespace
+
+float DefaultPathPercent() {
+  float sum = 0;
+  for (int i = 1; i < AltPathCount; ++i) sum += G.set.AltPaths[size_t(i)].percent;
+  return 100 - sum;
+}
+
+void SelectPath(int mode) {
+  if (mode != 0) {
+    // Every alternate draws; the last winner whose name is in the table is used. The TNC is
+    // switched once, for the path that won.
+    G.tx.PathForThisFrame = G.set.UnprotoPath;
+    for (int i = 1; i < AltPathCount; ++i) {
+      const AltPath& alt = G.set.AltPaths[size_t(i)];
+      const double r = platform::Rnd();
+      if (r > 1 - alt.percent / 100.0) {
+        if (const int slot = FindSlot(alt.name))
+          G.tx.PathForThisFrame = SlotPath(G.set.DigiPathSlots[size_t(slot)]);
+      }
+    }
+  }
+  if (G.tx.PathForThisFrame != G.ser.PathSetInTnc) SwitchTncPath();
+  if (!G.rt.ScreenDozing) DrawOperStatus();
+}
+
+bool UseNamedPath(std::string_view text) {
+  const int slot = FindSlot(text);
+  if (slot == 0) return false;
+  G.tx.PathForThisFrame = SlotPath(G.set.DigiPathSlots[size_t(slot)]);
+  SelectPath(0);
+  return true;
+}
+
+void ShowPathList() {
+  ClearScreen();
+  auto& scr = platform::Screen();
+  scr.PrintAt(2, 3, " DIGIPEATER PATHS SAVED ");
+  scr.PrintAt(2, 58, " AltPATH Usage (%) ");
+  G.set.AltPaths[0].percent = DefaultPathPercent();
+  for (int i = 1; i <= DigiPathSlotCount; ++i) {
+    const std::string& slot = G.set.DigiPathSlots[size_t(i)];
+    std::string line = Pad(slot, 64);
+    for (int j = 0; j < AltPathCount; ++j) {
+      const AltPath& alt = G.set.AltPaths[size_t(j)];
+      if (!alt.name.empty() && alt.name == SlotName(slot)) line += text::NumPrint(alt.percent);
+    }
+    scr.PrintAt(3 + i, 1, Left(line, 80));
+  }
+}
+
+void DigipathMenu() {
+  auto& s = G.set;
+  std::string prompt = "Enter/List/Save/Del/Alt,";
+  for (int i = 1; i <= DigiPathSlotCount; ++i)
+    prompt += std::string(i > 1 ? "," : "") + " " + SlotName(s.DigiPathSlots[size_t(i)]);
+  const std::string answer = AskUpper(prompt);
+  if (answer.empty()) return;
+  if (answer == "D") {
+    ShowPathList();
+    const std::string name = AskUpper(" Delete which TWO letter path name?");
+    if (name.size() >= 2)
+      for (int i = 1; i <= DigiPathSlotCount; ++i)
+        if (SlotName(s.DigiPathSlots[size_t(i)]) == Left(name, 2)) s.DigiPathSlots[size_t(i)] = "*";
+  } else if (answer == "S") {
+    ShowPathList();
+    ShowWarning(" Enter TWO letter path NAME followed by  VIA  and then DIGI LIST (with commas)");
+    const std::string entry = AskUpper("Path NAME, VIA and DIGIs");
+    if (entry.size() > 4) {
+      int slot = FindSlot(entry);
+      for (int i = DigiPathSlotCount; slot == 0 && i >= 1; --i)
+        if (s.DigiPathSlots[size_t(i)] == "*") slot = i;
+      if (slot == 0) slot = DigiPathSlotCount;
+      s.DigiPathSlots[size_t(slot)] = Left(entry, 64);
+    }
+  } else if (answer == "L") {
+    ShowPathList();
+    G.rt.DisplayMode = "DIGI";
+  } else if (answer == "A") {
+    ShowPathList();
+    for (int i = 1; i < AltPathCount; ++i) {
+      const std::string name = AskUpper("Enter up to 3 two character Alt paths (Hit ENTER when done)");
+      if (name.empty()) {
+        for (int j = i; j < AltPathCount; ++j) s.AltPaths[size_t(j)] = AltPath{};
+        break;
+      }
+      AltPath& alt = s.AltPaths[size_t(i)];
+      alt.name = Left(name, 2);
+      float pct = alt.percent;
+      AskUpper("Enter PERCENTAGE for " + alt.name + " Path", pct);
+      alt.percent = std::clamp(pct, 0.0f, 50.0f);
+    }
+    s.AltPaths[0].percent = DefaultPathPercent();
+  } else if (answer == "E") {
+    EnterNewPath();
+  } else if (UseNamedPath(answer)) {
+    s.AltPaths[0].name = Left(answer, 2);
+    s.UnprotoPath = G.ser.PathSetInTnc;
+  } else {
+    ShowWarning("NO Digipath saved under that name.  Use OPS-DIGI-S to save a Digipath.");
+  }
+}
+
+void ReadTncPath() {
+  FlushTncInput();
+  TncWrite("UN ");
+  TncPace(0.05);
+  // The TNC echoes the command and may print its prompt first: the reply is the first line of
+  // 8 characters or more.
+  std::string reply = TncReadLine(1);
+  for (int tries = 0; tries < 3 && reply.size() < 8; ++tries) reply = TncReadLine(1);
+  const int via = InStr(7, UCase(reply), "VIA");
+  const int b = via - 1;
+  G.set.UnprotoPath = (b > 11 && b < 21) ? RTrim(Mid(reply, b)) : std::string();
+}
+
+void EnterNewPath() {
+  EnterCommandMode();
+  DrawSetupStatus();
+  ReadTncPath();
+  ShowMessage(" Current digipeater path is" + G.set.UnprotoPath);
+  const std::string answer = AskUpper("Enter a new path, or NONE");
+  if (answer == "NONE" || G.set.MscatterOn)
+    SendCommand(G.ser.DestCommand);
+  else if (!answer.empty())
+    SendCommand(G.ser.DestCommand + " VIA " + answer);
+  WaitSeconds(0.2 + 0.003 * double(answer.size()));
+  ReadTncPath();
+  G.ser.PathSetInTnc = G.set.UnprotoPath;
+  WaitSeconds(0.02);
+  SendCommand("conv");
+  DrawSetupStatus();
+  FlushTncInput();
+}
+
+void PathWarnings(const std::string& path) {
+  if (G.rt.ScreenDozing) return;
+  WaitSeconds(0.2);
+  const int e = InStr(path, "ECHO"), g = InStr(path, "GATE,");
+  if (G.set.HfMode) {
+    if (e > 0)
+      PrintWarning({" You have ECHO in your HF path!  Every packet from ",
+                    " your station  will be  REPEATED by  ALL  stations ",
+                    " Nationwide!   This is BAD!    PLEASE RE-CONSIDER! "});
+    else if (g > 9)
+      PrintWarning({" Do you really need to digipeat on HF?.  This cuts ",
+                    " this very  precious  channel  capacity  in  HALF! "});
+  } else if ((g > 22 && G.set.DualBandTnc != 0) || (g > 9 && G.set.DualBandTnc == 0)) {
+    PrintWarning({" You have GATE in your VHF path!  This is bad!  HF ",
+                  " is 4 times slower and there are 200 TIMES more of ",
+                  " YOU. This will totally kill the HF net nationwide "});
+  }
+}
+
+void BandsMenu() {
+  auto& s = G.set;
+  std::string key;
+  AskKey(key, "BANDS:  2PORT,  HF,  VHF");
+  bool changed = false;
+  if (key == "H") {
+    s.HfMode = true;
+    if (Mid(s.UnprotoPath, 6, 5) == "RELAY") {
+      s.UnprotoPath.clear();
+      changed = true;
+    }
+  } else if (key == "V") {
+    s.HfMode = false;
+    if (s.UnprotoPath.empty()) {
+      s.UnprotoPath = " VIA RELAY";
+      changed = true;
+    }
+  } else if (key == "2") {
+    s.TwoPortMode = !s.TwoPortMode;
+    return;
+  } else {
+    return;
+  }
+  if (s.DualBandTnc != 0 || s.TncType == -1 || changed) {
+    G.ser.PathSetInTnc = s.UnprotoPath;
+    InitTnc(1);
+  }
+}
+
+void PathLengthLimitPrompt() {
+  float limit = G.set.PathLengthLimit;
+  AskUpper("LIMIT Digi Path length (4 to 62) [" + NumText(limit) + "]", limit);
+  G.set.PathLengthLimit = std::clamp(std::floor(limit), 4.0f, 62.0f);
+  ShowPathPage();
+}
+
+void ShowPathPage(std::string_view search) {
+  ClearScreen();
+  G.rt.DisplayMode = "POD";
+  auto& scr = platform::Screen();
+  scr.PrintAt(2, 5, " DIGI-PATH/Header.  Use JUST command to search.  alt-C to clear *'s");
+  scr.PrintAt(4, 1, "*FROM     >TO..,DIGI-1,DIGI-2,DIGI-3*....:             |<= Memory truncated here");
+  scr.PrintAt(5, 1, "-------------------------------------------------------|------------------------");
+  const std::string find = search.empty() ? std::string(">") : UCase(search);
+  const int lastRow = G.scr.ScreenRows - 3;
+  const int top = G.dec.StationTop;
+  const int lastStation = search.empty() ? std::min(top, G.scr.ListPageLength) : top;
+  int row = 6;
+  for (int i = 1; i <= lastStation && row <= lastRow; ++i) {
+    const std::string header(G.dec.StationHeader[size_t(i)].Mid(2));
+    const int gt = InStr(header, ">");
+    if (gt > 0 && InStr(UCase(header), find) > 0) {
+      scr.PrintAt(row++, 1, Pad(Left(header, gt - 1), 10) + RTrim(Mid(header, gt, 70)));
+    } else if (search.empty()) {
+      ++row;  // a station without a header keeps its empty line
+    }
+  }
+  const float limit = G.set.PathLengthLimit;
+  if (18 + limit < 81) {
+    std::string mark = limit < 40 ? " <= CNTRL-FLTR-LMIT" : (limit < 55 ? " <CFL" : "");
+    scr.PrintAt(6, int(18 + limit), mark + NumText(limit));
+  }
+}
+
+}  // namespace kelm

@@ -1,0 +1,294 @@
+// The beacon scheduler (see scheduler.h and beacon_timing.h): what is due, the decay of the
+// periods, the midnight rollover, the countdown display and the bursts of space and meteor-scatter
+// mode. Every interval test takes the absolute difference of two clock readings, so a timer set
+// just before midnight expires just after it.
+#include "transmit/scheduler.h"
+
+#include <cmath>
+
+#include "core/mainloop.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "decode/station_table.h"
+#include "files/config.h"
+#include "files/persistence.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "serial/ports.h"
+#include "serial/tnc_control.h"
+#include "text/text.h"
+#include "transmit/beacon_timing.h"
+#include "transmit/own_packets.h"
+#include "transmit/time_stamps.h"
+
+namespace kelm {
+
+using text::InStr;
+using text::Mid;
+using text::NumText;
+
+namespace {
+
+bool Forced() {
+  return G.tx.XmtNow == "X";
+}
+
+// The hops of the default path: one more than its commas before any "/".
+int PathHops() {
+  const std::string& path = G.set.UnprotoPath;
+  int end = InStr(path, "/");
+  if (end == 0) end = int(path.size());
+  int count = 0, pos = 1;
+  while (pos != 0 && pos <= end + 1) {
+    ++count;
+    pos = InStr(pos + 1, path, ",");
+  }
+  if (G.set.LanMode == -1) count = 3;
+  return count;
+}
+
+// The 7 characters of course and speed do not count as a change of the position report.
+bool PositionChanged(const std::string& now, const std::string& before) {
+  const int a = (now.empty() || now[0] == ']') ? 1 : (now[0] == '=' ? 2 : 9);
+  const int b = (before.empty() || before[0] == ']') ? 1 : (before[0] == '=' ? 2 : 9);
+  return Mid(now, a, 19) != Mid(before, b, 19) || Mid(now, a + 26) != Mid(before, b + 26);
+}
+
+}  // namespace
+
+// ---- Decay --------------------------------------------------------------------------------
+
+float PeriodCeiling() {
+  const int hops = PathHops();
+  float ceiling = hops <= 1 ? 600.0f : 450.0f * float(hops);
+  if (ceiling > G.set.MaxBeaconSecs) ceiling = G.set.MaxBeaconSecs;
+  return ceiling;
+}
+
+void DecayPeriod(float& period, float factor, float capMultiplier, bool capOn, float& nextDue) {
+  const float ceiling = PeriodCeiling();
+  const float r = float(platform::Rnd());
+  period = (factor - 0.25f + r / 2) * period + 2;
+  if (capOn && period > capMultiplier * ceiling) period = capMultiplier * ceiling;
+  nextDue = Now() + period;
+}
+
+// ---- The pass ------------------------------------------------------------------------------
+
+void SchedulerPass() {
+  auto& tx = G.tx;
+  const float clock = Now();
+  if (clock < tx.PreviousClock) {
+    tx.NextStatusDue = tx.StatusPeriod;
+    tx.NextPositionDue = tx.PositionPeriod;
+    MessageLinesMidnight();
+    for (int i = 1; i <= G.dec.StationTop && i < SendRowCount; ++i)
+      G.dec.StationSendTime[size_t(i)] = float(G.dec.StationSendStep[size_t(i)]);
+    if (G.set.DailySaveOn) SaveBackup("BACKUP.BK");
+  }
+  tx.PreviousClock = clock;
+  if (Forced() || G.set.TransmitOn) {
+    StatusStep();
+    PositionStep();
+    ObjectsStep();
+    MessageStep("");
+  }
+  tx.XmtNow.clear();
+}
+
+void StatusStep() {
+  auto& tx = G.tx;
+  if (!(Now() > tx.NextStatusDue || Forced())) return;
+  BuildStatusPacket();
+  DecayPeriod(tx.StatusPeriod, 2.1f, 1, true, tx.NextStatusDue);
+}
+
+void PositionStep() {
+  auto& tx = G.tx;
+  auto& s = G.set;
+  if (!(Now() > tx.NextPositionDue || Forced()) || s.GpsPortMode == 99 || s.LanMode == -1) return;
+  const std::string before = tx.LastPositionText;
+  const std::string now = BuildPositionPacket();
+  if (PositionChanged(now, before)) {
+    tx.PositionPeriod = 4;
+    if (s.GpsOn || s.GpsPortMode != 0) tx.PositionPeriod = s.AuxTransmitSecs / 2;
+    if (s.DfUnitKind != 0 || s.DfspMode != 0 || s.WxStationKind != 0)
+      tx.PositionPeriod = s.AuxTransmitSecs / 2;
+  }
+  if (tx.SpecialSymbolAt != 0 && SecondsSince(tx.SpecialSymbolAt) > 1800) {
+    OwnStationLine().Set(ColSymbol, '/');
+    tx.SpecialSymbolAt = 0;
+  }
+  if (!Forced()) DecayPeriod(tx.PositionPeriod, 1.9f, 1, true, tx.NextPositionDue);
+}
+
+void ObjectsStep() {
+  auto& tx = G.tx;
+  tx.NextObjectDue = Now() + 600;
+  tx.ObjectsPending = false;
+  for (int i = 1; i <= G.dec.StationTop && i < SendRowCount; ++i) {
+    const char kind = G.dec.StationLine[size_t(i)].At(ColKind);
+    if (kind == '+' || kind == '_') ObjectStep(i);
+  }
+}
+
+void ObjectStep(int i) {
+  auto& tx = G.tx;
+  if (!G.set.UplinksOn || i < 1 || i >= SendRowCount) return;
+  tx.ObjectsPending = true;
+  float& due = G.dec.StationSendTime[size_t(i)];
+  const float clock = Now();
+  if (due > clock && due < tx.NextObjectDue) tx.NextObjectDue = due;
+  if (!((due < clock && G.set.TransmitOn) || Forced())) return;
+  SelectPath(1);
+  WaitSeconds(G.set.HfMode ? 0.8 : 0.4);
+  BuildObjectPacket(i);
+  if (Forced()) return;
+  float step = float(G.dec.StationSendStep[size_t(i)]);
+  DecayPeriod(step, 1.7f, 1, true, due);
+  G.dec.StationSendStep[size_t(i)] = int16_t(step);
+  tx.NextObjectDue = due;
+}
+
+// ---- Events from elsewhere ------------------------------------------------------------------
+
+void TncPortOpened() {
+  G.tx.NextStatusDue = Now() + 8;
+  G.tx.NextPositionDue = Now() + 2;
+}
+
+void OwnPacketDigipeated() {
+  auto& tx = G.tx;
+  tx.SpaceSuccess = true;
+  G.dec.LastDigiSuccessTime = Now();
+  tx.PositionPeriod = tx.StatusPeriod = G.set.MaxBeaconSecs;
+  tx.NextPositionDue = tx.NextStatusDue = Now() + G.set.MaxBeaconSecs;
+}
+
+void SetNextPositionDue(float secondsSinceMidnight) {
+  G.tx.NextPositionDue = secondsSinceMidnight;
+}
+
+void AuxReadingArrived() {
+  if (SecondsSince(G.tx.NextPositionDue) > G.set.AuxTransmitSecs) G.tx.NextPositionDue = Now() - 1;
+}
+
+void FastStartStep() {
+  auto& tx = G.tx;
+  const float clock = Now();
+  if (!tx.SpaceSuccess && G.set.AutoSpaceOn && clock > 10 && SecondsSince(G.dec.LastSpaceHeard) < 9) {
+    G.dec.LastSpaceHeard = 0;
+    tx.StatusPeriod = 4;
+    tx.NextStatusDue = clock + float(platform::Rnd() * 15);
+  } else if (clock > 600 && SecondsSince(G.dec.LastDigiSuccessTime) > 600) {
+    tx.SpaceSuccess = false;
+  }
+}
+
+// ---- Countdown and top line ------------------------------------------------------------------
+
+std::string CountdownField(float seconds) {
+  const float s = std::floor(seconds);
+  const int m = int(std::floor(s / 60));
+  const char last = char('0' + (m % 10 + 10) % 10);
+  if (s < 0) return "--";
+  if (s < 60) return Mid(text::NumPrint(s), 2, 2);
+  if (s < 600) return std::string(1, last) + "m";
+  if (s < 1200) return std::string("'") + last;
+  if (s < 1800) return std::string("\"") + last;
+  if (s < 2400) return std::string("\xF0") + last;  // PC character 240
+  if (s < 3000) return std::string("f") + last;
+  return std::string("\xAF") + last;  // PC character 175
+}
+
+std::string CountdownText() {
+  const auto& tx = G.tx;
+  std::string text = G.set.TransmitOn ? "ToGo:" : "OFF! ";
+  if (!G.set.TncPortOn) return text;
+  const float clock = Now();
+  text += "S" + CountdownField(tx.NextStatusDue - clock);
+  text += " P" + CountdownField(tx.NextPositionDue - clock);
+  if (tx.ObjectsPending) text += " O" + CountdownField(tx.NextObjectDue - clock);
+  if (tx.OutgoingLines > 0 && tx.MessagesPending) text += " M" + CountdownField(tx.NextMessageDue - clock);
+  return text;
+}
+
+namespace {
+
+// The note field: what special mode the station is in.
+void ModeNote() {
+  const auto& s = G.set;
+  std::string label = " Mode is set to  ", mode;
+  if (s.PrinterLogMask != 0) {
+    label = "PRINT";
+    const char* names[] = {" Blns", ",Msgs", ",Obj", ",Sta", ",Trf", ",Wx", ",Pos"};
+    for (int bit = 0; bit < 7; ++bit)
+      if (s.PrinterLogMask & (1 << bit)) mode += names[bit];
+  }
+  if (s.DailySaveOn) mode = "DAILY-SV";
+  if (s.SpecialMode) mode = "SPECIAL ";
+  if (s.LanMode == -1) mode = "ZipLan  ";
+  if (s.LanMode == 1) mode = "MASTER  ";
+  if (s.SpaceOn) mode = "SPACE   ";
+  if (s.SpaceOn && G.tx.SpaceSuccess) mode = "SUCCESS ";
+  if (s.AutoSpaceOn && !G.tx.SpaceSuccess) mode = "AUTO!   ";
+  if (s.GridFormatOn) mode = "GS=" + text::Right(G.ser.DestCommand, 6);
+  if (!s.AltNetTo.empty()) mode = s.AltNetTo;
+  if (s.MscatterOn) {
+    label = "MScat Sectr" + NumText(s.MscatterSector) + NumText(s.MscatterDutyPct) + "% Secs ";
+    mode = Mid(platform::TimeText(), 7, 2);
+  }
+  if (!mode.empty()) ShowNote(label + mode);
+}
+
+// Warns once per transmission when the own packet did not come back through a digipeater.
+void DigipeatCheck() {
+  const auto& s = G.set;
+  const std::string& path = G.ser.PathSetInTnc;
+  // A plain difference: the mark an hour ahead keeps the check quiet until the next frame sets the
+  // time again (a frame sent just before midnight still counts after it).
+  float since = Now() - G.ser.LastTransmitTime;
+  if (since < -43200) since += 86400;
+  if (since <= 13 || !s.TncPortOn || !s.TransmitOn) return;
+  if (path.size() <= 7 || Mid(path, 6, 4) == "GATE") return;
+  G.ser.LastTransmitTime = Now() + 3600;
+  if (SecondsSince(G.dec.LastOwnHeardTime) > 23 && !s.MscatterOn)
+    platform::Screen().PrintAt(G.scr.ScreenRows, 1, " KELM did not see a DIGIpeat of your last packet...  ");
+}
+
+}  // namespace
+
+void RefreshTopLine() {
+  if (G.rt.ScreenDozing) return;
+  const std::string countdown = CountdownText();
+  if (G.set.TncPortOn && G.tx.QueryMarked) {
+    G.tx.QueryMarked = false;
+    TransmitPacket(1, G.set.QueryText);
+  }
+  auto& scr = platform::Screen();
+  scr.PrintAt(1, 56, Mid(TimeStampLocal(), 3, 4) + (G.set.ClockIsZulu ? "z" : " "));
+  ShowStatus(countdown);
+  if (text::StartsWith(G.rt.DisplayMode, "POS")) scr.PrintAt(4, 12, OwnTimeStamp());
+  if (text::StartsWith(G.rt.DisplayMode, "LSL")) scr.PrintAt(4, 19, OwnTimeStamp());
+  DigipeatCheck();
+  ModeNote();
+}
+
+// ---- Meteor scatter ---------------------------------------------------------------------------
+
+void MeteorScatterStep() {
+  const auto& s = G.set;
+  const std::string sec = Mid(platform::TimeText(), 7, 2);
+  const int window = sec < "15" ? 1 : sec < "30" ? 2 : sec < "45" ? 3 : 4;
+  const double d = std::min(3.0, 100.0 / (double(s.MscatterDutyPct) + 1));
+  if (window != s.MscatterSector || std::floor(platform::Rnd() * d) != 0) return;
+  ShowMessage(" TRANSMITTING MSCATTER");
+  const std::string packet =
+      "]" + std::string(1, OwnStationLine().At(ColSymbol)) + "[" + text::RTrim(Mid(OwnStatusLine().View(), 26));
+  for (int count = 1; count <= 8 + s.MscatterDutyPct / 8; ++count) {
+    TncWrite(packet);
+    TncPace(0.05);
+  }
+}
+
+}  // namespace kelm
