@@ -49,27 +49,10 @@ wait_on() {  # wait_on WINDOW TEXT SECONDS
 }
 wait_on a "DISPLAYS:" 15
 wait_on b "DISPLAYS:" 15
-# The retries come from the transmit scheduler, whose tick draws the countdowns ("ToGo:"); a build
-# without it cannot run this scenario.
-for _ in $(seq 100); do screen_of a | grep -qF "ToGo:" && break; sleep 0.1; done
-if ! screen_of a | grep -qF "ToGo:"; then
-  echo "skipped: no transmit scheduler in this build"
-  exit 77
-fi
 
 # A composes three messages to B; Enter at "To:" keeps the addressee for the second and third.
-sent=0
 send() {  # send TO TEXT
   e2e_tmux send-keys -t e2e:a S
-  if [ "$sent" = 0 ]; then
-    # A build whose keys do not reach the message dialog cannot run this scenario.
-    for _ in $(seq 50); do screen_of a | grep -qF "To:" && break; sleep 0.1; done
-    if ! screen_of a | grep -qF "To:"; then
-      echo "skipped: the S key does not open the message dialog in this build"
-      exit 77
-    fi
-  fi
-  sent=$((sent + 1))
   wait_on a "To:" 5
   e2e_tmux send-keys -t e2e:a "$1" Enter
   wait_on a "Entr MsgText:" 5
