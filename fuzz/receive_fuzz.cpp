@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelm::G.dec = gFullStation->dec;
   kelm::G.map = gFullStation->map;
   kelm::G.view = gFullStation->view;
+  kelm::G.msg = kelm::MessageState{};
   gClock->SetTime(Start);
   kelm::platform::SeedRandom(1);
   if (size == 0) return 0;

@@ -11,6 +11,7 @@
 #include "decode/decode_state.h"
 #include "map/map_state.h"
 #include "map/view_state.h"
+#include "messaging/message_state.h"
 #include "pages/page_state.h"
 #include "serial/serial_state.h"
 #include "text/text.h"
@@ -98,6 +99,7 @@ struct Globals {
   SerialState ser;        // ports, TNC line reader and view ring
   MapState map;           // map list, map slots and the map chosen for the view
   ViewState view;         // map view: projection, cursor, zoom, redraw bookkeeping
+  MessageState msg;       // message page lines, outgoing schedule, traffic ring
   PageState pages;        // list pages: tops, list cursor, rows shown
   TransmitState tx;       // beacon scheduler, own packets, paths (transmit side)
 };

@@ -1,5 +1,7 @@
-// The message commands before the message pages are built: they do nothing.
+// Bulletin and radiogram routines before they are built: nothing is filed or shown.
+#include "messaging/bulletins.h"
 #include "messaging/message_commands.h"
+#include "messaging/radiograms.h"
 
 namespace kelm {
 
@@ -7,15 +9,11 @@ void ShowBulletinPage() {}
 void EraseBulletins() {}
 void ShowRadiogram(int, int) {}
 void ComposeRadiogram() {}
-void ComposeMessage(std::string_view) {}
-void EraseOutgoing() {}
-void KillOldestIncoming() {}
-void ShowMessagePage() {}
-void ShowMessageHelp() {}
-void ShowTrafficLines() {}
 void EnterBulletinGroups() {}
 bool NewBulletinWaiting() {
   return false;
 }
+void FileBulletin(std::string_view, int, std::string_view, std::string_view) {}
+void AutoReceipt() {}
 
 }  // namespace kelm

@@ -65,7 +65,7 @@ void CwMenu() {
   switch (key.empty() ? '\0' : key[0]) {
     case 'E': G.set.CwReadOn = true; break;
     case 'D': G.set.CwReadOn = false; break;
-    case 'T': PlayMorse("test de " + text::RTrim(text::Left(G.set.MyCall, 9))); break;
+    case 'T': PlayMorse("test de " + text::RTrim(G.dec.StationLine[0].Mid(1, 9))); break;
     case 'S': {
       DrawSetupStatus();
       std::string answer;

@@ -1,6 +1,6 @@
 // Routines the transmit side calls that belong to other subsystems and are not built yet: the
-// outgoing message lines, the symbol chooser and the street-atlas settings. Each is a weak
-// definition that does nothing, so the real one replaces it as soon as it is linked in.
+// street-atlas settings. Each is a weak definition that does nothing, so the real one replaces it
+// as soon as it is linked in.
 #include <string>
 #include <string_view>
 
@@ -10,9 +10,6 @@
 
 namespace kelm {
 
-__attribute__((weak)) void MessageStep(std::string_view) {}
-__attribute__((weak)) void MessageLinesMidnight() {}
-__attribute__((weak)) void SetMessageLineDue(int, float) {}
 __attribute__((weak)) void StreetsMenu() {}
 
 }  // namespace kelm

@@ -39,6 +39,18 @@ TEST(PlayMorse, LettersSoundTheirElementsWithTheUnitPauses) {
 }
 
 TEST(PlayMorse, AtTwentyWordsPerMinuteTheUnitIsThreeQuartersOfATick) {
+  {
+    Station st;
+    PlayMorse("A");
+    const auto& t = st.vb().tones;
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[0].frequency, 800);
+    EXPECT_DOUBLE_EQ(t[0].ticks, 0.75);
+    EXPECT_EQ(t[1].frequency, 0);
+    EXPECT_EQ(t[2].frequency, 800);
+    EXPECT_DOUBLE_EQ(t[2].ticks, 2.25);
+    EXPECT_DOUBLE_EQ(t[4].ticks, 2.25) << "the 3-unit gap after the character";
+  }
   Station st;
   const double start = st.Epoch();
   PlayMorse("K");
@@ -84,7 +96,8 @@ TEST(PlayMorse, SpeedBelowFiveIsRaisedAndStored) {
 
 TEST(CwMenu, TestSendsTheOwnCallWithoutTrailingBlanks) {
   Station st;
-  G.set.MyCall = "N0CALL";
+  G.set.MyCall = "N0OTHER";
+  G.dec.StationLine[0] = "N0CALL    @211400z";  // the own call is taken from the own station row
   st.Type("T");
   CwMenu();
   std::string expect;

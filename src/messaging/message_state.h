@@ -1,0 +1,41 @@
+// State of the message store: the lines of the message page (incoming and outgoing, sharing one
+// capacity), the outgoing lines' schedule, the message number counter, and the ring of traffic
+// heard between other stations. Reached as G.msg; reset with the rest of the station. The delayed
+// acknowledgement lives in G.rt (the housekeeping tick sends it), the scheduler's display values
+// NextMessageDue and MessagesPending in G.tx.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/settings.h"
+#include "text/text.h"
+
+namespace kelm {
+
+using TrafficLine = text::FixedText<80>;  // one line of the traffic ring
+
+struct MessageState {
+  // ---- Incoming lines, 1..IncomingCount in arrival order
+  std::array<std::string, MaxMessages + 1>
+      IncomingLines;  // sender Call9 + ":" text{number (group: GROUP:Call9:text)
+  std::array<int, MaxMessages + 1> IncomingDupes{};  // copies heard again of each line, 0 for a first copy
+  int IncomingCount = 0;                             // incoming lines in use
+
+  // ---- Outgoing lines, 1..OutgoingCount: "To " or path name + " ", addressee (9), ":", text, "{" number
+  std::array<std::string, MaxMessages + 1> OutgoingLines;  // columns 13-18 become "*ACK* " once acknowledged
+  std::array<float, MaxMessages + 1>
+      OutgoingDue{};  // clock time the line is next due, seconds since midnight
+  std::array<float, MaxMessages + 1> OutgoingPeriod{};  // its current retry period, seconds
+  int OutgoingCount = 0;                                // outgoing lines in use
+  int MessageNumber = 0;                                // number of the next new line, 0..74
+
+  // ---- Traffic heard between other stations: a ring 1..MaxMessages
+  std::array<TrafficLine, MaxMessages + 1> TrafficLines;  // "FROM>TO" in 1-11, class mark in 12, text from 13
+  int TrafficNewest = MaxMessages;  // index of the newest line (the next goes to 1 first)
+
+  // ---- The message page on the screen
+  int PageTopRow = 0;  // first row of the message block as last drawn, 0 when not drawn
+};
+
+}  // namespace kelm

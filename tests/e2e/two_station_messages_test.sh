@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Two stations on one simulated channel (kisshub over KISS-TCP, losing about every second frame):
+# station A sends three numbered messages to station B with S; B shows them on its message page
+# and acknowledges each; A marks each line "*ACK* " and sends the next one only after the previous
+# one was acknowledged; every message reaches B once and in order despite the losses.
+source "$(dirname "$0")/lib.sh"
+
+hub_log="$E2E_TMP/hub.log"
+"$E2E_BUILD/kisshub" --port 0 --drop 0.5 --seed 7 --log "$hub_log" >"$E2E_TMP/hub.out" &
+hub_pid=$!
+trap 'kill $hub_pid 2>/dev/null; e2e_cleanup' EXIT
+for _ in $(seq 50); do grep -q listening "$E2E_TMP/hub.out" && break; sleep 0.1; done
+hub=$(sed -n 's/^kisshub listening on //p' "$E2E_TMP/hub.out")
+[ -n "$hub" ] || e2e_fail "kisshub did not start"
+
+# A station directory with call $2 on the hub; retries are held at most 10 s apart.
+make_station() {
+  local dir=$1 call=$2
+  mkdir -p "$dir"
+  awk -v call="$call" -v port="kiss-tcp:$hub" '
+    { sub(/\r$/, "") }
+    NR == 1 { printf "%-9s %s\r\n", call, substr($0, 11); next }
+    NR == 2 { printf "%-9s %s\r\n", call, substr($0, 11); next }
+    NR == 4 { printf "\"%s\",\"TNC\"\r\n", port; next }
+    NR == 6 { printf "-1,\"9600\",\"ECHO\"\r\n"; next }
+    NR == 8 { printf " 10 , Maximum seconds between packets\r\n"; next }
+    { printf "%s\r\n", $0 }' "$E2E_SOURCE/tests/data/CFIG821.KEL" >"$dir/CFIG821.KEL"
+}
+make_station "$E2E_TMP/a" N0AAA
+make_station "$E2E_TMP/b" N0BBB
+
+# One tmux server, a window per station.
+E2E_SOCKET="$E2E_TMP/tmux.sock"
+e2e_tmux -f /dev/null new-session -d -x 80 -y 25 -s e2e -n b "'$E2E_BUILD/kelm' --dir '$E2E_TMP/b' --set LockOn=0" ||
+  e2e_fail "tmux did not start"
+e2e_tmux set-option -t e2e status off >/dev/null
+e2e_tmux new-window -t e2e -n a "'$E2E_BUILD/kelm' --dir '$E2E_TMP/a' --set LockOn=0"
+screen_of() { e2e_tmux capture-pane -p -t "e2e:$1"; }
+wait_on() {  # wait_on WINDOW TEXT SECONDS
+  local i=0
+  while [ "$i" -lt $(($3 * 10)) ]; do
+    screen_of "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  echo "---- station $1 ----" >&2
+  screen_of "$1" >&2
+  e2e_fail "\"$2\" did not appear on station $1 within $3 s"
+}
+wait_on a "DISPLAYS:" 15
+wait_on b "DISPLAYS:" 15
+
+# A composes three messages to B; Enter at "To:" keeps the addressee for the second and third.
+send() {  # send TO TEXT
+  e2e_tmux send-keys -t e2e:a S
+  wait_on a "To:" 5
+  e2e_tmux send-keys -t e2e:a "$1" Enter
+  wait_on a "Entr MsgText:" 5
+  e2e_tmux send-keys -t e2e:a "$2" Enter
+  wait_on a "N0BBB    " 5
+  sleep 0.5
+}
+# An acknowledged line shows "*ACK* " over its first five text columns: "Test one" becomes
+# "*ACK* one".
+send N0BBB "Test one"
+send "" "Test two"
+send "" "Test three"
+
+# All three acknowledged on A, all three shown on B.
+for word in one two three; do
+  wait_on a "To N0BBB    *ACK* $word" 240
+done
+for word in one two three; do
+  wait_on b "Fm N0AAA    :Test $word" 5
+done
+
+# B's page holds each message once, in the order sent.
+order=$(screen_of b | sed -n 's/^Fm N0AAA    :Test \([a-z]*\) .*/\1/p' | tr '\n' ' ')
+[ "$order" = "one two three " ] || e2e_fail "B's message page shows: $order"
+
+# On the air (the hub's log): A's first transmission of each message comes after B's
+# acknowledgement of the previous one got through to A.
+# Each log line starts with the time; a frame is "cN pP FROM>TO,PATH:payload", a loss "lost for cN".
+client_of() { grep -m1 "^[0-9.]* c[0-9]* p[0-9]* $1[->]" "$hub_log" | sed 's/^[0-9.]* c\([0-9]*\) .*/\1/'; }
+a_id=$(client_of N0AAA)
+b_id=$(client_of N0BBB)
+awk -v a="$a_id" -v b="$b_id" '
+  { sub(/^[0-9.]+ /, "") }
+  pend && $0 !~ /^lost for/ { if (!(num in got)) got[num] = at; pend = 0 }
+  pend && $0 == "lost for c" a { pend = 0 }
+  $0 ~ "^c" a " " && /:N0BBB    :Test one/ && !f1 { f1 = NR }
+  $0 ~ "^c" a " " && /:N0BBB    :Test two/ && !f2 { f2 = NR }
+  $0 ~ "^c" a " " && /:N0BBB    :Test three/ && !f3 { f3 = NR }
+  $0 ~ "^c" b " " && /:N0AAA    :ack[0-9]+$/ { pend = 1; at = NR; num = substr($0, length($0)) }
+  END {
+    if (pend && !(num in got)) got[num] = at
+    if (!f1 || !f2 || !f3) { print "a message never went on the air"; exit 1 }
+    if (!("0" in got) || got["0"] > f2) { print "the second message went out before the first was acknowledged"; exit 1 }
+    if (!("1" in got) || got["1"] > f3) { print "the third message went out before the second was acknowledged"; exit 1 }
+  }' "$hub_log" || e2e_fail "the order on the air is wrong (A is c$a_id, B is c$b_id in $hub_log)"
+grep -q " lost for c" "$hub_log" || e2e_fail "the hub lost no frame"
+sends() { grep -c ":N0BBB    :Test $1 " "$hub_log"; }
+echo "frames on the air: $(grep -c ' c[0-9]* p[0-9]* ' "$hub_log"), deliveries lost: $(grep -c ' lost for c' "$hub_log"),"\
+  "sends of each message: $(sends one) $(sends two) $(sends three), seconds: $SECONDS"
+
+for w in a b; do
+  e2e_tmux send-keys -t "e2e:$w" q
+  wait_on "$w" "Quit with changes" 5
+  e2e_tmux send-keys -t "e2e:$w" Escape
+done
+echo "1 passed, 0 failed"

@@ -1,0 +1,255 @@
+// Message reception: who a message is for, the stored forms, acknowledgements at once and after
+// duplicates, the duplicate warning, rejection when the page is full, acknowledgements and rejects
+// of the own lines, the automatic answer, and the traffic ring with its class marks.
+#include "messaging/message_commands.h"
+#include "messaging/messages.h"
+#include "messaging/messaging_fixture.h"
+#include "messaging/outgoing.h"
+
+namespace kelm::testing {
+namespace {
+
+class Reception : public MessagingTest {};
+
+TEST_F(Reception, AddresseesAreSortedIntoOwnGroupAndOtherTraffic) {
+  struct Case {
+    const char* to;
+    const char* stored;  // incoming line 1, "" none
+    bool acked;
+    bool traffic;
+  };
+  const Case cases[] = {
+      {"NOCALL-9", "NOCALL-3 :see you{7", true, false},
+      {"nocall-9", "NOCALL-3 :see you{7", true, false},   // the addressee is upper-cased
+      {"NOCALL-5", "NOCALL-3 :see you{7", false, false},  // another SSID: stored, not answered
+      {"NOCALL", "NOCALL-3 :see you{7", false, false},
+      {"NOCA", "", false, true},  // a shorter prefix of the call is someone else
+      {"N0CALL-9", "", false, true},
+      {"CQ", "CQ:NOCALL-3 :see you{7", false, false},
+      {"N1OTHER", "", false, true},
+  };
+  for (const auto& c : cases) {
+    ResetStation();
+    G.set.MyCall = "NOCALL-9";
+    UseTncChannel(std::make_unique<platform::FakeChannel>());
+    tnc_ = static_cast<platform::FakeChannel*>(TncChannel());
+    HearMessage("NOCALL-3", c.to, "see you{7");
+    EXPECT_EQ(G.msg.IncomingCount > 0 ? In(1) : "", c.stored) << c.to;
+    const auto sent = Sent();
+    EXPECT_EQ(!sent.empty() && sent[0] == ":NOCALL-3 :ack7", c.acked) << c.to;
+    EXPECT_EQ(!G.msg.TrafficLines[1].IsBlank(), c.traffic) << c.to;
+    EXPECT_EQ(G.dec.PacketTag, "Msg:") << c.to;
+  }
+}
+
+TEST_F(Reception, AcknowledgementAtOnceAndAgainHalfAMinuteAfterEachDuplicate) {
+  const std::string ack = ":NOCALL-3 :ack7";
+  HearMessage("NOCALL-3", "NOCALL-9", "see you{7");
+  station_.RunFor(60);
+  ASSERT_EQ(SentAt(ack).size(), 1u) << "a first copy is answered once";
+  EXPECT_NEAR(SentAt(ack)[0], 0, 1) << "at once, after the K alert";
+  EXPECT_EQ(Tones(), "-.-") << "K for a new message";
+
+  const double heard = Elapsed();
+  EXPECT_EQ(HearMessage("NOCALL-3", "NOCALL-9", "see you{7").substr(0, 8), "DUPE[1] ");
+  station_.RunFor(60);
+  const auto at = SentAt(ack);
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_NEAR(at[1], heard, 0.1) << "at once";
+  EXPECT_GT(at[2] - at[1], 24);
+  EXPECT_LT(at[2] - at[1], 37) << "and about 30 s later";
+  EXPECT_EQ(G.msg.IncomingCount, 1);
+  EXPECT_EQ(G.msg.IncomingDupes[1], 1);
+
+  // A second duplicate before the delayed acknowledgement went out restarts its delay.
+  const double third = Elapsed();
+  HearMessage("NOCALL-3", "NOCALL-9", "see you{7");
+  station_.RunFor(15);
+  const double fourth = Elapsed();
+  HearMessage("NOCALL-3", "NOCALL-9", "see you{7");
+  station_.RunFor(60);
+  const auto later = SentAt(ack);
+  ASSERT_EQ(later.size(), 6u);
+  EXPECT_NEAR(later[3], third, 0.1);
+  EXPECT_NEAR(later[4], fourth, 0.1);
+  EXPECT_GT(later[5] - fourth, 24) << "delayed from the latest copy";
+  EXPECT_LT(later[5] - fourth, 37);
+}
+
+TEST_F(Reception, UnansweredMessagesLeaveAPendingDelayedAcknowledgementAlone) {
+  // A duplicate to us arms the delayed acknowledgement; then duplicates that may not be answered
+  // (to a group, to another SSID, without a number) arrive before it is due.
+  HearMessage("NOCALL-3", "NOCALL-9", "one{1");
+  HearMessage("NOCALL-3", "NOCALL-9", "one{1");
+  for (int i = 0; i < 2; ++i) {
+    HearMessage("NOCALL-4", "CQ", "all{5");
+    HearMessage("NOCALL-4", "NOCALL-5", "other ssid{6");
+    HearMessage("NOCALL-4", "NOCALL-9", "no number");
+  }
+  Sent();
+  station_.RunFor(60);
+  EXPECT_EQ(Sent(), std::vector<std::string>{":NOCALL-3 :ack1"});
+}
+
+TEST_F(Reception, TheFourthDuplicateWarnsAboutTheAcknowledgementPath) {
+  const int warnRow = G.scr.ScreenRows - 1;
+  HearMessage("NOCALL-3", "NOCALL-9", "see you{7");
+  Tones();
+  for (int copy = 1; copy <= 3; ++copy) {
+    HearMessage("NOCALL-3", "NOCALL-9", "see you{7");
+    EXPECT_EQ(text::RTrim(station_.Row(warnRow)), "") << copy;
+    EXPECT_EQ(Tones(), "") << copy;
+  }
+  HearMessage("NOCALL-3", "NOCALL-9", "see you{7");
+  EXPECT_EQ(text::RTrim(station_.Row(warnRow)),
+            " Your ACKS to NOCALL-3 may not be routed correctly.  Check your digipeater path");
+  EXPECT_EQ(Tones(), "..--..");
+  EXPECT_EQ(G.msg.IncomingDupes[1], 4);
+}
+
+TEST_F(Reception, WithTwentyOneOutgoingLinesTheNineteenthIncomingIsRejected) {
+  G.msg.OutgoingCount = 21;
+  for (int i = 1; i <= 21; ++i)
+    G.msg.OutgoingLines[size_t(i)] = "To LOG      :keep " + std::to_string(i) + "{0";
+  for (int i = 1; i <= 19; ++i) {
+    HearMessage("NOCALL-3", "NOCALL-9", "msg " + std::to_string(i) + "{" + std::to_string(i));
+    EXPECT_EQ(Tones(), "-.-") << "K, stored or rejected: " << i;
+  }
+  EXPECT_EQ(G.msg.IncomingCount, 18);
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 19u);
+  EXPECT_EQ(sent[17], ":NOCALL-3 :ack18");
+  EXPECT_EQ(sent[18], ":NOCALL-3 :rej19");
+}
+
+TEST_F(Reception, MessagesToGroupsAreStoredWithTheirGroupAndNeverAcknowledged) {
+  HearMessage("NOCALL-3", "QST", "net at 8{3");
+  HearMessage("NOCALL-3", "QST", "net at 8{3");
+  station_.RunFor(60);
+  EXPECT_EQ(In(1), "QST:NOCALL-3 :net at 8{3");
+  EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(Reception, StoredLinesAreCutAndHostileLinesStayInsideTheirBuffers) {
+  HearMessage("NOCALL-3", "NOCALL-9", std::string(120, 'x') + "{12");
+  EXPECT_EQ(In(1).size(), 9u + 68u);
+  EXPECT_EQ(Sent(), std::vector<std::string>{":NOCALL-3 :ack12"}) << "the number survives the cut";
+  for (const char* tail : {"", ":", "ack", "rej", "?KE", "{", "\x1b[2J{9", "ACK"}) {
+    HearMessage("NOCALL-4", "NOCALL-9", tail);
+    Hear(std::string("NOCALL-4>KELM::NOCALL-9") + tail);
+    Hear(std::string("NOCALL-4>KELM::NWS-WARN :") + tail);
+  }
+  EXPECT_LE(G.msg.IncomingCount, MaxMessages);
+}
+
+TEST_F(Reception, NewMessagesGoToTheChronologicalListAndAreReadAloud) {
+  G.set.CwReadOn = true;
+  HearMessage("NOCALL-3", "NOCALL-9", "hi{7");
+  EXPECT_EQ(text::RTrim(G.dec.ChronoList[1].Str()), "NOCALL-3  211405 :hi");
+  // "de NOCALL-3 hi" then K; the ":" has no code and is skipped.
+  EXPECT_EQ(Tones(), std::string("-..") + "." + "-." + "---" + "-.-." + ".-" + ".-.." + ".-.." + "...--" +
+                         "...." + ".." + "-.-");
+  EXPECT_EQ(G.rt.DisplayMode, "READ") << "a new message shows the message page";
+}
+
+TEST_F(Reception, AcknowledgementsMatchTheFirstOpenLineEndingInTheirNumber) {
+  struct Case {
+    const char* from;
+    const char* ack;
+    int acknowledged;  // outgoing line marked, 0 none
+  };
+  const Case cases[] = {
+      {"NOCALL-3", "ack2", 1},  // line 1 ends in "12"
+      {"NOCALL-3", "ack12", 1}, {"NOCALL-3", "ACK3", 3},
+      {"NOCALL-4", "ack2", 0},  // someone else's acknowledgement
+      {"NOCALL-3", "ack", 0},   // no number names no line
+      {"NOCALL-3", "ack7", 0},
+  };
+  for (const auto& c : cases) {
+    G.msg.OutgoingCount = 3;
+    G.msg.OutgoingLines[1] = "To NOCALL-3 :first    {12";
+    G.msg.OutgoingLines[2] = "To NOCALL-3 :second    {2";
+    G.msg.OutgoingLines[3] = "To NOCALL-3 :third    {3";
+    Tones();
+    HearMessage(c.from, "NOCALL-9", c.ack);
+    for (int i = 1; i <= 3; ++i)
+      EXPECT_EQ(Out(i).substr(12, 6) == "*ACK* ", i == c.acknowledged)
+          << c.from << " " << c.ack << " line " << i;
+    EXPECT_EQ(Tones(), c.acknowledged ? ".-." : "") << c.ack;
+    EXPECT_EQ(G.msg.IncomingCount, 0) << "an acknowledgement is not a message";
+  }
+  G.msg.OutgoingLines[1] = "To NOCALL-3 *ACK* first    {12";
+  HearMessage("NOCALL-3", "NOCALL-9", "ack2");
+  EXPECT_EQ(Out(2).substr(12, 6), "*ACK* ") << "an acknowledged line is passed over";
+}
+
+TEST_F(Reception, ARejectSoundsNakAndChangesNothing) {
+  G.msg.OutgoingCount = 1;
+  G.msg.OutgoingLines[1] = "To NOCALL-3 :first    {1";
+  HearMessage("NOCALL-3", "NOCALL-9", "rej1");
+  EXPECT_EQ(Tones(),
+            "-."
+            ".-"
+            "-.-");
+  EXPECT_EQ(Out(1), "To NOCALL-3 :first    {1");
+  EXPECT_EQ(G.msg.IncomingCount, 0);
+}
+
+TEST_F(Reception, AReplyLineFirstAnswersEveryMessageAutomatically) {
+  G.msg.OutgoingCount = 1;
+  G.msg.OutgoingLines[1] = "To REPLY    :gone fishing    {0";
+  HearMessage("NOCALL-3", "NOCALL-9", "there?{4");
+  HearMessage("NOCALL-4", "NOCALL-5", "there?{4");  // not an exact match: no answer
+  EXPECT_EQ(Sent(), (std::vector<std::string>{":NOCALL-3 :ack4", ":NOCALL-3 :AA:gone fishing    {0"}));
+}
+
+TEST_F(Reception, TrafficBetweenOtherStationsIsFiledOnceWithItsClassMark) {
+  const std::pair<const char*, char> marks[] = {
+      {"NWS-WARN", '!'}, {"NWS-WATCH", '?'}, {"NWS-ADVIS", '+'}, {"NWS-CANCL", '-'},
+      {"NWS-TEST", '='}, {"NWS-DRILL", '*'}, {"N1OTHER", ':'},
+  };
+  int n = 0;
+  for (const auto& [to, mark] : marks) {
+    HearMessage("NOCALL-3", to, std::string("storm ") + to);
+    ++n;
+    EXPECT_EQ(G.msg.TrafficNewest, n);
+    EXPECT_EQ(G.msg.TrafficLines[size_t(n)].At(12), mark) << to;
+  }
+  EXPECT_EQ(text::RTrim(G.msg.TrafficLines[1].Str()), "NOCALL-3>RN!storm NWS-WARN");
+  HearMessage("NOCALL-4", "N1OTHER", "storm N1OTHER");  // the same text again
+  HearMessage("NOCALL-4", "N1OTHER", "ack5");
+  EXPECT_EQ(G.msg.TrafficNewest, n);
+  for (int i = 0; i < MaxMessages; ++i) HearMessage("NOCALL-4", "N1OTHER", "line " + std::to_string(i));
+  EXPECT_EQ(G.msg.TrafficNewest, (n + MaxMessages - 1) % MaxMessages + 1) << "the ring wraps from 40 to 1";
+}
+
+TEST_F(Reception, TheTrafficPageListsTheRingOldestFirstWithTheNewestInView) {
+  HearMessage("NOCALL-3", "N1OTHER", "first");
+  HearMessage("NOCALL-3", "N1OTHER", "second");
+  ShowTrafficLines();
+  const int last = G.scr.ScreenRows - 3;
+  EXPECT_EQ(text::RTrim(station_.Row(last)), "NOCALL-3>ER:second");
+  EXPECT_EQ(text::RTrim(station_.Row(last - 1)), "NOCALL-3>ER:first");
+  EXPECT_EQ(text::RTrim(station_.Row(last - 2)), " 38") << "an empty slot shows its place";
+  EXPECT_EQ(G.rt.DisplayMode, "TRAF");
+  HearMessage("NOCALL-3", "N1OTHER", "third");
+  EXPECT_EQ(text::RTrim(station_.Row(last)), "NOCALL-3>ER:third") << "a new line appears while shown";
+}
+
+TEST_F(Reception, KillRemovesTheOldestIncomingLineOnlyOnTheMessagePage) {
+  HearMessage("NOCALL-3", "NOCALL-9", "one{1");
+  HearMessage("NOCALL-3", "NOCALL-9", "two{2");
+  G.rt.DisplayMode = " MP";
+  KillOldestIncoming();
+  EXPECT_EQ(G.msg.IncomingCount, 2);
+  ShowMessagePage();
+  const int top = MessagePageTopRow();
+  KillOldestIncoming();
+  EXPECT_EQ(G.msg.IncomingCount, 1);
+  EXPECT_EQ(In(1), "NOCALL-3 :two{2");
+  EXPECT_EQ(text::RTrim(station_.Row(top)), "") << "the freed row is blanked";
+  EXPECT_EQ(text::RTrim(station_.Row(top + 1)).substr(0, 16), "Fm NOCALL-3 :two");
+}
+
+}  // namespace
+}  // namespace kelm::testing
