@@ -22,6 +22,7 @@
 #include "map/redraw.h"
 #include "map/view.h"
 #include "messaging/message_commands.h"
+#include "messaging/outgoing.h"
 #include "messaging/morse.h"
 #include "pages/display_filter.h"
 #include "pages/help.h"
@@ -260,6 +261,10 @@ void DispatchSingle(char key) {
       ShowViewPage(G.ser.ViewRingNext);
       break;
     case 'W': {
+      if (G.rt.DisplayMode == "READ") {  // on the message page: when each line goes out next
+        ShowMessageCountdowns();
+        break;
+      }
       const int slot = std::clamp(G.map.CurrentSlot, 0, MapSlotCount - 1);
       if (WxMenu(G.map.Slots[size_t(slot)].LabelCount)) RedrawMap();
       break;

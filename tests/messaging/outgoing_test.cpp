@@ -206,6 +206,12 @@ TEST_F(Outgoing, TheMessagePageIsAnchoredAtTheBottom) {
   G.msg.OutgoingDue[2] = station_.Clock() + 125;
   ShowMessageCountdowns();
   EXPECT_EQ(station_.Read(top + 1, 79, 2), "2m");
+  // W on the message page is this display, not the WX menu.
+  platform::Screen().PrintAt(top + 1, 79, "  ");
+  station_.Key("w");
+  station_.Pass();
+  EXPECT_EQ(G.rt.DisplayMode, "READ");
+  EXPECT_EQ(station_.Read(top + 1, 79, 2), "2m");
 }
 
 TEST_F(Outgoing, TheRKeyPageIsTheHelpTextWithTheBlockBelowIt) {
