@@ -14,8 +14,10 @@
 #include "messaging/morse.h"
 #include "platform/screen.h"
 #include "serial/ports.h"
+#include "serial/tnc_control.h"
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
+#include "serial/tnc_control.h"
 #include "serial/terminal.h"
 #include "text/text.h"
 #include "transmit/beacon_timing.h"
@@ -90,8 +92,7 @@ LineRoute PrepareLine(std::string& line) {
       relay.append(LeftView(line, air));
       relay += "ZIP";
       relay.append(MidView(line, air + 4));
-      relay += '\r';
-      TncWrite(relay);
+      TncWrite(TncSafe(relay) + '\r');  // text from the air never acts on the TNC
     }
   }
 

@@ -32,15 +32,6 @@ int R() { return G.scr.ScreenRows; }
 // The own call: the first 9 characters of the own station line, trailing blanks removed.
 std::string OwnCall() { return RTrim(OwnStationLine().Mid(1, 9)); }
 
-// Characters that would act on the TNC instead of being sent (CR, Ctrl-C, other controls).
-std::string TncSafe(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 32 && c != 127) out += c;
-  return out;
-}
-
 // Sends every line of a TNC command file that is not a comment ("*") or empty, each paced; shows
 // each on the prompt line when `show`. Returns false when the file is missing (already reported).
 bool SendCommandFile(const std::string& dosName, bool show) {
@@ -61,6 +52,14 @@ bool SendCommandFile(const std::string& dosName, bool show) {
 }
 
 }  // namespace
+
+std::string TncSafe(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 32 && c != 127) out += c;
+  return out;
+}
 
 std::string InitFileName(int tncType) {
   std::string type = "TAPR";

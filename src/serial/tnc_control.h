@@ -10,6 +10,10 @@
 
 namespace kelm {
 
+// `s` without the characters that would act on the TNC instead of being sent (CR, Ctrl-C and the
+// other control characters).
+std::string TncSafe(std::string_view s);
+
 // Initialises the TNC: mode 0 identity and path only; any other mode also sends the init file of
 // the TNC type; above 99 first asks which init file. Nothing is sent in ZipLan mode or without a
 // TNC port.

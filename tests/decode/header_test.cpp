@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "decode/decode_fixture.h"
+#include "platform/channel.h"
+#include "serial/ports.h"
 
 namespace kelm::testing {
 namespace {
@@ -35,6 +37,17 @@ TEST_F(HeaderTest, CleanUpOfTheLine) {
     PrepareLine(line);
     EXPECT_EQ(line, c.out) << c.in;
   }
+}
+
+TEST_F(HeaderTest, NetRelayPutsLanTrafficOnTheAirWithoutControlCharacters) {
+  auto* tnc = new platform::FakeChannel;
+  UseTncChannel(std::unique_ptr<platform::Channel>(tnc));
+  G.set.TncPortOn = true;
+  G.set.LanMode = 1;
+  std::string line = "N0LAN>AIR:>net\x03 news\rMYCALL X";
+  PrepareLine(line);
+  // One line to the TNC: no Ctrl-C to drop it into command mode, no CR to start a second line.
+  EXPECT_EQ(tnc->Written(), "}N0LAN>ZIP:>net newsMYCALL X\r");
 }
 
 TEST_F(HeaderTest, FieldsFiltersAndAcceptance) {
