@@ -31,9 +31,13 @@ class CallIndex {
     uint8_t hi = 0;   // character 9
     bool operator==(const Key& o) const { return lo == o.lo && hi == o.hi; }
   };
+  // 16 bytes, so four slots share a cache line.
   struct Slot {
-    Key key;
+    uint64_t lo = 0;     // key characters 1-8
     uint32_t stamp = 0;  // 0 = empty slot
+    uint8_t hi = 0;      // key character 9
+    Key key() const { return Key{lo, hi}; }
+    bool Holds(const Key& k) const { return lo == k.lo && hi == k.hi; }
   };
   static Key MakeKey(std::string_view call9);
   static uint32_t Home(const Key& k);

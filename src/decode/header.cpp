@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "core/prompts.h"
 #include "core/state.h"
@@ -32,10 +34,26 @@ namespace {
 
 std::string gScratch;  // reused while a relayed line is rebuilt
 
-// `out` := `s` blank-padded or cut to `n` characters (reusing out's storage).
-void AssignPadded(std::string& out, std::string_view s, size_t n) {
-  out.assign(s.substr(0, std::min(n, s.size())));
-  out.resize(n, ' ');
+// `out` := `s` blank-padded or cut to 9 characters (reusing out's storage). The characters are
+// gathered in registers and stored in two writes, so the comparisons that read `out` at once get
+// the stored values forwarded instead of waiting for the writes to complete.
+void AssignPadded9(std::string& out, std::string_view s) {
+  uint64_t lo = 0x2020202020202020ull;
+  char hi = ' ';
+  if (s.size() >= 8) {
+    std::memcpy(&lo, s.data(), 8);
+    if (s.size() >= 9) hi = s[8];
+  } else if constexpr (std::endian::native == std::endian::little) {
+    for (size_t i = 0; i < s.size(); ++i)
+      lo = (lo & ~(uint64_t(0xFF) << (8 * i))) | uint64_t(uint8_t(s[i])) << (8 * i);
+  } else {
+    char b[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    std::memcpy(b, s.data(), s.size());
+    std::memcpy(&lo, b, 8);
+  }
+  if (out.size() != 9) out.resize(9);
+  std::memcpy(out.data(), &lo, 8);
+  out[8] = hi;
 }
 
 // Characters a monitor line may start with; anything else before them is line noise.
@@ -74,7 +92,10 @@ void OwnGpsSentence(const std::string& line) {
 
 LineRoute PrepareLine(std::string& line) {
   auto& d = G.dec;
-  if (InStr("p1 p2 ", LeftView(line, 3)) > 0) line.erase(0, std::min<size_t>(3, line.size()));
+  // (Only a line starting with one of the characters of "p1 p2 " can match it.)
+  if (!line.empty() && (line[0] == 'p' || line[0] == '1' || line[0] == ' ' || line[0] == '2') &&
+      InStr("p1 p2 ", LeftView(line, 3)) > 0)
+    line.erase(0, std::min<size_t>(3, line.size()));
 
   // Leading junk, at most length - 1 characters of it.
   size_t cut = 0;
@@ -166,10 +187,10 @@ void Parsepak(std::string& line) {
   const int h = d.HeaderEnd;
   const int firstStar = InStr(line, "*");
   const int fromLength = firstStar == d.FromEnd ? d.FromEnd - 1 : d.FromEnd;
-  AssignPadded(d.Call9, LeftView(line, fromLength), 9);
+  AssignPadded9(d.Call9, LeftView(line, fromLength));
 
   // The own packet heard back.
-  if (std::equal(d.Call9.begin(), d.Call9.end(), d.StationLine[0].c.begin())) {
+  if (std::memcmp(d.Call9.data(), d.StationLine[0].c.data(), 9) == 0) {  // (Call9 has 9 characters)
     d.PacketTag = "My:";
     d.LastOwnHeardTime = Clock().now;
     const bool gpsEcho = G.set.GpsPortMode == 99 && h > 0 && CharAt(line, h + 1) == '$';
@@ -218,12 +239,12 @@ void Parsepak(std::string& line) {
       end = k;
       break;
     }
-  AssignPadded(d.PacketTo, MidView(line, d.FromEnd + 2, end - d.FromEnd - 2), 9);
+  AssignPadded9(d.PacketTo, MidView(line, d.FromEnd + 2, end - d.FromEnd - 2));
 
   // Acceptance: each rule in turn, later rules overriding earlier ones.
   const std::string_view to2 = LeftView(d.PacketTo, 2);
   auto to2Is = [&](char a, char b) { return to2[0] == a && to2[1] == b; };
-  if (d.PacketTo == "DGPS     ") {
+  if (std::memcmp(d.PacketTo.data(), "DGPS     ", 9) == 0) {  // (PacketTo has 9 characters)
     d.PacketTag = "DGPS";
     ShowStatus("DGPS ACTIVE ON FREQ");
     if (G.set.DgpsOn && G.set.GpsOn) AuxWrite(MidView(line, h + 1));

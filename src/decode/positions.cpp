@@ -32,6 +32,21 @@ bool IsDigit(int c) {
   return c >= '0' && c <= '9';
 }
 
+// The data type is one of "@=*-/!" (the position kinds).
+bool IsPositionType(char c) {
+  return c == '@' || c == '=' || c == '*' || c == '-' || c == '/' || c == '!';
+}
+// The stamp kind is one of "/zhZH".
+bool IsStampKind(int c) {
+  return c == '/' || c == 'z' || c == 'h' || c == 'Z' || c == 'H';
+}
+// The two characters occur together in "NE,NW,SE,SW".
+bool InHemisphereList(char a, char b) {
+  if (a == 'N' || a == 'S') return b == 'E' || b == 'W';
+  if (a == 'E' || a == 'W') return b == ',';
+  return a == ',' && (b == 'N' || b == 'S');
+}
+
 // VAL of a short row field: digits, blanks and one point are read here; anything else goes to the
 // full reader, so the result is always what text::Val gives.
 inline double FieldVal(std::string_view s) {
@@ -76,6 +91,27 @@ RowPosition RowLatLon(std::string_view row) {
   p.kind = at(ColKind);
   p.table = at(ColTable);
   p.code = at(ColSymbol);
+  if (row.size() >= 36) {
+    // The usual «ddmm.mmN?dddmm.mmW» written by the decoders: the same sums of the same field
+    // values as below, without reading the fields one character at a time.
+    const char* r = row.data();
+    auto digit = [r](int col) { return unsigned(r[col - 1] - '0'); };
+    bool digits = true;
+    for (int col : {19, 20, 21, 22, 24, 25, 28, 29, 30, 31, 32, 34, 35}) digits &= digit(col) <= 9;
+    if (digits && r[22] == '.' && r[32] == '.') {
+      const double latDeg = double(digit(19) * 10 + digit(20));
+      const double latMin = double(digit(22) * 100 + digit(24) * 10 + digit(25)) / 100;
+      double lat = latDeg + (double(digit(21)) * 10 + latMin) / 60;
+      if (Upper(r[25]) == 'S') lat = -lat;
+      const double lonDeg = double(digit(28) * 100 + digit(29) * 10 + digit(30));
+      const double lonMin = double(digit(32) * 100 + digit(34) * 10 + digit(35)) / 100;
+      double lon = lonDeg + (double(digit(31)) * 10 + lonMin) / 60;
+      if (Upper(r[35]) == 'E') lon = -lon;
+      p.lat = float(lat);
+      p.lon = float(lon);
+      return p;
+    }
+  }
   double lat = FieldVal(field(19, 2)) + (FieldVal(field(21, 1)) * 10 + FieldVal(field(22, 4))) / 60;
   if (Upper(at(26)) == 'S') lat = -lat;
   double lon = FieldVal(field(28, 3)) + (FieldVal(field(31, 1)) * 10 + FieldVal(field(32, 4))) / 60;
@@ -244,21 +280,22 @@ void PositionStep(std::string& line) {
 
   // Time stamp insertion: reports without one get the receive time; a preamble is dropped.
   if (d.DataType == '!' || d.DataType == '=') {
-    gScratch.assign(MidView(line, b + 1));
-    line.resize(size_t(h));
-    line += d.DataType;
-    line += ZuluStamp();
-    line += gScratch;
+    // Columns h+1..b become the data type and the stamp (b >= h + 1, within the line).
+    char stamp[8];
+    stamp[0] = d.DataType;
+    std::copy_n(ZuluStamp().data(), 7, stamp + 1);
+    const size_t from = std::min(size_t(h), line.size());
+    line.replace(from, std::min(size_t(b), line.size()) - from, stamp, sizeof stamp);
   }
   d.LineLength = int(line.size());
 
-  if (d.DataType != 0 && std::string_view("@=*-/!").find(d.DataType) != std::string_view::npos) {
+  if (IsPositionType(d.DataType)) {
     if (int(line.size()) >= h + 21 && !IsDigit(CharAt(line, h + 9)))
       DecodeCompressed(char(CharAt(line, h + 9)), line, h + 7);
     const char hemis[2] = {Upper(CharAt(line, h + 16)), Upper(CharAt(line, h + 26))};
     const int stampKind = CharAt(line, h + 8);
-    if (hemis[0] == 0 || hemis[1] == 0 || InStr("NE,NW,SE,SW", std::string_view(hemis, 2)) == 0 ||
-        stampKind == 0 || std::string_view("/zhZH").find(char(stampKind)) == std::string_view::npos)
+    if (hemis[0] == 0 || hemis[1] == 0 || !InHemisphereList(hemis[0], hemis[1]) ||
+        !IsStampKind(stampKind))
       return;  // not a position: the payload is filed as beacon text
     d.RowUpdate.assign(d.Call9);
     d.RowUpdate += ' ';

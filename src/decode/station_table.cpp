@@ -43,8 +43,12 @@ struct Key9 {
 
 Key9 MakeKey(std::string_view call9) {
   Key9 k;
+  if (call9.size() >= 9) {  // the usual case: a padded call
+    std::memcpy(k.c, call9.data(), 9);
+    return k;
+  }
   std::memset(k.c, ' ', 9);
-  std::memcpy(k.c, call9.data(), std::min<size_t>(call9.size(), 9));
+  std::memcpy(k.c, call9.data(), call9.size());
   return k;
 }
 
@@ -275,8 +279,9 @@ void CommitStationRow() {
   if (cur < 0 || cur > Top()) return;
   d.CommitRowFlag = false;
   const StationRow& w = G.rt.WorkLine;
-  for (int col = ColKind; col <= 36; ++col)
-    if (w.At(col) == '%' || w.At(col) == '&') return;
+  bool held = false;  // (no early exit, so the test runs over all columns at once)
+  for (int col = ColKind; col <= 36; ++col) held |= w.c[size_t(col - 1)] == '%' || w.c[size_t(col - 1)] == '&';
+  if (held) return;
 
   StationRow& row = d.StationLine[size_t(cur)];
   const RowPosition now = RowLatLon(w.View());

@@ -19,9 +19,10 @@ namespace {
 constexpr uint32_t StampLimit = 0xFFFFFF00u;
 
 bool EntryHasCall(const TextLine80& e, std::string_view call9) {
+  if (call9.size() >= 9) return std::memcmp(e.c.data(), call9.data(), 9) == 0;  // a padded call
   char k[9];
   std::memset(k, ' ', 9);
-  std::memcpy(k, call9.data(), std::min<size_t>(call9.size(), 9));
+  std::memcpy(k, call9.data(), call9.size());
   return std::memcmp(e.c.data(), k, 9) == 0;
 }
 
