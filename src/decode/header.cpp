@@ -64,14 +64,20 @@ bool StartsLine(char c) {
 // The first two destination characters occur in one of the texts of this protocol's destinations
 // (a plain substring test, answered from a table of every character pair in them).
 bool IsProtocolDestination(std::string_view to2) {
-  static const std::array<bool, 65536> pairs = [] {
-    std::array<bool, 65536> p{};
+  // For each first character, a bit per second character that follows it in the texts (bits 0-25
+  // "A"-"Z", bit 26 ","); every character of the texts is one of those.
+  auto bit = [](char c) { return c == ',' ? 26 : (c >= 'A' && c <= 'Z') ? c - 'A' : -1; };
+  static const std::array<uint32_t, 128> follows = [&] {
+    std::array<uint32_t, 128> f{};
     for (std::string_view t :
          {"AC,AI,AN,KE,BE,ID,CQ,DF,DR,DX,GP,JA,MA,MI,NE,NA", "PH,RA,QS,QT,SA,SI,SK,SP,SY,TC,TE,TR,WI,WX,ZI"})
-      for (size_t i = 0; i + 1 < t.size(); ++i) p[size_t(uint8_t(t[i])) << 8 | uint8_t(t[i + 1])] = true;
-    return p;
+      for (size_t i = 0; i + 1 < t.size(); ++i) f[size_t(t[i])] |= uint32_t(1) << bit(t[i + 1]);
+    return f;
   }();
-  return to2.size() == 2 && pairs[size_t(uint8_t(to2[0])) << 8 | uint8_t(to2[1])];
+  if (to2.size() != 2) return false;
+  const unsigned char first = static_cast<unsigned char>(to2[0]);
+  const int second = bit(to2[1]);
+  return first < 128 && second >= 0 && (follows[first] >> second & 1) != 0;
 }
 
 // A raw NMEA sentence of the own GPS sharing the TNC port.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/state.h"
 #include "decode/compressed.h"
@@ -150,6 +151,12 @@ DegMin DegMinText(float x) {
 }
 
 std::string LatLonText(float lat, float lon, char table) {
+  char text[LatLonTextSize];
+  PutLatLonText(text, lat, lon, table);
+  return std::string(text, sizeof text);
+}
+
+void PutLatLonText(char* text, float lat, float lon, char table) {
   if (!std::isfinite(lat)) lat = 0;
   if (!std::isfinite(lon)) lon = 0;
   const char ns = lat >= 0 ? 'N' : 'S';
@@ -159,7 +166,6 @@ std::string LatLonText(float lat, float lon, char table) {
     lon += 360;
   const char ew = lon >= 0 ? 'W' : 'E';
   // «ddmm.mmN» + table + «dddmm.mmW»: degrees in 3 digits (the latitude drops the first).
-  char text[18];
   auto put = [](char* at, int v, int width) {
     for (int i = width - 1; i >= 0; --i, v /= 10) at[i] = char('0' + v % 10);
   };
@@ -177,7 +183,6 @@ std::string LatLonText(float lat, float lon, char table) {
   part(text, lat, 2, ns);
   text[8] = table;
   part(text + 9, lon, 3, ew);
-  return std::string(text, sizeof text);
 }
 
 std::string parseGdSq(std::string_view line, int start) {
@@ -260,11 +265,15 @@ void VicinityEstimate(std::string_view line, int fromEnd) {
   if (p.lat == 0 && p.lon == 0) return;  // the digipeater has no position to be near
   const double lat = p.lat + (platform::Rnd() - 0.5) * r / 60;
   const double lon = p.lon + (platform::Rnd() - 0.5) * r / 60;
-  std::string pos = LatLonText(float(lat), float(lon), '/');
-  text::SetMid(pos, 6, "  ");
-  text::SetMid(pos, 16, "  ");
+  // The position with the hundredths of minutes blanked, ".vicinity", blanks to the end of the row.
+  char tail[80 - ColPosition + 1];
+  std::memset(tail, ' ', sizeof tail);
+  PutLatLonText(tail, float(lat), float(lon), '/');
+  tail[5] = tail[6] = ' ';
+  tail[15] = tail[16] = ' ';
+  std::memcpy(tail + LatLonTextSize, ".vicinity", 9);
   StationRow& row = d.StationLine[size_t(d.CurStation)];
-  row.SetMid(ColPosition, text::Pad(pos + ".vicinity", 80 - ColPosition + 1));
+  row.SetMid(ColPosition, std::string_view(tail, sizeof tail));
   d.SkipNewEntry = true;
 }
 
@@ -305,7 +314,10 @@ void PositionStep(std::string& line) {
     if (symbol == '_' || symbol == 'W') {
       const int c45 = CharAt(d.RowUpdate, 45);
       if (c45 == 't' || c45 == 'g' || c45 == 'G' || d.CurStation < 1) {
-        if (WeatherAlarmTest(text::Space(16) + std::string(MidView(line, h))) == 12) {
+        static std::string alarmLine;  // 16 blanks and the payload (reused for every report)
+        alarmLine.assign(16, ' ');
+        alarmLine.append(MidView(line, h));
+        if (WeatherAlarmTest(alarmLine) == 12) {
           G.rt.AlarmStation = d.CurStation;
           if (d.CurStation >= 0) d.StationLine[size_t(d.CurStation)].Set(ColMark, 'A');
         }

@@ -56,6 +56,22 @@ bool RowHasCall(const StationRow& row, const Key9& k) {
   return std::memcmp(row.c.data(), k.c, 9) == 0;
 }
 
+// A "%" or "&" in columns first..last of the row (eight columns at a time: a byte of x is zero
+// exactly where the row holds the character x was made with).
+bool HoldsPercentOrAmpersand(const StationRow& row, int first, int last) {
+  constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+  auto hasZeroByte = [](uint64_t x) { return ((x - Ones) & ~x & Highs) != 0; };
+  int col = first;
+  for (; col + 7 <= last; col += 8) {
+    uint64_t w;
+    std::memcpy(&w, row.c.data() + col - 1, 8);
+    if (hasZeroByte(w ^ (Ones * '%')) || hasZeroByte(w ^ (Ones * '&'))) return true;
+  }
+  for (; col <= last; ++col)
+    if (row.At(col) == '%' || row.At(col) == '&') return true;
+  return false;
+}
+
 // The highest row the table routines may touch (StationTop, kept in range).
 int Top() {
   return std::clamp(G.dec.StationTop, 0, int(MaxStations));
@@ -279,9 +295,7 @@ void CommitStationRow() {
   if (cur < 0 || cur > Top()) return;
   d.CommitRowFlag = false;
   const StationRow& w = G.rt.WorkLine;
-  bool held = false;  // (no early exit, so the test runs over all columns at once)
-  for (int col = ColKind; col <= 36; ++col) held |= w.c[size_t(col - 1)] == '%' || w.c[size_t(col - 1)] == '&';
-  if (held) return;
+  if (HoldsPercentOrAmpersand(w, ColKind, 36)) return;
 
   StationRow& row = d.StationLine[size_t(cur)];
   const RowPosition now = RowLatLon(w.View());
