@@ -34,18 +34,23 @@ namespace {
 
 std::string gScratch;  // reused while a relayed line is rebuilt
 
-// `out` := `s` blank-padded or cut to 9 characters (reusing out's storage). The characters are
-// gathered in registers and stored in two writes, so the comparisons that read `out` at once get
-// the stored values forwarded instead of waiting for the writes to complete.
-void AssignPadded9(std::string& out, std::string_view s) {
-  uint64_t lo = 0x2020202020202020ull;
+// `out` := `s` blank-padded or cut to 9 characters (reusing out's storage); `s` is a view of
+// `line`. The characters are gathered in registers and stored in two writes, so the comparisons
+// that read `out` at once get the stored values forwarded instead of waiting for the writes.
+void AssignPadded9(std::string& out, std::string_view s, const std::string& line) {
+  constexpr uint64_t Blanks8 = 0x2020202020202020ull;
+  uint64_t lo = Blanks8;
   char hi = ' ';
+  const char* end = line.data() + line.size();
   if (s.size() >= 8) {
     std::memcpy(&lo, s.data(), 8);
     if (s.size() >= 9) hi = s[8];
-  } else if constexpr (std::endian::native == std::endian::little) {
-    for (size_t i = 0; i < s.size(); ++i)
-      lo = (lo & ~(uint64_t(0xFF) << (8 * i))) | uint64_t(uint8_t(s[i])) << (8 * i);
+  } else if (s.empty()) {
+  } else if (std::endian::native == std::endian::little && s.data() >= line.data() && end - s.data() >= 8) {
+    // Eight characters of the line read at once, those past `s` replaced by blanks.
+    std::memcpy(&lo, s.data(), 8);
+    const uint64_t keep = (uint64_t(1) << (8 * s.size())) - 1;
+    lo = (lo & keep) | (Blanks8 & ~keep);
   } else {
     char b[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     std::memcpy(b, s.data(), s.size());
@@ -193,7 +198,7 @@ void Parsepak(std::string& line) {
   const int h = d.HeaderEnd;
   const int firstStar = InStr(line, "*");
   const int fromLength = firstStar == d.FromEnd ? d.FromEnd - 1 : d.FromEnd;
-  AssignPadded9(d.Call9, LeftView(line, fromLength));
+  AssignPadded9(d.Call9, LeftView(line, fromLength), line);
 
   // The own packet heard back.
   if (std::memcmp(d.Call9.data(), d.StationLine[0].c.data(), 9) == 0) {  // (Call9 has 9 characters)
@@ -245,7 +250,7 @@ void Parsepak(std::string& line) {
       end = k;
       break;
     }
-  AssignPadded9(d.PacketTo, MidView(line, d.FromEnd + 2, end - d.FromEnd - 2));
+  AssignPadded9(d.PacketTo, MidView(line, d.FromEnd + 2, end - d.FromEnd - 2), line);
 
   // Acceptance: each rule in turn, later rules overriding earlier ones.
   const std::string_view to2 = LeftView(d.PacketTo, 2);
@@ -309,7 +314,8 @@ void RememberHeader(const std::string& line) {
   const int h = d.HeaderEnd;
   kelm::StationHeader& header = d.StationHeader[size_t(cur)];
   const std::string_view head = LeftView(line, std::min(h, 49));
-  std::fill(std::copy(head.begin(), head.end(), header.c.begin() + 1), header.c.end(), ' ');
+  std::memset(header.c.data() + 1, ' ', header.c.size() - 1);
+  if (!head.empty()) std::memcpy(header.c.data() + 1, head.data(), head.size());
   // Heard direct: no digipeater of the header marked as having repeated it.
   const int star = InStr(line, "*");
   if (star == 0 || star >= h || star < d.FromEnd) header.Set(1, '*');

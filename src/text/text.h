@@ -76,8 +76,10 @@ struct FixedText {
   }
   void Assign(std::string_view s) {
     const size_t n = s.size() < size_t(W) ? s.size() : size_t(W);
-    if (n > 0) std::memmove(c.data(), s.data(), n);  // s may be a view of this record
-    std::memset(c.data() + n, ' ', size_t(W) - n);
+    // Blanked whole (a fixed-size fill), then the text copied over the start (so a view of the
+    // record itself, as before, reads blanks).
+    std::memset(c.data(), ' ', size_t(W));
+    if (n > 0) std::memmove(c.data(), s.data(), n);
   }
   // The view of columns col..col+len-1, clipped to 1..W.
   std::string_view Mid(int col, int len = W) const { return MidView(View(), col, len); }
