@@ -47,6 +47,25 @@ uint32_t CallIndex::Find(std::string_view call9) const {
   return at < 0 ? 0 : slots_[size_t(at)].stamp;
 }
 
+CallIndex::Hit CallIndex::Lookup(std::string_view call9) const {
+  Hit h;
+  const int at = Probe(MakeKey(call9));
+  if (at < 0) return h;
+  const Slot& s = slots_[size_t(at)];
+  h.stamp = s.stamp;
+  h.slot = at;
+  h.row = s.row;
+  h.shift = uint8_t(removed_ - s.removed);
+  return h;
+}
+
+void CallIndex::Remember(int slot, int row) {
+  if (slot < 0 || slot >= Slots || row < 0 || row > 0xFFFF) return;
+  Slot& s = slots_[size_t(slot)];
+  s.row = uint16_t(row);
+  s.removed = removed_;
+}
+
 void CallIndex::Put(std::string_view call9, uint32_t stamp) {
   if (stamp == 0) return;
   const Key k = MakeKey(call9);
@@ -59,11 +78,13 @@ void CallIndex::Put(std::string_view call9, uint32_t stamp) {
       s.lo = k.lo;
       s.hi = k.hi;
       s.stamp = stamp;
+      s.row = 0;
       ++count_;
       return;
     }
     if (s.Holds(k)) {
       s.stamp = stamp;
+      s.row = 0;
       return;
     }
   }

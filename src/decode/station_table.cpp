@@ -130,6 +130,7 @@ void RemoveRow(int index) {
   const Key9 k = MakeKey(d.StationLine[size_t(index)].Mid(1, 9));
   const bool indexed = d.StationIndex.Find(k.View()) == d.StationStamp[size_t(index)];
   d.StationTop = top - 1;
+  d.StationIndex.RowRemoved();
   auto shift = [&](auto& arr) {
     std::copy(arr.begin() + index + 1, arr.begin() + top + 1, arr.begin() + index);
   };
@@ -204,10 +205,13 @@ int FindStation(std::string_view call9) {
   const int top = Top();
   if (top < 1) return -1;
   if (d.StationIndexTop != top) ReindexStations();  // rows were added or removed behind the index's back
-  const uint32_t stamp = d.StationIndex.Find(k.View());
-  if (stamp == 0) return -1;
-  const int i = LocateStamp(d.StationStamp.data(), 1, top, stamp);
-  if (i > 0 && RowHasCall(d.StationLine[size_t(i)], k)) return i;
+  const CallIndex::Hit hit = d.StationIndex.Lookup(k.View());
+  if (hit.stamp == 0) return -1;
+  const int i = LocateHinted(d.StationStamp.data(), top, hit);
+  if (i > 0 && RowHasCall(d.StationLine[size_t(i)], k)) {
+    d.StationIndex.Remember(hit.slot, i);
+    return i;
+  }
   // Rows were rewritten or reordered behind the index's back: the rows decide.
   ReindexStations();
   const uint32_t again = d.StationIndex.Find(k.View());
