@@ -45,13 +45,13 @@ void AssignPadded9(std::string& out, std::string_view s, const std::string& line
   if (s.size() >= 8) {
     std::memcpy(&lo, s.data(), 8);
     if (s.size() >= 9) hi = s[8];
-  } else if (s.empty()) {
-  } else if (std::endian::native == std::endian::little && s.data() >= line.data() && end - s.data() >= 8) {
+  } else if (std::endian::native == std::endian::little && !s.empty() && s.data() >= line.data() &&
+             end - s.data() >= 8) {
     // Eight characters of the line read at once, those past `s` replaced by blanks.
     std::memcpy(&lo, s.data(), 8);
     const uint64_t keep = (uint64_t(1) << (8 * s.size())) - 1;
     lo = (lo & keep) | (Blanks8 & ~keep);
-  } else {
+  } else if (!s.empty()) {
     char b[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     std::memcpy(b, s.data(), s.size());
     std::memcpy(&lo, b, 8);

@@ -78,10 +78,6 @@ std::string_view MicEKind(std::string_view payload) {
 
 std::string gScratch;  // the rewritten line while it is built
 
-}  // namespace
-
-namespace {
-
 // The last two characters of "0" followed by the decimal text of code - 28 (TwoDigits).
 void PutTwoDigits(char* at, int code) {
   const int v = code - 28;

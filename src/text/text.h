@@ -76,8 +76,8 @@ struct FixedText {
   }
   void Assign(std::string_view s) {
     const size_t n = s.size() < size_t(W) ? s.size() : size_t(W);
-    // Blanked whole (a fixed-size fill), then the text copied over the start (so a view of the
-    // record itself, as before, reads blanks).
+    // Blanked whole (a fixed-size fill), then the text copied over the start; text viewed from
+    // this record itself therefore reads as blanks.
     std::memset(c.data(), ' ', size_t(W));
     if (n > 0) std::memmove(c.data(), s.data(), n);
   }
