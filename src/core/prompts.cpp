@@ -2,6 +2,7 @@
 #include "core/prompts.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/state.h"
 #include "platform/platform.h"
@@ -151,12 +152,11 @@ void PrintAtVirtual(std::string_view text, float x, float y) {
 }
 
 void EchoPacketLine(std::string_view text, int column) {
-  if (G.rt.DisplayMode == "VIEW" || G.rt.HookedIndex >= 0 || G.rt.Replaying || G.rt.ScreenDozing) return;
+  if (std::string_view(G.rt.DisplayMode) == "VIEW" || G.rt.HookedIndex >= 0 || G.rt.Replaying ||
+      G.rt.ScreenDozing)
+    return;
   // Called for every received line: no allocation on this path.
-  static constexpr std::string_view Blank80 =
-      "                                                                                ";
   static constexpr std::string_view JunkNote = "Embedded Ctrl-Chars.  Packet not displayed";
-  if (column > 2) Scr().PrintAt(R(), 1, Blank80);
   std::string_view shown = text;
   if (G.set.JunkFilterOn) {
     for (char c : shown)
@@ -165,7 +165,17 @@ void EchoPacketLine(std::string_view text, int column) {
         break;
       }
   }
-  Scr().PrintAt(R(), column, text::LeftView(shown, 80 - column));
+  shown = text::LeftView(shown, 80 - column);
+  if (column > 2) {
+    // The row is blanked and the text printed in one pass; the cursor ends where the text ends.
+    char row[80];
+    std::memset(row, ' ', sizeof row);
+    if (column <= 80) std::memcpy(row + column - 1, shown.data(), shown.size());
+    Scr().PrintAt(R(), 1, std::string_view(row, sizeof row));
+    if (R() >= 1 && R() <= platform::MaxScreenRows) Scr().Locate(R(), column + int(shown.size()));
+    return;
+  }
+  Scr().PrintAt(R(), column, shown);
 }
 
 void DrawSetupStatus() {

@@ -209,12 +209,13 @@ void AppendJsonString(std::string& out, std::string_view s) {
     out.append(e, 6);
   };
   out += '"';
+  const std::array<bool, 256>& plain = Plain();
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
     // Printable ASCII goes out in runs.
     size_t run = i;
-    while (run < n && Plain()[static_cast<unsigned char>(s[run])]) ++run;
+    while (run < n && plain[static_cast<unsigned char>(s[run])]) ++run;
     out.append(s.data() + i, run - i);
     i = run;
     if (i >= n) break;

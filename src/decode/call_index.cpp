@@ -7,10 +7,15 @@
 namespace kelm {
 
 CallIndex::Key CallIndex::MakeKey(std::string_view call9) {
+  Key k;
+  if (call9.size() >= 9) {  // the usual case: a padded call
+    std::memcpy(&k.lo, call9.data(), 8);
+    k.hi = static_cast<uint8_t>(call9[8]);
+    return k;
+  }
   char buf[9];
   std::memset(buf, ' ', sizeof buf);
-  std::memcpy(buf, call9.data(), call9.size() < 9 ? call9.size() : 9);
-  Key k;
+  std::memcpy(buf, call9.data(), call9.size());
   std::memcpy(&k.lo, buf, 8);
   k.hi = static_cast<uint8_t>(buf[8]);
   return k;
@@ -32,7 +37,7 @@ int CallIndex::Probe(const Key& k) const {
   for (int n = 0; n < Slots; ++n, i = (i + 1) & (Slots - 1)) {
     const Slot& s = slots_[i];
     if (s.stamp == 0) return -1;
-    if (s.key == k) return int(i);
+    if (s.Holds(k)) return int(i);
   }
   return -1;
 }
@@ -40,6 +45,25 @@ int CallIndex::Probe(const Key& k) const {
 uint32_t CallIndex::Find(std::string_view call9) const {
   const int at = Probe(MakeKey(call9));
   return at < 0 ? 0 : slots_[size_t(at)].stamp;
+}
+
+CallIndex::Hit CallIndex::Lookup(std::string_view call9) const {
+  Hit h;
+  const int at = Probe(MakeKey(call9));
+  if (at < 0) return h;
+  const Slot& s = slots_[size_t(at)];
+  h.stamp = s.stamp;
+  h.slot = at;
+  h.row = s.row;
+  h.shift = uint8_t(removed_ - s.removed);
+  return h;
+}
+
+void CallIndex::Remember(int slot, int row) {
+  if (slot < 0 || slot >= Slots || row < 0 || row > 0xFFFF) return;
+  Slot& s = slots_[size_t(slot)];
+  s.row = uint16_t(row);
+  s.removed = removed_;
 }
 
 void CallIndex::Put(std::string_view call9, uint32_t stamp) {
@@ -51,13 +75,16 @@ void CallIndex::Put(std::string_view call9, uint32_t stamp) {
     if (s.stamp == 0) {
       // Keep at least one empty slot so every probe ends.
       if (count_ >= Slots - 1) return;
-      s.key = k;
+      s.lo = k.lo;
+      s.hi = k.hi;
       s.stamp = stamp;
+      s.row = 0;
       ++count_;
       return;
     }
-    if (s.key == k) {
+    if (s.Holds(k)) {
       s.stamp = stamp;
+      s.row = 0;
       return;
     }
   }
@@ -73,7 +100,7 @@ void CallIndex::Erase(std::string_view call9) {
     j = (j + 1) & (Slots - 1);
     Slot& s = slots_[j];
     if (s.stamp == 0) break;
-    const uint32_t home = Home(s.key);
+    const uint32_t home = Home(s.key());
     // s may fill the hole when its home does not lie cyclically in (hole, j].
     const bool homeInRange = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
     if (!homeInRange) {
@@ -87,25 +114,17 @@ void CallIndex::Erase(std::string_view call9) {
 
 int LocateStamp(const uint32_t* stamps, int first, int last, uint32_t stamp) {
   if (first > last || stamp < stamps[first] || stamp > stamps[last]) return -1;
-  // Rows are mostly removed from the old end, so the stamps are nearly consecutive: start where a
-  // consecutive run would put the stamp, walk a few rows, and fall back to halving.
-  const uint64_t span = uint64_t(stamps[last] - stamps[first]);
-  int guess = first;
-  if (span > 0) guess = first + int(uint64_t(stamp - stamps[first]) * uint64_t(last - first) / span);
-  for (int i = guess, n = 0; n < 4 && i >= first && i <= last; ++n) {
-    if (stamps[i] == stamp) return i;
-    i += stamps[i] < stamp ? 1 : -1;
+  // Halving without branches on the data: the stamps of a full table come in runs with gaps (the
+  // rows that stay keep their old stamps), so no guess from the ends is reliably close, and a
+  // search whose steps do not depend on predicted comparisons costs the same every time.
+  const uint32_t* base = stamps + first;
+  size_t n = size_t(last - first) + 1;
+  while (n > 1) {
+    const size_t half = n / 2;
+    base = base[half] <= stamp ? base + half : base;
+    n -= half;
   }
-  int lo = first, hi = last;
-  while (lo <= hi) {
-    const int mid = lo + (hi - lo) / 2;
-    if (stamps[mid] == stamp) return mid;
-    if (stamps[mid] < stamp)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  return -1;
+  return *base == stamp ? int(base - stamps) : -1;
 }
 
 }  // namespace kelm

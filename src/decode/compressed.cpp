@@ -66,7 +66,9 @@ void DecodeCompressed(char tableChar, std::string& line, int k) {
   }
 
   gScratch.assign(LeftView(line, k + 1));  // through the time stamp
-  gScratch += LatLonText(lat, lon, table);
+  char position[LatLonTextSize];
+  PutLatLonText(position, lat, lon, table);
+  gScratch.append(position, sizeof position);
   if (symbol != 0) gScratch += char(symbol);
   gScratch += extension;
   gScratch += separator;

@@ -67,6 +67,8 @@ bool QueriesAndCommands(std::string& line) {
   auto& d = G.dec;
   const float now = Clock().now;
   const std::string_view payload = MidView(line, d.HeaderEnd + 1);
+  // Every query and command below starts with "?" or "P", or has "S" as its second character.
+  if (CharAt(payload, 1) != '?' && CharAt(payload, 1) != 'P' && CharAt(payload, 2) != 'S') return false;
   auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
   const std::string_view query = LeftView(payload, 6);
   if (query.size() == 6 && query[0] == '?' && upper(query[1]) == 'K' && upper(query[2]) == 'E' &&
@@ -105,8 +107,8 @@ bool RawWeather(std::string& line) {
   if (n == 53 || n == 57) n = 49;
   const char type = d.DataType == '*' ? '#' : d.DataType;
   if (type == '#' && n == 14) return RawWeatherData(d.Call9, line, 14, d.HeaderEnd);
-  if (LeftView(payload, 4) == "$ULT" && n == 49) return RawWeatherData(d.Call9, line, 49, d.HeaderEnd + 2);
-  if (LeftView(payload, 2) == "!!" && n == 42) return RawWeatherData(d.Call9, line, 42, d.HeaderEnd);
+  if (n == 49 && LeftView(payload, 4) == "$ULT") return RawWeatherData(d.Call9, line, 49, d.HeaderEnd + 2);
+  if (n == 42 && LeftView(payload, 2) == "!!") return RawWeatherData(d.Call9, line, 42, d.HeaderEnd);
   return false;
 }
 
@@ -169,7 +171,7 @@ bool Dispatch(std::string& line) {
 
   // 2. Duplicates: the same station and data type within 10 s (messages and objects excepted).
   if (std::fabs(now - d.LastDupTime) > 10) d.LastDupCall.clear();
-  if (d.Call9 == d.LastDupCall && d.DataType == d.LastDupType && d.DataType != ':' && d.DataType != ';') {
+  if (d.DataType == d.LastDupType && d.DataType != ':' && d.DataType != ';' && d.Call9 == d.LastDupCall) {
     d.PacketTag = "DUP:";
     return false;
   }

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "core/prompts.h"
 #include "core/state.h"
@@ -34,10 +36,31 @@ namespace {
 
 std::string gScratch;  // reused while a relayed line is rebuilt
 
-// `out` := `s` blank-padded or cut to `n` characters (reusing out's storage).
-void AssignPadded(std::string& out, std::string_view s, size_t n) {
-  out.assign(s.substr(0, std::min(n, s.size())));
-  out.resize(n, ' ');
+// `out` := `s` blank-padded or cut to 9 characters (reusing out's storage); `s` is a view of
+// `line`. The characters are gathered in registers and stored in two writes, so the comparisons
+// that read `out` at once get the stored values forwarded instead of waiting for the writes.
+void AssignPadded9(std::string& out, std::string_view s, const std::string& line) {
+  constexpr uint64_t Blanks8 = 0x2020202020202020ull;
+  uint64_t lo = Blanks8;
+  char hi = ' ';
+  const char* end = line.data() + line.size();
+  if (s.size() >= 8) {
+    std::memcpy(&lo, s.data(), 8);
+    if (s.size() >= 9) hi = s[8];
+  } else if (std::endian::native == std::endian::little && !s.empty() && s.data() >= line.data() &&
+             end - s.data() >= 8) {
+    // Eight characters of the line read at once, those past `s` replaced by blanks.
+    std::memcpy(&lo, s.data(), 8);
+    const uint64_t keep = (uint64_t(1) << (8 * s.size())) - 1;
+    lo = (lo & keep) | (Blanks8 & ~keep);
+  } else if (!s.empty()) {
+    char b[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    std::memcpy(b, s.data(), s.size());
+    std::memcpy(&lo, b, 8);
+  }
+  if (out.size() != 9) out.resize(9);
+  std::memcpy(out.data(), &lo, 8);
+  out[8] = hi;
 }
 
 // Characters a monitor line may start with; anything else before them is line noise.
@@ -48,14 +71,20 @@ bool StartsLine(char c) {
 // The first two destination characters occur in one of the texts of this protocol's destinations
 // (a plain substring test, answered from a table of every character pair in them).
 bool IsProtocolDestination(std::string_view to2) {
-  static const std::array<bool, 65536> pairs = [] {
-    std::array<bool, 65536> p{};
+  // For each first character, a bit per second character that follows it in the texts (bits 0-25
+  // "A"-"Z", bit 26 ","); every character of the texts is one of those.
+  auto bit = [](char c) { return c == ',' ? 26 : (c >= 'A' && c <= 'Z') ? c - 'A' : -1; };
+  static const std::array<uint32_t, 128> follows = [&] {
+    std::array<uint32_t, 128> f{};
     for (std::string_view t :
          {"AC,AI,AN,KE,BE,ID,CQ,DF,DR,DX,GP,JA,MA,MI,NE,NA", "PH,RA,QS,QT,SA,SI,SK,SP,SY,TC,TE,TR,WI,WX,ZI"})
-      for (size_t i = 0; i + 1 < t.size(); ++i) p[size_t(uint8_t(t[i])) << 8 | uint8_t(t[i + 1])] = true;
-    return p;
+      for (size_t i = 0; i + 1 < t.size(); ++i) f[size_t(t[i])] |= uint32_t(1) << bit(t[i + 1]);
+    return f;
   }();
-  return to2.size() == 2 && pairs[size_t(uint8_t(to2[0])) << 8 | uint8_t(to2[1])];
+  if (to2.size() != 2) return false;
+  const unsigned char first = static_cast<unsigned char>(to2[0]);
+  const int second = bit(to2[1]);
+  return first < 128 && second >= 0 && (follows[first] >> second & 1) != 0;
 }
 
 // A raw NMEA sentence of the own GPS sharing the TNC port.
@@ -76,7 +105,10 @@ void OwnGpsSentence(const std::string& line) {
 
 LineRoute PrepareLine(std::string& line) {
   auto& d = G.dec;
-  if (InStr("p1 p2 ", LeftView(line, 3)) > 0) line.erase(0, std::min<size_t>(3, line.size()));
+  // (Only a line starting with one of the characters of "p1 p2 " can match it.)
+  if (!line.empty() && (line[0] == 'p' || line[0] == '1' || line[0] == ' ' || line[0] == '2') &&
+      InStr("p1 p2 ", LeftView(line, 3)) > 0)
+    line.erase(0, std::min<size_t>(3, line.size()));
 
   // Leading junk, at most length - 1 characters of it.
   size_t cut = 0;
@@ -167,10 +199,10 @@ void Parsepak(std::string& line) {
   const int h = d.HeaderEnd;
   const int firstStar = InStr(line, "*");
   const int fromLength = firstStar == d.FromEnd ? d.FromEnd - 1 : d.FromEnd;
-  AssignPadded(d.Call9, LeftView(line, fromLength), 9);
+  AssignPadded9(d.Call9, LeftView(line, fromLength), line);
 
   // The own packet heard back.
-  if (std::equal(d.Call9.begin(), d.Call9.end(), d.StationLine[0].c.begin())) {
+  if (std::memcmp(d.Call9.data(), d.StationLine[0].c.data(), 9) == 0) {  // (Call9 has 9 characters)
     d.PacketTag = "My:";
     d.LastOwnHeardTime = Clock().now;
     const bool gpsEcho = G.set.GpsPortMode == 99 && h > 0 && CharAt(line, h + 1) == '$';
@@ -219,12 +251,12 @@ void Parsepak(std::string& line) {
       end = k;
       break;
     }
-  AssignPadded(d.PacketTo, MidView(line, d.FromEnd + 2, end - d.FromEnd - 2), 9);
+  AssignPadded9(d.PacketTo, MidView(line, d.FromEnd + 2, end - d.FromEnd - 2), line);
 
   // Acceptance: each rule in turn, later rules overriding earlier ones.
   const std::string_view to2 = LeftView(d.PacketTo, 2);
   auto to2Is = [&](char a, char b) { return to2[0] == a && to2[1] == b; };
-  if (d.PacketTo == "DGPS     ") {
+  if (std::memcmp(d.PacketTo.data(), "DGPS     ", 9) == 0) {  // (PacketTo has 9 characters)
     d.PacketTag = "DGPS";
     ShowStatus("DGPS ACTIVE ON FREQ");
     if (G.set.DgpsOn && G.set.GpsOn) AuxWrite(MidView(line, h + 1));
@@ -283,7 +315,8 @@ void RememberHeader(const std::string& line) {
   const int h = d.HeaderEnd;
   kelm::StationHeader& header = d.StationHeader[size_t(cur)];
   const std::string_view head = LeftView(line, std::min(h, 49));
-  std::fill(std::copy(head.begin(), head.end(), header.c.begin() + 1), header.c.end(), ' ');
+  std::memset(header.c.data() + 1, ' ', header.c.size() - 1);
+  if (!head.empty()) std::memcpy(header.c.data() + 1, head.data(), head.size());
   // Heard direct: no digipeater of the header marked as having repeated it.
   const int star = InStr(line, "*");
   if (star == 0 || star >= h || star < d.FromEnd) header.Set(1, '*');

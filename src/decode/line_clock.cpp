@@ -7,8 +7,12 @@
 
 namespace kelm {
 
+namespace detail {
+LineClock gLineClock;
+}  // namespace detail
+
 namespace {
-LineClock gClock;
+LineClock& gClock = detail::gLineClock;
 
 void TwoDigits(char* at, int v) {
   v = ((v % 100) + 100) % 100;
@@ -39,11 +43,6 @@ void ReadLineClock() {
   }
   gClock.now = float(std::floor(gClock.now) + (epoch - whole));
   gClock.epoch = epoch;
-}
-
-const LineClock& Clock() {
-  if (gClock.epoch < 0) ReadLineClock();
-  return gClock;
 }
 
 }  // namespace kelm

@@ -21,8 +21,16 @@ struct LineClock {
 
 // Reads the clock for a new line.
 void ReadLineClock();
+
+namespace detail {
+extern LineClock gLineClock;  // the reading (inline access: it is read many times for every line)
+}
+
 // The reading of the current line.
-const LineClock& Clock();
+inline const LineClock& Clock() {
+  if (detail::gLineClock.epoch < 0) ReadLineClock();
+  return detail::gLineClock;
+}
 // «ddhhmmz» (UTC) and «ddhhmm» (local) of the current line.
 inline std::string_view ZuluStamp() {
   return std::string_view(Clock().zulu, 7);

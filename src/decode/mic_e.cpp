@@ -78,11 +78,27 @@ std::string_view MicEKind(std::string_view payload) {
 
 std::string gScratch;  // the rewritten line while it is built
 
+// The last two characters of "0" followed by the decimal text of code - 28 (TwoDigits).
+void PutTwoDigits(char* at, int code) {
+  const int v = code - 28;
+  if (v >= 0) {
+    at[0] = char('0' + v / 10 % 10);
+    at[1] = char('0' + v % 10);
+  } else if (v > -10) {
+    at[0] = '-';
+    at[1] = char('0' - v);
+  } else {
+    at[0] = char('0' + -v / 10 % 10);
+    at[1] = char('0' + -v % 10);
+  }
+}
+
 }  // namespace
 
 std::string TwoDigits(int code) {
-  const std::string t = "0" + std::to_string(code - 28);
-  return t.substr(t.size() - 2);
+  char t[2];
+  PutTwoDigits(t, code);
+  return std::string(t, 2);
 }
 
 void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::string& telemetryText,
@@ -105,24 +121,27 @@ void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::st
   lat += dc[3].flag ? 'S' : 'N';
 
   // Longitude: offset 100 unless flagged, minutes 60-69 wrap to 00-09.
-  std::string lon(1, dc[4].flag ? '0' : '1');
-  lon += TwoDigits(p(2));
-  lon += TwoDigits(p(3));
-  lon += '.';
-  lon += TwoDigits(p(4));
-  lon += dc[5].flag ? 'E' : 'W';
-  if (lon.starts_with("18")) lon.replace(0, 2, "10");
-  if (lon.starts_with("19")) lon.replace(0, 2, "00");
+  char lon[9];  // «dddmm.mmW»
+  lon[0] = dc[4].flag ? '0' : '1';
+  PutTwoDigits(lon + 1, p(2));
+  PutTwoDigits(lon + 3, p(3));
+  lon[5] = '.';
+  PutTwoDigits(lon + 6, p(4));
+  lon[8] = dc[5].flag ? 'E' : 'W';
+  if (lon[0] == '1' && lon[1] == '8') lon[1] = '0';
+  if (lon[0] == '1' && lon[1] == '9') lon[0] = lon[1] = '0';
   if (lon[3] == '6') lon[3] = '0';
 
   // Speed and course «ccc/sss».
   if (p(5) > 107) line[size_t(h + 5 - 1)] = char(p(5) - 80);
-  const std::string a = TwoDigits(p(6));
-  std::string cs(1, a[1]);
-  cs += TwoDigits(p(7));
-  cs += '/';
-  cs += TwoDigits(p(5));
-  cs += a[0];
+  char a[2];
+  PutTwoDigits(a, p(6));
+  char cs[7];
+  cs[0] = a[1];
+  PutTwoDigits(cs + 1, p(7));
+  cs[3] = '/';
+  PutTwoDigits(cs + 4, p(5));
+  cs[6] = a[0];
   if (cs[0] > '3' && cs[0] <= '9') cs[0] = char(cs[0] - 4);
 
   const bool statusForm = G.dec.MicEStatusForm;
@@ -134,7 +153,8 @@ void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::st
     G.dec.StationLine[size_t(G.dec.CurStation)].Set(ColMark, 'A');
   }
 
-  std::string comment = "/";
+  static std::string comment;  // (reused: it is longer than a short string's own buffer)
+  comment.assign("/");
   comment += MicEKind(MidView(line, h + 1));
   if (custom) {
     comment += "/C";
@@ -184,9 +204,9 @@ void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::st
   gScratch += ZuluStamp();
   gScratch += lat;
   gScratch += table;
-  gScratch += lon;
+  gScratch.append(lon, sizeof lon);
   gScratch += symbol;
-  gScratch += cs;
+  gScratch.append(cs, sizeof cs);
   gScratch += comment;
   gScratch.append(24, ' ');
   line.swap(gScratch);

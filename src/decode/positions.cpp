@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/state.h"
 #include "decode/compressed.h"
@@ -30,6 +31,21 @@ char Upper(int c) {
 }
 bool IsDigit(int c) {
   return c >= '0' && c <= '9';
+}
+
+// The data type is one of "@=*-/!" (the position kinds).
+bool IsPositionType(char c) {
+  return c == '@' || c == '=' || c == '*' || c == '-' || c == '/' || c == '!';
+}
+// The stamp kind is one of "/zhZH".
+bool IsStampKind(int c) {
+  return c == '/' || c == 'z' || c == 'h' || c == 'Z' || c == 'H';
+}
+// The two characters occur together in "NE,NW,SE,SW".
+bool InHemisphereList(char a, char b) {
+  if (a == 'N' || a == 'S') return b == 'E' || b == 'W';
+  if (a == 'E' || a == 'W') return b == ',';
+  return a == ',' && (b == 'N' || b == 'S');
 }
 
 // VAL of a short row field: digits, blanks and one point are read here; anything else goes to the
@@ -76,6 +92,27 @@ RowPosition RowLatLon(std::string_view row) {
   p.kind = at(ColKind);
   p.table = at(ColTable);
   p.code = at(ColSymbol);
+  if (row.size() >= 36) {
+    // The usual «ddmm.mmN?dddmm.mmW» written by the decoders: the same sums of the same field
+    // values as below, without reading the fields one character at a time.
+    const char* r = row.data();
+    auto digit = [r](int col) { return unsigned(r[col - 1] - '0'); };
+    bool digits = true;
+    for (int col : {19, 20, 21, 22, 24, 25, 28, 29, 30, 31, 32, 34, 35}) digits &= digit(col) <= 9;
+    if (digits && r[22] == '.' && r[32] == '.') {
+      const double latDeg = double(digit(19) * 10 + digit(20));
+      const double latMin = double(digit(22) * 100 + digit(24) * 10 + digit(25)) / 100;
+      double lat = latDeg + (double(digit(21)) * 10 + latMin) / 60;
+      if (Upper(r[25]) == 'S') lat = -lat;
+      const double lonDeg = double(digit(28) * 100 + digit(29) * 10 + digit(30));
+      const double lonMin = double(digit(32) * 100 + digit(34) * 10 + digit(35)) / 100;
+      double lon = lonDeg + (double(digit(31)) * 10 + lonMin) / 60;
+      if (Upper(r[35]) == 'E') lon = -lon;
+      p.lat = float(lat);
+      p.lon = float(lon);
+      return p;
+    }
+  }
   double lat = FieldVal(field(19, 2)) + (FieldVal(field(21, 1)) * 10 + FieldVal(field(22, 4))) / 60;
   if (Upper(at(26)) == 'S') lat = -lat;
   double lon = FieldVal(field(28, 3)) + (FieldVal(field(31, 1)) * 10 + FieldVal(field(32, 4))) / 60;
@@ -114,6 +151,12 @@ DegMin DegMinText(float x) {
 }
 
 std::string LatLonText(float lat, float lon, char table) {
+  char text[LatLonTextSize];
+  PutLatLonText(text, lat, lon, table);
+  return std::string(text, sizeof text);
+}
+
+void PutLatLonText(char* text, float lat, float lon, char table) {
   if (!std::isfinite(lat)) lat = 0;
   if (!std::isfinite(lon)) lon = 0;
   const char ns = lat >= 0 ? 'N' : 'S';
@@ -123,7 +166,6 @@ std::string LatLonText(float lat, float lon, char table) {
     lon += 360;
   const char ew = lon >= 0 ? 'W' : 'E';
   // «ddmm.mmN» + table + «dddmm.mmW»: degrees in 3 digits (the latitude drops the first).
-  char text[18];
   auto put = [](char* at, int v, int width) {
     for (int i = width - 1; i >= 0; --i, v /= 10) at[i] = char('0' + v % 10);
   };
@@ -141,7 +183,6 @@ std::string LatLonText(float lat, float lon, char table) {
   part(text, lat, 2, ns);
   text[8] = table;
   part(text + 9, lon, 3, ew);
-  return std::string(text, sizeof text);
 }
 
 std::string parseGdSq(std::string_view line, int start) {
@@ -224,11 +265,15 @@ void VicinityEstimate(std::string_view line, int fromEnd) {
   if (p.lat == 0 && p.lon == 0) return;  // the digipeater has no position to be near
   const double lat = p.lat + (platform::Rnd() - 0.5) * r / 60;
   const double lon = p.lon + (platform::Rnd() - 0.5) * r / 60;
-  std::string pos = LatLonText(float(lat), float(lon), '/');
-  text::SetMid(pos, 6, "  ");
-  text::SetMid(pos, 16, "  ");
+  // The position with the hundredths of minutes blanked, ".vicinity", blanks to the end of the row.
+  char tail[80 - ColPosition + 1];
+  std::memset(tail, ' ', sizeof tail);
+  PutLatLonText(tail, float(lat), float(lon), '/');
+  tail[5] = tail[6] = ' ';
+  tail[15] = tail[16] = ' ';
+  std::memcpy(tail + LatLonTextSize, ".vicinity", 9);
   StationRow& row = d.StationLine[size_t(d.CurStation)];
-  row.SetMid(ColPosition, text::Pad(pos + ".vicinity", 80 - ColPosition + 1));
+  row.SetMid(ColPosition, std::string_view(tail, sizeof tail));
   d.SkipNewEntry = true;
 }
 
@@ -244,21 +289,22 @@ void PositionStep(std::string& line) {
 
   // Time stamp insertion: reports without one get the receive time; a preamble is dropped.
   if (d.DataType == '!' || d.DataType == '=') {
-    gScratch.assign(MidView(line, b + 1));
-    line.resize(size_t(h));
-    line += d.DataType;
-    line += ZuluStamp();
-    line += gScratch;
+    // Columns h+1..b become the data type and the stamp (b >= h + 1, within the line).
+    char stamp[8];
+    stamp[0] = d.DataType;
+    std::copy_n(ZuluStamp().data(), 7, stamp + 1);
+    const size_t from = std::min(size_t(h), line.size());
+    line.replace(from, std::min(size_t(b), line.size()) - from, stamp, sizeof stamp);
   }
   d.LineLength = int(line.size());
 
-  if (d.DataType != 0 && std::string_view("@=*-/!").find(d.DataType) != std::string_view::npos) {
+  if (IsPositionType(d.DataType)) {
     if (int(line.size()) >= h + 21 && !IsDigit(CharAt(line, h + 9)))
       DecodeCompressed(char(CharAt(line, h + 9)), line, h + 7);
     const char hemis[2] = {Upper(CharAt(line, h + 16)), Upper(CharAt(line, h + 26))};
     const int stampKind = CharAt(line, h + 8);
-    if (hemis[0] == 0 || hemis[1] == 0 || InStr("NE,NW,SE,SW", std::string_view(hemis, 2)) == 0 ||
-        stampKind == 0 || std::string_view("/zhZH").find(char(stampKind)) == std::string_view::npos)
+    if (hemis[0] == 0 || hemis[1] == 0 || !InHemisphereList(hemis[0], hemis[1]) ||
+        !IsStampKind(stampKind))
       return;  // not a position: the payload is filed as beacon text
     d.RowUpdate.assign(d.Call9);
     d.RowUpdate += ' ';
@@ -268,7 +314,10 @@ void PositionStep(std::string& line) {
     if (symbol == '_' || symbol == 'W') {
       const int c45 = CharAt(d.RowUpdate, 45);
       if (c45 == 't' || c45 == 'g' || c45 == 'G' || d.CurStation < 1) {
-        if (WeatherAlarmTest(text::Space(16) + std::string(MidView(line, h))) == 12) {
+        static std::string alarmLine;  // 16 blanks and the payload (reused for every report)
+        alarmLine.assign(16, ' ');
+        alarmLine.append(MidView(line, h));
+        if (WeatherAlarmTest(alarmLine) == 12) {
           G.rt.AlarmStation = d.CurStation;
           if (d.CurStation >= 0) d.StationLine[size_t(d.CurStation)].Set(ColMark, 'A');
         }

@@ -35,6 +35,9 @@ DegMin DegMinText(float x);
 // The 18-character position text «ddmm.mmN» + table + «dddmm.mmW» of a latitude and a west-positive
 // longitude; longitudes beyond ±180 are brought back across the date line.
 std::string LatLonText(float lat, float lon, char table);
+// The same written to `text[0..LatLonTextSize-1]`.
+constexpr int LatLonTextSize = 18;
+void PutLatLonText(char* text, float lat, float lon, char table);
 // A whole number as `width` digits with leading zeros: rounded, limited to 0..31999, the last
 // `width` digits kept.
 std::string DigitsText(double x, int width);

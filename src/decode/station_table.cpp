@@ -43,13 +43,33 @@ struct Key9 {
 
 Key9 MakeKey(std::string_view call9) {
   Key9 k;
+  if (call9.size() >= 9) {  // the usual case: a padded call
+    std::memcpy(k.c, call9.data(), 9);
+    return k;
+  }
   std::memset(k.c, ' ', 9);
-  std::memcpy(k.c, call9.data(), std::min<size_t>(call9.size(), 9));
+  std::memcpy(k.c, call9.data(), call9.size());
   return k;
 }
 
 bool RowHasCall(const StationRow& row, const Key9& k) {
   return std::memcmp(row.c.data(), k.c, 9) == 0;
+}
+
+// A "%" or "&" in columns first..last of the row (eight columns at a time: a byte of x is zero
+// exactly where the row holds the character x was made with).
+bool HoldsPercentOrAmpersand(const StationRow& row, int first, int last) {
+  constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+  auto hasZeroByte = [](uint64_t x) { return ((x - Ones) & ~x & Highs) != 0; };
+  int col = first;
+  for (; col + 7 <= last; col += 8) {
+    uint64_t w;
+    std::memcpy(&w, row.c.data() + col - 1, 8);
+    if (hasZeroByte(w ^ (Ones * '%')) || hasZeroByte(w ^ (Ones * '&'))) return true;
+  }
+  for (; col <= last; ++col)
+    if (row.At(col) == '%' || row.At(col) == '&') return true;
+  return false;
 }
 
 // The highest row the table routines may touch (StationTop, kept in range).
@@ -110,6 +130,7 @@ void RemoveRow(int index) {
   const Key9 k = MakeKey(d.StationLine[size_t(index)].Mid(1, 9));
   const bool indexed = d.StationIndex.Find(k.View()) == d.StationStamp[size_t(index)];
   d.StationTop = top - 1;
+  d.StationIndex.RowRemoved();
   auto shift = [&](auto& arr) {
     std::copy(arr.begin() + index + 1, arr.begin() + top + 1, arr.begin() + index);
   };
@@ -184,10 +205,13 @@ int FindStation(std::string_view call9) {
   const int top = Top();
   if (top < 1) return -1;
   if (d.StationIndexTop != top) ReindexStations();  // rows were added or removed behind the index's back
-  const uint32_t stamp = d.StationIndex.Find(k.View());
-  if (stamp == 0) return -1;
-  const int i = LocateStamp(d.StationStamp.data(), 1, top, stamp);
-  if (i > 0 && RowHasCall(d.StationLine[size_t(i)], k)) return i;
+  const CallIndex::Hit hit = d.StationIndex.Lookup(k.View());
+  if (hit.stamp == 0) return -1;
+  const int i = LocateHinted(d.StationStamp.data(), top, hit);
+  if (i > 0 && RowHasCall(d.StationLine[size_t(i)], k)) {
+    d.StationIndex.Remember(hit.slot, i);
+    return i;
+  }
   // Rows were rewritten or reordered behind the index's back: the rows decide.
   ReindexStations();
   const uint32_t again = d.StationIndex.Find(k.View());
@@ -275,8 +299,7 @@ void CommitStationRow() {
   if (cur < 0 || cur > Top()) return;
   d.CommitRowFlag = false;
   const StationRow& w = G.rt.WorkLine;
-  for (int col = ColKind; col <= 36; ++col)
-    if (w.At(col) == '%' || w.At(col) == '&') return;
+  if (HoldsPercentOrAmpersand(w, ColKind, 36)) return;
 
   StationRow& row = d.StationLine[size_t(cur)];
   const RowPosition now = RowLatLon(w.View());

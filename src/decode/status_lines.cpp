@@ -19,9 +19,10 @@ namespace {
 constexpr uint32_t StampLimit = 0xFFFFFF00u;
 
 bool EntryHasCall(const TextLine80& e, std::string_view call9) {
+  if (call9.size() >= 9) return std::memcmp(e.c.data(), call9.data(), 9) == 0;  // a padded call
   char k[9];
   std::memset(k, ' ', 9);
-  std::memcpy(k, call9.data(), std::min<size_t>(call9.size(), 9));
+  std::memcpy(k, call9.data(), call9.size());
   return std::memcmp(e.c.data(), k, 9) == 0;
 }
 
@@ -47,6 +48,7 @@ void RemoveOldestEntry() {
   d.StatusLines[size_t(top)] = "";
   d.StatusStamp[size_t(top)] = 0;
   d.StatusTop = top - 1;
+  d.StatusIndex.RowRemoved();
   if (d.FiledStatusEntry >= 1) d.FiledStatusEntry -= 1;
   if (indexed) {
     d.StatusIndex.Erase(call);
@@ -69,10 +71,13 @@ int FindStatusLine(std::string_view call9) {
   const int top = Top();
   if (top < 1) return -1;
   if (d.StatusIndexTop != top) ReindexStatusLines();  // entries were added or removed behind its back
-  const uint32_t stamp = d.StatusIndex.Find(call9);
-  if (stamp == 0) return -1;
-  const int i = LocateStamp(d.StatusStamp.data(), 1, top, stamp);
-  if (i > 0 && EntryHasCall(d.StatusLines[size_t(i)], call9)) return i;
+  const CallIndex::Hit hit = d.StatusIndex.Lookup(call9);
+  if (hit.stamp == 0) return -1;
+  const int i = LocateHinted(d.StatusStamp.data(), top, hit);
+  if (i > 0 && EntryHasCall(d.StatusLines[size_t(i)], call9)) {
+    d.StatusIndex.Remember(hit.slot, i);
+    return i;
+  }
   ReindexStatusLines();  // entries were rewritten or reordered behind its back
   const uint32_t again = d.StatusIndex.Find(call9);
   return again ? int(again) : -1;

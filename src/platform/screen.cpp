@@ -19,8 +19,14 @@ void ScreenModel::Print(std::string_view text) {
   if (col_ > ScreenCols || text.empty()) return;
   const size_t n = std::min(text.size(), size_t(ScreenCols - col_ + 1));  // cut at column 80
   uint8_t* cells = &cells_[size_t(row_ - 1)][size_t(col_ - 1)];
-  if (std::memcmp(cells, text.data(), n) != 0) {
-    std::memcpy(cells, text.data(), n);
+  // Compared and copied in one pass (writing an equal byte changes nothing); at most 80 bytes.
+  uint8_t differ = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    differ |= uint8_t(cells[i] ^ b);
+    cells[i] = b;
+  }
+  if (differ != 0) {
     rowChanged_[size_t(row_ - 1)] = true;
     anyChange_ = true;
   }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -74,9 +75,11 @@ struct FixedText {
     return *this;
   }
   void Assign(std::string_view s) {
-    c.fill(' ');
     const size_t n = s.size() < size_t(W) ? s.size() : size_t(W);
-    for (size_t i = 0; i < n; ++i) c[i] = s[i];
+    // Blanked whole (a fixed-size fill), then the text copied over the start; text viewed from
+    // this record itself therefore reads as blanks.
+    std::memset(c.data(), ' ', size_t(W));
+    if (n > 0) std::memmove(c.data(), s.data(), n);
   }
   // The view of columns col..col+len-1, clipped to 1..W.
   std::string_view Mid(int col, int len = W) const { return MidView(View(), col, len); }
@@ -97,6 +100,12 @@ struct FixedText {
   // The text without its trailing blanks.
   std::string_view Trimmed() const {
     size_t n = W;
+    // Eight blanks at a time first, then one by one.
+    constexpr uint64_t Blanks8 = 0x2020202020202020ull;
+    for (uint64_t w; n >= 8; n -= 8) {
+      std::memcpy(&w, c.data() + n - 8, 8);
+      if (w != Blanks8) break;
+    }
     while (n > 0 && c[n - 1] == ' ') --n;
     return std::string_view(c.data(), n);
   }

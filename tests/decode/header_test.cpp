@@ -127,6 +127,23 @@ TEST_F(HeaderTest, SwitchesThatWidenOrNarrowAcceptance) {
   EXPECT_EQ(G.dec.PacketTag, "KEL");
 }
 
+// Every pair of destination characters is accepted exactly when it occurs in the texts of this
+// protocol's destinations (separators included), whatever the characters around it.
+TEST_F(HeaderTest, DestinationPairsAreAcceptedAsTheTextsHoldThem) {
+  constexpr std::string_view Texts =
+      "AC,AI,AN,KE,BE,ID,CQ,DF,DR,DX,GP,JA,MA,MI,NE,NA PH,RA,QS,QT,SA,SI,SK,SP,SY,TC,TE,TR,WI,WX,ZI";
+  std::string chars = ",-.0123456789";
+  for (char c = 'A'; c <= 'Z'; ++c) chars += c;
+  chars += "az~";
+  for (char a : chars)
+    for (char b : chars) {
+      const std::string pair = {a, b};
+      Parse("N0CALL>" + pair + "Q:>hello");
+      const bool listed = Texts.find(pair) != std::string_view::npos;
+      EXPECT_EQ(G.dec.AcceptCode, listed ? 1 : 0) << pair;
+    }
+}
+
 TEST_F(HeaderTest, AeaDestinationFollowsTheLastGreaterThan) {
   G.set.TncType = -1;
   Parse("N0CALL>WIDE*>RELAY>KELM:>hello");

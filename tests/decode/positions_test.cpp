@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "decode/decode_fixture.h"
 #include "platform/platform.h"
 
@@ -32,6 +34,29 @@ TEST(RowLatLon, HemispheresAndAmbiguity) {
     EXPECT_EQ(p.code, '-');
   }
   EXPECT_EQ(RowLatLon("").lat, 0);  // a short row reads as no position
+}
+
+// The position is exactly (to the last bit) the sum of the fields as VAL reads them, for the
+// usual all-digit columns and for columns with blanks or stray characters in them.
+TEST(RowLatLon, EqualsTheFieldValuesAsValReadsThem) {
+  std::mt19937 rng(7);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  for (int n = 0; n < 3000; ++n) {
+    std::string pos = "0000.00N/00000.00W";
+    for (int i : {0, 1, 2, 3, 5, 6, 9, 10, 11, 12, 13, 15, 16}) pos[size_t(i)] = char('0' + pick(10));
+    pos[7] = "NSns"[pick(4)];
+    pos[17] = "WEwe"[pick(4)];
+    if (n % 3 == 0) pos[size_t(pick(18))] = " 7.x-"[pick(5)];  // now and then an odd character
+    const std::string row = text::Pad("N0CALL", 10) + "!211405z" + pos + "-";
+    auto val = [&](int col, int len) { return text::Val(text::Mid(row, col, len)); };
+    double lat = val(19, 2) + (val(21, 1) * 10 + val(22, 4)) / 60;
+    if (pos[7] == 'S' || pos[7] == 's') lat = -lat;
+    double lon = val(28, 3) + (val(31, 1) * 10 + val(32, 4)) / 60;
+    if (pos[17] == 'E' || pos[17] == 'e') lon = -lon;
+    const RowPosition p = RowLatLon(row);
+    ASSERT_EQ(p.lat, float(lat)) << pos;
+    ASSERT_EQ(p.lon, float(lon)) << pos;
+  }
 }
 
 TEST(LatLonText, WritesDegreesAndMinutesWithCarry) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
+#include "decode/call_index.h"
 #include "decode/decode_fixture.h"
 #include "platform/screen.h"
 
@@ -135,6 +137,23 @@ TEST_F(StationTableTest, CallIndexAgreesWithAPlainScan) {
   }
 }
 
+TEST(LocateStamp, FindsEachStampOfAscendingRunsWithGaps) {
+  // Row 0 unused; rows 1..n hold ascending stamps in runs with gaps, as a full table leaves them.
+  std::vector<uint32_t> stamps = {0};
+  for (uint32_t s = 5; stamps.size() <= 40; s += stamps.size() % 7 == 0 ? 50 : 1) stamps.push_back(s);
+  const int last = int(stamps.size()) - 1;
+  for (int first = 1; first <= last; first += 13)
+    for (int top = first; top <= last; top += 11)
+      for (uint32_t stamp = 0; stamp <= stamps[size_t(last)] + 2; ++stamp) {
+        int want = -1;
+        for (int i = first; i <= top; ++i)
+          if (stamps[size_t(i)] == stamp) want = i;
+        ASSERT_EQ(LocateStamp(stamps.data(), first, top, stamp), want)
+            << "rows " << first << ".." << top << " stamp " << stamp;
+      }
+  EXPECT_EQ(LocateStamp(stamps.data(), 3, 2, stamps[2]), -1);  // no rows
+}
+
 TEST_F(StationTableTest, MergeKeepsOrReplacesTheCommentTail) {
   Fill(1);
   Commit(1, Call(1) + " !211405z4903.50N/07201.75W-A long comment text");
@@ -148,6 +167,21 @@ TEST_F(StationTableTest, MergeKeepsOrReplacesTheCommentTail) {
   Commit(1, Call(1) + " !211408z49%3.50N/07201.75W-Bad");
   Commit(1, Call(1) + " !211408z4903.50N/072&1.75W-Bad");
   EXPECT_EQ(G.dec.StationLine[1].Mid(12, 7), "211407z");
+}
+
+// The reject rule holds for each report column 11-36 alike, and for no column after them.
+TEST_F(StationTableTest, PercentOrAmpersandInAnyReportColumnRejectsTheRow) {
+  Fill(1);
+  const std::string good = Call(1) + " !211407z4903.50N/07201.75W-Stored";
+  for (char bad : {'%', '&'})
+    for (int col = ColKind; col <= 40; ++col) {
+      Commit(1, good);
+      std::string report = Call(1) + " !211408z4903.51N/07201.76W-Newer!";
+      report[size_t(col - 1)] = bad;
+      Commit(1, report);
+      const std::string stored(G.dec.StationLine[1].Trimmed());
+      EXPECT_EQ(stored, col <= 36 ? good : report) << bad << " in column " << col;
+    }
 }
 
 TEST_F(StationTableTest, TrackPointsWithAndWithoutThePositionFilter) {
