@@ -235,6 +235,11 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   }
   ApplyCommandLineSettings(options);
   StartDemoTncIfWanted(options);
+  // The printer: a command ("|..."), or a file (a relative name lies in the station directory).
+  const std::string& printer = G.set.PrinterTarget;
+  platform::SetPrinter(printer.empty() || printer[0] == '|' || printer[0] == '/'
+                           ? printer
+                           : platform::StationDir() + "/" + printer);
   if (G.set.CenterLat == 0 && G.set.CenterLon == 0) {
     G.rt.UseListDefaultView = true;
     G.rt.BackupReload = false;

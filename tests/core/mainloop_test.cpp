@@ -2,6 +2,8 @@
 // across midnight, the deferred row, the command-line switch rule and a missing character table.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "core/mainloop.h"
@@ -181,6 +183,17 @@ TEST(MainLoop, GpsWithoutAnAuxPortNeverHoldsTheLoop) {
   const int before = st.vb().idleCalls;
   st.RunFor(20);  // would never return if the wait spun without the clock moving
   EXPECT_GT(st.vb().idleCalls, before);
+}
+
+TEST(MainLoop, PrinterSettingSendsPrintedLinesToItsFile) {
+  Station st;
+  StartOptions options;
+  options.sets = {{"PrinterTarget", "PRINT.TXT"}};
+  st.Start("", options);
+  platform::PrintLine("N0CALL    heard");
+  std::ifstream in(st.Dir() + "/PRINT.TXT", std::ios::binary);
+  const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(printed, "N0CALL    heard\r\n");
 }
 
 }  // namespace

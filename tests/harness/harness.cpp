@@ -43,9 +43,9 @@ Station::~Station() {
   if (dir_.rfind("/tmp/kelm-station-", 0) == 0) fs::remove_all(dir_, ec);
 }
 
-void Station::Start(const std::string& commandLine) {
+void Station::Start(const std::string& commandLine, const StartOptions& options) {
   try {
-    StartStation(commandLine);
+    StartStation(commandLine, options);
   } catch (const RestartLoop&) {
   }
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "core/mainloop.h"
+
 #include "core/state.h"
 #include "platform/screen.h"
 #include "platform/virtual_backend.h"
@@ -22,7 +24,7 @@ class Station {
   Station& operator=(const Station&) = delete;
 
   // Runs the start-up sequence (no loop) with the "/" switch text `commandLine`.
-  void Start(const std::string& commandLine = "");
+  void Start(const std::string& commandLine = "", const StartOptions& options = {});
   // Runs main-loop passes until `seconds` of virtual time have passed (or the station quits).
   void RunFor(double seconds);
   // Runs one pass.
