@@ -50,11 +50,11 @@ TEST(OnError, FatalPathResumesOnEnterAndQuitsOnQ) {
   {
     Station st;
     G.diag.LastOperation = "In DoRcvPkt";
-    G.rt.RxLine = "N0CALL>APRS:bad";
+    G.rt.RxLine = "N0CALL>KELM:bad";
     st.Type("\r");
     EXPECT_THROW(OnError(5), RestartLoop);
     EXPECT_EQ(G.diag.LastErrorCode, 0);
-    EXPECT_EQ(st.Read(13, 1, 18), "A$:N0CALL>APRS:bad");
+    EXPECT_EQ(st.Read(13, 1, 18), "A$:N0CALL>KELM:bad");
     EXPECT_EQ(st.Read(15, 1, 14), "ES$In DoRcvPkt");
     EXPECT_EQ(st.Read(16, 1, 8), "ERROR 5 ");
   }

@@ -144,10 +144,10 @@ TEST(PrintAtVirtual, OnlyInsideTheScreen) {
 
 TEST(EchoPacketLine, JunkFilterHidesControlCharacters) {
   Station st;
-  EchoPacketLine("N0CALL>APRS:ok", 3);
-  EXPECT_EQ(st.Read(25, 3, 14), "N0CALL>APRS:ok");
+  EchoPacketLine("N0CALL>KELM:ok", 3);
+  EXPECT_EQ(st.Read(25, 3, 14), "N0CALL>KELM:ok");
   G.set.JunkFilterOn = true;
-  EchoPacketLine(std::string("N0CALL>APRS:\x1b[2J"), 3);
+  EchoPacketLine(std::string("N0CALL>KELM:\x1b[2J"), 3);
   EXPECT_EQ(st.Read(25, 3, 42), "Embedded Ctrl-Chars.  Packet not displayed");
   G.rt.DisplayMode = "VIEW";
   EchoPacketLine("other", 3);

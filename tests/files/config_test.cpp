@@ -135,7 +135,7 @@ void ChangeEverySavedSetting() {
   s.WxAlarmRangeMiles = 50;
   s.VhfAlias = "WIDE1-1";
   s.ScreenLines = 43;
-  s.AltNetTo = "APRS";
+  s.AltNetTo = "KELM";
   s.LockOn = true;
   s.RedrawOn = true;
   s.LabelFormat = 3;

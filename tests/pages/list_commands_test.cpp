@@ -141,7 +141,7 @@ TEST_F(ListCommandsTest, FindAGridSquareCentresTheMapWithARangeBetween64And512) 
 TEST_F(ListCommandsTest, OrderListsLeavesAnOrderedListAsItIs) {
   for (int i = 1; i <= 20; ++i) {
     const int k = Put(Row(i, 211300 + i));
-    G.dec.StationHeader[size_t(k)] = "*ST" + Three(i) + ">APRS:";
+    G.dec.StationHeader[size_t(k)] = "*ST" + Three(i) + ">KELM:";
     G.dec.StationActivity[size_t(k)].Set(1, char(40 + i));
   }
   const auto rows = G.dec.StationLine;
@@ -155,7 +155,7 @@ TEST_F(ListCommandsTest, OrderListsSortsByReportTimeAndEachStationKeepsItsHeader
   const int stamps[] = {211405, 211401, 211409, 211403, 211402};
   for (int i = 1; i <= 5; ++i) {
     const int k = Put(Row(i, stamps[i - 1]));
-    G.dec.StationHeader[size_t(k)] = " ST" + Three(i) + ">APRS:";
+    G.dec.StationHeader[size_t(k)] = " ST" + Three(i) + ">KELM:";
     G.dec.StationActivity[size_t(k)].Set(1, char(40 + i));
     G.dec.StationSendStep[size_t(k)] = int16_t(i);
   }

@@ -33,7 +33,7 @@ TEST(TextHelpers, LeftRightInStr) {
   EXPECT_EQ(Right("ABC", 2), "BC");
   EXPECT_EQ(Right("ABC", 9), "ABC");
   EXPECT_EQ(Right("ABC", 0), "");
-  EXPECT_EQ(InStr("N0CALL>APRS", ">"), 7);
+  EXPECT_EQ(InStr("N0CALL>KELM", ">"), 7);
   EXPECT_EQ(InStr(8, "A>B>C", ">"), 0);
   EXPECT_EQ(InStr(3, "A>B>C", ">"), 4);
   EXPECT_EQ(InStr(-3, "A>B", ">"), 2);
