@@ -4,16 +4,14 @@
 // percentile as counters; the iteration time is the time to the first byte of the answer.
 #include <benchmark/benchmark.h>
 #include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "pty_station.h"
 
 namespace {
 
@@ -25,29 +23,15 @@ struct Station {
   std::string dir;
 
   Station() {
-    char tmpl[] = "/tmp/kelm-bench-XXXXXX";
-    dir = mkdtemp(tmpl);
-    struct winsize ws {};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    pid = forkpty(&fd, nullptr, nullptr, &ws);
-    if (pid == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      const std::string bin = std::string(KELM_TOOLS_DIR) + "/kelm";
-      // The demo station: no new-user questions, and the simulated TNC's traffic arriving meanwhile.
-      execl(bin.c_str(), bin.c_str(), "--dir", dir.c_str(), "--demo", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    dir = kelm::bench::MakeStationDir();
+    // The demo station: no new-user questions, and the simulated TNC's traffic arriving meanwhile.
+    pid = kelm::bench::StartStationOnPty(dir, {"--demo"}, fd);
     Drain(1500);
   }
   ~Station() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
+    kelm::bench::StopChild(pid);
     if (fd >= 0) close(fd);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    kelm::bench::RemoveStationDir(dir);
   }
   // Reads until the terminal has been quiet for `quietMs`.
   void Drain(int quietMs) {

@@ -8,9 +8,6 @@
 // of the machine's scheduling.
 #include <benchmark/benchmark.h>
 #include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +25,7 @@
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "pty_station.h"
 #include "text/text.h"
 
 namespace {
@@ -73,8 +71,7 @@ struct BusyStation {
   std::string dir;
 
   BusyStation() {
-    char tmpl[] = "/tmp/kelm-bench-XXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = kelm::bench::MakeStationDir();
     WriteTraffic(dir + "/traffic.txt");
     const std::string link = dir + "/tnc";
     sim = fork();
@@ -88,28 +85,15 @@ struct BusyStation {
     }
     for (int n = 0; n < 50 && access(link.c_str(), F_OK) != 0; ++n) usleep(100000);
     WriteConfig(dir, link);
-    struct winsize ws {};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    pid = forkpty(&fd, nullptr, nullptr, &ws);
-    if (pid == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      const std::string bin = std::string(KELM_TOOLS_DIR) + "/kelm";
-      execl(bin.c_str(), bin.c_str(), "--dir", dir.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    pid = kelm::bench::StartStationOnPty(dir, {}, fd);
     // Start-up, then the flood until the table is full and the loop has gone round a few times.
     Read(12.0, "");
   }
   ~BusyStation() {
-    for (pid_t p : {pid, sim})
-      if (p > 0) {
-        kill(p, SIGTERM);
-        waitpid(p, nullptr, 0);
-      }
+    kelm::bench::StopChild(pid);
+    kelm::bench::StopChild(sim);
     if (fd >= 0) close(fd);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    kelm::bench::RemoveStationDir(dir);
   }
   // Reads the terminal output for up to `seconds`; returns early once `marker` (when not empty)
   // has been seen.

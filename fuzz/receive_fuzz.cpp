@@ -31,7 +31,12 @@ struct FullStation {
   kelm::DecodeState dec;
   kelm::MapState map;
   kelm::ViewState view;
+  kelm::MessageState msg;
+  kelm::PageState pages;
+  kelm::TransmitState tx;
 };
+// Every part of the globals is either here or the serial state: a new part must be added above.
+static_assert(sizeof(FullStation) + sizeof(kelm::SerialState) == sizeof(kelm::Globals));
 const FullStation* gFullStation = nullptr;
 
 // A station with a position, a radar range and 302 heard stations.
@@ -51,7 +56,8 @@ void Prepare() {
   }
   kelm::G.dec.StationLine[7].Set(kelm::ColMark, 'T');
   kelm::G.dec.StationLine[9].Set(kelm::ColKind, '+');
-  gFullStation = new FullStation{kelm::G.set, kelm::G.rt, kelm::G.diag, kelm::G.scr, kelm::G.dec, kelm::G.map, kelm::G.view};
+  const auto& g = kelm::G;
+  gFullStation = new FullStation{g.set, g.rt, g.diag, g.scr, g.dec, g.map, g.view, g.msg, g.pages, g.tx};
 }
 
 }  // namespace
@@ -66,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelm::G.dec = gFullStation->dec;
   kelm::G.map = gFullStation->map;
   kelm::G.view = gFullStation->view;
-  kelm::G.msg = kelm::MessageState{};
+  kelm::G.msg = gFullStation->msg;
+  kelm::G.pages = gFullStation->pages;
+  kelm::G.tx = gFullStation->tx;
   gClock->SetTime(Start);
   kelm::platform::SeedRandom(1);
   if (size == 0) return 0;

@@ -356,7 +356,7 @@ void DispatchExtended(int scanCode) {
   const bool list = ListCursorPage();
   switch (scanCode) {
     case scan::Insert:
-      MoveHookedStationToCursor();
+      MoveHookedStation();
       break;
     case scan::Right:
       if (!list) MoveMapCursor(0, 5);

@@ -168,7 +168,6 @@ void EnterDfReport(StationRow& row) {
 
 void ReadDfUnit(int mode, float elapsedSeconds) {
   auto& d = G.dec;
-  G.rt.WorkLine = d.StationLine[0];
   if (mode != 2) return;  // the DSR-signalled unit sends its bearing as a line on the TNC port
   std::string& in = d.DfInput;
   auto waiting = [&] { return int(in.size()) + AuxBytesWaiting(); };

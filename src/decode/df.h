@@ -28,7 +28,7 @@ void EnterPhg(PhgMode mode, StationRow& row);
 // The operator's DF report: a bearing (or "0" for an omni signal report) and its quality.
 void EnterDfReport(StationRow& row);
 // Reads the DF unit (mode 2 the aux port; mode 1, the DSR-signalled unit, brings its bearing as a
-// TNC line instead) into G.rt.WorkLine, starting from the own row.
+// TNC line instead) into G.rt.WorkLine, which the caller has loaded with the own row.
 void ReadDfUnit(int mode, float elapsedSeconds);
 // Asks whether a new configuration starts and returns the fade point's row at `positionText`.
 void AddFadePoint(std::string_view positionText, std::string& row);

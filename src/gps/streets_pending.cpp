@@ -4,5 +4,6 @@
 namespace kelm {
 
 void WriteStreetFiles() {}
+void StreetsMenu() {}
 
 }  // namespace kelm

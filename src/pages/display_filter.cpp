@@ -156,8 +156,5 @@ void ShowHookedStation(int index) {
   RedrawMap();
 }
 
-void MoveHookedStationToCursor() {
-  MoveHookedStation();
-}
 
 }  // namespace kelm

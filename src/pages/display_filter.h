@@ -23,9 +23,5 @@ void HookNearestStation();
 void StepHookedStation(int direction);
 // Shows station `index` hooked; unless LastCommandKey is "G", centres the map on it and redraws.
 void ShowHookedStation(int index);
-// The Insert move: the hooked station goes to the map cursor through the position editor (a
-// station other than the own one becomes an own object), is stored and due for sending, and is
-// un-hooked. Nothing without a hooked station.
-void MoveHookedStationToCursor();
 
 }  // namespace kelm

@@ -136,7 +136,7 @@ void PositionCommands() {
     G.view.CursorLat = p.lat;
     G.view.CursorLon = p.lon;
     G.rt.HookedIndex = i;
-    MoveHookedStationToCursor();
+    MoveHookedStation();
   } else if (IsHome(key)) {
     LimitRangeForSymbol(row.At(ColSymbol));
     G.rt.LastCommandKey = " ";

@@ -8,6 +8,7 @@
 #include "core/mainloop.h"
 #include "core/prompts.h"
 #include "core/state.h"
+#include "gps/streets.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "messaging/morse.h"

@@ -28,7 +28,4 @@ void RestartStatusBeacon(float periodSecs);
 // Makes the position report due now with a period of `periodSecs`.
 void RestartPositionBeacon(float periodSecs);
 
-// The street-atlas export settings (built with the street-atlas export).
-void StreetsMenu();
-
 }  // namespace kelm

@@ -184,6 +184,7 @@ TEST_F(Df, AuxUnitsGiveBearingHitsAndQuality) {
     G.set.AuxRefreshSecs = c.kind == -1 ? 1 : 10;
     G.dec.DfInput.clear();
     InstallAux()->Inject(c.input);
+    G.rt.WorkLine = G.dec.StationLine[0];  // as the main loop does
     ReadDfUnit(2, 0);
     EXPECT_EQ(std::string(G.rt.WorkLine.Mid(37, 1)), "\\") << c.input;
     EXPECT_EQ(std::string(G.rt.WorkLine.Mid(45, std::string_view(c.want).size())), c.want) << c.input;
@@ -192,6 +193,7 @@ TEST_F(Df, AuxUnitsGiveBearingHitsAndQuality) {
   // Nothing usable: the work row is the own row unchanged.
   InstallAux()->Inject("xyz");
   G.set.DfUnitKind = -1;
+  G.rt.WorkLine = G.dec.StationLine[0];
   ReadDfUnit(2, 0);
   EXPECT_EQ(G.rt.WorkLine, Own());
 }
@@ -215,6 +217,7 @@ TEST_F(Df, FloodingUnitIsDrained) {
     std::string flood;
     while (flood.size() < 5000) flood += kind == -1 ? "DDDDDDDDDDDDDDDDDDDD" : "%090\r";
     aux->Inject(flood);
+    G.rt.WorkLine = G.dec.StationLine[0];  // as the main loop does
     ReadDfUnit(2, 0);
     EXPECT_EQ(AuxBytesWaiting(), 0) << kind;
     EXPECT_LT(G.dec.DfInput.size(), 254u) << kind;

@@ -11,10 +11,7 @@ e2e_wait_for "Pos:" 20
 e2e_screen | grep -qF "Call sign" && e2e_fail "the demo run asked the new-user questions"
 pgrep -f "tncsim.*$st" >/dev/null || e2e_fail "no simulated TNC running"
 
-e2e_keys q
-e2e_wait_for "Quit with changes" 5
-e2e_keys Escape
-e2e_wait_exit 10
+e2e_quit
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
 sleep 0.5
 pgrep -f "tncsim.*$st" >/dev/null && e2e_fail "the simulated TNC outlived the station"

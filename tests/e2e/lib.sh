@@ -9,6 +9,7 @@
 #   e2e_screen                      print the screen (80 x 25)
 #   e2e_row N                       print row N (1-based)
 #   e2e_wait_exit [SECONDS]         wait until the program has ended; sets E2E_STATUS
+#   e2e_quit                        Q, then Esc at the quit question; waits for the end (E2E_STATUS)
 #   e2e_fail MESSAGE                print the screen and fail
 #   e2e_cells ROW COL LEN           print LEN characters of row ROW from column COL
 #   e2e_station DIR [PORT]          make a configured station directory; PORT (a device path or
@@ -128,4 +129,11 @@ e2e_stations() {
     echo "$call>KELMT3,WIDE2-1:!$lat/$lon-Test station $i home" >>"$file"
     echo "$call>KELMT3,WIDE2-1:>Status text of station $i" >>"$file"
   done
+}
+
+e2e_quit() {
+  e2e_keys q
+  e2e_wait_for "Quit with changes" 5
+  e2e_keys Escape
+  e2e_wait_exit 10
 }

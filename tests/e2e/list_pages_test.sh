@@ -90,9 +90,6 @@ e2e_keys t
 e2e_wait_gone "CMDS:" 5
 [ "$(e2e_cells 7 1 10)" = "KA0S01    " ] || e2e_fail "T again did not clear the mark: $(e2e_row 7)"
 
-e2e_keys q
-e2e_wait_for "Quit with changes" 5
-e2e_keys Escape
-e2e_wait_exit 10
+e2e_quit
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
 echo "1 passed, 0 failed"

@@ -68,9 +68,6 @@ e2e_keys y
 e2e_wait_gone "ALT(ft)" 5
 e2e_wait_for "DISPLAYS:" 5
 
-e2e_keys q
-e2e_wait_for "Quit with changes" 5
-e2e_keys Escape
-e2e_wait_exit 10
+e2e_quit
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
 echo "1 passed, 0 failed"

@@ -45,19 +45,13 @@ for _ in $(seq 50); do [ -s "$st/CFIG821.KEL" ] && break; sleep 0.1; done
 [ -s "$st/CFIG821.KEL" ] || e2e_fail "the configuration was not saved"
 grep -q "N0NEW-4" "$st/CFIG821.KEL" || e2e_fail "the saved configuration lacks the call"
 
-e2e_keys q
-e2e_wait_for "Quit with changes" 5
-e2e_keys Escape
-e2e_wait_exit 10
+e2e_quit
 
 # The second start reads the file: no questions, the same call on the TNC.
 e2e_start "'$E2E_BUILD/kelm' --dir '$st'"
 e2e_wait_for "MYA RELAY" 10
 e2e_screen | grep -qF "Radio CALLSIGN" && e2e_fail "the second start asked the new-user questions"
 e2e_wait_for "heard by N0NEW-4" 20
-e2e_keys q
-e2e_wait_for "Quit with changes" 5
-e2e_keys Escape
-e2e_wait_exit 10
+e2e_quit
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
 echo "1 passed, 0 failed"

@@ -16,10 +16,7 @@ row23=$(e2e_row 23)
 case "$row23" in *"|MYA RELAY"*) ;; *) e2e_fail "setup status line missing: $row23" ;; esac
 [ "$(e2e_tmux display -p -t e2e '#{alternate_on}')" = 1 ] || e2e_fail "the station should draw on the alternate screen"
 
-e2e_keys q
-e2e_wait_for "Quit with changes" 5
-e2e_keys Escape
-e2e_wait_exit 10
+e2e_quit
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
 cmp -s "$E2E_TMP/stty.before" "$E2E_TMP/stty.after" || e2e_fail "terminal modes not restored"
 [ "$(e2e_tmux display -p -t e2e '#{alternate_on}')" = 0 ] || e2e_fail "still on the alternate screen"

@@ -14,6 +14,7 @@
 #include "core/state.h"
 #include "decode/positions.h"
 #include "harness/harness.h"
+#include "map/map_fixture.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
 #include "platform/screen.h"
@@ -60,14 +61,7 @@ std::string TerminalPicture() {
   return out;
 }
 
-std::string Group(int x, int y) {
-  return {char(27 + x / 16), char(27 + y / 8), char(27 + 8 * (x % 16) + y % 8)};
-}
-std::string Line(int featureClass, const std::vector<std::pair<int, int>>& points) {
-  std::string s = std::to_string(featureClass) + ",";
-  for (const auto& [x, y] : points) s += Group(x, y);
-  return s + "\r\n";
-}
+using testing::Line;
 
 // 600 units a degree, origin 42N 102W, around a view of 40N 100W at range 64.
 std::string SceneMap() {
@@ -92,15 +86,8 @@ std::string Row(const std::string& call, float lat, float lon, const std::string
 TEST(MapScene, GoldenScreen) {
   testing::Station st;
   st.Start();
-  st.WriteFile("MAPLISTS\\MAPLIST.TST",
-               "40 test list\r\n100\r\n64\r\n0\r\n* BEGIN *\r\nSCENE.MAP,40,100,500\r\n");
-  st.WriteFile("MAPS\\SCENE.MAP", SceneMap());
-  G.set.MapListExt = "TST";
-  LoadMapList();
-  G.set.CenterLat = 40;
-  G.set.CenterLon = 100;
-  G.set.ViewRange = 64;
-  G.rt.ReferenceRange = 64;
+  testing::UseTestMap(st, "SCENE.MAP", SceneMap());
+  testing::SetCentre(40, 100, 64);
   G.set.LabelFormat = LabelCallsigns;
 
   auto& d = G.dec;

@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "harness/harness.h"
 #include "map/map_files.h"
+#include "map/map_fixture.h"
 #include "map/view.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
@@ -22,15 +23,7 @@ namespace {
 
 using testing::Station;
 
-// The three characters of a line-format point (x east, y south of the origin, map units).
-std::string Group(int x, int y) {
-  return {char(27 + x / 16), char(27 + y / 8), char(27 + 8 * (x % 16) + y % 8)};
-}
-std::string Line(int featureClass, const std::vector<std::pair<int, int>>& points) {
-  std::string s = std::to_string(featureClass) + ",";
-  for (const auto& [x, y] : points) s += Group(x, y);
-  return s + "\r\n";
-}
+using testing::Line;
 
 // A map of 600 units a degree with its origin at 42N 102W: a border along 40.5N, a road along
 // 100.5W, a railroad and a lake, and place names of several ranges around 40N 100W.
@@ -54,19 +47,10 @@ class RedrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
     st_.Start();
-    st_.WriteFile("MAPLISTS\\MAPLIST.TST",
-                  "40 test list\r\n100\r\n64\r\n0\r\n* BEGIN *\r\nTEST.MAP,40,100,500\r\n");
-    st_.WriteFile("MAPS\\TEST.MAP", TestMap());
-    G.set.MapListExt = "TST";
-    LoadMapList();
+    testing::UseTestMap(st_, "TEST.MAP", TestMap());
     View(40, 100, 64);
   }
-  static void View(float lat, float lon, float range) {
-    G.set.CenterLat = lat;
-    G.set.CenterLon = lon;
-    G.set.ViewRange = range;
-    G.rt.ReferenceRange = range;
-  }
+  static void View(float lat, float lon, float range) { testing::SetCentre(lat, lon, range); }
   bool Shows(const std::string& text) const { return st_.Dump().find(text) != std::string::npos; }
   static int Dots() {
     int n = 0;

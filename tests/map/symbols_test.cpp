@@ -15,6 +15,7 @@
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "harness/harness.h"
+#include "map/map_fixture.h"
 #include "map/redraw.h"
 #include "map/station_labels.h"
 #include "map/symbol_chart.h"
@@ -37,15 +38,7 @@ std::string Row(const std::string& call, float lat, float lon, const std::string
   return text::Pad(call, 9) + mark + kind + stamp + LatLonText(lat, lon, symbol[0]) + symbol[1] + report;
 }
 
-void SetView(float lat, float lon, float range) {
-  G.set.CenterLat = lat;
-  G.set.CenterLon = lon;
-  G.set.ViewRange = range;
-  G.rt.ReferenceRange = range;
-  G.view.CosCenterLat = std::cos(lat / 57.296f);
-  G.view.MapScale = 10000 / range;
-  G.view.LonAspect = 1.3714f * G.view.CosCenterLat;
-}
+using testing::SetView;
 
 int DotsIn(int firstRow, int lastRow, int firstCol, int lastCol) {
   int n = 0;
@@ -442,15 +435,8 @@ class StationPlotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     st_.Start();
-    st_.WriteFile("MAPLISTS\\MAPLIST.TST",
-                  "40 test list\r\n100\r\n64\r\n0\r\n* BEGIN *\r\nTEST.MAP,40,100,500\r\n");
-    st_.WriteFile("MAPS\\TEST.MAP", "42\r\n102\r\n600\r\n1\r\n2\r\n3\r\n4\r\nLineFormat\r\n-1\r\n");
-    G.set.MapListExt = "TST";
-    LoadMapList();
-    G.set.CenterLat = 40;
-    G.set.CenterLon = 100;
-    G.set.ViewRange = 64;
-    G.rt.ReferenceRange = 64;
+    testing::UseTestMap(st_, "TEST.MAP", "42\r\n102\r\n600\r\n1\r\n2\r\n3\r\n4\r\nLineFormat\r\n-1\r\n");
+    testing::SetCentre(40, 100, 64);
     G.set.LabelFormat = LabelCallsigns;
   }
   bool Shows(const std::string& s) const { return st_.Dump().find(s) != std::string::npos; }

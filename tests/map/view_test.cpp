@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/state.h"
+#include "map/map_fixture.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/virtual_backend.h"
@@ -16,6 +17,8 @@
 using namespace kelm;
 
 namespace {
+
+using kelm::testing::SetView;
 
 class ViewTest : public ::testing::Test {
  protected:
@@ -29,16 +32,6 @@ class ViewTest : public ::testing::Test {
   }
   void TearDown() override { platform::InstallPlatform(std::move(previous_)); }
 
-  // The view as a redraw leaves it: centre, range and the factors the line pass computes.
-  static void SetView(float lat, float lon, float range) {
-    G.set.CenterLat = lat;
-    G.set.CenterLon = lon;
-    G.set.ViewRange = range;
-    G.rt.ReferenceRange = range;
-    G.view.CosCenterLat = std::cos(lat / 57.296f);
-    G.view.MapScale = 10000 / range;
-    G.view.LonAspect = 1.3714f * G.view.CosCenterLat;
-  }
   static std::string Row(int r) { return platform::Screen().Row(r); }
   static std::string Read(int r, int c, int n) { return platform::Screen().Read(r, c, n); }
 
