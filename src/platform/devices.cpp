@@ -2,9 +2,6 @@
 // device, termios set-up and modem lines, TCP connections.
 #include "platform/devices.h"
 
-#include <algorithm>
-#include <array>
-
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -17,17 +14,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <utility>
-
 
 namespace kelm::platform {
 
 namespace {
 
 constexpr int ErrDeviceTimeout = 24, ErrDeviceFault = 25, ErrDeviceIo = 57;
-constexpr int WriteStallMs = 2000;     // a write that makes no progress this long is a timeout
-constexpr int ConnectWaitMs = 3000;    // how long the first TCP connection is waited for
+constexpr int WriteStallMs = 2000;   // a write that makes no progress this long is a timeout
+constexpr int ConnectWaitMs = 3000;  // how long the first TCP connection is waited for
 
 struct SpeedEntry {
   int baud;
@@ -164,7 +162,9 @@ std::string ByteDevice::Read(int max) {
   return out;
 }
 
-long ByteDevice::WriteSome(const char* data, size_t size) { return ::write(fd_.Get(), data, size); }
+long ByteDevice::WriteSome(const char* data, size_t size) {
+  return ::write(fd_.Get(), data, size);
+}
 
 int ByteDevice::Write(std::string_view bytes) {
   size_t done = 0;
@@ -203,13 +203,19 @@ bool ByteDevice::Reopen() {
   return bool(fd_);
 }
 
-void ByteDevice::Lost() { fd_.Reset(); }
+void ByteDevice::Lost() {
+  fd_.Reset();
+}
 
-bool ByteDevice::TakeOverflow() { return std::exchange(overflow_, false); }
+bool ByteDevice::TakeOverflow() {
+  return std::exchange(overflow_, false);
+}
 
 // ---- TtyDevice ----------------------------------------------------------------------------------
 
-TtyDevice::TtyDevice(std::string path, int baud) : path_(std::move(path)), baud_(baud) { OpenNow(); }
+TtyDevice::TtyDevice(std::string path, int baud) : path_(std::move(path)), baud_(baud) {
+  OpenNow();
+}
 
 OwnedFd TtyDevice::OpenFd() {
   OwnedFd fd(::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
@@ -288,7 +294,9 @@ bool TcpDevice::Reopen() {
   return bool(fd_);
 }
 
-long TcpDevice::WriteSome(const char* data, size_t size) { return ::send(fd_.Get(), data, size, MSG_NOSIGNAL); }
+long TcpDevice::WriteSome(const char* data, size_t size) {
+  return ::send(fd_.Get(), data, size, MSG_NOSIGNAL);
+}
 
 std::string TcpDevice::Describe() const {
   return "tcp:" + host_ + ":" + port_ + (fd_ ? "" : " (not connected)");

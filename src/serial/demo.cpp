@@ -12,8 +12,8 @@ namespace kelm {
 
 namespace {
 
-constexpr double PortNameWaitSecs = 5;       // how long the simulator may take to name its port
-constexpr const char* DemoRate = "0.5";      // monitor lines per second
+constexpr double PortNameWaitSecs = 5;            // how long the simulator may take to name its port
+constexpr const char* DemoRate = "0.5";           // monitor lines per second
 constexpr const char* DemoDigipeater = "KD0RLY";  // the demo traffic's digipeater, heard repeating us
 
 platform::ChildProcess gDemo;
@@ -48,6 +48,8 @@ bool StartDemoTnc(std::string& portNameOut) {
   return true;
 }
 
-void StopDemoTnc() { gDemo.Stop(); }
+void StopDemoTnc() {
+  gDemo.Stop();
+}
 
 }  // namespace kelm

@@ -2,10 +2,10 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "platform/files.h"
 
@@ -46,7 +46,7 @@ TEST(ChildProcess, ReadsItsOutputLineByLineAndStops) {
   EXPECT_EQ(child.ReadLine(5), "first");
   EXPECT_EQ(child.ReadLine(5), "second");
   EXPECT_EQ(child.ReadLine(0.05), "");  // nothing more within the wait
-  child.Stop();                          // does not wait out the sleep
+  child.Stop();                         // does not wait out the sleep
   EXPECT_FALSE(child.Running());
 
   ChildProcess missing;
