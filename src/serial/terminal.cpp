@@ -75,6 +75,7 @@ void TerminalSetup(std::string_view message) {
     SendCommand("K");
   }
   ShowPromptLine(SuspendedPrompt);
+  Scr().Locate(3, 1);  // the device's text begins below the message
 }
 
 void TncTerminal(std::string_view target, std::string_view message) {
@@ -84,20 +85,17 @@ void TncTerminal(std::string_view target, std::string_view message) {
   SetHybridSide(gpsSide);
 
   const std::string_view head = text::LeftView(message, 8);
-  bool setUp = false;
+  // After a setup the message stays readable: the device's text begins below it (row 3).
   if (head == "*** CONN") {
     PlayMorse("QRV");
     TerminalSetup(message);
-    setUp = true;
   } else if (head == "Entering") {
     TerminalSetup(message);
-    setUp = true;
   } else {
     ClearScreen();
     ShowPromptLine(SuspendedPrompt);
+    Scr().Locate(1, 1);
   }
-  // The message stays readable: the device's text begins below it (row 3) after a setup.
-  if (!setUp) Scr().Locate(1, 1);
   TeletypeReset();
   TncPace(0.01);
   // What the TNC answered to the setup commands, and anything the connected station already
