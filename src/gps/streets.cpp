@@ -117,15 +117,18 @@ void WriteStreetFiles() {
   }
 }
 
+std::string StreetsMenuText() {
+  const auto& s = G.set;
+  return "STREETS SETTINGS:  #, Arrows" + OnText(s.StreetArrowsOn) + ", Color" + OnText(s.StreetColorOn) +
+         ", Speed" + OnText(s.StreetSpeedOn) + ", Mobiles" + OnText(s.StreetMobilesOn) + ", Output" +
+         OnText(s.StreetOutputOn) + ", Text" + OnText(s.StreetTextOn);
+}
+
 void StreetsMenu() {
   auto& s = G.set;
   s.StreetColorOn = !s.StreetMobilesOn;  // the two labels exclude each other
-  const std::string menu = "STREETS SETTINGS:  #, Arrows" + OnText(s.StreetArrowsOn) + ", Color" +
-                           OnText(s.StreetColorOn) + ", Speed" + OnText(s.StreetSpeedOn) + ", Mobiles" +
-                           OnText(s.StreetMobilesOn) + ", Output" + OnText(s.StreetOutputOn) + ", Text" +
-                           OnText(s.StreetTextOn);
   std::string key;
-  AskKey(key, menu);
+  AskKey(key, StreetsMenuText());
   if (key == "#") {
     std::string number;
     AskKey(number, "Number of Networked Stations");

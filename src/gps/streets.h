@@ -21,5 +21,7 @@ void WriteStreetFiles();
 bool StreetExportLine(int index, std::string& line);
 // The street-atlas export settings.
 void StreetsMenu();
+// The settings menu's text: each item, with "-ON" after the switches that are on.
+std::string StreetsMenuText();
 
 }  // namespace kelm
