@@ -89,6 +89,7 @@ struct MapState {
   bool BordersMode = false;   // the map-list borders are shown (the map menu sets it)
   bool OverlapsMode = false;  // with BordersMode: the map-list borders in their highlighted form
   int PlotRequest = 0;        // a DF or power-height-gain plot the map menu asked the next redraw for, 0 none
+  std::string LastOverlayName;  // the overlay file last named through "Other" (POS directory)
 
   // ---- The civil-air-patrol chart table (read once, by the grid overlay)
   std::array<text::FixedText<CapChartWidth>, CapChartCount> CapCharts;  // name, north, west, columns, rows
