@@ -42,15 +42,43 @@ void SetHybridSide(bool gps) {
   HspSwitch(gps);
 }
 
-// Shows what waits on the TNC port. A chunk that is a lone "\" (a TNC's echo of a deleted
-// character) is shown only right after a Backspace.
-void ShowTncInput(bool echoBackslash) {
+constexpr size_t HeardKeepLimit = 64 * 1024;  // bytes of terminal input kept for the decoder
+
+// Shows what waits on the TNC port and keeps a copy in `heard`. A chunk that is a lone "\" (a
+// TNC's echo of a deleted character) is shown only right after a Backspace.
+void ShowTncInput(bool echoBackslash, std::string& heard) {
   while (TncBytesWaiting() > 0) {
     const std::string chunk = TncReadAll();
     if (chunk.empty()) break;
+    heard += chunk;
+    if (heard.size() > HeardKeepLimit) heard.erase(0, heard.size() - HeardKeepLimit);
     if (chunk == "\\" && !echoBackslash) continue;
     TeletypePrint(chunk, TerminalArea());
   }
+}
+
+// A monitor line «FROM>TO,PATH:payload»; connection reports ("*** ...") are not.
+bool LooksLikeMonitorLine(std::string_view line) {
+  const int gt = text::InStr(line, ">"), colon = text::InStr(line, ":");
+  return gt > 1 && colon > gt && !text::StartsWith(line, "*** ");
+}
+
+// Hands the monitor lines the terminal showed back to the receive path, ahead of anything read
+// later: packets heard while the operator talked to the TNC in converse mode are decoded after
+// the terminal closes instead of being lost to the station. The TNC's answers, typed echoes and
+// connection reports stay on the terminal screen only.
+void ReturnHeardLines(std::string_view heard) {
+  std::string back;
+  size_t start = 0;
+  for (size_t i = 0; i < heard.size(); ++i) {
+    if (heard[i] != '\r' && heard[i] != '\n') continue;
+    const std::string_view line = heard.substr(start, i - start);
+    if (LooksLikeMonitorLine(line)) back.append(line).push_back('\r');
+    start = i + 1;
+  }
+  const std::string_view partial = heard.substr(start);
+  if (text::InStr(partial, ">") > 1 && !text::StartsWith(partial, "*** ")) back.append(partial);
+  G.ser.TncRxBuffer.insert(0, back);
 }
 
 // A text from a device or from the air as the screen may show it.
@@ -100,14 +128,15 @@ void TncTerminal(std::string_view target, std::string_view message) {
   TncPace(0.01);
   // What the TNC answered to the setup commands, and anything the connected station already
   // sent, is shown rather than thrown away.
-  ShowTncInput(false);
+  std::string heard;
+  ShowTncInput(false, heard);
 
   const double idleLimit = 120 + 120 * double(G.rt.BandFactor);
   double lastKeyTime = platform::EpochNow();
   bool skipRestore = false, echoBackslash = false;
   G.rt.KeyText.clear();
   for (;;) {
-    ShowTncInput(echoBackslash);
+    ShowTncInput(echoBackslash, heard);
     const std::string key = InKey();
     const double now = platform::EpochNow();
     if (key.empty()) {
@@ -142,6 +171,7 @@ void TncTerminal(std::string_view target, std::string_view message) {
     SendCommand("CONV");
   }
   if (target == "G") SetHybridSide(false);
+  ReturnHeardLines(heard);
   ShowPromptLine("");
   // Left without the closing commands: the TNC may still hold a connection and echo.
   if (skipRestore) ShowMessage(StillConnected);

@@ -120,6 +120,21 @@ TEST_F(Terminal, AnIncomingConnectionOpensItSendsKAndClosesWhenNobodyAnswers) {
   EXPECT_EQ(Trimmed(1), "*** CONNECTED to N0XYZ") << "the screen stays as the terminal left it";
 }
 
+TEST_F(Terminal, PacketsShownInTheTerminalAreDecodedAfterwardsAndNothingElseIs) {
+  fake->Script(st.Epoch() + 1,
+               "K\r\n*** CONNECTED to N0XYZ\r\nN0ABC>KELMT3,WIDE:!3900.00N/07700.00W-Seen in the terminal\r\n"
+               "MYCALL was NOCALL\r\nN0DEF>KELMT3:!3901.00N/07701.00W-Half a li");
+  fake->Script(st.Epoch() + 3, "ne\r");
+  st.Key(AltX, 2);
+  TncTerminal("T", "Entering CMD: mode...");
+  EXPECT_NE(st.Dump().find("Seen in the terminal"), std::string::npos) << "shown while the terminal ran";
+  fake->ClearWrites();
+  st.RunFor(5);
+  EXPECT_GE(FindStation("N0ABC    "), 0);
+  EXPECT_GE(FindStation("N0DEF    "), 0) << "a line that ended after the terminal closed";
+  EXPECT_EQ(fake->Written().find("FLOW on"), std::string::npos) << "the old connection report opens no terminal";
+}
+
 TEST_F(Terminal, NoTncPortMeansNoTerminal) {
   G.set.TncPortOn = false;
   TncTerminal("T", "Entering CMD: mode...");
