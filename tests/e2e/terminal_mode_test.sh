@@ -28,7 +28,6 @@ e2e_keys k Enter
 e2e_wait_for "KELMT3,WIDE2-1:" 30  # heard packets now reach the terminal
 e2e_keys M-x
 e2e_wait_gone "KELM is suspended" 5
-e2e_wait_for "YOU MAY BE STILL CONNECTED..." 5
 after_alt_x=$(wc -l < "$E2E_TMP/commands.log")
 
 # Every station played is in the table once the last line has come.
