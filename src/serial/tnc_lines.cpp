@@ -70,7 +70,7 @@ void ReceiveFromTnc() {
   std::string& line = G.rt.RxLine;
   line = TncReadLine(1);
   G.rt.LastTncLineTime = float(platform::SecondsSinceMidnight());
-  line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+  CleanReceivedLine(line);
 
   if (G.set.GpsPortMode != 0 && text::Left(G.rt.DisplayMode, 4) == "SATS") {
     SatelliteDisplay(1, line);
