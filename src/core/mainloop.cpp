@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/display_mode.h"
 #include "core/errors.h"
 #include "core/keyboard.h"
 #include "core/settings_by_name.h"
@@ -83,7 +84,7 @@ void GpsStep() {
     G.rt.KeyText += AuxReadAll();
     if (SecondsSince(G.rt.AuxLastTime) > G.set.AuxRefreshSecs) {
       NmeaWait();
-    } else if (text::StartsWith(G.rt.DisplayMode, "SATS")) {
+    } else if (OnSatellitePage()) {
       SatelliteDisplay(2, G.rt.KeyText);
       G.rt.KeyText.clear();
     }
@@ -261,7 +262,7 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   if (G.set.GpsOn || G.set.GpsPortMode != 0) {
     ShowPositionList();
     G.rt.RedrawPending = true;
-  } else if (G.rt.DisplayMode != "READ") {
+  } else if (!OnMessagePage()) {
     RedrawMap();
   }
   G.rt.HookedIndex = -1;

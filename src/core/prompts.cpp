@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/display_mode.h"
 #include "core/state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -152,7 +153,7 @@ void PrintAtVirtual(std::string_view text, float x, float y) {
 }
 
 void EchoPacketLine(std::string_view text, int column) {
-  if (std::string_view(G.rt.DisplayMode) == "VIEW" || G.rt.HookedIndex >= 0 || G.rt.Replaying ||
+  if (DisplayModeIs("VIEW") || G.rt.HookedIndex >= 0 || G.rt.Replaying ||
       G.rt.ScreenDozing)
     return;
   // Called for every received line: no allocation on this path.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/display_mode.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "map/map_cursor.h"
@@ -26,16 +27,11 @@ platform::ScreenModel& Scr() {
   return platform::Screen();
 }
 
-bool OnMapPage() {
-  return text::StartsWith(G.rt.DisplayMode, " MP");
-}
-
 // The list pages whose paging and line selection the zoom keys drive.
 bool OnListPage() {
-  const std::string& m = G.rt.DisplayMode;
-  if (text::StartsWith(m, "POS-J")) return false;
-  return text::StartsWith(m, "LS") || text::StartsWith(m, "HE") || text::StartsWith(m, "PO") ||
-         text::StartsWith(m, "ALL");
+  if (DisplayModeStartsWith("POS-J")) return false;
+  return DisplayModeStartsWith("LS") || DisplayModeStartsWith("HE") || DisplayModeStartsWith("PO") ||
+         DisplayModeStartsWith("ALL");
 }
 
 // The key that shows the list page again: the third character of the page mode for the heard and

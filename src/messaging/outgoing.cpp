@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "core/display_mode.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "decode/status_lines.h"
@@ -203,7 +204,7 @@ void MessageStep(std::string_view selector) {
 
 bool EraseOutgoing(bool automatic) {
   auto& m = G.msg;
-  if (G.set.LockOn || (!automatic && G.rt.DisplayMode != "READ")) return false;
+  if (G.set.LockOn || (!automatic && !OnMessagePage())) return false;
   bool removed = false;
   for (int i = 1; i <= m.OutgoingCount; ++i) {
     const std::string& line = m.OutgoingLines[size_t(i)];
@@ -243,7 +244,7 @@ void DeleteOutgoing(int n) {
   m.OutgoingLines[size_t(m.OutgoingCount)].clear();
   --m.OutgoingCount;
   G.tx.OutgoingLines = m.OutgoingCount;
-  if (G.rt.DisplayMode == "READ") platform::Screen().PrintAt(oldTop, 1, text::Space(80));
+  if (OnMessagePage()) platform::Screen().PrintAt(oldTop, 1, text::Space(80));
 }
 
 void ShowMessagePage() {
@@ -251,7 +252,7 @@ void ShowMessagePage() {
   auto& scr = platform::Screen();
   const int top = MessagePageTopRow();
   // Rows the block covered when it was drawn higher up are blanked.
-  if (G.rt.DisplayMode == "READ" && m.PageTopRow > 0)
+  if (OnMessagePage() && m.PageTopRow > 0)
     for (int r = m.PageTopRow; r < top; ++r) scr.PrintAt(r, 1, text::Space(80));
   int row = top;
   for (int i = 1; i <= m.OutgoingCount; ++i)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/display_mode.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "decode/positions.h"
@@ -29,9 +30,6 @@ platform::ScreenModel& Scr() {
 }
 int R() {
   return G.scr.ScreenRows;
-}
-bool ModeIs(std::string_view prefix) {
-  return text::StartsWith(G.rt.DisplayMode, prefix);
 }
 int StationTop() {
   return std::clamp(G.dec.StationTop, 0, MaxStationTop);
@@ -215,7 +213,7 @@ void FindCommand() {
     NotFound(text);
     return;
   }
-  if (ModeIs(" MP")) {
+  if (OnMapPage()) {
     if (st >= 0) {
       ShowHookedStation(st);
     } else {
@@ -226,10 +224,10 @@ void FindCommand() {
     return;
   }
   const int size = PageSize();
-  if (st >= 0 && (ModeIs("PO") || sk < 0)) {
+  if (st >= 0 && (DisplayModeStartsWith("PO") || sk < 0)) {
     G.dec.CurStation = st;
     const int top = st / size * size;
-    if (ModeIs("POH")) {
+    if (DisplayModeStartsWith("POH")) {
       G.pages.HeardListTop = top;
       ShowHeardPage();
     } else {

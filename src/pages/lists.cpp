@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/display_mode.h"
 #include "core/errors.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -45,10 +46,6 @@ int R() {
 }
 float CellH() {
   return G.scr.CellHeight > 0 ? G.scr.CellHeight : 8;
-}
-
-bool ModeIs(std::string_view prefix) {
-  return text::StartsWith(G.rt.DisplayMode, prefix);
 }
 
 // The highest row a page body may use (the rows below belong to the status and prompt lines).
@@ -200,11 +197,11 @@ void PageWindow(int& top, int count, int& last) {
 
 void PageList(int direction) {
   int* top = &P().PosListTop;
-  if (ModeIs("LS"))
+  if (DisplayModeStartsWith("LS"))
     top = &P().StatusListTop;
-  else if (ModeIs("POH"))
+  else if (DisplayModeStartsWith("POH"))
     top = &P().HeardListTop;
-  else if (ModeIs("ALL"))
+  else if (DisplayModeStartsWith("ALL"))
     top = &P().ChronoListTop;
   *top += direction * PageSize();
 }
@@ -213,8 +210,8 @@ void PageList(int direction) {
 // The list cursor
 
 bool ListCursorPage() {
-  if (ModeIs("POS-J")) return false;
-  return ModeIs("LS") || ModeIs("HE") || ModeIs("PO");
+  if (DisplayModeStartsWith("POS-J")) return false;
+  return DisplayModeStartsWith("LS") || DisplayModeStartsWith("HE") || DisplayModeStartsWith("PO");
 }
 
 int ListCursorRow() {
@@ -329,7 +326,7 @@ void ShowJustPage(std::string_view key, std::string_view outputTarget) {
 
 void RedrawPositionsPageInPlace() {
   const float y = P().ListCursorY;
-  if (ModeIs("POH"))
+  if (DisplayModeStartsWith("POH"))
     ShowHeardPage();
   else
     ShowPositionsPage("");
@@ -346,13 +343,13 @@ void RedrawStatusPageInPlace() {
 // Refreshes after a changed station or status line
 
 void PrintPositionsLine(int index) {
-  if (!ModeIs("POS") || index < 0 || index > StationTop() || P().RowsAreStatus) return;
+  if (!OnPositionsPage() || index < 0 || index > StationTop() || P().RowsAreStatus) return;
   for (int row = FirstBodyRow; row <= LastBodyRow(); ++row)
     if (P().RowEntry[size_t(row)] == index) PageLine(row, G.dec.StationLine[size_t(index)].View());
 }
 
 void RefreshStatusPage() {
-  if (!ModeIs("LS")) return;
+  if (!DisplayModeStartsWith("LS")) return;
   StatusBody();
 }
 
@@ -366,7 +363,7 @@ void ShowStationInfo(int index) {
   const bool noPosition = row.Mid(ColPosition, 18) == NoPosition || (p.lat == 0 && p.lon == 0);
   G.view.CursorLat = noPosition ? G.set.CenterLat : p.lat;
   G.view.CursorLon = noPosition ? G.set.CenterLon : p.lon;
-  const bool onMap = ModeIs(" MP");
+  const bool onMap = OnMapPage();
   if (onMap) ShowCursor();
   const bool hooked = index == G.rt.HookedIndex;
   Scr().PrintAt(R() - 3, 1,
@@ -412,9 +409,9 @@ void OrderLists() {
 void RefreshListLine(int station, std::string_view tag) {
   const auto& d = G.dec;
   if (station < 0 || station > d.StationTop) return;
-  if (std::string_view(G.rt.DisplayMode).starts_with("POS")) {
+  if (OnPositionsPage()) {
     PrintPositionsLine(station);
-  } else if (!std::string_view(G.rt.DisplayMode).starts_with("VIEW")) {
+  } else if (!OnStationView()) {
     ShowWarning(std::string(tag) + ":" + std::string(d.StationLine[size_t(station)].Trimmed()));
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/display_mode.h"
 #include "core/errors.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -130,7 +131,7 @@ void ShowViewPage(int start) {
 }
 
 bool JustMenu() {
-  if (text::StartsWith(G.rt.DisplayMode, "POD")) {
+  if (DisplayModeStartsWith("POD")) {
     std::string search;
     float unused = 0;
     AskLine(search, unused, "Enter Search String");
@@ -157,7 +158,7 @@ bool JustMenu() {
   if (key != G.view.DisplayKey) G.pages.JustListTop = 0;  // a new selection lists from the start
   G.view.DisplayKey = key;
   G.view.FilterBannerOn = true;
-  if (G.pages.OutputTarget != "O" || text::StartsWith(G.rt.DisplayMode, "POS")) {
+  if (G.pages.OutputTarget != "O" || OnPositionsPage()) {
     ShowJustPage(key, G.pages.OutputTarget);
     return false;
   }
