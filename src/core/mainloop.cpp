@@ -228,7 +228,7 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   G.diag.LastErrorCode = 0;
   LoadConfig();
   if (G.diag.LastErrorCode != 0) {
-    const bool missing = G.diag.LastErrorCode == 53;
+    const bool missing = G.diag.LastErrorCode == platform::ErrFileNotFound;
     G.diag.LastErrorCode = 0;
     if (missing && options.demo)
       DemoStationSetup();

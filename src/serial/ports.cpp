@@ -17,7 +17,8 @@ namespace kelm {
 
 namespace {
 
-constexpr int ErrDeviceFault = 25, ErrBufferOverflow = 69;
+using platform::ErrBufferOverflow;
+using platform::ErrDeviceFault;
 
 // The port's channel when its device is there. A device that went away is reported once (device
 // fault) and tried again every ReopenSeconds; nullptr meanwhile.
