@@ -25,12 +25,6 @@ namespace kelm {
 
 namespace {
 
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
-int R() {
-  return G.scr.ScreenRows;
-}
 int StationTop() {
   return std::clamp(G.dec.StationTop, 0, MaxStationTop);
 }
@@ -80,7 +74,7 @@ void RemoveStatusEntry(int k) {
 // Shows the found line of a list page with the cursor on it, then that page's commands.
 void OpenFoundLine(int index, int top) {
   int line = index - top + 5;
-  if (line < 4 || line > R() - 2) line = 4;
+  if (line < 4 || line > G.scr.ScreenRows - 2) line = 4;
   SetListCursorLine(line);
 }
 
@@ -104,7 +98,7 @@ void FindGridSquare(const std::string& square) {
   if (G.set.ViewRange > 512) G.set.ViewRange = 512;
   RedrawMap();
   const int close = text::InStr(square, "]");
-  Scr().PrintAt(4, 2, "GS " + text::Mid(square, 2, close > 2 ? close - 2 : 6));
+  platform::Screen().PrintAt(4, 2, "GS " + text::Mid(square, 2, close > 2 ? close - 2 : 6));
 }
 
 }  // namespace
@@ -218,8 +212,9 @@ void FindCommand() {
       ShowHookedStation(st);
     } else {
       const StationRow& none = d.StatusLines[size_t(sk)];
-      Scr().PrintAt(R() - 3, 1, " CALL:  " + std::string(none.Mid(1, 9)) + text::Space(24));
-      Scr().PrintAt(R() - 2, 1, text::Pad(" " + std::string(none.Mid(18)), 80));
+      platform::Screen().PrintAt(G.scr.ScreenRows - 3, 1,
+                                 " CALL:  " + std::string(none.Mid(1, 9)) + text::Space(24));
+      platform::Screen().PrintAt(G.scr.ScreenRows - 2, 1, text::Pad(" " + std::string(none.Mid(18)), 80));
     }
     return;
   }
