@@ -104,6 +104,14 @@ void AskLine(std::string& answer, float& number, std::string_view prompt) {
   AskLine(answer, number, p);
 }
 
+std::string AskNumber(std::string_view prompt, float& value) {
+  std::string answer;
+  float number = value;
+  AskLine(answer, number, prompt);
+  if (!answer.empty() && std::isfinite(number)) value = number;
+  return answer;
+}
+
 void AskKey(std::string& keyOut, std::string_view menuText) {
   const std::string menu =
       menuText == "H" ? std::string("Hit any key to continue...") : std::string(menuText);

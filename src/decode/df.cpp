@@ -36,10 +36,8 @@ int Digit(double v) {
 }
 
 // Asks one number; true when something was typed (`value` then holds it).
-bool AskNumber(std::string_view prompt, float& value) {
-  std::string answer;
-  AskLine(answer, value, prompt);
-  return !answer.empty();
+bool Answered(std::string_view prompt, float& value) {
+  return !AskNumber(prompt, value).empty();
 }
 
 // The sums of the unit vectors of the bearing samples.
@@ -122,18 +120,18 @@ void EnterPhg(PhgMode mode, StationRow& row) {
   int first;
   if (mode == PhgMode::Phg) {
     n = 10;
-    first = AskNumber("XMIT power in watts [10]", n) ? PowerDigit(n) : 3;
+    first = Answered("XMIT power in watts [10]", n) ? PowerDigit(n) : 3;
   } else {
-    AskNumber("Signal strength 0-9 (0 means not heard)", n);
+    Answered("Signal strength 0-9 (0 means not heard)", n);
     first = std::isfinite(n) ? std::clamp(int(std::trunc(std::clamp(n, -1.0f, 9.0f))), 0, 9) : 0;
   }
   n = 20;
-  const int h = AskNumber("Height-Above-Average-Terrain in feet [20]", n) ? HeightDigit(n) : 1;
+  const int h = Answered("Height-Above-Average-Terrain in feet [20]", n) ? HeightDigit(n) : 1;
   n = 3;
-  const int g = AskNumber("Antenna GAIN in dB [3]", n) ? GainDigit(n) : 3;
+  const int g = Answered("Antenna GAIN in dB [3]", n) ? GainDigit(n) : 3;
   n = 0;
   const int d =
-      AskNumber("Direction of your best horizon (0=omni, 360=north, etc)", n) ? DirectivityDigit(n) : 0;
+      Answered("Direction of your best horizon (0=omni, 360=north, etc)", n) ? DirectivityDigit(n) : 0;
   WritePhg(mode, first, h, g, d, row);
 }
 
