@@ -97,7 +97,7 @@ void AfterRowCommitted(const CommittedRow& c) {
   if (OnPositionsPage()) PrintPositionsLine(cur);
   if (G.set.StreetOutputOn) {
     WriteStreetFiles();
-    G.rt.AuxLastTime = float(platform::SecondsSinceMidnight());
+    G.rt.AuxLastTime = Now();
   }
   if (G.set.OutGgaOn && G.set.OutNewGga && cur > 0) OutputOwnPosition(cur);
 }

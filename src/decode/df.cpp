@@ -26,10 +26,6 @@ constexpr int FloodCount = 254;   // this many bytes waiting: the unit is floodi
 constexpr int FloodBlock = 80;    // bytes dropped at a time while it floods
 constexpr int MaxDfLines = 1000;  // lines of one reading at most (the 2 s bound is the other)
 
-float NowSeconds() {
-  return float(platform::SecondsSinceMidnight());
-}
-
 int Digit(double v) {
   if (!std::isfinite(v)) return 0;
   return int(std::clamp(std::floor(v), 0.0, 9.0));
@@ -158,7 +154,7 @@ void EnterDfReport(StationRow& row) {
   ext += quality;
   ext += "/DFreport";
   row.SetMid(45, text::Pad(ext, 80 - 45 + 1));
-  const float now = NowSeconds();
+  const float now = Now();
   G.dec.BeamHeadingTime = now > 0 ? now : 0.01f;  // 0 means no beam heading
   SetNextPositionDue(now);
 }
@@ -197,7 +193,7 @@ void ReadDfUnit(int mode, float elapsedSeconds) {
     turn = samples.s > 0 ? 1.5707963 : -1.5707963;
   const double bearing = std::floor((samples.c > 0 ? 90 : 270) - turn * 57.3 + 0.5);
   DfBearing(float(bearing), hits, char('0' + quality), doppler ? "/DSInc DF" : "/VECTR DF", G.rt.WorkLine);
-  if (elapsedSeconds > G.set.AuxTransmitSecs) SetNextPositionDue(NowSeconds());
+  if (elapsedSeconds > G.set.AuxTransmitSecs) SetNextPositionDue(Now());
 }
 
 void AddFadePoint(std::string_view positionText, std::string& row) {

@@ -35,12 +35,6 @@ namespace {
 
 constexpr int MaxServed = 20;  // addressees served in one message step
 
-float Clock() {
-  return float(platform::SecondsSinceMidnight());
-}
-int Rows() {
-  return G.scr.ScreenRows;
-}
 bool Acknowledged(const std::string& line) {
   return UCase(Mid(line, 13, 6)) == "*ACK* ";
 }
@@ -95,7 +89,7 @@ std::string AskText(std::string_view prompt) {
 }  // namespace
 
 int MessagePageTopRow() {
-  return std::max(1, Rows() - 2 - G.msg.IncomingCount - G.msg.OutgoingCount);
+  return std::max(1, G.scr.ScreenRows - 2 - G.msg.IncomingCount - G.msg.OutgoingCount);
 }
 
 void ComposeMessage(std::string_view command) {
@@ -157,7 +151,7 @@ void NumberAndStore(std::string line, std::string_view numberPrefix) {
   if (int(line.size()) - 13 < 20) line += "    ";
   line += "{" + std::string(numberPrefix) + text::NumBare(m.MessageNumber);
   const size_t i = size_t(m.OutgoingCount);
-  m.OutgoingDue[i] = Clock() - 1;
+  m.OutgoingDue[i] = Now() - 1;
   m.OutgoingPeriod[i] = 8;
   AppendChrono(">" + Mid(line, 4, 9) + TimeStampLocal() + Mid(line, 13));
   m.OutgoingLines[i] = line;
@@ -169,7 +163,7 @@ void MessageStep(std::string_view selector) {
   auto& tx = G.tx;
   const bool forced = tx.XmtNow == "X";
   if (!forced && !G.set.TransmitOn) return;
-  const float now = Clock();
+  const float now = Now();
   tx.NextMessageDue = now + G.set.MaxBeaconSecs;
   tx.MessagesPending = false;
   tx.OutgoingLines = m.OutgoingCount;
@@ -268,7 +262,7 @@ void ShowMessagePage() {
 void ShowMessageCountdowns() {
   auto& m = G.msg;
   const int top = MessagePageTopRow();
-  const float now = Clock();
+  const float now = Now();
   for (int i = 1; i <= m.OutgoingCount; ++i)
     platform::Screen().PrintAt(top + i - 1, 79, CountdownField(m.OutgoingDue[size_t(i)] - now));
 }

@@ -178,7 +178,7 @@ void AckReceived(std::string_view sender, std::string_view number) {
     PlayMorse("R");
     for (int j = i + 1; j <= m.OutgoingCount; ++j) {
       if (Mid(m.OutgoingLines[size_t(j)], 4, 9) != to) continue;
-      m.OutgoingDue[size_t(j)] = float(platform::SecondsSinceMidnight()) - 1;
+      m.OutgoingDue[size_t(j)] = Now() - 1;
       m.OutgoingPeriod[size_t(j)] = 8;
       break;
     }

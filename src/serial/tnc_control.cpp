@@ -153,7 +153,7 @@ void InitTnc(int mode) {
   SendCommand("conv");
 
   ShowStatus(" ");
-  G.ser.LastTransmitTime = float(platform::SecondsSinceMidnight() - 3.5);
+  G.ser.LastTransmitTime = Now() - 3.5f;
   ShowMenuLine(false);
 }
 
@@ -194,7 +194,7 @@ void TransmitPacket(int mode, std::string_view packetText) {
     TncPace(0.05);
     TncWrite(G.set.HfMode ? portCode : "|A");
   }
-  G.ser.LastTransmitTime = float(platform::SecondsSinceMidnight());
+  G.ser.LastTransmitTime = Now();
 }
 
 void RestoreTnc(std::string_view key) {

@@ -70,7 +70,7 @@ void ReceiveFromTnc() {
 
   std::string& line = G.rt.RxLine;
   line = TncReadLine(1);
-  G.rt.LastTncLineTime = float(platform::SecondsSinceMidnight());
+  G.rt.LastTncLineTime = Now();
   line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
 
   if (G.set.GpsPortMode != 0 && OnSatellitePage()) {
