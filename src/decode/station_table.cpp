@@ -255,7 +255,7 @@ void KillOwnObject(int index) {
   if (index < 1 || index > Top() || index >= SendRowCount) return;
   d.StationLine[size_t(index)].Set(ColKind, '_');
   d.StationSendStep[size_t(index)] = 8;
-  d.StationSendTime[size_t(index)] = float(platform::SecondsSinceMidnight());
+  d.StationSendTime[size_t(index)] = Now();
 }
 
 bool CommitStationRow(int index, const StationRow& update) {
