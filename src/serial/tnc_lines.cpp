@@ -71,7 +71,7 @@ void ReceiveFromTnc() {
   std::string& line = G.rt.RxLine;
   line = TncReadLine(1);
   G.rt.LastTncLineTime = Now();
-  line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+  CleanReceivedLine(line);
 
   if (G.set.GpsPortMode != 0 && OnSatellitePage()) {
     SatelliteDisplay(1, line);
