@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "core/state.h"
+#include "map/view.h"
 #include "platform/screen.h"
 
 namespace kelm {
@@ -25,8 +26,11 @@ bool Before(const MapText& a, const MapText& b) {
   return std::tie(a.tier, a.key, a.seq) < std::tie(b.tier, b.key, b.seq);
 }
 
-// The cells the map cursor's position read-out is written over (rows 2 to 4 at the left).
+// The cells the map cursor's position read-out is written over (rows 2 to 4 at the left), and the
+// cell at the view centre where every redraw leaves the cursor.
 bool ReadOutCell(int row, int col) {
+  int centreRow = 0, centreCol = 0;
+  if (CellOf(320, G.view.ScreenMidY, centreRow, centreCol) && row == centreRow && col == centreCol) return true;
   return (row == 2 || row == 3) ? col <= 11 : (row == 4 && col <= 13);
 }
 
