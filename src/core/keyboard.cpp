@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/display_mode.h"
 #include "core/mainloop.h"
 #include "core/menus.h"
 #include "core/prompts.h"
@@ -45,9 +46,6 @@ namespace scan = platform::scan;
 
 constexpr int AltC = 46, AltE = 18, AltN = 49, AltS = 31, AltT = 20;  // PC scan codes
 
-bool OnMap() {
-  return text::StartsWith(G.rt.DisplayMode, " MP");
-}
 int Top() {
   return std::clamp(G.dec.StationTop, 0, MaxStationTop);
 }
@@ -71,7 +69,7 @@ void TrackedStationKey() {
   for (int i = Top(); i >= 0 && tracked < 0; --i)
     if (G.dec.StationLine[size_t(i)].At(ColMark) == 'T') tracked = i;
   if (tracked < 0) return;
-  if (!OnMap()) {
+  if (!OnMapPage()) {
     G.rt.LastCommandKey = " ";
     G.set.ViewRange = std::min(G.set.ViewRange, 32.0f);
   }
@@ -132,11 +130,11 @@ void MapsKey() {
 }
 
 void EnterKey() {
-  if (text::StartsWith(G.rt.DisplayMode, "PO"))
+  if (DisplayModeStartsWith("PO"))
     PositionCommands();
-  else if (text::StartsWith(G.rt.DisplayMode, "LS"))
+  else if (DisplayModeStartsWith("LS"))
     StatusListCommands();
-  else if (OnMap())
+  else if (OnMapPage())
     HookCommand();
   if (G.dec.CurStation >= 0) OutputOwnPosition(G.dec.CurStation);
 }
@@ -222,9 +220,9 @@ void DispatchSingle(char key) {
       MapsKey();
       break;
     case 'N':
-      if (G.rt.DisplayMode == "BLTN")
+      if (OnBulletinPage())
         ShowRadiogram(1, 0);
-      else if (text::Right(G.rt.DisplayMode, 4) == "READ")
+      else if (OnMessagePage())
         ShowRadiogram(2, 0);
       else
         NextWeatherStation();
@@ -261,7 +259,7 @@ void DispatchSingle(char key) {
       ShowViewPage(G.ser.ViewRingNext);
       break;
     case 'W': {
-      if (G.rt.DisplayMode == "READ") {  // on the message page: when each line goes out next
+      if (OnMessagePage()) {  // on the message page: when each line goes out next
         ShowMessageCountdowns();
         break;
       }
@@ -380,7 +378,7 @@ void DispatchExtended(int scanCode) {
       ReturnToHomeView();
       break;
     case AltE:
-      if (G.rt.DisplayMode == "BLTN") EraseBulletins();
+      if (OnBulletinPage()) EraseBulletins();
       break;
     case AltN:
       ComposeRadiogram();
@@ -397,7 +395,7 @@ void DispatchExtended(int scanCode) {
       break;
     case scan::F1:
       HelpMenu();
-      if (G.rt.DisplayMode == "CD") {
+      if (DisplayModeIs("CD")) {
         G.map.MapListEntries[0].Name = "CD.MAP";
         RedrawSameMap();
       }
@@ -447,7 +445,7 @@ void ShowAfterZoom() {
   } else if (page == "A") {
     ShowChronoPage(true);
   } else if (page == "C") {
-    if (!OnMap()) {
+    if (!OnMapPage()) {
       G.rt.LastCommandKey = " ";
       G.set.ViewRange = std::min(G.set.ViewRange, 32.0f);
     }
@@ -469,7 +467,7 @@ void AfterDispatch() {
                                " SCREEN is DOZing... Hit SPACE-BAR for map or 'L,P,H,D,R,T' to restore");
     G.rt.DisplayMode = "DOZ";
   }
-  if (!OnMap()) {
+  if (!OnMapPage()) {
     G.rt.HookedIndex = -1;
     G.map.BordersMode = false;
     G.map.OverlapsMode = false;

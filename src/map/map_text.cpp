@@ -15,9 +15,6 @@ namespace {
 MapTextLayer& L() {
   return G.map.text;
 }
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
 
 constexpr int FirstOwnGroup = 1000000;  // groups handed out to texts without an owner start here
 
@@ -45,14 +42,14 @@ int16_t& Owner(int row, int col) {
 // Clears the line dots of a text's cells and of the cell on each side.
 void ClearDotsAround(const MapText& t) {
   const int len = int(t.text.size());
-  for (int c = t.col - 1; c <= t.col + len; ++c) Scr().ClearCellDots(t.row, c);
+  for (int c = t.col - 1; c <= t.col + len; ++c) platform::Screen().ClearCellDots(t.row, c);
 }
 
 // True while the screen still shows run `r` where it was placed (a page or a clear may have
 // replaced the map since).
 bool StillShown(const MapText& r) {
   for (int k = 0; k < int(r.text.size()); ++k)
-    if (OnGrid(r.row, r.col + k) && Scr().Cell(r.row, r.col + k) != uint8_t(r.text[size_t(k)])) return false;
+    if (OnGrid(r.row, r.col + k) && platform::Screen().Cell(r.row, r.col + k) != uint8_t(r.text[size_t(k)])) return false;
   return true;
 }
 
@@ -72,7 +69,7 @@ void Remove(int i) {
     const int c = r.col + k;
     if (!OnGrid(r.row, c)) continue;
     if (Owner(r.row, c) == i + 1) Owner(r.row, c) = 0;
-    if (Scr().Cell(r.row, c) == uint8_t(r.text[size_t(k)])) Scr().PrintAt(r.row, c, " ");
+    if (platform::Screen().Cell(r.row, c) == uint8_t(r.text[size_t(k)])) platform::Screen().PrintAt(r.row, c, " ");
   }
   r.live = false;
 }
@@ -81,7 +78,7 @@ void Remove(int i) {
 void Record(MapText t) {
   MapTextLayer& l = L();
   t.live = true;
-  Scr().PrintAt(t.row, t.col, t.text);
+  platform::Screen().PrintAt(t.row, t.col, t.text);
   ClearDotsAround(t);
   int index = -1;
   for (size_t i = 0; i < l.runs.size() && index < 0; ++i)
@@ -140,7 +137,7 @@ bool Fits(const MapText& t, int row, int col, bool mayEvict, std::vector<int>& e
       o = 0;
     }
     if (o == 0) {
-      if (Scr().Cell(row, c) != ' ') return false;  // text that is not the map's: header, hints, menus
+      if (platform::Screen().Cell(row, c) != ' ') return false;  // text that is not the map's: header, hints, menus
       continue;
     }
     const MapText& other = L().runs[size_t(o - 1)];
@@ -154,7 +151,7 @@ bool Fits(const MapText& t, int row, int col, bool mayEvict, std::vector<int>& e
 // Puts a symbol on the screen: it takes its cell from any other text.
 void PlaceSymbol(const MapText& t) {
   if (!OnGrid(t.row, t.col)) {
-    Scr().PrintAt(t.row, t.col, t.text);
+    platform::Screen().PrintAt(t.row, t.col, t.text);
     return;
   }
   if (const int o = Owner(t.row, t.col); o != 0) Remove(o - 1);

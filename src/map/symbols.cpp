@@ -33,13 +33,9 @@ constexpr int CircleSegments = 24;          // segments of an ambiguity circle
 ViewState& V() {
   return G.view;
 }
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
-
 // The dot layer for lines under the map text (rows 2 .. ScreenRows - 3, as the map's lines).
 map::LinePen Pen() {
-  return map::LinePen(Scr(), 2, G.scr.ScreenRows - 3, G.scr.CellHeight);
+  return map::LinePen(platform::Screen(), 2, G.scr.ScreenRows - 3, G.scr.CellHeight);
 }
 
 // Texts go through the map page's placement only on the map page (the symbol chart and the
@@ -145,7 +141,7 @@ void Drawsymbol(std::string_view symbol, float x, float y, int /*colour*/) {
   if (OnMapPage())
     PutMapSymbol(row, col, symbol.back());
   else
-    Scr().PrintAt(row, col, symbol.substr(symbol.size() - 1));
+    platform::Screen().PrintAt(row, col, symbol.substr(symbol.size() - 1));
 }
 
 void indocalls(float x, float y, std::string_view symbol, float age, char mark, std::string_view label) {
@@ -164,7 +160,7 @@ void indocalls(float x, float y, std::string_view symbol, float age, char mark, 
   if (OnMapPage())
     PutMapName(row, col, name, int(std::nearbyint(y / h)), int(std::nearbyint(x / 8)));
   else
-    Scr().PrintAt(row, col, name);
+    platform::Screen().PrintAt(row, col, name);
 }
 
 void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted) {
