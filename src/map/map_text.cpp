@@ -142,11 +142,14 @@ bool Fits(const MapText& t, int row, int col, bool mayEvict, std::vector<int>& e
     }
     const MapText& other = L().runs[size_t(o - 1)];
     if (other.group == t.group) continue;
+    if (other.side == MapTextSide::Symbol) return false;  // a symbol is never covered nor touched
     if (!mayEvict || !Before(t, other)) return false;
     if (std::find(evict.begin(), evict.end(), o - 1) == evict.end()) evict.push_back(o - 1);
   }
   return true;
 }
+
+void PlaceText(const MapText& t, bool mayEvict);
 
 // Puts a symbol on the screen: it takes its cell from any other text.
 void PlaceSymbol(const MapText& t) {
@@ -154,8 +157,20 @@ void PlaceSymbol(const MapText& t) {
     platform::Screen().PrintAt(t.row, t.col, t.text);
     return;
   }
-  if (const int o = Owner(t.row, t.col); o != 0) Remove(o - 1);
+  if (const int o = Owner(t.row, t.col); o != 0 && L().runs[size_t(o - 1)].side == MapTextSide::Symbol)
+    Remove(o - 1);
+  // Names and labels on this cell or right beside it make way and look for another place.
+  std::vector<MapText> displaced;
+  for (size_t i = 0; i < L().runs.size(); ++i) {
+    const MapText& r = L().runs[i];
+    if (!r.live || r.side == MapTextSide::Symbol || r.row != t.row || r.group == t.group) continue;
+    if (t.col >= r.col - 1 && t.col <= r.col + int(r.text.size())) {
+      displaced.push_back(r);
+      Remove(int(i));
+    }
+  }
   Record(t);
+  for (const MapText& r : displaced) PlaceText(r, !L().collecting);
 }
 
 // Puts a text at the first place that fits; none fits: the text is dropped.

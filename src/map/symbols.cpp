@@ -172,11 +172,12 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
   const float range = s.ViewRange;
   const float radius = AmbiguityMinutes(row);
 
-  const bool onMap = OnMapPage();
-  const bool alone = onMap && !G.map.text.collecting;  // drawn between redraws: its old texts go first
-  if (alone) EraseStationTexts(row.Mid(1, 9));
-
   const RowPosition p = RowLatLon(row.View());
+  // Drawn between redraws with a position, a station's old symbol and name go first (a report
+  // without a position leaves the station where it was shown).
+  const bool onMap = OnMapPage();
+  if (onMap && !G.map.text.collecting && p.lat != 0 && p.lon != 0) EraseStationTexts(row.Mid(1, 9));
+
   const float lat = p.lat;
   float lon = NearCentre(p.lon);
   std::string symbol{p.table, p.code};
@@ -232,9 +233,15 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
     }
   }
 
-  if (onMap) SetMapTextOwner(index == 0 ? MapTextTier::Own
-                                         : (index == G.rt.HookedIndex ? MapTextTier::Hooked : MapTextTier::Station),
-                             ReportAgeHours(row.Mid(ColTime, 7)), index + 1, row.Mid(1, 9));
+  if (onMap) {
+    // A new report is drawn from the scratch row above the table: its texts belong to its station.
+    int owner = index;
+    if (index > G.dec.StationTop)
+      if (const int found = FindStation(row.Mid(1, 9)); found >= 0) owner = found;
+    SetMapTextOwner(owner == 0 ? MapTextTier::Own
+                               : (owner == G.rt.HookedIndex ? MapTextTier::Hooked : MapTextTier::Station),
+                    ReportAgeHours(row.Mid(ColTime, 7)), owner + 1, row.Mid(1, 9));
+  }
   // The owner is cleared however this routine ends from here on.
   struct OwnerReset {
     bool on;

@@ -111,6 +111,20 @@ class DemoMapTest : public ::testing::TestWithParam<int> {
     }
   }
 
+  // Hears the demo traffic once more, one line at a time, the map shown.
+  void HearAgain() {
+    std::vector<std::string> lines;
+    ASSERT_EQ(platform::ReadLines("DEMO\\TRAFFIC.TXT", lines), 0);
+    for (std::string line : lines) {
+      if (line.empty() || line[0] == '#') continue;
+      line = ReplaceAll(line, "{DHM}", "011005");
+      line = ReplaceAll(line, "{MYCALL9}", "NOCALL   ");
+      line = ReplaceAll(line, "{MYCALL}", "NOCALL");
+      st_.vb().Advance(11);
+      HandOnRxLine(line);
+    }
+  }
+
   testing::Station st_;
 };
 
@@ -154,6 +168,21 @@ TEST_F(DemoMapTest, AMovingStationLeavesNothingBehind) {
   for (int r = 2; r <= 23; ++r) count += platform::Screen().Row(r).find("N0CALL-5") != std::string::npos;
   EXPECT_EQ(count, 1) << "one name only\n" << platform::Screen().Dump();
   CheckReadable();
+}
+
+// The demo traffic heard again over the map shown: every station drawn on its own between
+// redraws, the texts stay apart.
+TEST_F(DemoMapTest, StationsHeardBetweenRedrawsKeepTheMapReadable) {
+  for (const float range : {128.0f, 32.0f}) {
+    testing::SetCentre(39.68f, 104.95f, range);
+    RedrawMap();
+    HearAgain();
+    CheckReadable();
+    if (HasFailure()) {
+      std::cerr << testing::TerminalPicture();
+      return;
+    }
+  }
 }
 
 }  // namespace
