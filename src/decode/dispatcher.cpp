@@ -107,7 +107,9 @@ bool RawWeather(std::string& line) {
   if (n == 53 || n == 57) n = 49;
   const char type = d.DataType == '*' ? '#' : d.DataType;
   if (type == '#' && n == 14) return RawWeatherData(d.Call9, line, 14, d.HeaderEnd);
-  if (n == 49 && LeftView(payload, 4) == "$ULT") return RawWeatherData(d.Call9, line, 49, d.HeaderEnd + 2);
+  // A "$ULT" record's data begins at its third character, the "L" (its fields then stand where
+  // those of a "!!" record do, counted from the ":").
+  if (n == 49 && LeftView(payload, 4) == "$ULT") return RawWeatherData(d.Call9, line, 49, d.HeaderEnd + 3);
   if (n == 42 && LeftView(payload, 2) == "!!") return RawWeatherData(d.Call9, line, 42, d.HeaderEnd);
   return false;
 }
@@ -259,10 +261,8 @@ bool Dispatch(std::string& line) {
     HandleNmea(line, d.HeaderEnd, d.Call9, d.RowUpdate);
     return true;
   }
-  if (d.DataType == '_' && d.CurStation > 0) {
-    PositionlessWeather(line, d.HeaderEnd);
-    return true;
-  }
+  // A "_" payload not laid out as a weather report goes on as any other payload.
+  if (d.DataType == '_' && d.CurStation > 0 && PositionlessWeather(line, d.HeaderEnd)) return true;
   d.PacketTag = "KEL:";
   d.ReportText.assign(MidView(line, d.HeaderEnd + 1, 63));
   d.StatusPending = true;

@@ -314,13 +314,9 @@ void PositionStep(std::string& line) {
     if (symbol == '_' || symbol == 'W') {
       const int c45 = CharAt(d.RowUpdate, 45);
       if (c45 == 't' || c45 == 'g' || c45 == 'G' || d.CurStation < 1) {
-        static std::string alarmLine;  // 16 blanks and the payload (reused for every report)
-        alarmLine.assign(16, ' ');
-        alarmLine.append(MidView(line, h));
-        if (WeatherAlarmTest(alarmLine) == 12) {
-          G.rt.AlarmStation = d.CurStation;
-          if (d.CurStation >= 0) d.StationLine[size_t(d.CurStation)].Set(ColMark, 'A');
-        }
+        // The test reads the report in the row layout, which the decoded row has: the payload
+        // after 16 blanks would put a time-stamped report's fields 7 columns off.
+        WeatherAlarmCheck(d.CurStation, d.RowUpdate);
       } else if (d.RowUpdate.size() > size_t(ColSymbol)) {
         d.RowUpdate.resize(size_t(ColSymbol));
       }
