@@ -14,7 +14,7 @@ namespace kelm {
 
 bool RawWeatherData(std::string_view call9, std::string& line, int n, int start) {
   auto& d = G.dec;
-  d.PacketTag = "WX:";
+  d.rx.PacketTag = "WX:";
   const std::string wx = ConvertWeather(true, text::MidView(line, start), 0, n);
   if (wx.empty() || wx[0] != '_') return true;  // not a record after all: nothing to file
   d.CurStation = FindStation(call9);
@@ -24,8 +24,8 @@ bool RawWeatherData(std::string_view call9, std::string& line, int n, int start)
   row.SetMid(ColMark, "%@");
   row.SetMid(ColTime, ZuluStamp());
   row.SetMid(ColSymbol, text::Pad(wx, StationRow::Width - ColSymbol + 1));
-  d.RowUpdate.assign(row.View());
-  d.CommitRowFlag = true;
+  d.rx.RowUpdate.assign(row.View());
+  d.rx.CommitRowFlag = true;
   WeatherAlarmCheck(d.CurStation, row.View());
   return true;
 }
@@ -43,9 +43,9 @@ bool PositionlessWeather(std::string& line, int headerEnd) {
   row.SetMid(ColSymbol, text::Pad(wx, StationRow::Width - ColSymbol + 1));
   row.SetMid(ColTime, text::MidView(payload, 4, 6));  // day, hour and minute of the report
   row.Set(ColMark, '%');
-  d.RowUpdate.assign(row.View());
-  d.CommitRowFlag = true;
-  d.PacketTag = "WX:";
+  d.rx.RowUpdate.assign(row.View());
+  d.rx.CommitRowFlag = true;
+  d.rx.PacketTag = "WX:";
   WeatherAlarmCheck(d.CurStation, row.View());
   return true;
 }

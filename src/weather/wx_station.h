@@ -4,14 +4,14 @@
 
 #include <string>
 
+#include "decode/handoffs.h"
+
 namespace kelm {
 
 // Reads the own weather station into the work row (G.rt.WorkLine, a copy of row 0): the weather
 // text from column 37 and the time stamp in columns 12-18; other data is shown on the status row.
 void ReadWeatherStation();
-// Shows station `index`'s weather on the warning row: its call, then wind, temperature, rain and
-// barometer in words, or "No WX reported".
-void ShowWeatherLine(int index);
+// ShowWeatherLine: see decode/handoffs.h.
 // Starts the own rain history afresh (WX alarm menu, ZeroRn).
 void RestartRainHistory();
 
