@@ -298,8 +298,16 @@ void PositionStep(std::string& line) {
   d.rx.LineLength = int(line.size());
 
   if (IsPositionType(d.rx.DataType)) {
-    if (int(line.size()) >= h + 21 && !IsDigit(CharAt(line, h + 9)))
-      DecodeCompressed(char(CharAt(line, h + 9)), line, h + 7);
+    if (int(line.size()) >= h + 21 && !IsDigit(CharAt(line, h + 9))) {
+      // Only a symbol table character starts a compressed body: anything else (the second "!"
+      // of a weather-station record of a length no station sends, say) would decode to a
+      // position made up from the record's digits.
+      const int table = CharAt(line, h + 9);
+      const bool isTable = table == '/' || table == '\\' || (table >= 'A' && table <= 'Z') ||
+                           (table >= 'a' && table <= 'j');
+      if (!isTable) return;  // not a position: the payload is filed as beacon text
+      DecodeCompressed(char(table), line, h + 7);
+    }
     const char hemis[2] = {Upper(CharAt(line, h + 16)), Upper(CharAt(line, h + 26))};
     const int stampKind = CharAt(line, h + 8);
     if (hemis[0] == 0 || hemis[1] == 0 || !InHemisphereList(hemis[0], hemis[1]) ||

@@ -186,6 +186,9 @@ bool CountRain(long counter, std::string& rain, std::string& rain24) {
   // a counter of 0 does; otherwise every difference would stay negative and every reading be
   // refused for a day.
   if (counter == 0 || !wx.RainHistoryOn || c < wx.LastRainCount) {
+    // A fresh history has no previous reading to jump from (the first reading after start-up
+    // would otherwise be refused whenever the counter holds more than 20).
+    wx.LastRainCount = c;
     wx.RainTenMin.fill(c);
     wx.RainHourly.fill(c);
     wx.RainSlot = slot;
