@@ -4,6 +4,8 @@
 // goes through the converter with a ":" in front, the place the ":" of a received packet takes.
 #include "weather/wx_station.h"
 
+#include <algorithm>
+
 #include "core/prompts.h"
 #include "core/state.h"
 #include "decode/station_table.h"
@@ -39,15 +41,33 @@ std::string TextRecord(std::string_view line) {
   return ":" + std::string(line.substr(at));
 }
 
-// The last complete line an Ultimeter sent, read until fewer than 20 characters wait.
+// A text record of a length the converter knows (the ":" in front counted).
+bool KnownLength(const std::string& record) {
+  const size_t n = record.size();
+  return n == 15 || n == 43 || n == 47 || n == 51 || n == 55;
+}
+
+// The last complete record an Ultimeter sent, read line by line until fewer than 20 characters
+// wait. Noise or a partial record first does not count as the reading: the next line is waited
+// for (within LineWaitSeconds), so a reading is not lost to a burst of noise.
 std::string ReadUltimeter() {
-  std::string last;
+  std::string best;
+  bool haveRecord = false;
+  const double start = platform::EpochNow();
   for (int lines = 0; lines < 100; ++lines) {
-    std::string line = AuxReadLine(lines == 0 ? LineWaitSeconds : 0.2);
-    if (!line.empty()) last = TextRecord(line);
-    if (line.empty() || AuxBytesWaiting() < 20) break;
+    const double left = LineWaitSeconds - (platform::EpochNow() - start);
+    std::string line = AuxReadLine(haveRecord ? 0.2 : std::max(left, 0.05));
+    if (line.empty()) break;
+    std::string record = TextRecord(line);
+    if (KnownLength(record)) {
+      best.swap(record);
+      haveRecord = true;
+    } else if (!haveRecord) {
+      best.swap(record);
+    }
+    if (AuxBytesWaiting() < 20 && (haveRecord || left <= 0)) break;
   }
-  return last;
+  return best;
 }
 
 // The 15 bytes of a Davis LOOP record, or what arrived instead.
