@@ -106,3 +106,24 @@ TEST_F(WeatherReports, AlarmIsRaisedOncePerCrossing) {
 
 }  // namespace
 }  // namespace kelm::testing
+
+namespace kelm::testing {
+namespace {
+
+TEST_F(WeatherReports, NReadsTheWeatherOutInWords) {
+  Hear("KB1WX>KELMT3,WIDE2-1:@211405z3945.00N/10458.00W_180/007g015t045r012p030h60b10150");
+  Hear("N0AB>KELM:!4903.50N/07201.75W-");
+  station_.Key("N");
+  station_.Pass();
+  EXPECT_EQ(text::RTrim(station_.Row(G.scr.ScreenRows)),
+            std::string("KB1WX    180:007g015mph 045") + char(248) + "F R00.12\" 1015.0");
+  // The next N finds no other weather station: the field is cleared, and the one after starts over.
+  station_.Key("N");
+  station_.Pass();
+  station_.Key("N");
+  station_.Pass();
+  EXPECT_EQ(station_.Row(G.scr.ScreenRows).substr(0, 5), "KB1WX");
+}
+
+}  // namespace
+}  // namespace kelm::testing
