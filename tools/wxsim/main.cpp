@@ -73,6 +73,12 @@ Options Parse(int argc, char** argv) {
       if (i + 1 >= argc) Usage(("missing value for " + a).c_str());
       return argv[++i];
     };
+    if (a == "--help") {
+      std::printf("usage: wxsim [--kind ultimeter|u2|davis] [--link PATH] [--period S] [--temp F]\n"
+                  "             [--wind MPH] [--dir DEG] [--rain-every N] [--mph] [--noise] [--partial]\n"
+                  "             [--stop-after S] [--seed N]\n");
+      std::exit(0);
+    }
     if (a == "--kind")
       o.kind = value();
     else if (a == "--link")
