@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/display_mode.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "decode/operator_entry.h"
@@ -127,7 +128,7 @@ void FileMenu() {
       AppendBackup(name);
     else
       ReloadBackup(name);
-    if (G.rt.DisplayMode != "READ") RedrawMap();
+    if (!OnMessagePage()) RedrawMap();
   } else if (key == "D") {
     OperatingSystemShell();
   } else if (key == "O") {

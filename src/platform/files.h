@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error_numbers.h"
+
 namespace kelm::platform {
 
-// Error numbers the file layer reports (the system's numbering).
-constexpr int ErrBadFileNumber = 52, ErrFileNotFound = 53, ErrDeviceIo = 57, ErrPastEnd = 62,
-              ErrBadFileName = 64, ErrPathNotFound = 76;
+// The file layer reports the error numbers of platform/error_numbers.h.
 
 // Sets the station directory (made absolute). Creates it and fills it from `skeleton` (a copy of
 // data/) when it lacks a SYSTEM folder and a skeleton is given.
