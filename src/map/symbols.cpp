@@ -9,12 +9,14 @@
 #include <array>
 #include <cmath>
 
+#include "core/display_mode.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "decode/df.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "map/map_lines.h"
+#include "map/map_text.h"
 #include "map/station_labels.h"
 #include "map/view.h"
 #include "pages/display_filter.h"
@@ -131,7 +133,10 @@ void Drawsymbol(std::string_view symbol, float x, float y, int /*colour*/) {
   G.diag.LastOperation = "In Drawsymbol" + text::NumText(x) + text::NumText(y) + std::string(symbol);
   int row = 0, col = 0;
   if (symbol.empty() || !CellOf(x, y, row, col)) return;
-  platform::Screen().PrintAt(row, col, symbol.substr(symbol.size() - 1));
+  if (OnMapPage())  // texts go through the map's placement only on the map page
+    PutMapSymbol(row, col, symbol.back());
+  else
+    platform::Screen().PrintAt(row, col, symbol.substr(symbol.size() - 1));
 }
 
 void indocalls(float x, float y, std::string_view symbol, float age, char mark, std::string_view label) {
@@ -146,7 +151,11 @@ void indocalls(float x, float y, std::string_view symbol, float age, char mark, 
   if (!symbol.empty() && symbol[0] != '/' && symbol != "\\m") ++row;
   const int col = int(std::nearbyint(x / 8 + 3));
   const int room = int((616 - x) / 8);
-  platform::Screen().PrintAt(row, col, text::Left(text::RTrim(label), room));
+  const std::string name = text::Left(text::RTrim(label), room);
+  if (OnMapPage())
+    PutMapName(row, col, name, int(std::nearbyint(y / h)), int(std::nearbyint(x / 8)));
+  else
+    platform::Screen().PrintAt(row, col, name);
 }
 
 void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted) {
@@ -159,6 +168,11 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
   const float radius = AmbiguityMinutes(row);
 
   const RowPosition p = RowLatLon(row.View());
+  // Drawn between redraws with a position, a station's old symbol and name go first (a report
+  // without a position leaves the station where it was shown).
+  const bool onMap = OnMapPage();
+  if (onMap && !G.map.text.collecting && p.lat != 0 && p.lon != 0) EraseStationTexts(row.Mid(1, 9));
+
   const float lat = p.lat;
   float lon = NearCentre(p.lon);
   std::string symbol{p.table, p.code};
@@ -213,6 +227,26 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
       return;  // the far half of the tilted view
     }
   }
+
+  if (onMap) {
+    // A new report is drawn from the scratch row above the table: its texts belong to its station.
+    int owner = index;
+    if (index > G.dec.StationTop)
+      if (const int found = FindStation(row.Mid(1, 9)); found >= 0) owner = found;
+    SetMapTextOwner(owner == 0 ? MapTextTier::Own
+                               : (owner == G.rt.HookedIndex ? MapTextTier::Hooked : MapTextTier::Station),
+                    ReportAgeHours(row.Mid(ColTime, 7)), owner + 1, row.Mid(1, 9));
+  }
+  // The owner is cleared however this routine ends from here on.
+  struct OwnerReset {
+    bool on;
+    ~OwnerReset() {
+      if (on) {
+        ClearMapTextOwner();
+        if (!G.map.text.collecting) RefreshMapTextDots();
+      }
+    }
+  } ownerReset{onMap};
 
   if (v.DotMode) symbol = "//";
   const bool onScreen = std::fabs(x) <= 10000 && std::fabs(y) <= 10000;
