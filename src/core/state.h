@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/types.h"
 #include "decode/decode_state.h"
+#include "files/file_state.h"
 #include "map/map_state.h"
 #include "map/view_state.h"
 #include "messaging/message_state.h"
@@ -102,6 +103,7 @@ struct Globals {
   MessageState msg;       // message page lines, outgoing schedule, traffic ring
   PageState pages;        // list pages: tops, list cursor, rows shown
   TransmitState tx;       // beacon scheduler, own packets, paths (transmit side)
+  FileState files;        // named saves, the last backup load, replay choices
 };
 
 extern Globals G;
