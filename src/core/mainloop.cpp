@@ -182,6 +182,7 @@ void StartDemoTncIfWanted(const StartOptions& options) {
     ShowMessage("Demo TNC not found: running without a TNC");
     return;
   }
+  G.rt.DemoTncPort = {port, G.set.TncPortName, G.set.TncPortOn, G.set.TncDeviceKind, G.set.TncType};
   G.set.TncPortName = port;
   G.set.TncPortOn = true;
   G.set.TncDeviceKind = "TNC";

@@ -21,6 +21,16 @@
 namespace kelm {
 
 
+// The TNC port the operator configured, kept while the demo's simulated TNC stands in for it, so
+// that a configuration saved during the demo never names the simulator's pseudo-terminal.
+struct ConfiguredTncPort {
+  std::string standIn;             // the simulator's pseudo-terminal, "" when no demo TNC runs
+  std::string portName = "NONE";   // the configured TncPortName
+  bool portOn = false;             // TncPortOn
+  std::string deviceKind = "TNC";  // TncDeviceKind
+  int tncType = 0;                 // TncType
+};
+
 // Run-time values of the main loop and those shared between Parts (not saved).
 struct RunTime {
   std::string DisplayMode = "OTHR";  // what the screen shows: " MP", "READ", "SATS", "VIEW", "POS", "DOZ"...
@@ -69,6 +79,7 @@ struct RunTime {
   std::string DelayedAckText;        // an acknowledgement to send later
   float DelayedAckCounter = 0;       // seconds counted towards it (sent past 30), 0 none
   bool LogWriteRequest = false;      // write the beacon log on the next tick
+  ConfiguredTncPort DemoTncPort;     // the operator's TNC port while the demo TNC replaces it
 };
 
 // Diagnostics the error handler reports.
