@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "decode/handoffs.h"
+
 namespace kelm {
 
-// Saves the track memory to a dated file when logging is on or the save is a named one (the
-// memory is then empty); otherwise, when the memory is full, drops its 10 oldest points.
-void SaveTracks();
+// SaveTracks (the station table's hand-off when the track memory is full, also the backup save):
+// see decode/handoffs.h.
+
 // The text of track lines 1..TrackCount, one line each (trailing blanks removed), CR LF ended.
 std::string TrackFileText();
 
