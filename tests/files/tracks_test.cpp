@@ -33,14 +33,27 @@ class TracksTest : public BackupTest {
 TEST_F(TracksTest, AFullTrackMemoryIsSavedWithLoggingOn) {
   G.set.LogOn = true;
   HearMoves(TrackFullCount + 1);
-  ASSERT_TRUE(Exists("HSTS\\TK211405.HST"));
-  const std::string file = ReadStationFile("HSTS\\TK211405.HST");
+  const std::vector<std::string> files = platform::ListFiles("HSTS\\TK*.HST");
+  ASSERT_EQ(files.size(), 1u);
+  const std::string file = ReadStationFile("HSTS\\" + files[0]);
   EXPECT_EQ(Lines(file), TrackFullCount);
   EXPECT_EQ(file.substr(0, 9), "SX000    ") << "station lines as stored, oldest first";
   EXPECT_EQ(G.dec.TrackCount, 1) << "the memory starts again after the save";
-  // Full again within the same minute: the minute's file grows, nothing already saved is lost.
-  HearMoves(TrackFullCount, 500);
-  EXPECT_EQ(Lines(ReadStationFile("HSTS\\TK211405.HST")), 2 * TrackFullCount);
+}
+
+TEST_F(TracksTest, ASecondSaveInTheSameMinuteExtendsThatMinutesFile) {
+  G.set.LogOn = true;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 1; i <= 3; ++i) G.dec.TrackMemory[size_t(i)] = Row(10 * round + i);
+    G.dec.TrackCount = 3;
+    SaveTracks();
+    EXPECT_EQ(G.dec.TrackCount, 0);
+  }
+  const std::string file = ReadStationFile("HSTS\\TK211405.HST");
+  EXPECT_EQ(Lines(file), 6) << "nothing the first save wrote is lost";
+  EXPECT_EQ(file.substr(0, 9), Call(1));
+  EXPECT_NE(file.find(Call(13)), std::string::npos);
+  EXPECT_NE(QuestionLine().find(" Saving TK211405"), std::string::npos);
 }
 
 TEST_F(TracksTest, WithLoggingOffAFullMemoryLosesItsTenOldestPoints) {
