@@ -21,10 +21,10 @@ namespace kelm {
 
 // One committed station row, as the table hands it on.
 struct CommittedRow {
-  int index = 0;                  // the row stored
-  const StationRow& before;       // the row as it was before the merge
-  const StationRow& update;       // the report that was merged into it
-  bool newPoint = false;          // the report is a new point (it went to the track memory)
+  int index = 0;             // the row stored
+  const StationRow& before;  // the row as it was before the merge
+  const StationRow& update;  // the report that was merged into it
+  bool newPoint = false;     // the report is a new point (it went to the track memory)
 };
 // The follow-ups of a committed row, in this order: printer log, proximity alarm (or, for row 0,
 // the own position), map symbol and auto-track, the positions-page line, the street files and the
@@ -43,6 +43,9 @@ void ShowPromptLine(std::string_view text);
 // When `answer` is "X" on entry, only shows the prompt and returns.
 void AskLine(std::string& answer, float& number, std::string& prompt);
 void AskLine(std::string& answer, float& number, std::string_view prompt);
+// A question answered with a number: `value` takes the number typed, and keeps its value when the
+// answer is empty or no finite number. Returns the answer, upper-cased ("" when nothing was typed).
+std::string AskNumber(std::string_view prompt, float& value);
 // Shows a received line on the prompt line from `column`.
 void EchoPacketLine(std::string_view text, int column);
 // Waits `seconds` without sending anything (the loop's ports keep buffering).

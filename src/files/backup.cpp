@@ -32,8 +32,6 @@ namespace {
 
 constexpr int MaxMessageLine = 255;  // longest message line a backup may hold
 
-float Now() { return static_cast<float>(platform::SecondsSinceMidnight()); }
-
 // Shows `text` on the question line without waiting for an answer.
 void ShowOnQuestionLine(std::string_view text) {
   std::string answer = "X";

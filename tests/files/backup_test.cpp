@@ -104,6 +104,7 @@ TEST(BackupRoundTrip, AFullStationComesBackPageForPage) {
   {
     Station st(BackupEpoch);
     st.Start();
+    G.set.StreetOutputOn = false;  // its passing note on the top line would come at other moments
     BackupTest::PutStations(MaxStationTop);
     BackupTest::PutStatus(MaxStatusEntry, MaxChrono);
     BackupTest::PutMessages(6, 5, MaxMessages, 17);
@@ -120,6 +121,7 @@ TEST(BackupRoundTrip, AFullStationComesBackPageForPage) {
   Station st(BackupEpoch);
   st.WriteFile("BAKS\\BACKUP.BK", file);
   st.Start();
+  G.set.StreetOutputOn = false;
   EXPECT_EQ(G.dec.StationTop, 302);
   EXPECT_EQ(G.dec.StatusTop, 178);
   EXPECT_EQ(G.dec.ChronoCount, MaxChrono);
