@@ -47,7 +47,7 @@ WxMenuAfter WxMenu(int& /*labelCount*/) {
     case 'E':
       if (G.set.LockOn) return WxMenuAfter::Nothing;
       EnterOwnWeather();
-      return G.rt.DisplayMode == " MP" ? WxMenuAfter::RedrawMap : WxMenuAfter::Nothing;
+      return DisplayModeIs(" MP") ? WxMenuAfter::RedrawMap : WxMenuAfter::Nothing;
     case 'G':
       ImportMetar();  // the updated stations are drawn with the map
       return DisplayModeIs(" MP") ? WxMenuAfter::RedrawMap : WxMenuAfter::Nothing;
