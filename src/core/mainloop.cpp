@@ -258,6 +258,9 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
     G.dec.StationLine[0].SetMid(38, "No WX data");
   }
   if (G.set.GpsOn || G.set.GpsPortMode != 0) {
+    // With a GPS the own position is the GPS's: none until its first fix.
+    G.dec.StationLine[0].SetMid(19, "0000.00");
+    G.dec.StationLine[0].SetMid(28, "00000.00");
     ShowPositionList();
     G.rt.RedrawPending = true;
   } else if (G.rt.DisplayMode != "READ") {
@@ -337,9 +340,13 @@ void NmeaWait() {
   ShowStatus("Getting NMEA fix... ");
   G.rt.NmeaFixComplete = false;
   G.rt.NmeaPartialFix = false;
+  G.gps.GotPosition = G.gps.GotCourse = false;
   const float start = Now();
   for (;;) {
     if (G.rt.NmeaFixComplete || SecondsSince(start) > 3) {
+      // The next wait comes a refresh period later, fix or none: a silent GPS costs 3 s per
+      // period instead of holding every pass of the loop.
+      G.rt.AuxLastTime = Now();
       Housekeeping();
       return;
     }
@@ -347,11 +354,12 @@ void NmeaWait() {
     if (!line.empty() && static_cast<unsigned char>(line[0]) < 32) line.erase(0, 1);
     if (!line.empty() && line[0] == '$') {
       G.dec.CurStation = 0;
-      G.rt.NmeaFixComplete = false;
       G.rt.NmeaFixChanged = false;
+      const std::string call(G.dec.StationLine[0].Mid(1, 9));
       std::string work = G.rt.WorkLine.Str();
-      HandleNmea(line, 0, G.set.MyCall, work);
+      HandleNmea(line, 0, call, work);
       G.rt.WorkLine = work;
+      G.dec.CurStation = 0;
       if (G.rt.NmeaFixChanged) CommitStationRow();
     }
   }

@@ -229,6 +229,7 @@ void ModeNote() {
   if (s.SpecialMode) mode = "SPECIAL ";
   if (s.LanMode == -1) mode = "ZipLan  ";
   if (s.LanMode == 1) mode = "MASTER  ";
+  if (G.gps.NmeaLogOpen) mode = "NMEA LOG";
   if (s.SpaceOn) mode = "SPACE   ";
   if (s.SpaceOn && G.tx.SpaceSuccess) mode = "SUCCESS ";
   if (s.AutoSpaceOn && !G.tx.SpaceSuccess) mode = "AUTO!   ";
@@ -270,6 +271,7 @@ void RefreshTopLine() {
   ShowStatus(countdown);
   if (text::StartsWith(G.rt.DisplayMode, "POS")) scr.PrintAt(4, 12, OwnTimeStamp());
   if (text::StartsWith(G.rt.DisplayMode, "LSL")) scr.PrintAt(4, 19, OwnTimeStamp());
+  if (G.gps.ClockLockRequest) ShowMessage("WAITING FOR NEXT GPS TIME...");
   DigipeatCheck();
   ModeNote();
 }
