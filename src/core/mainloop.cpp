@@ -17,6 +17,7 @@
 #include "gps/nmea.h"
 #include "gps/streets.h"
 #include "map/redraw.h"
+#include "pages/list_refresh.h"
 #include "pages/lists.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -66,13 +67,14 @@ void FillDigiPathSlots() {
 // it waits until the clock passes the stored time again).
 void DeferredRowStep() {
   if (G.rt.DeferredRowTime == 0 || Now() - G.rt.DeferredRowTime <= 2.3f) return;
-  G.dec.CurStation = G.rt.DeferredRow;
+  const int row = G.rt.DeferredRow;
+  G.dec.CurStation = row;
   G.rt.DeferredRow = -1;
   G.rt.WorkLine = G.rt.DeferredRowText;
   G.rt.DeferredRowTime = 0;
   G.rt.NmeaPartialFix = false;
-  CommitStationRow();
-  RefreshListLine(G.dec.CurStation, " Pos");
+  CommitStationRow(row, G.rt.WorkLine);
+  RefreshListLine(row, " Pos");
 }
 
 // Step 7: the GPS on the aux port.
@@ -106,7 +108,7 @@ void WxDfStep() {
         ReadWeatherStation();
       else
         ReadDfUnit(2, elapsed);
-      CommitStationRow();
+      CommitStationRow(0, G.rt.WorkLine);
       if (WxConfigured()) ShowWeatherLine(0);
     }
   } else if (G.set.DfspMode == 55 && DsrLow()) {
@@ -115,8 +117,7 @@ void WxDfStep() {
     TncWrite("\r");
     TncPace(4);
     ReadDfUnit(1, elapsed);
-    G.dec.CurStation = 0;
-    CommitStationRow();
+    CommitStationRow(0, G.rt.WorkLine);
   }
 }
 
@@ -359,8 +360,7 @@ void NmeaWait() {
       std::string work = G.rt.WorkLine.Str();
       HandleNmea(line, 0, call, work);
       G.rt.WorkLine = work;
-      G.dec.CurStation = 0;
-      if (G.rt.NmeaFixChanged) CommitStationRow();
+      if (G.rt.NmeaFixChanged) CommitStationRow(0, G.rt.WorkLine);
     }
   }
 }

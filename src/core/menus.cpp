@@ -172,8 +172,7 @@ void InputMenu() {
   } else {
     return;
   }
-  G.dec.CurStation = 0;
-  CommitStationRow();
+  CommitStationRow(0, own);
 }
 
 void OperationsMenu() {

@@ -118,8 +118,8 @@ void AppendResult(std::string& out, long n) {
   out.append("{\"n\":", 5);
   AppendInt(out, n);
   out.append(",\"tag\":");
-  AppendJsonString(out, d.PacketTag);
-  const int st = d.LineStation;
+  AppendJsonString(out, d.rx.PacketTag);
+  const int st = d.rx.LineStation;
   const bool stored = st >= 0 && st <= d.StationTop;
   const std::string_view row = stored ? d.StationLine[size_t(st)].Trimmed() : std::string_view();
   out.append(",\"call\":");
@@ -164,7 +164,7 @@ void AppendResult(std::string& out, long n) {
   else
     out.append("null", 4);
   out.append(",\"status\":");
-  const int k = d.FiledStatusEntry;
+  const int k = d.rx.FiledStatusEntry;
   if (k >= 0 && k <= d.StatusTop)
     AppendJsonString(out, d.StatusLines[size_t(k)].Trimmed().substr(
                               std::min<size_t>(17, d.StatusLines[size_t(k)].Trimmed().size())));

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/prompts.h"
+#include "decode/handoffs.h"
 #include "core/state.h"
 #include "decode/df_bearing.h"
 #include "decode/line_clock.h"
@@ -14,7 +14,6 @@
 #include "platform/platform.h"
 #include "serial/ports.h"
 #include "text/text.h"
-#include "transmit/beacon_timing.h"
 
 namespace kelm {
 
@@ -229,9 +228,8 @@ void AddFadePoint(std::string_view positionText, std::string& row) {
 void FadePointKey() {
   std::string row;
   AddFadePoint(LatLonText(G.view.CursorLat, G.view.CursorLon, '/'), row);
-  G.rt.WorkLine = row;
-  AddStation(text::LeftView(row, 9));
-  CommitStationRow();
+  const int i = AddStation(text::LeftView(row, 9));
+  CommitStationRow(i, StationRow(row));
 }
 
 std::vector<int> DfsDrawOrder() {

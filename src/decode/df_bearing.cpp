@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/prompts.h"
+#include "decode/handoffs.h"
 #include "core/state.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
@@ -11,7 +11,6 @@
 #include "decode/views.h"
 #include "platform/platform.h"
 #include "text/text.h"
-#include "transmit/beacon_timing.h"
 
 namespace kelm {
 
@@ -110,10 +109,9 @@ void ReadDfTncLine(std::string_view line) {
   d.LastDfTncChangeTime = now;
   d.LastDfTncBearing = bearing;
   d.CurStation = 0;
-  G.rt.WorkLine = d.StationLine[0];
-  DfBearing(bearing, 1, quality, "/DFjr", G.rt.WorkLine);
-  d.CurStation = 0;
-  CommitStationRow();
+  StationRow own = d.StationLine[0];
+  DfBearing(bearing, 1, quality, "/DFjr", own);
+  CommitStationRow(0, own);
 }
 
 void ExpireBeamHeading() {

@@ -144,7 +144,7 @@ void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::st
   cs[6] = a[0];
   if (cs[0] > '3' && cs[0] <= '9') cs[0] = char(cs[0] - 4);
 
-  const bool statusForm = G.dec.MicEStatusForm;
+  const bool statusForm = G.dec.rx.MicEStatusForm;
   const char symbol = p(8) != 0 ? char(p(8)) : ' ';
   const char table = !statusForm ? '/' : p(9) != 0 ? char(p(9)) : ' ';
 

@@ -8,7 +8,7 @@
 namespace kelm {
 
 // Clears the per-line results (commit flags, pending status, new-station flag, PacketTag "Hrd:"),
-// counts the line, decodes it with DoRcvPkt and commits its rows. Leaves G.dec.LineStation at the
+// counts the line, decodes it with DoRcvPkt and commits its rows. Leaves G.dec.rx.LineStation at the
 // station the line was stored under (-1 none).
 void HandOnRxLine(std::string& rxLine);
 

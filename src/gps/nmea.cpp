@@ -152,7 +152,7 @@ void NextNmeaField(std::string_view line, int& pos, bool& error) {
   const int comma = text::InStr(pos < 1 ? 1 : pos, line, ",");
   if (comma == 0) {
     error = true;
-    G.dec.PacketTag = "NoComma?";
+    G.dec.rx.PacketTag = "NoComma?";
     pos = length + 1;
     return;
   }
@@ -364,8 +364,8 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
     }
     if (s.rowChanged) G.rt.NmeaFixChanged = true;
     if (heard && G.rt.NmeaFixChanged) {  // the own GPS sentence heard back (the My$ mode)
-      d.RowUpdate = workRow;
-      d.CommitRowFlag = true;
+      d.rx.RowUpdate = workRow;
+      d.rx.CommitRowFlag = true;
     }
     if (gps.GotCourse && (s.gotPosition || gps.GotPosition)) {
       G.rt.NmeaFixComplete = true;
@@ -383,23 +383,23 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
     }
   } else if (!heard) {
     // The second line of a two-line GPS packet: the deferred row is stored now.
-    if (s.rowChanged || s.gotPosition) d.CommitDeferredFlag = true;
+    if (s.rowChanged || s.gotPosition) d.rx.CommitDeferredFlag = true;
   } else if (s.gotPosition && !gps.GotCourse) {
     // A heard position may be followed by its course on the next line: the row waits for it
     // (stored after 2.3 s at the latest). A row already waiting for another station goes first.
     if (G.rt.DeferredRow > 0 && G.rt.DeferredRow != station) {
-      d.ExtraRow = G.rt.DeferredRow;
-      d.ExtraRowText = G.rt.DeferredRowText;
+      d.rx.ExtraRow = G.rt.DeferredRow;
+      d.rx.ExtraRowText = G.rt.DeferredRowText;
     }
     G.rt.DeferredRow = station;
     G.rt.DeferredRowText = workRow;
     G.rt.DeferredRowTime = std::fmax(Now(), 0.001f);
     G.rt.NmeaPartialFix = true;
-    d.PacketTag = gps.LineKind;
+    d.rx.PacketTag = gps.LineKind;
   } else if (s.gotPosition || s.rowChanged) {
-    d.RowUpdate = workRow;
-    d.CommitRowFlag = true;
-    d.PacketTag = gps.LineKind;
+    d.rx.RowUpdate = workRow;
+    d.rx.CommitRowFlag = true;
+    d.rx.PacketTag = gps.LineKind;
   }
   G.diag.LastOperation = "Finished NMEA";
 }

@@ -8,16 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "decode/handoffs.h"
+
 namespace kelm {
 
 // Columns of the row HandleNmea builds (the station row layout).
 constexpr int NmeaTimeCol = 11, NmeaCourseCol = 38, NmeaSourceCol = 45, NmeaFixCol = 50, NmeaAltitudeCol = 63;
 
-// Handles one NMEA sentence `line` for station `call`, editing `workRow`. `position` is the column
-// before the "$" (0 for the own GPS, the header's ":" for a heard packet). Results are in G.gps
-// (GotPosition, GotCourse, FixValid, NmeaError ...); for the own station the row is committed by
-// the caller when G.rt.NmeaFixChanged is set, for a heard station through the receive step.
-void HandleNmea(std::string_view line, int position, std::string_view call, std::string& workRow);
+// HandleNmea (declared in decode/handoffs.h) handles one NMEA sentence `line` for station `call`,
+// editing `workRow`. `position` is the column before the "$" (0 for the own GPS, the header's ":"
+// for a heard packet). Results are in G.gps (GotPosition, GotCourse, FixValid, NmeaError ...); for
+// the own station the row is committed by the caller when G.rt.NmeaFixChanged is set, for a heard
+// station through the receive step (RowUpdate, the deferred row of a two-line packet).
 
 // Moves `pos` to the first column after the next comma. Sets `error` when there is no further
 // comma (PacketTag "NoComma?"), when the field that follows is empty, or when `pos` was not in

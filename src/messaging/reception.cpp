@@ -101,7 +101,7 @@ std::string ReceivedMessageNumber(std::string_view line) {
 }
 
 void ReceiveMessage(std::string& line, int colonPos, std::string_view sender) {
-  G.dec.PacketTag = "Msg:";
+  G.dec.rx.PacketTag = "Msg:";
   const std::string addressee = Addressee(line, colonPos);
   const std::string myCall = RTrim(G.set.MyCall);
   const bool exact = addressee == myCall;
@@ -136,7 +136,7 @@ void StoreIncoming(std::string_view monitorLine, const std::string& storeLine, s
 
   if (match > 0) {
     const int copies = ++m.IncomingDupes[size_t(match)];
-    G.dec.PacketTag = "DUPE[" + std::to_string(copies) + "] " + Left(monitorLine, 70);
+    G.dec.rx.PacketTag = "DUPE[" + std::to_string(copies) + "] " + Left(monitorLine, 70);
     G.rt.DelayedAckCounter = 1;
     if (copies > 3 && !G.set.MscatterOn) {
       ShowWarning(" Your ACKS to " + RTrim(sender) +

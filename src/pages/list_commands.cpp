@@ -72,10 +72,10 @@ void RemoveStatusEntry(int k) {
   std::copy(d.StatusLines.begin() + k + 1, d.StatusLines.begin() + top + 1, d.StatusLines.begin() + k);
   d.StatusLines[size_t(top)] = "";
   d.StatusTop = top - 1;
-  if (d.FiledStatusEntry == k)
-    d.FiledStatusEntry = -1;
-  else if (d.FiledStatusEntry > k)
-    d.FiledStatusEntry -= 1;
+  if (d.rx.FiledStatusEntry == k)
+    d.rx.FiledStatusEntry = -1;
+  else if (d.rx.FiledStatusEntry > k)
+    d.rx.FiledStatusEntry -= 1;
   ReindexStatusLines();
 }
 

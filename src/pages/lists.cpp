@@ -409,4 +409,14 @@ void OrderLists() {
   DrawSetupStatus();
 }
 
+void RefreshListLine(int station, std::string_view tag) {
+  const auto& d = G.dec;
+  if (station < 0 || station > d.StationTop) return;
+  if (std::string_view(G.rt.DisplayMode).starts_with("POS")) {
+    PrintPositionsLine(station);
+  } else if (!std::string_view(G.rt.DisplayMode).starts_with("VIEW")) {
+    ShowWarning(std::string(tag) + ":" + std::string(d.StationLine[size_t(station)].Trimmed()));
+  }
+}
+
 }  // namespace kelm

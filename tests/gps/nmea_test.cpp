@@ -31,7 +31,7 @@ class NmeaTest : public DecodeTest {
     if (G.rt.NmeaFixChanged) {
       G.rt.WorkLine = work;
       G.dec.CurStation = 0;
-      CommitStationRow();
+      CommitStationRow(0, G.rt.WorkLine);
     }
     return G.dec.StationLine[0].Str();
   }
@@ -220,11 +220,11 @@ TEST_F(NmeaTest, FieldReader) {
     EXPECT_EQ(pos, c.to);
     EXPECT_EQ(error, c.error);
   }
-  G.dec.PacketTag = "";
+  G.dec.rx.PacketTag = "";
   int pos = 8;
   bool error = false;
   NextNmeaField("$GPGGA,12", pos, error);
-  EXPECT_EQ(G.dec.PacketTag, "NoComma?");
+  EXPECT_EQ(G.dec.rx.PacketTag, "NoComma?");
   EXPECT_EQ(NmeaFieldAt("$GPGGA,12,34", 8), "12");
   EXPECT_EQ(NmeaFieldAt("$GPGGA,12*7F", 8), "12");
 }
