@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/demo.h"
+#include "serial/hsp_switch.h"
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
 #include "serial/tnc_lines.h"
@@ -295,6 +296,8 @@ void MainLoopPass() {
   // Give up the time slice: wait for input or the next timer, whichever comes first.
   float wait = G.rt.NextHousekeeping + 4.5f - Now() + 0.01f;
   if (G.rt.DeferredRowTime != 0) wait = std::fmin(wait, 2.31f - (Now() - G.rt.DeferredRowTime));
+  wait = std::fmin(wait, HspSecondsToNextStep());
+  if (G.set.GpsOn && !G.set.AuxOff) wait = std::fmin(wait, G.rt.AuxLastTime + G.set.AuxRefreshSecs - Now() + 0.01f);
   if (TncBytesWaiting() > 5 && G.set.TncPortOn) wait = 0;
   platform::Idle(std::fmax(0.0f, std::fmin(wait, 5.5f)));
 }

@@ -289,7 +289,7 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
           s.altitude = AltitudeText(altitude);
         }
       }
-      if (gps.NmeaLogOpen) NmeaLogWrite(call9, Printable(line));
+      if (gps.NmeaLogOpen) NmeaLogWrite(call9, Printable(text::MidView(line, position + 1)));
     }
   } else if (type == "GLL" && !gps.GotPosition && (!own || G.set.NmeaSentences >= 0)) {
     gps.GotPosition = true;

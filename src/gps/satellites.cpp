@@ -156,7 +156,6 @@ void SatellitePage() {
   if (HspSwitchOnGps()) HspSwitch(false);
   G.gps.SatBuffer.clear();
   G.rt.DisplayMode = before;
-  ShowPromptLine("");
 }
 
 }  // namespace kelm

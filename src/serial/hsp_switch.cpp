@@ -49,3 +49,14 @@ void HspStep() {
 }
 
 }  // namespace kelm
+
+namespace kelm {
+
+float HspSecondsToNextStep() {
+  if (G.set.HspMode == 0 || G.set.AuxOff) return 1e6f;
+  const float due = HspSwitchOnGps() ? G.gps.HspSwitchTime + HspGpsSideSeconds
+                                     : G.rt.AuxLastTime + G.set.AuxRefreshSecs;
+  return due - Now() + 0.01f;
+}
+
+}  // namespace kelm

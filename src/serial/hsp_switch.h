@@ -15,5 +15,8 @@ constexpr float HspGpsSideSeconds = 2;
 bool HspSwitchOnGps();
 // Flips the switch to the GPS side (true) or back to the TNC (false).
 void HspSwitch(bool toGps);
+// Seconds until the switch is due to flip (a large number when single-port mode is off), so the
+// idle loop wakes in time.
+float HspSecondsToNextStep();
 
 }  // namespace kelm
