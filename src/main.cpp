@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     // configuration file.
     const Settings saved = G.set;
     for (const auto& [name, value] : cl.sets) {
-      if (!SetSettingByName(name, value)) return Fail("--set " + name + "=" + value + ": no such setting or a bad value", 2);
+      std::string problem;
+      if (!SetSettingByName(name, value, &problem)) return Fail("--set " + name + "=" + value + ": " + problem, 2);
       options.sets.emplace_back(name, value);
     }
     G.set = saved;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/prompts.h"
+#include "core/setting_table.h"
 #include "core/state.h"
 #include "gps/gps_menu.h"
 #include "serial/tnc_control.h"
@@ -100,7 +101,7 @@ void OtherMenu(std::string& key) {
     case 'Z': {
       float zone = s.TimeZone;
       AskNumber("Enter new time zone (-5 = EST)", zone);
-      if (zone > -12 && zone < 12) s.TimeZone = zone;  // the zones local time can have
+      if (WithinBounds("TimeZone", zone)) s.TimeZone = zone;  // the zones local time can have
       break;
     }
     default:

@@ -123,12 +123,12 @@ struct DecodeState {
   RxPacket rx;  // the line being decoded and what the header parser and the dispatcher found
 
   // ---- Memory between lines
-  std::string LastDupCall;          // call of the last packet that passed the duplicate test
-  char LastDupType = 0;             // its data-type character
-  float LastDupTime = 0;            // when, seconds since midnight
-  float LastCqTime = 0;             // last Morse "CQ" alert, seconds since midnight
-  float LastSpaceHeard = 0;         // a space-station call was last heard, seconds since midnight
-  float LastOwnHeardTime = 0;       // the own packet was last heard back, seconds since midnight
+  std::string LastDupCall;     // call of the last packet that passed the duplicate test
+  char LastDupType = 0;        // its data-type character
+  float LastDupTime = 0;       // when, seconds since midnight
+  float LastCqTime = 0;        // last Morse "CQ" alert, seconds since midnight
+  float LastSpaceHeard = 0;    // a space-station call was last heard, seconds since midnight
+  float LastOwnHeardTime = 0;  // the own packet was last heard back, seconds since midnight
   float LastDigiSuccessTime =
       0;            // the own packet was last heard digipeated (space mode), seconds since midnight
   int IdCount = 0;  // "ID" beacons heard this hour

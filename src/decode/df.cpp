@@ -4,21 +4,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "decode/handoffs.h"
 #include "core/state.h"
 #include "decode/df_bearing.h"
+#include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
-#include "decode/views.h"
 #include "platform/platform.h"
 #include "serial/ports.h"
 #include "text/text.h"
 
 namespace kelm {
 
-using view::InStr;
-using view::MidView;
+using text::InStr;
+using text::MidView;
 
 namespace {
 

@@ -3,21 +3,20 @@
 
 #include <cmath>
 
-#include "decode/handoffs.h"
 #include "core/state.h"
+#include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
-#include "decode/views.h"
 #include "platform/platform.h"
 #include "text/text.h"
 
 namespace kelm {
 
-using view::CharAt;
-using view::InStr;
-using view::LeftView;
-using view::MidView;
+using text::CharAt;
+using text::InStr;
+using text::LeftView;
+using text::MidView;
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The payload dispatcher (see dispatcher.h). DoRcvPkt runs the clean-up and Parsepak of the
-// header unit, then the numbered steps below; a step that ends the packet skips to the final
-// step, one that ends decoding still stores the header.
+// header unit, then Dispatch, whose steps are the routines below; a step that ends the packet
+// skips to the status-row echo, one that ends decoding still remembers the header.
 #include "decode/dispatcher.h"
 
 #include <cmath>
 
-#include "decode/handoffs.h"
 #include "core/state.h"
+#include "decode/handoffs.h"
 #include "decode/header.h"
 #include "decode/line_clock.h"
 #include "decode/mic_e.h"
@@ -16,17 +16,16 @@
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
 #include "decode/telemetry.h"
-#include "decode/views.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
 
 namespace kelm {
 
-using view::CharAt;
-using view::InStr;
-using view::LeftView;
-using view::MidView;
+using text::CharAt;
+using text::InStr;
+using text::LeftView;
+using text::MidView;
 
 namespace {
 
@@ -54,7 +53,7 @@ bool RemoteSwitchObeyed(std::string_view payload) {
   return product == check && MidView(payload, 32, 2) == LocalDayTime().substr(0, 2);
 }
 
-// Step 6: queries and commands. True when decoding ends here.
+// Queries and remote commands. True when decoding ends here.
 bool QueriesAndCommands(std::string& line) {
   auto& d = G.dec;
   const float now = Clock().now;
@@ -90,7 +89,7 @@ bool QueriesAndCommands(std::string& line) {
   return false;
 }
 
-// Step 7: raw weather-station records. True when the weather decoder took the packet.
+// Raw weather-station records. True when the weather decoder took the packet.
 bool RawWeather(std::string& line) {
   auto& d = G.dec;
   const std::string_view payload = MidView(line, d.rx.HeaderEnd + 1);
@@ -99,12 +98,13 @@ bool RawWeather(std::string& line) {
   if (n == 53 || n == 57) n = 49;
   const char type = d.rx.DataType == '*' ? '#' : d.rx.DataType;
   if (type == '#' && n == 14) return RawWeatherData(d.rx.Call9, line, 14, d.rx.HeaderEnd);
-  if (n == 49 && LeftView(payload, 4) == "$ULT") return RawWeatherData(d.rx.Call9, line, 49, d.rx.HeaderEnd + 2);
+  if (n == 49 && LeftView(payload, 4) == "$ULT")
+    return RawWeatherData(d.rx.Call9, line, 49, d.rx.HeaderEnd + 2);
   if (n == 42 && LeftView(payload, 2) == "!!") return RawWeatherData(d.rx.Call9, line, 42, d.rx.HeaderEnd);
   return false;
 }
 
-// Step 12.1: an item becomes an object of the same name, live and stamped with the receive time.
+// An item becomes an object of the same name, live and stamped with the receive time.
 void ItemToObject(std::string& line) {
   auto& d = G.dec;
   const int c = InStr(d.rx.HeaderEnd + 1, line, "!");
@@ -120,14 +120,14 @@ void ItemToObject(std::string& line) {
   d.rx.ObjectFlag = '*';
 }
 
-// Step 13: the payload is filed in the latest-status lines, and new status in the traffic list.
+// The payload is filed in the latest-status lines, and new status in the traffic list.
 void FileStatus(const std::string& line) {
   auto& d = G.dec;
   int k = FindStatusLine(d.rx.Call9);
   if (k < 0) k = AddStatusLine(d.rx.Call9);
   TextLine80& entry = d.StatusLines[size_t(k)];
   if (!std::string_view(d.rx.PacketTo).starts_with("ID")) {
-    const bool changed = RTrimView(entry.Mid(18)) != RTrimView(d.rx.ReportText);
+    const bool changed = text::RTrimView(entry.Mid(18)) != text::RTrimView(d.rx.ReportText);
     d.rx.PacketTag = "BCN:";
     const std::string& fresh = EntryText(d.rx.ReportText);
     entry = fresh;
@@ -155,23 +155,25 @@ void FileStatus(const std::string& line) {
     DrawTelemetryPage(false);
 }
 
-// Steps 1-13 for an accepted line. True when the header is to be remembered (step 14).
-bool Dispatch(std::string& line) {
+// The same station and data type within 10 s is a duplicate (messages and objects excepted).
+bool IsDuplicate(float now) {
   auto& d = G.dec;
-  const float now = Clock().now;
-  d.rx.DataType = char(CharAt(line, d.rx.HeaderEnd + 1));
-
-  // 2. Duplicates: the same station and data type within 10 s (messages and objects excepted).
   if (std::fabs(now - d.LastDupTime) > 10) d.LastDupCall.clear();
-  if (d.rx.DataType == d.LastDupType && d.rx.DataType != ':' && d.rx.DataType != ';' && d.rx.Call9 == d.LastDupCall) {
+  if (d.rx.DataType == d.LastDupType && d.rx.DataType != ':' && d.rx.DataType != ';' &&
+      d.rx.Call9 == d.LastDupCall) {
     d.rx.PacketTag = "DUP:";
-    return false;
+    return true;
   }
   d.LastDupTime = now;
   d.LastDupType = d.rx.DataType;
   d.LastDupCall = d.rx.Call9;
+  return false;
+}
 
-  // 3. The station.
+// Finds the sending station or adds it (a kill for an unknown station adds nothing); a new
+// station, or one that sends from a "BOX", gets a vicinity estimate.
+void FindOrAddStation(std::string& line) {
+  auto& d = G.dec;
   d.CurStation = FindStation(d.rx.Call9);
   if (d.CurStation < 0) {
     if (d.rx.DataType == '-') {
@@ -186,33 +188,37 @@ bool Dispatch(std::string& line) {
   }
   if (std::string_view(d.rx.PacketTo).starts_with("SPCL") && d.CurStation >= 0)
     d.StationLine[size_t(d.CurStation)].Set(ColMark, 'S');
+}
 
-  // 5. Mic-E: rewritten into the plain form; new telemetry goes to the traffic list.
-  if (d.rx.AcceptCode == 99) {
-    const std::string dest(MidView(line, d.rx.FromEnd + 2, 6));
-    DecodeMicE(dest, line, d.rx.HeaderEnd, d.rx.MicETelemetryText, d.rx.MicEStatusText);
-    d.rx.LineLength = int(line.size());
-    if (!d.rx.MicETelemetryText.empty() && d.rx.MicETelemetryText != RTrimView(MidView(NewestChrono(), 18, 25)))
-      AppendChrono(EntryText(d.rx.MicETelemetryText));
-  }
+// A Mic-E packet is rewritten into the plain form; new telemetry goes to the traffic list.
+void UnpackMicE(std::string& line) {
+  auto& d = G.dec;
+  const std::string dest(MidView(line, d.rx.FromEnd + 2, 6));
+  DecodeMicE(dest, line, d.rx.HeaderEnd, d.rx.MicETelemetryText, d.rx.MicEStatusText);
+  d.rx.LineLength = int(line.size());
+  if (!d.rx.MicETelemetryText.empty() &&
+      d.rx.MicETelemetryText != text::RTrimView(MidView(NewestChrono(), 18, 25)))
+    AppendChrono(EntryText(d.rx.MicETelemetryText));
+}
 
-  // 6-8. Queries, remote commands, raw weather.
-  if (QueriesAndCommands(line) || RawWeather(line)) return true;
-
-  // 9. A space station heard.
-  if (G.set.AutoSpaceOn && InStr("R0MIRW5RRR", LeftView(d.rx.Call9, 5)) > 0) d.LastSpaceHeard = now;
-
-  // 10. Kill markers: "_" after the name becomes "-"; the character is the object flag.
+// Kill markers: "_" after an object or item name becomes "-"; the character after the name is the
+// object flag. Also counts the station's activity. Returns payload character 11 as it was.
+char MarkKills(std::string& line) {
+  auto& d = G.dec;
   const int h0 = d.rx.HeaderEnd;
   d.rx.ObjectFlag = char(CharAt(line, h0 + 10));
   if (d.rx.ObjectFlag == '_') line[size_t(h0 + 9)] = '-';
   if (d.CurStation > 0) CountActivity(d.CurStation);
   const char char11 = char(CharAt(line, h0 + 11));
   if (char11 == '_') line[size_t(h0 + 10)] = '-';
+  return char11;
+}
 
-  // 11. Messages and bulletins.
+// Messages and bulletins go to the message side. True when it took the packet.
+bool TakeMessage(std::string& line) {
+  auto& d = G.dec;
   bool marked = false;
-  if (d.rx.DataType == ':' && CharAt(line, h0 + 11) == ':') {
+  if (d.rx.DataType == ':' && CharAt(line, d.rx.HeaderEnd + 11) == ':') {
     d.rx.ObjectFlag = ':';
     d.rx.HeaderEnd += 1;
     marked = true;
@@ -226,8 +232,14 @@ bool Dispatch(std::string& line) {
     ReceiveMessage(line, d.rx.HeaderEnd, d.rx.Call9);
     return true;
   }
+  return false;
+}
 
-  // 12. Reports: items, objects, NMEA, weather, positions.
+// Items and objects: an item becomes an object, an object packet takes the row of its name.
+// `char11` is payload character 11 before the kill-marker rewrite. False when the packet kills an
+// object the table does not hold (decoding ends, the header is not remembered).
+bool TakeObject(std::string& line, char char11) {
+  auto& d = G.dec;
   if (d.rx.DataType == ')') ItemToObject(line);
   bool taken = false;
   if (d.rx.DataType == ';' && (CharAt(line, d.rx.HeaderEnd + 11) == '*' || char11 == '_')) {
@@ -242,6 +254,13 @@ bool Dispatch(std::string& line) {
     d.rx.PacketTag = "Kld:";
     return false;
   }
+  return true;
+}
+
+// The report itself by its data-type character: NMEA, positionless weather, else the position
+// step and, for what is left, the latest-status lines.
+void DecodeReport(std::string& line) {
+  auto& d = G.dec;
   d.rx.DataType = char(CharAt(line, d.rx.HeaderEnd + 1));
   if (d.rx.DataType == '$') {
     if (d.CurStation >= 0)
@@ -249,19 +268,34 @@ bool Dispatch(std::string& line) {
     else
       d.rx.RowUpdate.clear();
     HandleNmea(line, d.rx.HeaderEnd, d.rx.Call9, d.rx.RowUpdate);
-    return true;
+    return;
   }
   if (d.rx.DataType == '_' && d.CurStation > 0) {
     PositionlessWeather(line, d.rx.HeaderEnd);
-    return true;
+    return;
   }
   d.rx.PacketTag = "KEL:";
   d.rx.ReportText.assign(MidView(line, d.rx.HeaderEnd + 1, 63));
   d.rx.StatusPending = true;
   PositionStep(line);
-
-  // 13. Status and beacon text.
   if (d.rx.StatusPending && !d.rx.ObjectTaken) FileStatus(line);
+}
+
+// The payload of an accepted line, step by step. False when the packet ends here without its
+// header being remembered (a duplicate, a kill of an unknown object).
+bool Dispatch(std::string& line) {
+  auto& d = G.dec;
+  const float now = Clock().now;
+  d.rx.DataType = char(CharAt(line, d.rx.HeaderEnd + 1));
+  if (IsDuplicate(now)) return false;
+  FindOrAddStation(line);
+  if (d.rx.AcceptCode == 99) UnpackMicE(line);
+  if (QueriesAndCommands(line) || RawWeather(line)) return true;
+  if (G.set.AutoSpaceOn && InStr("R0MIRW5RRR", LeftView(d.rx.Call9, 5)) > 0) d.LastSpaceHeard = now;
+  const char char11 = MarkKills(line);
+  if (TakeMessage(line)) return true;
+  if (!TakeObject(line, char11)) return false;
+  DecodeReport(line);
   return true;
 }
 
@@ -283,7 +317,7 @@ void DoRcvPkt(std::string& line) {
     if (d.rx.AcceptCode != 0 && Dispatch(line)) RememberHeader(line);
   }
 
-  // 15. Final step: the tag on the status row, the watched weather station's line.
+  // The tag on the status row, the watched weather station's line.
   if (line.size() > 12) EchoPacketLine(d.rx.PacketTag, 2);
   if (d.WatchedWxStation >= 0 && d.WatchedWxStation == d.CurStation) ShowWeatherLine(d.CurStation);
   G.diag.LastOperation = "Finished RcvPkt";

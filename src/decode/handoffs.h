@@ -21,10 +21,10 @@ namespace kelm {
 
 // One committed station row, as the table hands it on.
 struct CommittedRow {
-  int index = 0;                  // the row stored
-  const StationRow& before;       // the row as it was before the merge
-  const StationRow& update;       // the report that was merged into it
-  bool newPoint = false;          // the report is a new point (it went to the track memory)
+  int index = 0;             // the row stored
+  const StationRow& before;  // the row as it was before the merge
+  const StationRow& update;  // the report that was merged into it
+  bool newPoint = false;     // the report is a new point (it went to the track memory)
 };
 // The follow-ups of a committed row, in this order: printer log, proximity alarm (or, for row 0,
 // the own position), map symbol and auto-track, the positions-page line, the street files and the

@@ -7,24 +7,23 @@
 #include <cstdint>
 #include <cstring>
 
-#include "decode/handoffs.h"
 #include "core/state.h"
 #include "decode/df_bearing.h"
+#include "decode/handoffs.h"
 #include "decode/line_clock.h"
-#include "decode/views.h"
 #include "platform/screen.h"
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
-#include "serial/tnc_control.h"
 #include "serial/terminal.h"
+#include "serial/tnc_control.h"
 #include "text/text.h"
 
 namespace kelm {
 
-using view::CharAt;
-using view::InStr;
-using view::LeftView;
-using view::MidView;
+using text::CharAt;
+using text::InStr;
+using text::LeftView;
+using text::MidView;
 
 namespace {
 
@@ -166,18 +165,19 @@ LineRoute PrepareLine(std::string& line) {
   return LineRoute::Parse;
 }
 
-void Parsepak(std::string& line) {
-  auto& d = G.dec;
-  d.rx.PacketTag = "To?";
+namespace {
 
-  // Source and header end; relayed packets are unwrapped one level per pass.
+// Source column and header end; relayed packets are unwrapped one level per pass. False when the
+// line has no usable source (tag "No>:").
+bool FindSourceAndHeaderEnd(std::string& line) {
+  auto& d = G.dec;
   for (;;) {
     d.rx.FromEnd = InStr(4, line, ">") - 1;
     d.rx.HeaderEnd = InStr(7, line, ":");
     d.rx.LineLength = int(line.size());
     if (d.rx.FromEnd < 3 || d.rx.FromEnd > 10) {
       d.rx.PacketTag = "No>:";
-      return;
+      return false;
     }
     if (d.rx.HeaderEnd < 1 || CharAt(line, d.rx.HeaderEnd + 1) != '}') break;
     const int inner = InStr(d.rx.HeaderEnd + 9, line, ":");
@@ -188,12 +188,14 @@ void Parsepak(std::string& line) {
     gScratch.append(MidView(line, inner + 1));
     line.swap(gScratch);
   }
-  const int h = d.rx.HeaderEnd;
-  const int firstStar = InStr(line, "*");
-  const int fromLength = firstStar == d.rx.FromEnd ? d.rx.FromEnd - 1 : d.rx.FromEnd;
-  AssignPadded9(d.rx.Call9, LeftView(line, fromLength), line);
+  return true;
+}
 
-  // The own packet heard back.
+// The own packet heard back (tag "My:"); in space mode a digipeated copy is celebrated. True when
+// decoding ends here (all but the own GPS sentences echoed by a digipeater).
+bool OwnPacketHeardBack(const std::string& line, int firstStar) {
+  auto& d = G.dec;
+  const int h = d.rx.HeaderEnd;
   if (std::memcmp(d.rx.Call9.data(), d.StationLine[0].c.data(), 9) == 0) {  // (Call9 has 9 characters)
     d.rx.PacketTag = "My:";
     d.LastOwnHeardTime = Clock().now;
@@ -207,29 +209,43 @@ void Parsepak(std::string& line) {
       d.LastDigiSuccessTime = Clock().now;
       OwnPacketDigipeated();
     }
-    if (!gpsEcho) return;
+    if (!gpsEcho) return true;
   }
 
+  return false;
+}
+
+// Headers the station refuses: too short, no payload, a path longer than PathLengthLimit, an HF
+// gateway with the gateway filter on. True when refused (the tag says why).
+bool HeaderRefused(const std::string& line, int firstStar) {
+  auto& d = G.dec;
+  const int h = d.rx.HeaderEnd;
   if (h < 7 || d.rx.FromEnd + 3 > h) {
     d.rx.PacketTag = "Hdr?";
-    return;
+    return true;
   }
   if (!G.set.MscatterOn && !G.set.SpaceOn && int(line.size()) - 3 < h) {
     d.rx.PacketTag = "Hdr?";
-    return;
+    return true;
   }
   if (G.set.PathLengthLimit != 0 && firstStar > 0 && firstStar < h &&
       firstStar > d.rx.FromEnd + 8 + G.set.PathLengthLimit) {
     d.rx.PacketTag = ">>>*";
-    return;
+    return true;
   }
   if (G.set.HfGateFilterOn && InStr(d.rx.FromEnd, line, "GATE") > 0) {
     d.rx.PacketTag = "GFL*";
-    return;
+    return true;
   }
 
-  // Destination: two to six characters, the SSID cut off. The AEA TNC prints the path as
-  // ">"-separated calls, so its destination follows the last ">" of the header.
+  return false;
+}
+
+// The destination: two to six characters, the SSID cut off, into PacketTo. The TNC of type -1
+// prints the path as ">"-separated calls, so its destination follows the last ">" of the header.
+void ReadDestination(const std::string& line) {
+  auto& d = G.dec;
+  const int h = d.rx.HeaderEnd;
   if (G.set.TncType == -1) {
     for (;;) {
       const int gt = InStr(d.rx.FromEnd + 3, line, ">");
@@ -244,8 +260,12 @@ void Parsepak(std::string& line) {
       break;
     }
   AssignPadded9(d.rx.PacketTo, MidView(line, d.rx.FromEnd + 2, end - d.rx.FromEnd - 2), line);
+}
 
-  // Acceptance: each rule in turn, later rules overriding earlier ones.
+// Acceptance into AcceptCode: each rule in turn, later rules overriding earlier ones.
+void Accept(const std::string& line) {
+  auto& d = G.dec;
+  const int h = d.rx.HeaderEnd;
   const std::string_view to2 = LeftView(d.rx.PacketTo, 2);
   auto to2Is = [&](char a, char b) { return to2[0] == a && to2[1] == b; };
   if (std::memcmp(d.rx.PacketTo.data(), "DGPS     ", 9) == 0) {  // (PacketTo has 9 characters)
@@ -275,8 +295,12 @@ void Parsepak(std::string& line) {
   if (G.set.SpaceOn || !G.set.OtherFilterOn || G.set.MscatterOn || CharAt(line, h + 1) == ']')
     d.rx.AcceptCode = 1;
   if (d.rx.AcceptCode != 0) d.rx.PacketTag = "KEL";
+}
 
-  // Mic-E kinds, recognised by the payload whatever the destination.
+// Mic-E kinds, recognised by the payload whatever the destination (AcceptCode 99).
+void RecogniseMicE(const std::string& line) {
+  auto& d = G.dec;
+  const int h = d.rx.HeaderEnd;
   if (int(line.size()) - h >= 8) {
     const char* kind = nullptr;
     switch (CharAt(line, h + 1)) {
@@ -298,6 +322,22 @@ void Parsepak(std::string& line) {
     if (CharAt(line, h + 10) == '>') kind = "TH-D7", d.rx.MicEStatusForm = true;
     if (kind) d.rx.PacketTag = kind;
   }
+}
+
+}  // namespace
+
+void Parsepak(std::string& line) {
+  auto& d = G.dec;
+  d.rx.PacketTag = "To?";
+  if (!FindSourceAndHeaderEnd(line)) return;
+  const int firstStar = InStr(line, "*");
+  const int fromLength = firstStar == d.rx.FromEnd ? d.rx.FromEnd - 1 : d.rx.FromEnd;
+  AssignPadded9(d.rx.Call9, LeftView(line, fromLength), line);
+  if (OwnPacketHeardBack(line, firstStar)) return;
+  if (HeaderRefused(line, firstStar)) return;
+  ReadDestination(line);
+  Accept(line);
+  RecogniseMicE(line);
 }
 
 void RememberHeader(const std::string& line) {

@@ -10,14 +10,13 @@
 #include "decode/line_clock.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
-#include "decode/views.h"
 #include "text/text.h"
 
 namespace kelm {
 
-using view::CharAt;
-using view::LeftView;
-using view::MidView;
+using text::CharAt;
+using text::LeftView;
+using text::MidView;
 
 namespace {
 

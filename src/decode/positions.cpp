@@ -8,18 +8,17 @@
 
 #include "core/state.h"
 #include "decode/compressed.h"
+#include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/station_table.h"
-#include "decode/views.h"
-#include "decode/handoffs.h"
 #include "platform/platform.h"
 #include "text/text.h"
 
 namespace kelm {
 
-using view::CharAt;
-using view::InStr;
-using view::MidView;
+using text::CharAt;
+using text::InStr;
+using text::MidView;
 
 namespace {
 
@@ -302,8 +301,7 @@ void PositionStep(std::string& line) {
       DecodeCompressed(char(CharAt(line, h + 9)), line, h + 7);
     const char hemis[2] = {Upper(CharAt(line, h + 16)), Upper(CharAt(line, h + 26))};
     const int stampKind = CharAt(line, h + 8);
-    if (hemis[0] == 0 || hemis[1] == 0 || !InHemisphereList(hemis[0], hemis[1]) ||
-        !IsStampKind(stampKind))
+    if (hemis[0] == 0 || hemis[1] == 0 || !InHemisphereList(hemis[0], hemis[1]) || !IsStampKind(stampKind))
       return;  // not a position: the payload is filed as beacon text
     d.rx.RowUpdate.assign(d.rx.Call9);
     d.rx.RowUpdate += ' ';

@@ -11,13 +11,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "decode/handoffs.h"
 #include "core/state.h"
 #include "decode/df_bearing.h"
+#include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
 #include "decode/status_lines.h"
-#include "decode/views.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -276,7 +275,7 @@ bool CommitStationRow(int index, const StationRow& update) {
   bool newPoint = G.set.PosFilterOn && (symbol == '_' || symbol == 'W' || symbol == '\\');
   if (std::fabs(now.lat - was.lat) > threshold || std::fabs(now.lon - was.lon) > threshold) {
     newPoint = true;
-  } else if (RTrimView(w.Mid(45, 31)) != RTrimView(row.Mid(45, 31))) {
+  } else if (text::RTrimView(w.Mid(45, 31)) != text::RTrimView(row.Mid(45, 31))) {
     newPoint = symbol != '_' || G.set.WxLogOn;
   }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/state.h"
-#include "decode/line_clock.h"
 #include "decode/handoffs.h"
+#include "decode/line_clock.h"
 #include "platform/platform.h"
 #include "text/text.h"
 

@@ -255,7 +255,7 @@ void dolabels(float x, float y, std::string_view textIn, int rowOffset, int colo
     const char c = static_cast<char>(text::CharAt(label, symbolAt));
     colour = c >= 'A' && c <= 'F' ? c - 'A' + 10 : (c >= '0' && c <= '9' ? c - '0' : 0);
     if (colour == 0) colour = 7;
-    (void)colour;  // colours have no effect on the text screen
+    Drawsymbol(text::Mid(label, symbolAt - 2, 2), x, y, colour);
     label = text::Mid(label, symbolAt + 1);
   }
   const float h = G.scr.CellHeight;

@@ -125,14 +125,13 @@ const std::string& StationDir() { return gStationDir; }
 
 std::string FindSkeletonDir() {
   std::error_code ec;
+  auto holdsData = [&](const fs::path& p) { return !p.empty() && fs::is_directory(p / "SYSTEM", ec); };
+  if (const char* env = std::getenv("KELM_DATA_DIR"); env && *env && holdsData(env)) return env;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (const fs::path& cand : {exe.parent_path() / "data", exe.parent_path().parent_path() / "share/kelm/data"})
-      if (fs::is_directory(cand / "SYSTEM", ec)) return cand.string();
-  }
-#ifdef KELM_SOURCE_DATA_DIR
-  if (fs::is_directory(fs::path(KELM_SOURCE_DATA_DIR) / "SYSTEM", ec)) return KELM_SOURCE_DATA_DIR;
-#endif
+  if (ec) return "";
+  const fs::path dir = exe.parent_path(), up = dir.parent_path();
+  for (const fs::path& cand : {dir / "data", up / "share/kelm", up / "share/kelm/data", up / "data"})
+    if (holdsData(cand)) return cand.lexically_normal().string();
   return "";
 }
 
@@ -275,9 +274,12 @@ int AppendFile(std::string_view dosName, std::string_view content, bool operator
 }
 
 bool FileExists(std::string_view dosName) {
-  const std::string path = ResolveName(dosName);
+  return HostFileExists(ResolveName(dosName));
+}
+
+bool HostFileExists(const std::string& hostPath) {
   struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return !hostPath.empty() && ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::vector<std::string> ListFiles(std::string_view dosPattern) {

@@ -22,7 +22,9 @@ const std::string& StationDir();
 // Picks the station directory as the program does when --dir is not given: the current directory
 // when it holds SYSTEM, else the per-user data directory (created from `skeleton`).
 std::string DefaultStationDir();
-// Where the shipped data/ skeleton is (next to the binary, installed, or the source tree).
+// Where the shipped data/ skeleton is: $KELM_DATA_DIR when it names one, else found from the
+// running binary: data/ beside it, ../share/kelm (or ../share/kelm/data) of an installed binary,
+// or the source tree's data/ next to the build directory of an uninstalled build. "" when none.
 std::string FindSkeletonDir();
 
 // The host path of a DOS name. `operatorTyped` allows an absolute path the operator entered.
@@ -38,6 +40,8 @@ int WriteFileAtomic(std::string_view dosName, std::string_view content, bool ope
 // Appends to a file (logs). 0 or an error number.
 int AppendFile(std::string_view dosName, std::string_view content, bool operatorTyped = false);
 bool FileExists(std::string_view dosName);
+// True when `hostPath` (a path of this machine, not a DOS name) is a regular file.
+bool HostFileExists(const std::string& hostPath);
 // Names of files matching a DOS pattern ("BAKS\*.BK"), sorted.
 std::vector<std::string> ListFiles(std::string_view dosPattern);
 
