@@ -337,8 +337,8 @@ void ProgramStart(const std::string& commandLine, const StartOptions& options) {
 }
 
 void NmeaWait() {
-  if (!G.ser.Aux.Channel) {  // no aux port to listen on: nothing can arrive, so no wait
-    Housekeeping();
+  if (!AuxPortUp()) {  // no aux port, or its device is gone: nothing can arrive, so no wait
+    G.rt.AuxLastTime = Now();
     return;
   }
   ShowStatus("Getting NMEA fix... ");

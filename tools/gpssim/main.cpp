@@ -99,7 +99,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (a == "--no-pty") o.noPty = true;
     else if (a == "--lat") o.track.lat = number(-89.9, 89.9);
     else if (a == "--lon") o.track.lon = number(-180, 180);
-    else if (a == "--speed") o.track.speedKnots = number(0, 999);
+    else if (a == "--speed") o.track.speedKnots = number(0, 2000);
     else if (a == "--course") o.track.courseDeg = number(0, 359.9);
     else if (a == "--altitude") o.track.altitudeM = number(-1000, 99999);
     else if (a == "--interval") o.interval = number(0.01, 3600);
