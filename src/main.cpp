@@ -11,7 +11,7 @@
 #include "core/mainloop.h"
 #include "core/settings_by_name.h"
 #include "core/state.h"
-#include "decode/batch_decode.h"
+#include "core/batch_decode_cli.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/terminal_backend.h"

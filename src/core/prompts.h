@@ -17,7 +17,7 @@ void ClearScreen();
 void ShowMessage(std::string_view text);
 // Row 2, column 54: padded to 26, cut to 27 characters; drawn even while dozing.
 void ShowNote(std::string_view text);
-// AskLine: see decode/handoffs.h.
+// AskLine, AskNumber: see decode/handoffs.h.
 // The one-key menu on the prompt line; `menuText` "H" means "Hit any key to continue...".
 void AskKey(std::string& keyOut, std::string_view menuText);
 // Waits up to 30 s for a key, upper-cased; Enter and a timeout give "".

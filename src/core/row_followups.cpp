@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "core/display_mode.h"
 #include "decode/handoffs.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
@@ -41,10 +42,6 @@ void AutoTrack(float lat, float lon) {
     RedrawMap();
     ShowPromptLine("   AUTO-TRACK MODE IS ON");
   }
-}
-
-bool OnMapPage() {
-  return std::string_view(G.rt.DisplayMode).starts_with(" MP");
 }
 
 }  // namespace
@@ -97,10 +94,10 @@ void AfterRowCommitted(const CommittedRow& c) {
     DrwUnit(true, ScratchRow, "", plotted);
   }
 
-  if (std::string_view(G.rt.DisplayMode).starts_with("POS")) PrintPositionsLine(cur);
+  if (OnPositionsPage()) PrintPositionsLine(cur);
   if (G.set.StreetOutputOn) {
     WriteStreetFiles();
-    G.rt.AuxLastTime = float(platform::SecondsSinceMidnight());
+    G.rt.AuxLastTime = Now();
   }
   if (G.set.OutGgaOn && G.set.OutNewGga && cur > 0) OutputOwnPosition(cur);
 }

@@ -34,14 +34,6 @@ void ShowOnQuestionLine(std::string_view text) {
   AskLine(answer, unused, text);
 }
 
-// A number question; an empty answer (or one too large to hold) keeps the old value.
-void AskNumber(std::string_view prompt, float& value) {
-  std::string answer;
-  float number = value;
-  AskLine(answer, number, prompt);
-  if (!answer.empty() && std::isfinite(number)) value = number;
-}
-
 // Sends the settings the destination address depends on to the TNC (`mode` 0), or asks which init
 // file to send and initialises the TNC from it (`mode` 999).
 void ReinitTnc(int mode) {

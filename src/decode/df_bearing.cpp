@@ -20,10 +20,6 @@ using text::MidView;
 
 namespace {
 
-float NowSeconds() {
-  return float(platform::SecondsSinceMidnight());
-}
-
 // Brings a bearing into 0..360 (one turn either way, as entered values need at most).
 float OneTurn(float b) {
   if (b > 360) b -= 360;
@@ -103,7 +99,7 @@ void ReadDfTncLine(std::string_view line) {
   const int q = CharAt(line, p + 5);
   const char quality = (q >= '0' && q <= '9') ? char(q) : '?';
   if (bearing == d.LastDfTncBearing) return;
-  const float now = NowSeconds();
+  const float now = Now();
   if (std::fabs(now - d.LastDfTncChangeTime) > G.set.AuxTransmitSecs) SetNextPositionDue(now);
   d.LastDfTncChangeTime = now;
   d.LastDfTncBearing = bearing;
@@ -115,7 +111,7 @@ void ReadDfTncLine(std::string_view line) {
 
 void ExpireBeamHeading() {
   auto& d = G.dec;
-  if (d.BeamHeadingTime == 0 || std::fabs(NowSeconds() - d.BeamHeadingTime) <= 7200) return;
+  if (d.BeamHeadingTime == 0 || std::fabs(Now() - d.BeamHeadingTime) <= 7200) return;
   d.StationLine[0].SetMid(ColComment, text::Pad("Beam heading canceled after 2 hours", 80 - ColComment + 1));
   d.BeamHeadingTime = 0;
 }

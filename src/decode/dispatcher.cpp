@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/display_mode.h"
 #include "core/state.h"
 #include "decode/handoffs.h"
 #include "decode/header.h"
@@ -151,7 +152,7 @@ void FileStatus(const std::string& line) {
       d.rx.FiledStatusEntry = k;
     }
   }
-  if (MidView(NewestChrono(), 18, 2) == "T#" && std::string_view(G.rt.DisplayMode).starts_with("TLM"))
+  if (MidView(NewestChrono(), 18, 2) == "T#" && OnTelemetryPage())
     DrawTelemetryPage(false);
 }
 

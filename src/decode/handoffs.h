@@ -43,6 +43,9 @@ void ShowPromptLine(std::string_view text);
 // When `answer` is "X" on entry, only shows the prompt and returns.
 void AskLine(std::string& answer, float& number, std::string& prompt);
 void AskLine(std::string& answer, float& number, std::string_view prompt);
+// A question answered with a number: `value` takes the number typed, and keeps its value when the
+// answer is empty or no finite number. Returns the answer, upper-cased ("" when nothing was typed).
+std::string AskNumber(std::string_view prompt, float& value);
 // Shows a received line on the prompt line from `column`.
 void EchoPacketLine(std::string_view text, int column);
 // Waits `seconds` without sending anything (the loop's ports keep buffering).

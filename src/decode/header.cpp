@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/display_mode.h"
 #include "core/state.h"
 #include "decode/df_bearing.h"
 #include "decode/handoffs.h"
@@ -122,7 +123,7 @@ LineRoute PrepareLine(std::string& line) {
   }
 
   const int rows = G.scr.ScreenRows;
-  if (std::string_view(G.rt.DisplayMode).starts_with("VIEW")) {
+  if (OnStationView()) {
     std::string shown;
     if (d.ViewShowsData) {
       shown.assign(LeftView(line, 9));
@@ -202,7 +203,7 @@ bool OwnPacketHeardBack(const std::string& line, int firstStar) {
     const bool gpsEcho = G.set.GpsPortMode == 99 && h > 0 && CharAt(line, h + 1) == '$';
     if (gpsEcho) d.rx.PacketTag = "MY$";
     if (G.set.SpaceOn && firstStar > d.rx.FromEnd + 2 && firstStar < h) {
-      const int row = G.scr.ScreenRows - (std::string_view(G.rt.DisplayMode).starts_with("VIEW") ? 2 : 0);
+      const int row = G.scr.ScreenRows - (OnStationView() ? 2 : 0);
       platform::Screen().PrintAt(
           row, 1, " CONGRATS!!!   YOUR PACKET WAS DIGIPEATED!!  EVERYONE ELSE SHOULD SEE YOU TOO! ");
       PlayMorse("HI HI HI");

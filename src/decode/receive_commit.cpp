@@ -1,6 +1,8 @@
 // The hand-on of one received line (see receive_commit.h).
 #include "decode/receive_commit.h"
 
+#include <algorithm>
+
 #include "core/state.h"
 #include "decode/dispatcher.h"
 #include "decode/station_table.h"
@@ -37,6 +39,14 @@ void HandOnRxLine(std::string& rxLine) {
     d.CurStation = station;
     CommitStationRow(station, StationRow(rx.RowUpdate));
   }
+}
+
+void CleanReceivedLine(std::string& line) {
+  size_t cut = 0;
+  while (cut < line.size() && static_cast<unsigned char>(line[cut]) < 32 && line[cut] != 2) ++cut;
+  line.erase(0, cut);
+  if (line.find('\n') != std::string::npos)
+    line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
 }
 
 }  // namespace kelm

@@ -12,4 +12,8 @@ namespace kelm {
 // station the line was stored under (-1 none).
 void HandOnRxLine(std::string& rxLine);
 
+// The clean-up every received line gets before it is handed on, from the TNC port as from a log:
+// leading control characters go (code 2 stays), and line feeds go wherever they stand.
+void CleanReceivedLine(std::string& line);
+
 }  // namespace kelm

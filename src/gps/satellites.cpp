@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/display_mode.h"
 #include "core/mainloop.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -94,7 +95,7 @@ void SatelliteDisplay(int mode, std::string& textIn) {
     buf.erase(0, start);
     if (buf.size() > MaxSatLine) buf.clear();  // no line end in sight: noise
   }
-  if (text::StartsWith(G.rt.DisplayMode, "SATS")) DrawSatellitePage();
+  if (OnSatellitePage()) DrawSatellitePage();
 }
 
 void DrawSatellitePage() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/display_mode.h"
 #include "core/errors.h"
 #include "core/state.h"
 #include "map/redraw.h"
@@ -83,7 +84,7 @@ void LetterSquares() {
 void CapGridOverlay(float listRange) {
   MapState& m = G.map;
   if (!m.CapChartsLoaded) LoadCharts();
-  if (text::Left(G.rt.DisplayMode, 3) != " MP") return;
+  if (!OnMapPage()) return;
   const float range = G.set.ViewRange;
   const int mode = G.set.CapGridMode;
   const float lat = G.view.CursorLat, lon = G.view.CursorLon;

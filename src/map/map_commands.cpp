@@ -37,13 +37,6 @@ void Toggle(bool& b) {
   b = !b;
 }
 
-// A question answered with a number; `number` keeps its value when nothing is typed.
-std::string AskNumber(std::string_view prompt, float& number) {
-  std::string answer;
-  AskLine(answer, number, prompt);
-  return answer;
-}
-
 // Clears the screen for a file listing, lists `pattern` from row `firstRow` and waits for a key.
 void ListAndWait(std::string_view title, std::string_view pattern, int firstRow) {
   ClearScreen();

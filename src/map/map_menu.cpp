@@ -27,10 +27,6 @@ namespace {
 constexpr const char* DxCallsFile = "SYSTEM\\DXCALLS.DAT";
 constexpr const char* MileMarkFile = "SYSTEM\\MILEMARK.DAT";
 
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
-
 int CInt(float v) {
   return int(std::nearbyint(v));
 }
@@ -94,21 +90,23 @@ void MapBrdrs(float lon, float lat, float range, std::string_view name, bool /*h
 void ShowBordersMessage() {
   if (!G.map.BordersMode) return;
   const int rows = G.scr.ScreenRows;
-  Scr().PrintAt(rows - 1, 1,
-                " Showing BORDERS of all MAPS in MAPLIST." + G.set.MapListExt + " file with ranges of about" +
-                    text::NumText(std::floor(G.rt.ReferenceRange)) + "mi.");
-  Scr().PrintAt(rows, 1, " Use SPACE BAR to cancel, ']' to see smaller maps and '[' to see larger maps.");
+  platform::Screen().PrintAt(rows - 1, 1,
+                             " Showing BORDERS of all MAPS in MAPLIST." + G.set.MapListExt +
+                                 " file with ranges of about" +
+                                 text::NumText(std::floor(G.rt.ReferenceRange)) + "mi.");
+  platform::Screen().PrintAt(rows, 1,
+                             " Use SPACE BAR to cancel, ']' to see smaller maps and '[' to see larger maps.");
 }
 
 void ShowFirstRunHints() {
   const int rows = G.scr.ScreenRows;
-  Scr().PrintAt(3, 52, "Move cursor to your QTH with");
-  Scr().PrintAt(4, 52, "(shft)arrows, NumLok off and");
-  Scr().PrintAt(5, 52, "(ctrl)PgDn. Then press I M P");
-  Scr().PrintAt(rows - 6, 65, "Use F1 for HELP");
+  platform::Screen().PrintAt(3, 52, "Move cursor to your QTH with");
+  platform::Screen().PrintAt(4, 52, "(shft)arrows, NumLok off and");
+  platform::Screen().PrintAt(5, 52, "(ctrl)PgDn. Then press I M P");
+  platform::Screen().PrintAt(rows - 6, 65, "Use F1 for HELP");
   if (G.map.MapListIsDefault) {
-    Scr().PrintAt(rows - 5, 3, "Using MAPLIST." + G.set.MapListExt);
-    Scr().PrintAt(rows - 4, 3, "use MCC to change");
+    platform::Screen().PrintAt(rows - 5, 3, "Using MAPLIST." + G.set.MapListExt);
+    platform::Screen().PrintAt(rows - 4, 3, "use MCC to change");
   }
 }
 
@@ -134,7 +132,7 @@ void LoadOverlay() {
     int row = 1;
     for (const std::string& f : platform::ListFiles("POS\\*.*")) {
       if (row > G.scr.ScreenRows - 3) break;
-      Scr().PrintAt(row++, 2, f);
+      platform::Screen().PrintAt(row++, 2, f);
     }
     std::string answer, prompt = "Enter Other filename [" + G.map.LastOverlayName + "]";
     float unused = 0;
@@ -197,7 +195,8 @@ void ShowDxCalls() {
     const float lat = float(text::Val(items[i + 1])), lon = float(text::Val(items[i + 2]));
     const float x = Xval(lon), y = Yval(lat);
     if (y > h && y < 349 * vScale && x > 8 && x < 616)
-      Scr().PrintAt(CInt(y / h), CInt(x / 8 + 3), text::Left(text::RTrim(name), CInt((616 - x) / 8)));
+      platform::Screen().PrintAt(CInt(y / h), CInt(x / 8 + 3),
+                                 text::Left(text::RTrim(name), CInt((616 - x) / 8)));
   }
 }
 
@@ -221,7 +220,7 @@ void MileMarkers() {
     if (!(m1 < mile)) continue;
     const float c = MileCoordinate(mile, m1, m2, float(text::Val(items[i + 4])), float(text::Val(items[i + 5])));
     if (!G.set.MapLinesOn) return;
-    map::LinePen pen(Scr(), 2, G.scr.ScreenRows - 3, G.scr.CellHeight);
+    map::LinePen pen(platform::Screen(), 2, G.scr.ScreenRows - 3, G.scr.CellHeight);
     if (text::UCase(items[i + 1]) == "NS") {
       const float y = Yval(c);
       pen.MoveTo(0, y, true);

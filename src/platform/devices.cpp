@@ -19,11 +19,12 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/error_numbers.h"
+
 namespace kelm::platform {
 
 namespace {
 
-constexpr int ErrDeviceTimeout = 24, ErrDeviceFault = 25, ErrDeviceIo = 57;
 constexpr int WriteStallMs = 2000;   // a write that makes no progress this long is a timeout
 constexpr int ConnectWaitMs = 3000;  // how long the first TCP connection is waited for
 

@@ -216,12 +216,12 @@ int ReadLines(std::string_view dosName, std::vector<std::string>& lines, bool op
   return 0;
 }
 
-int WriteFileAtomic(std::string_view dosName, std::string_view content, bool operatorTyped) {
-  const std::string path = ResolveName(dosName, operatorTyped);
-  if (path.empty()) return ErrBadFileName;
+namespace {
+
+// Writes `content` to `tmp`, flushes it and renames it over `path`; 0 or an error number.
+int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_view content) {
   bool counted = false, armed = false;
   if (FaultAt(WriteStep::Create, counted, armed)) return ErrDeviceIo;
-  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno == ENOENT ? ErrPathNotFound : ErrnoToError(errno);
   size_t done = 0;
@@ -253,6 +253,21 @@ int WriteFileAtomic(std::string_view dosName, std::string_view content, bool ope
     return ErrDeviceIo;
   }
   return 0;
+}
+
+}  // namespace
+
+int WriteFileAtomic(std::string_view dosName, std::string_view content, bool operatorTyped) {
+  const std::string path = ResolveName(dosName, operatorTyped);
+  if (path.empty()) return ErrBadFileName;
+  return ReplaceThrough(path, path + ".tmp" + std::to_string(::getpid()), content);
+}
+
+int WriteFileAtomicVia(std::string_view dosName, std::string_view tempDosName, std::string_view content) {
+  const std::string path = ResolveName(dosName), tmp = ResolveName(tempDosName);
+  if (path.empty() || tmp.empty() || tmp == path) return ErrBadFileName;
+  if (fs::path(path).parent_path() != fs::path(tmp).parent_path()) return ErrBadFileName;
+  return ReplaceThrough(path, tmp, content);
 }
 
 int AppendFile(std::string_view dosName, std::string_view content, bool operatorTyped) {

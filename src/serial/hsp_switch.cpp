@@ -2,6 +2,7 @@
 // station last set; the port starts on the TNC side.
 #include "serial/hsp_switch.h"
 
+#include "core/display_mode.h"
 #include "core/mainloop.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -37,7 +38,7 @@ void HspSwitch(bool toGps) {
 void HspStep() {
   if (!HspSwitchOnGps()) {
     if (SecondsSince(G.rt.AuxLastTime) > G.set.AuxRefreshSecs) {
-      if (text::StartsWith(G.rt.DisplayMode, "VIEW"))
+      if (OnStationView())
         G.rt.AuxLastTime = Now();  // the view page is not disturbed
       else
         HspSwitch(true);
