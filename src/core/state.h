@@ -17,6 +17,7 @@
 #include "serial/serial_state.h"
 #include "text/text.h"
 #include "transmit/transmit_state.h"
+#include "weather/weather_state.h"
 
 namespace kelm {
 
@@ -104,6 +105,7 @@ struct Globals {
   PageState pages;        // list pages: tops, list cursor, rows shown
   TransmitState tx;       // beacon scheduler, own packets, paths (transmit side)
   GpsState gps;           // NMEA handler results, NMEA log, clock lock, satellites
+  WeatherState wx;        // own weather station, METAR import, weather alarms
 };
 
 extern Globals G;
