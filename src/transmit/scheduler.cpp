@@ -13,6 +13,7 @@
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "files/persistence.h"
+#include "gps/gps_output.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/ports.h"
@@ -110,6 +111,7 @@ void PositionStep() {
   if (!(Now() > tx.NextPositionDue || Forced()) || s.GpsPortMode == 99 || s.LanMode == -1) return;
   const std::string before = tx.LastPositionText;
   const std::string now = BuildPositionPacket();
+  if (s.OutGgaOn) OutputOwnPosition(0);  // the navigation display on the aux port follows each report
   if (PositionChanged(now, before)) {
     tx.PositionPeriod = 4;
     if (s.GpsOn || s.GpsPortMode != 0) tx.PositionPeriod = s.AuxTransmitSecs / 2;

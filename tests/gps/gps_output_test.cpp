@@ -86,6 +86,15 @@ TEST_F(GpsOutputTest, OwnPositionSentences) {
   EXPECT_EQ(aux_->Written(), "");
 }
 
+TEST_F(GpsOutputTest, EachOwnPositionReportAlsoGoesToTheNavigationDisplay) {
+  G.set.TncPortOn = false;
+  G.dec.StationLine[0] = "N0MY      @211235z4807.03N/01131.00E>054/005/KELM";
+  G.tx.NextPositionDue = station_.Clock() - 1;
+  SchedulerPass();
+  EXPECT_EQ(aux_->Written().rfind("$GPGGA,", 0), 0u) << aux_->Written();
+  EXPECT_NE(aux_->Written().find("$GPVTG,054,T,,M,005,N,,K*"), std::string::npos);
+}
+
 TEST_F(GpsOutputTest, WaypointsOfHeardStations) {
   G.set.GpsOn = true;
   Heard(1, "N0CALL-10 /211235z4807.03N/01131.00E>");
