@@ -10,6 +10,7 @@
 #include "core/types.h"
 #include "decode/decode_state.h"
 #include "files/file_state.h"
+#include "gps/gps_state.h"
 #include "map/map_state.h"
 #include "map/view_state.h"
 #include "messaging/message_state.h"
@@ -116,6 +117,7 @@ struct Globals {
   PageState pages;        // list pages: tops, list cursor, rows shown
   TransmitState tx;       // beacon scheduler, own packets, paths (transmit side)
   FileState files;        // named saves, the last backup load, replay choices
+  GpsState gps;           // NMEA handler results, NMEA log, clock lock, satellites
   WeatherState wx;        // own weather station, METAR import, weather alarms
 };
 
