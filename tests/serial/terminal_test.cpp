@@ -63,6 +63,39 @@ TEST_F(Terminal, TheOperationsMenuOpensItAndTheCurrentPageComesBack) {
   EXPECT_FALSE(G.rt.PendingKey.empty()) << "the page is shown again";
 }
 
+TEST_F(Terminal, CommChoosesThePortByTheAnswer) {
+  struct Case {
+    const char* keys;
+    int gpsPortMode, dfspMode;
+    bool lockOn;
+    const char* message;  // row 1 while the terminal ran; "" no terminal
+  } cases[] = {
+      {"oct", 0, 0, false, "Entering CMD: mode..."},
+      {"oc\r", 0, 0, false, "Entering CMD: mode..."},
+      {"ocg", -1, 0, false, "Entering HSP: mode..."},
+      {"ocd", 0, 55, false, "Entering HSP: mode..."},
+      {"oct", 0, 0, true, ""},
+  };
+  for (const Case& c : cases) {
+    G.set.GpsPortMode = c.gpsPortMode;
+    G.set.DfspMode = c.dfspMode;
+    G.set.LockOn = c.lockOn;
+    fake->ClearWrites();
+    platform::Screen().Clear();
+    G.rt.PendingKey.clear();  // the page the last run queued is not redrawn
+    st.Type(c.keys);
+    st.Key(AltX, 2);
+    st.Pass();
+    if (*c.message) {
+      EXPECT_EQ(fake->Written(), SetupBytes) << c.keys;
+      EXPECT_EQ(text::Left(st.Row(1), 11), text::Left(c.message, 11)) << c.keys;
+    } else {
+      EXPECT_EQ(fake->Written(), "") << c.keys << ": nothing while the keyboard is locked";
+      st.RunFor(3);  // the Alt-X meant for the terminal
+    }
+  }
+}
+
 TEST_F(Terminal, AltXLeavesWithoutAnyCommandAndWarns) {
   st.Key("k", 1);
   st.Key(AltX, 2);
