@@ -12,6 +12,7 @@
 #include "harness/harness.h"
 #include "platform/keys.h"
 #include "serial/kiss.h"
+#include "serial/hsp_switch.h"
 #include "serial/kiss_adapter.h"
 #include "serial/ports.h"
 #include "serial/serial_fixture.h"
@@ -111,6 +112,35 @@ TEST_F(Terminal, ExtendedKeysGoAsTwoBytesAndF8StillGoesToTheTnc) {
   st.Key(AltX, 2);
   TncTerminal("T", "Entering CMD: mode...");
   EXPECT_EQ(fake->Written(), SetupBytes + std::string("\0B\0H", 4));
+}
+
+TEST_F(Terminal, F8FlipsTheHybridSwitchAndTheGpsTargetEndsOnTheTncSide) {
+  G.set.HspMode = -1;
+  st.Key(platform::ExtKey(scan::F8), 1);
+  st.Key(AltX, 2);
+  TncTerminal("T", "Entering CMD: mode...");
+  EXPECT_TRUE(HspSwitchOnGps()) << "F8 put the port on the GPS side";
+  EXPECT_FALSE(fake->dtr);
+  st.Key(AltX, 1);
+  TncTerminal("T", "Entering CMD: mode...");
+  EXPECT_FALSE(HspSwitchOnGps()) << "a TNC terminal starts on the TNC side";
+  EXPECT_TRUE(fake->dtr);
+  st.Key(platform::ExtKey(scan::F8), 1);
+  st.Key(platform::ExtKey(scan::F8), 2);
+  st.Key(AltX, 3);
+  TncTerminal("T", "Entering CMD: mode...");
+  EXPECT_FALSE(HspSwitchOnGps()) << "F8 twice: back on the TNC side";
+
+  st.Key(AltX, 1);
+  TncTerminal("G", "Entering HSP: mode...");
+  EXPECT_FALSE(HspSwitchOnGps()) << "a GPS-side terminal hands the port back to the TNC";
+  EXPECT_TRUE(fake->dtr);
+  G.set.HspMode = 0;
+  fake->dtr = true;
+  st.Key(platform::ExtKey(scan::F8), 1);
+  st.Key(AltX, 2);
+  TncTerminal("T", "Entering CMD: mode...");
+  EXPECT_TRUE(fake->dtr) << "without a switch the modem lines are left alone";
 }
 
 TEST_F(Terminal, BackspaceRubsOutAndOnlyThenShowsALoneBackslash) {
