@@ -139,9 +139,20 @@ void AnswerQuery(std::string_view line, int headerEnd, std::string_view askerCal
   // Only a general query carries a circle; a directed one is a message whose number would read
   // as one.
   if (general && int(line.size()) > headerEnd + 19) {
-    centreLat = float(text::Val(Mid(line, headerEnd + 7, 6)));
-    centreLon = -float(text::Val(Mid(line, headerEnd + 14, 7)));  // east positive on the air
-    radius = float(text::Val(Mid(line, headerEnd + 22, 4)));
+    // The three numbers are read between the commas rather than at fixed columns: a latitude
+    // written with fewer digits (" 39.7") shifts the fields, and read by columns the longitude
+    // would lose its sign and put the own station outside the circle.
+    const std::string circle = Mid(line, headerEnd + 7);
+    int pos = 1;
+    auto next = [&] {
+      const int comma = InStr(pos, circle, ",");
+      const std::string field = comma > 0 ? Mid(circle, pos, comma - pos) : Mid(circle, pos);
+      pos = comma > 0 ? comma + 1 : int(circle.size()) + 1;
+      return float(text::Val(field));
+    };
+    centreLat = next();
+    centreLon = -next();  // east positive on the air
+    radius = next();
     if (std::pow(8.0f, bandFactor) > radius) spread = 0;
   }
   const float cosLat = std::max(std::fabs(G.view.CosCenterLat), 0.01f);

@@ -87,6 +87,8 @@ TEST_F(Queries, TheCircleOfAGeneralQuery) {
       {"?KELM? 10.00,-00.010,  50", "", false},      // the own station is outside
       {"?KELM? 00.00,0030.00, 500", "", false},
       {"?KELM? 00.00,0003.00, 500", "PSOM", false},  // 3 degrees east, 7.1 degrees of radius
+      {"?KELM? 0,-0.5  , 64", "PSOM", false},        // short fields, as a query menu writes them
+      {"?KELM? 0,0.5   ,   5", "", false},
   };
   for (const auto& c : cases) {
     station_.vb().Advance(11);  // past the duplicate filter
