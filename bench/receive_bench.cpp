@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/state.h"
-#include "decode/batch_decode.h"
+#include "core/batch_decode_cli.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
 #include "platform/platform.h"

@@ -11,7 +11,7 @@
 #include "core/mainloop.h"
 #include "core/settings_by_name.h"
 #include "core/state.h"
-#include "decode/batch_decode.h"
+#include "core/batch_decode_cli.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/terminal_backend.h"
@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     // configuration file.
     const Settings saved = G.set;
     for (const auto& [name, value] : cl.sets) {
-      if (!SetSettingByName(name, value)) return Fail("--set " + name + "=" + value + ": no such setting or a bad value", 2);
+      std::string problem;
+      if (!SetSettingByName(name, value, &problem)) return Fail("--set " + name + "=" + value + ": " + problem, 2);
       options.sets.emplace_back(name, value);
     }
     G.set = saved;

@@ -12,6 +12,8 @@
 
 namespace kelm {
 
+using namespace platform;  // the error numbers
+
 namespace {
 
 bool gInHandler = false;  // an error inside the handler itself ends the program
@@ -57,11 +59,11 @@ ErrorAction OnError(int errorNumber) {
   scr.Locate(1, 61);
   ++G.diag.ErrorCount;
 
-  if (errorNumber == 57) {
+  if (errorNumber == ErrDeviceIo) {
     scr.Print("I/O-glitch-");
     return ErrorAction::Retry;
   }
-  if (errorNumber == 69) {
+  if (errorNumber == ErrBufferOverflow) {
     if (!G.set.GpsOn) scr.Print("Comm-buffer-overflow");
     if (G.diag.LastOperation == "TNCcomms") G.diag.LastOperation.clear();
     return ErrorAction::Continue;
@@ -69,16 +71,16 @@ ErrorAction OnError(int errorNumber) {
   PlayMorse("EH");
   scr.Locate(1, 61);
   switch (errorNumber) {
-    case 24:
-    case 25:
-    case 26:
-    case 27: scr.PrintLine("*DEVICE FAULT* "); return ErrorAction::Continue;
-    case 53: scr.Print(G.diag.FileName + "NotFnd"); return ErrorAction::Continue;
-    case 52: scr.Print(G.diag.FileName + "-Bad #"); return ErrorAction::Continue;
-    case 64: scr.Print(G.diag.FileName + "BadNme"); return ErrorAction::Continue;
-    case 62: return ErrorAction::Continue;
-    case 76: scr.PrintLine("ERROR! Check your KELM SUBDIRECTORIES"); return ErrorAction::Continue;
-    case 2: scr.PrintLine("SYNTAX-error"); break;
+    case ErrDeviceTimeout:
+    case ErrDeviceFault:
+    case ErrDeviceFault + 1:
+    case ErrOutOfPaper: scr.PrintLine("*DEVICE FAULT* "); return ErrorAction::Continue;
+    case ErrFileNotFound: scr.Print(G.diag.FileName + "NotFnd"); return ErrorAction::Continue;
+    case ErrBadFileNumber: scr.Print(G.diag.FileName + "-Bad #"); return ErrorAction::Continue;
+    case ErrBadFileName: scr.Print(G.diag.FileName + "BadNme"); return ErrorAction::Continue;
+    case ErrPastEnd: return ErrorAction::Continue;
+    case ErrPathNotFound: scr.PrintLine("ERROR! Check your KELM SUBDIRECTORIES"); return ErrorAction::Continue;
+    case ErrSyntax: scr.PrintLine("SYNTAX-error"); break;
     default: break;
   }
   FatalPath(errorNumber);
@@ -89,7 +91,7 @@ bool Guarded(const std::function<int()>& op) {
     const int err = op();
     if (err == 0) return true;
     if (attempt >= MaxRetries) {  // a glitch that does not clear is a device fault
-      OnError(25);
+      OnError(ErrDeviceFault);
       return false;
     }
     if (OnError(err) != ErrorAction::Retry) return false;

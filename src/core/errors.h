@@ -7,6 +7,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/error_numbers.h"
+
 namespace kelm {
 
 enum class ErrorAction { Retry, Continue, Restart };

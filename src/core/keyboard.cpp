@@ -1,10 +1,12 @@
 // The operator's keys (see keyboard.h): one key a pass, the map presets, the single-key and
-// extended-key tables, the zoom and paging hand-off, and the steps after every key.
+// extended-key tables (each key bound to one named routine), the zoom and paging hand-off, and the
+// steps after every key.
 #include "core/keyboard.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "core/display_mode.h"
 #include "core/mainloop.h"
 #include "core/menus.h"
 #include "core/prompts.h"
@@ -45,14 +47,11 @@ namespace scan = platform::scan;
 
 constexpr int AltC = 46, AltE = 18, AltN = 49, AltS = 31, AltT = 20;  // PC scan codes
 
-bool OnMap() {
-  return text::StartsWith(G.rt.DisplayMode, " MP");
-}
 int Top() {
   return std::clamp(G.dec.StationTop, 0, MaxStationTop);
 }
 
-// Step 4a: a digit whose saved view has a latitude jumps to that view; true when it did.
+// A digit whose saved view has a latitude jumps to that view; true when it did.
 bool MapPreset(char key) {
   if (key < '0' || key > '9') return false;
   const size_t k = size_t(key - '0');
@@ -71,7 +70,7 @@ void TrackedStationKey() {
   for (int i = Top(); i >= 0 && tracked < 0; --i)
     if (G.dec.StationLine[size_t(i)].At(ColMark) == 'T') tracked = i;
   if (tracked < 0) return;
-  if (!OnMap()) {
+  if (!OnMapPage()) {
     G.rt.LastCommandKey = " ";
     G.set.ViewRange = std::min(G.set.ViewRange, 32.0f);
   }
@@ -132,11 +131,11 @@ void MapsKey() {
 }
 
 void EnterKey() {
-  if (text::StartsWith(G.rt.DisplayMode, "PO"))
+  if (DisplayModeStartsWith("PO"))
     PositionCommands();
-  else if (text::StartsWith(G.rt.DisplayMode, "LS"))
+  else if (DisplayModeStartsWith("LS"))
     StatusListCommands();
-  else if (OnMap())
+  else if (OnMapPage())
     HookCommand();
   if (G.dec.CurStation >= 0) OutputOwnPosition(G.dec.CurStation);
 }
@@ -164,164 +163,150 @@ void SpaceKey() {
   G.rt.AuxLastTime = 0;
 }
 
-// Single keys, in dispatch order.
-void DispatchSingle(char key) {
-  switch (key) {
-    case 13:
-      EnterKey();
-      break;
-    case 'A':
-      G.pages.ChronoListTop = 0;
-      ShowChronoPage(true);
-      break;
-    case 'B':
-      ShowBulletinPage();
-      break;
-    case 'C':
-      ControlsKey();
-      break;
-    case 'D':
-      if (G.rt.HookedIndex > 0 && G.rt.HookedIndex <= Top()) {
-        DeleteStation(G.rt.HookedIndex);
-        RedrawMap();
-      } else {
-        ShowPathPage("");
-      }
-      break;
-    case 'E':
-      EraseOutgoing();
-      break;
-    case 'F':
-      FileMenu();
-      break;
-    case 'G':
-      TrackedStationKey();
-      break;
-    case 'H':
-      ShowHeardPage();
-      break;
-    case '?':
-      HelpMenu();
-      break;
-    case 'I':
-      if (!G.set.LockOn) InputMenu();
-      break;
-    case 'J':
-      if (JustMenu()) {
-        RedrawMap();
-        G.rt.AuxLastTime = 0;
-      }
-      break;
-    case 'K':
-      KillOldestIncoming();
-      break;
-    case 'L':
-      ShowStatusPage();
-      break;
-    case 'M':
-      MapsKey();
-      break;
-    case 'N':
-      if (G.rt.DisplayMode == "BLTN")
-        ShowRadiogram(1, 0);
-      else if (text::Right(G.rt.DisplayMode, 4) == "READ")
-        ShowRadiogram(2, 0);
-      else
-        NextWeatherStation();
-      break;
-    case 'O':
-      OperationsMenu();
-      break;
-    case 'P':
-      ShowPositionList();
-      break;
-    case 'Q':
-      QuitDialog();
-      break;
-    case 'T':
-      ShowTrafficLines();
-      break;
-    case ' ':
-      SpaceKey();
-      break;
-    case 'S':
-      ComposeMessage("S");
-      break;
-    case 'R':
-      ShowMessageHelp();
-      ShowMessagePage();
-      break;
-    case 'U':
-      ViewTextFile("UNPROTO.sys", 0);
-      EnterNewPath();
-      break;
-    case 'V':
-      WriteStreetFiles();
-      G.rt.AuxLastTime = Now();
-      ShowViewPage(G.ser.ViewRingNext);
-      break;
-    case 'W': {
-      if (G.rt.DisplayMode == "READ") {  // on the message page: when each line goes out next
-        ShowMessageCountdowns();
-        break;
-      }
-      const int slot = std::clamp(G.map.CurrentSlot, 0, MapSlotCount - 1);
-      if (WxMenu(G.map.Slots[size_t(slot)].LabelCount)) RedrawMap();
-      break;
-    }
-    case 'X':
-      XmtMenu();
-      break;
-    case 'Y':
-      TogglePerspective();
-      break;
-    case 'Z':
-      break;
-    case '+':
-    case '>':
-    case '.':
-      StepHookedStation(1);
-      break;
-    case '-':
-    case '<':
-    case ',':
-      StepHookedStation(-1);
-      break;
-    case ']':
-      G.rt.ReferenceRange /= 2;
-      RedrawBordersAndLabels();
-      break;
-    case '[':
-      G.rt.ReferenceRange *= 2;
-      if (G.map.BordersMode)
-        RedrawBordersAndLabels();
-      else
-        RedrawMap();
-      break;
-    case '6':
-      MoveMapCursor(0, 20);
-      break;
-    case '4':
-      MoveMapCursor(0, -20);
-      break;
-    case '8':
-      MoveMapCursor(20, 0);
-      break;
-    case '2':
-      MoveMapCursor(-20, 0);
-      break;
-    case 14:
-      ToggleNetControl();
-      break;
-    case '\t':
-      if (!G.rt.ScreenDozing) DrawSetupStatus();
-      break;
-    case 27:
-      CursorToCenter();
-      break;
-    default:
-      break;  // a key without an entry does nothing
+// ---- The routines of the single keys that do more than call one routine
+
+void ChronoPageKey() {
+  G.pages.ChronoListTop = 0;
+  ShowChronoPage(true);
+}
+
+// D: deletes the hooked station, else shows the path page.
+void DeleteOrPathKey() {
+  if (G.rt.HookedIndex > 0 && G.rt.HookedIndex <= Top()) {
+    DeleteStation(G.rt.HookedIndex);
+    RedrawMap();
+  } else {
+    ShowPathPage("");
   }
+}
+
+void InputKey() {
+  if (!G.set.LockOn) InputMenu();
+}
+
+void JustKey() {
+  if (JustMenu()) {
+    RedrawMap();
+    G.rt.AuxLastTime = 0;
+  }
+}
+
+// N: the next radiogram on the bulletin and message pages, else the next weather station.
+void NextKey() {
+  if (OnBulletinPage())
+    ShowRadiogram(1, 0);
+  else if (OnMessagePage())
+    ShowRadiogram(2, 0);
+  else
+    NextWeatherStation();
+}
+
+void SendMessageKey() {
+  ComposeMessage("S");
+}
+
+void ReadMessagesKey() {
+  ShowMessageHelp();
+  ShowMessagePage();
+}
+
+void UnprotoPathKey() {
+  ViewTextFile("UNPROTO.sys", 0);
+  EnterNewPath();
+}
+
+void ViewPageKey() {
+  WriteStreetFiles();
+  G.rt.AuxLastTime = Now();
+  ShowViewPage(G.ser.ViewRingNext);
+}
+
+// W: on the message page, when each line goes out next; elsewhere the WX menu.
+void WeatherKey() {
+  if (OnMessagePage()) {
+    ShowMessageCountdowns();
+    return;
+  }
+  const int slot = std::clamp(G.map.CurrentSlot, 0, MapSlotCount - 1);
+  if (WxMenu(G.map.Slots[size_t(slot)].LabelCount)) RedrawMap();
+}
+
+void NothingKey() {}
+void NextHookedKey() {
+  StepHookedStation(1);
+}
+void PreviousHookedKey() {
+  StepHookedStation(-1);
+}
+
+// ]: finer borders and labels; [: coarser ones (or the whole map when borders are off).
+void FinerLabelsKey() {
+  G.rt.ReferenceRange /= 2;
+  RedrawBordersAndLabels();
+}
+void CoarserLabelsKey() {
+  G.rt.ReferenceRange *= 2;
+  if (G.map.BordersMode)
+    RedrawBordersAndLabels();
+  else
+    RedrawMap();
+}
+
+void CursorEastKey() {
+  MoveMapCursor(0, 20);
+}
+void CursorWestKey() {
+  MoveMapCursor(0, -20);
+}
+void CursorNorthKey() {
+  MoveMapCursor(20, 0);
+}
+void CursorSouthKey() {
+  MoveMapCursor(-20, 0);
+}
+
+void SetupStatusKey() {
+  if (!G.rt.ScreenDozing) DrawSetupStatus();
+}
+
+// ---- The single keys
+
+struct KeyBinding {
+  char key;           // upper-cased
+  void (*routine)();  // what the key does
+};
+
+// Every single key and its routine; a key not listed does nothing.
+constexpr KeyBinding SingleKeys[] = {
+    {'\r', EnterKey},                                     // commands of the line or station chosen
+    {'A', ChronoPageKey},     {'B', ShowBulletinPage},    // all stations by time; bulletins
+    {'C', ControlsKey},       {'D', DeleteOrPathKey},     // controls; delete hooked / paths
+    {'E', EraseOutgoing},     {'F', FileMenu},            // erase a message; files
+    {'G', TrackedStationKey}, {'H', ShowHeardPage},       // the tracked station; heard page
+    {'?', HelpMenu},          {'I', InputKey},            // help; input menu
+    {'J', JustKey},           {'K', KillOldestIncoming},  // just-these filter; kill a message
+    {'L', ShowStatusPage},    {'M', MapsKey},             // status list; maps
+    {'N', NextKey},           {'O', OperationsMenu},      // next radiogram or WX; operations
+    {'P', ShowPositionList},  {'Q', QuitDialog},          // positions; quit
+    {'T', ShowTrafficLines},  {' ', SpaceKey},            // traffic; the map again
+    {'S', SendMessageKey},    {'R', ReadMessagesKey},     // send; read messages
+    {'U', UnprotoPathKey},    {'V', ViewPageKey},         // unproto path; view page
+    {'W', WeatherKey},        {'X', XmtMenu},             // weather; transmit menu
+    {'Y', TogglePerspective}, {'Z', NothingKey},          // perspective; (unused)
+    {'+', NextHookedKey},     {'>', NextHookedKey},
+    {'.', NextHookedKey},     {'-', PreviousHookedKey},
+    {'<', PreviousHookedKey}, {',', PreviousHookedKey},
+    {']', FinerLabelsKey},    {'[', CoarserLabelsKey},  // label detail
+    {'6', CursorEastKey},     {'4', CursorWestKey},
+    {'8', CursorNorthKey},    {'2', CursorSouthKey},
+    {14, ToggleNetControl},  // Ctrl-N: net control
+    {'\t', SetupStatusKey},  // the setup status line
+    {27, CursorToCenter},    // Esc: cursor to the centre
+};
+
+void DispatchSingle(char key) {
+  for (const KeyBinding& b : SingleKeys)
+    if (b.key == key) return b.routine();
 }
 
 void AltSetupKey() {
@@ -351,86 +336,110 @@ void ScreenRowsKey() {
   }
 }
 
-// Extended keys, by scan code.
-void DispatchExtended(int scanCode) {
-  const bool list = ListCursorPage();
-  switch (scanCode) {
-    case scan::Insert:
-      MoveHookedStation();
-      break;
-    case scan::Right:
-      if (!list) MoveMapCursor(0, 5);
-      break;
-    case scan::Left:
-      if (!list) MoveMapCursor(0, -5);
-      break;
-    case scan::Up:
-      if (list)
-        MoveListCursor(-1);
-      else
-        MoveMapCursor(5, 0);
-      break;
-    case scan::Down:
-      if (list)
-        MoveListCursor(1);
-      else
-        MoveMapCursor(-5, 0);
-      break;
-    case scan::End:
-      ReturnToHomeView();
-      break;
-    case AltE:
-      if (G.rt.DisplayMode == "BLTN") EraseBulletins();
-      break;
-    case AltN:
-      ComposeRadiogram();
-      break;
-    case AltC:
-      for (int i = 0; i <= Top(); ++i) G.dec.StationHeader[size_t(i)].Set(1, ' ');
-      ShowPathPage("");
-      break;
-    case AltT:
-      DrawTelemetryPage(true);
-      break;
-    case AltS:
-      AltSetupKey();
-      break;
-    case scan::F1:
-      HelpMenu();
-      if (G.rt.DisplayMode == "CD") {
-        G.map.MapListEntries[0].Name = "CD.MAP";
-        RedrawSameMap();
-      }
-      break;
-    case scan::F2:
-      ComposeMessage("F2");
-      break;
-    case scan::F5:
-      FadePointKey();
-      break;
-    case scan::F6:
-      G.rt.QrtOn = !G.rt.QrtOn;
-      DrawOperStatus();
-      break;
-    case scan::F7:
-      ScreenRowsKey();
-      break;
-    case scan::F8:
-      G.rt.AuxLastTime = 0;
-      break;
-    case scan::F9:
-      MapPositionDialog();
-      if (!G.rt.ScreenDozing) RedrawMap();
-      break;
-    case scan::F10:
-      if (G.rt.ScreenDozing)
-        ShowStatusPage();
-      else
-        G.rt.ScreenDozing = true;
-      break;
-    default:
-      break;
+// ---- The routines of the extended keys
+
+// The arrows move the list cursor on a page that has one (up and down), else the map cursor.
+void RightKey() {
+  if (!ListCursorPage()) MoveMapCursor(0, 5);
+}
+void LeftKey() {
+  if (!ListCursorPage()) MoveMapCursor(0, -5);
+}
+void UpKey() {
+  if (ListCursorPage())
+    MoveListCursor(-1);
+  else
+    MoveMapCursor(5, 0);
+}
+void DownKey() {
+  if (ListCursorPage())
+    MoveListCursor(1);
+  else
+    MoveMapCursor(-5, 0);
+}
+
+void EraseBulletinsKey() {
+  if (OnBulletinPage()) EraseBulletins();
+}
+
+// Alt-C: clears the mark of every station header, then shows the path page.
+void ClearHeaderMarksKey() {
+  for (int i = 0; i <= Top(); ++i) G.dec.StationHeader[size_t(i)].Set(1, ' ');
+  ShowPathPage("");
+}
+
+void TelemetryKey() {
+  DrawTelemetryPage(true);
+}
+
+// F1: help; on the cap grid page the grid is drawn again after it.
+void HelpKey() {
+  HelpMenu();
+  if (DisplayModeIs("CD")) {
+    G.map.MapListEntries[0].Name = "CD.MAP";
+    RedrawSameMap();
   }
+}
+
+void MessageKey() {
+  ComposeMessage("F2");
+}
+
+void QrtKey() {
+  G.rt.QrtOn = !G.rt.QrtOn;
+  DrawOperStatus();
+}
+
+void AuxRefreshKey() {
+  G.rt.AuxLastTime = 0;
+}
+
+void MapPositionKey() {
+  MapPositionDialog();
+  if (!G.rt.ScreenDozing) RedrawMap();
+}
+
+// F10: the screen saver on, or off again to the status page.
+void DozeKey() {
+  if (G.rt.ScreenDozing)
+    ShowStatusPage();
+  else
+    G.rt.ScreenDozing = true;
+}
+
+// ---- The extended keys
+
+struct ExtendedKeyBinding {
+  int scanCode;
+  void (*routine)();
+};
+
+// Every extended key (by scan code) and its routine; a key not listed does nothing.
+constexpr ExtendedKeyBinding ExtendedKeys[] = {
+    {scan::Insert, MoveHookedStation},  // move the hooked station
+    {scan::Right, RightKey},
+    {scan::Left, LeftKey},
+    {scan::Up, UpKey},
+    {scan::Down, DownKey},
+    {scan::End, ReturnToHomeView},
+    {AltE, EraseBulletinsKey},
+    {AltN, ComposeRadiogram},
+    {AltC, ClearHeaderMarksKey},
+    {AltT, TelemetryKey},
+    {AltS, AltSetupKey},  // the SETUP menu
+    {scan::F1, HelpKey},
+    {scan::F2, MessageKey},
+    {scan::F5, FadePointKey},
+    {scan::F6, QrtKey},
+    {scan::F7, ScreenRowsKey},
+    {scan::F8, AuxRefreshKey},
+    {scan::F9, MapPositionKey},
+    {scan::F10, DozeKey},
+};
+
+void DispatchExtended(int scanCode) {
+  for (const ExtendedKeyBinding& b : ExtendedKeys)
+    if (b.scanCode == scanCode) return b.routine();
 }
 
 // After a zoom or page step: the page it names again, or the map re-centred on the cursor.
@@ -447,7 +456,7 @@ void ShowAfterZoom() {
   } else if (page == "A") {
     ShowChronoPage(true);
   } else if (page == "C") {
-    if (!OnMap()) {
+    if (!OnMapPage()) {
       G.rt.LastCommandKey = " ";
       G.set.ViewRange = std::min(G.set.ViewRange, 32.0f);
     }
@@ -459,7 +468,7 @@ void ShowAfterZoom() {
   }
 }
 
-// Step 6: what every key is followed by.
+// What every key is followed by.
 void AfterDispatch() {
   G.rt.LastKeyTime = Now();
   if (NetControlOn())
@@ -469,7 +478,7 @@ void AfterDispatch() {
                                " SCREEN is DOZing... Hit SPACE-BAR for map or 'L,P,H,D,R,T' to restore");
     G.rt.DisplayMode = "DOZ";
   }
-  if (!OnMap()) {
+  if (!OnMapPage()) {
     G.rt.HookedIndex = -1;
     G.map.BordersMode = false;
     G.map.OverlapsMode = false;

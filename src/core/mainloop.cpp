@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/display_mode.h"
 #include "core/errors.h"
 #include "core/keyboard.h"
 #include "core/settings_by_name.h"
@@ -17,6 +18,7 @@
 #include "gps/nmea.h"
 #include "gps/streets.h"
 #include "map/redraw.h"
+#include "pages/list_refresh.h"
 #include "pages/lists.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -36,6 +38,13 @@ float Now() { return static_cast<float>(platform::SecondsSinceMidnight()); }
 float SecondsSince(float then) { return std::fabs(Now() - then); }
 
 namespace {
+
+// The loop's timing.
+constexpr float HousekeepingPeriod = 4.5f;  // housekeeping runs when this long has passed (plus up to 1 s)
+constexpr float DeferredRowDelay = 2.3f;    // a row the decoder postponed is committed this much later
+constexpr float WaitMargin = 0.01f;         // the idle wait ends just after the timer it waits for
+constexpr float LongestIdle = 5.5f;         // the longest wait of an idle pass, seconds
+constexpr int TncLineBytes = 5;             // more bytes waiting than this: the TNC has a line for us
 
 bool WxConfigured() { return G.set.WxStationKind != 0; }
 bool DfConfigured() { return G.set.DfUnitKind != 0; }
@@ -62,26 +71,27 @@ void FillDigiPathSlots() {
   slots[12] = "WW VIA WIDE,WIDE";
 }
 
-// Step 3 of a pass: the row the decoder postponed, 2.3 s later (plain difference: after midnight
+// The row the decoder postponed, committed 2.3 s later (plain difference: after midnight
 // it waits until the clock passes the stored time again).
 void DeferredRowStep() {
-  if (G.rt.DeferredRowTime == 0 || Now() - G.rt.DeferredRowTime <= 2.3f) return;
-  G.dec.CurStation = G.rt.DeferredRow;
+  if (G.rt.DeferredRowTime == 0 || G.rt.NowSeconds - G.rt.DeferredRowTime <= DeferredRowDelay) return;
+  const int row = G.rt.DeferredRow;
+  G.dec.CurStation = row;
   G.rt.DeferredRow = -1;
   G.rt.WorkLine = G.rt.DeferredRowText;
   G.rt.DeferredRowTime = 0;
   G.rt.NmeaPartialFix = false;
-  CommitStationRow();
-  RefreshListLine(G.dec.CurStation, " Pos");
+  CommitStationRow(row, G.rt.WorkLine);
+  RefreshListLine(row, " Pos");
 }
 
-// Step 7: the GPS on the aux port.
+// The GPS on the aux port.
 void GpsStep() {
   if (G.set.GpsOn && !G.set.AuxOff) {
     G.rt.KeyText += AuxReadAll();
     if (SecondsSince(G.rt.AuxLastTime) > G.set.AuxRefreshSecs) {
       NmeaWait();
-    } else if (text::StartsWith(G.rt.DisplayMode, "SATS")) {
+    } else if (OnSatellitePage()) {
       SatelliteDisplay(2, G.rt.KeyText);
       G.rt.KeyText.clear();
     }
@@ -90,7 +100,7 @@ void GpsStep() {
   }
 }
 
-// Step 8: the weather station or DF unit.
+// The weather station or DF unit on the aux port.
 void WxDfStep() {
   const float elapsed = SecondsSince(G.rt.AuxLastReadTime);
   if (WxConfigured() || DfConfigured()) {
@@ -106,7 +116,7 @@ void WxDfStep() {
         ReadWeatherStation();
       else
         ReadDfUnit(2, elapsed);
-      CommitStationRow();
+      CommitStationRow(0, G.rt.WorkLine);
       if (WxConfigured()) ShowWeatherLine(0);
     }
   } else if (G.set.DfspMode == 55 && DsrLow()) {
@@ -115,12 +125,11 @@ void WxDfStep() {
     TncWrite("\r");
     TncPace(4);
     ReadDfUnit(1, elapsed);
-    G.dec.CurStation = 0;
-    CommitStationRow();
+    CommitStationRow(0, G.rt.WorkLine);
   }
 }
 
-// Housekeeping step 14: the channel load, each received line counted as 2 s of channel time.
+// Housekeeping: the channel load, each received line counted as 2 s of channel time.
 void ChannelLoadStep() {
   if (SecondsSince(G.rt.LoadSampleTime) <= 15) return;
   const float elapsed = Now() - G.rt.LoadSampleTime;
@@ -133,7 +142,7 @@ void ChannelLoadStep() {
   G.rt.RxLineCount = 0;
 }
 
-// Housekeeping step 6: the hourly activity shift when the local hour changed.
+// Housekeeping: the hourly activity shift when the local hour changed.
 // The hour the activity counts were last shifted for is kept as 32 + hour in the first character
 // of activity element 0; a new local hour shifts every count by one hour.
 void HourlyActivityStep() {
@@ -226,7 +235,7 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   G.diag.LastErrorCode = 0;
   LoadConfig();
   if (G.diag.LastErrorCode != 0) {
-    const bool missing = G.diag.LastErrorCode == 53;
+    const bool missing = G.diag.LastErrorCode == platform::ErrFileNotFound;
     G.diag.LastErrorCode = 0;
     if (missing && options.demo)
       DemoStationSetup();
@@ -260,7 +269,7 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   if (G.set.GpsOn || G.set.GpsPortMode != 0) {
     ShowPositionList();
     G.rt.RedrawPending = true;
-  } else if (G.rt.DisplayMode != "READ") {
+  } else if (!OnMessagePage()) {
     RedrawMap();
   }
   G.rt.HookedIndex = -1;
@@ -275,9 +284,12 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
 
 void MainLoopPass() {
   G.diag.LastErrorCode = 0;
-  if (SecondsSince(G.rt.NextHousekeeping) > 4.5f) Housekeeping();
+  // The clock is read once for the timers the pass starts with; the steps that follow may wait on
+  // the operator or the TNC and read it again where they need it.
+  G.rt.NowSeconds = Now();
+  if (std::fabs(G.rt.NowSeconds - G.rt.NextHousekeeping) > HousekeepingPeriod) Housekeeping();
   DeferredRowStep();
-  if (G.set.TncPortOn && G.set.TncDeviceKind == "TNC" && TncBytesWaiting() > 5) ReceiveFromTnc();
+  if (G.set.TncPortOn && G.set.TncDeviceKind == "TNC" && TncBytesWaiting() > TncLineBytes) ReceiveFromTnc();
   G.rt.KeyText.clear();
   if (G.rt.MouseAvailable) MouseStep();
   KeyboardStep();
@@ -288,11 +300,13 @@ void MainLoopPass() {
     WriteStreetFiles();
     G.rt.AuxLastTime = Now();
   }
-  // Give up the time slice: wait for input or the next timer, whichever comes first.
-  float wait = G.rt.NextHousekeeping + 4.5f - Now() + 0.01f;
-  if (G.rt.DeferredRowTime != 0) wait = std::fmin(wait, 2.31f - (Now() - G.rt.DeferredRowTime));
-  if (TncBytesWaiting() > 5 && G.set.TncPortOn) wait = 0;
-  platform::Idle(std::fmax(0.0f, std::fmin(wait, 5.5f)));
+  // Give up the time slice: wait for input or the next timer, whichever comes first (the clock
+  // read again: the steps may have waited).
+  const float now = Now();
+  float wait = G.rt.NextHousekeeping + HousekeepingPeriod - now + WaitMargin;
+  if (G.rt.DeferredRowTime != 0) wait = std::fmin(wait, DeferredRowDelay + WaitMargin - (now - G.rt.DeferredRowTime));
+  if (TncBytesWaiting() > TncLineBytes && G.set.TncPortOn) wait = 0;
+  platform::Idle(std::fmax(0.0f, std::fmin(wait, LongestIdle)));
 }
 
 namespace {
@@ -352,7 +366,7 @@ void NmeaWait() {
       std::string work = G.rt.WorkLine.Str();
       HandleNmea(line, 0, G.set.MyCall, work);
       G.rt.WorkLine = work;
-      if (G.rt.NmeaFixChanged) CommitStationRow();
+      if (G.rt.NmeaFixChanged) CommitStationRow(0, G.rt.WorkLine);
     }
   }
 }

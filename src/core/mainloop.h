@@ -33,9 +33,6 @@ void MainLoopPass();
 void Housekeeping();
 // The NMEA wait of the GPS step.
 void NmeaWait();
-// Absolute difference between now and a clock reading, seconds (the system's interval test).
-float SecondsSince(float then);
-// The clock reading now, seconds since midnight, single precision.
-float Now();
+// Now and SecondsSince, the station's clock: see core/state.h.
 
 }  // namespace kelm

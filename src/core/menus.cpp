@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/display_mode.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "decode/operator_entry.h"
@@ -127,7 +128,7 @@ void FileMenu() {
       AppendBackup(name);
     else
       ReloadBackup(name);
-    if (G.rt.DisplayMode != "READ") RedrawMap();
+    if (!OnMessagePage()) RedrawMap();
   } else if (key == "D") {
     OperatingSystemShell();
   } else if (key == "O") {
@@ -172,8 +173,7 @@ void InputMenu() {
   } else {
     return;
   }
-  G.dec.CurStation = 0;
-  CommitStationRow();
+  CommitStationRow(0, own);
 }
 
 void OperationsMenu() {
@@ -187,17 +187,15 @@ void OperationsMenu() {
     const int a = G.rt.AlarmStation;
     if (a >= 0 && a <= G.dec.StationTop) G.dec.StationLine[size_t(a)].Set(ColMark, ' ');
     G.rt.AlarmStation = -1;
-  } else if (key == "C") {
+  } else if (key == "C" && !G.set.LockOn) {
     std::string port;
     AskKey(port, "GPS, WX, DF or TNC port");
-    const bool gps = G.set.GpsOn || G.set.GpsPortMode != 0;
     if (port == "T" || port.empty()) {
       TncTerminal("T", "Entering CMD: mode...");
-    } else if ((port == "G" && gps) || (port == "W" && G.set.WxStationKind != 0) ||
-               (port == "D" && G.set.DfUnitKind != 0)) {
-      TncTerminal(port, "Entering HSP: mode...");
+    } else if ((port == "G" && G.set.GpsPortMode != 0) || (port == "D" && G.set.DfspMode != 0)) {
+      TncTerminal(port, "Entering HSP: mode...");  // the device shares the TNC port
     } else {
-      ShowMessage("COMM port not activated for that device...");
+      AuxTerminal();
     }
     ComputeScreenRows(G.rt.PendingKey);
   } else if (key == "D") {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/display_mode.h"
 #include "core/state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -17,13 +18,6 @@ using text::Pad;
 
 namespace {
 
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
-int R() {
-  return G.scr.ScreenRows;
-}
-
 }  // namespace
 
 std::string InKey() {
@@ -34,40 +28,40 @@ std::string InKey() {
 
 void ClearScreen() {
   G.rt.ScreenDozing = false;
-  Scr().Clear();
+  platform::Screen().Clear();
 }
 
 void ShowStatus(std::string_view text) {
   if (G.rt.ScreenDozing) return;
-  Scr().PrintAt(1, 61, Pad(text, 20));
+  platform::Screen().PrintAt(1, 61, Pad(text, 20));
 }
 
 void ShowMessage(std::string_view text) {
   if (G.rt.ScreenDozing) return;
-  Scr().PrintAt(1, 12, Pad(text, 43));
+  platform::Screen().PrintAt(1, 12, Pad(text, 43));
 }
 
 void ShowNote(std::string_view text) {
   std::string t(text);
   if (t.size() < 26) t = Pad(t, 26);
-  Scr().PrintAt(2, 54, text::Left(t, 27));
+  platform::Screen().PrintAt(2, 54, text::Left(t, 27));
 }
 
 void ShowWarning(std::string_view text) {
   if (G.rt.ScreenDozing) return;
-  Scr().PrintAt(R() - 1, 1, Pad(text, 80));
+  platform::Screen().PrintAt(G.scr.ScreenRows - 1, 1, Pad(text, 80));
 }
 
 void ShowPromptLine(std::string_view text) {
-  Scr().PrintAt(R(), 1, Pad(text, 80));
+  platform::Screen().PrintAt(G.scr.ScreenRows, 1, Pad(text, 80));
 }
 
 std::string ReadLineFromKeyboard(int maxLength) {
   std::string line;
-  const int row = Scr().CursorRow(), col = Scr().CursorCol();
+  const int row = platform::Screen().CursorRow(), col = platform::Screen().CursorCol();
   for (;;) {
-    Scr().PrintAt(row, col, line + " ");
-    Scr().Locate(row, col + int(line.size()));
+    platform::Screen().PrintAt(row, col, line + " ");
+    platform::Screen().Locate(row, col + int(line.size()));
     std::string key = InKey();
     if (key.empty()) {
       platform::Idle(1.0);
@@ -79,35 +73,43 @@ std::string ReadLineFromKeyboard(int maxLength) {
     if (c == 8) {
       if (!line.empty()) line.pop_back();
     } else if (c == 27) {
-      Scr().PrintAt(row, col, text::Space(int(line.size()) + 1));
+      platform::Screen().PrintAt(row, col, text::Space(int(line.size()) + 1));
       line.clear();
     } else if (c >= 32 && int(line.size()) < maxLength) {
       line.push_back(static_cast<char>(c));
     }
   }
-  Scr().PrintAt(row, col, line + " ");
+  platform::Screen().PrintAt(row, col, line + " ");
   return line;
 }
 
 void AskLine(std::string& answer, float& number, std::string& prompt) {
-  const int row = R() - 2;
-  Scr().PrintAt(row, 1, text::Space(80));
-  Scr().PrintAt(row, 1, " " + prompt);
+  const int row = G.scr.ScreenRows - 2;
+  platform::Screen().PrintAt(row, 1, text::Space(80));
+  platform::Screen().PrintAt(row, 1, " " + prompt);
   if (answer == "X") return;
-  Scr().Print("? ");
-  const int room = 80 - Scr().CursorCol();
+  platform::Screen().Print("? ");
+  const int room = 80 - platform::Screen().CursorCol();
   answer = ReadLineFromKeyboard(room > 1 ? room : 1);
   prompt = answer;
   if (!answer.empty()) {
     answer = text::UCase(answer);
     number = static_cast<float>(text::Val(answer));
   }
-  Scr().PrintAt(row, 1, text::Space(80));
+  platform::Screen().PrintAt(row, 1, text::Space(80));
 }
 
 void AskLine(std::string& answer, float& number, std::string_view prompt) {
   std::string p(prompt);
   AskLine(answer, number, p);
+}
+
+std::string AskNumber(std::string_view prompt, float& value) {
+  std::string answer;
+  float number = value;
+  AskLine(answer, number, prompt);
+  if (!answer.empty() && std::isfinite(number)) value = number;
+  return answer;
 }
 
 void AskKey(std::string& keyOut, std::string_view menuText) {
@@ -148,11 +150,11 @@ void WaitSeconds(double seconds) {
 
 void PrintAtVirtual(std::string_view text, float x, float y) {
   const double col = std::nearbyint(x / 8.0), row = std::nearbyint(y / 8.0);
-  if (col > 0 && col < 81 && row > 0 && row < 26) Scr().PrintAt(int(row), int(col), text);
+  if (col > 0 && col < 81 && row > 0 && row < 26) platform::Screen().PrintAt(int(row), int(col), text);
 }
 
 void EchoPacketLine(std::string_view text, int column) {
-  if (std::string_view(G.rt.DisplayMode) == "VIEW" || G.rt.HookedIndex >= 0 || G.rt.Replaying ||
+  if (DisplayModeIs("VIEW") || G.rt.HookedIndex >= 0 || G.rt.Replaying ||
       G.rt.ScreenDozing)
     return;
   // Called for every received line: no allocation on this path.
@@ -171,11 +173,12 @@ void EchoPacketLine(std::string_view text, int column) {
     char row[80];
     std::memset(row, ' ', sizeof row);
     if (column <= 80) std::memcpy(row + column - 1, shown.data(), shown.size());
-    Scr().PrintAt(R(), 1, std::string_view(row, sizeof row));
-    if (R() >= 1 && R() <= platform::MaxScreenRows) Scr().Locate(R(), column + int(shown.size()));
+    platform::Screen().PrintAt(G.scr.ScreenRows, 1, std::string_view(row, sizeof row));
+    if (G.scr.ScreenRows >= 1 && G.scr.ScreenRows <= platform::MaxScreenRows)
+      platform::Screen().Locate(G.scr.ScreenRows, column + int(shown.size()));
     return;
   }
-  Scr().PrintAt(R(), column, shown);
+  platform::Screen().PrintAt(G.scr.ScreenRows, column, shown);
 }
 
 void DrawSetupStatus() {
@@ -230,7 +233,7 @@ void DrawSetupStatus() {
     alt += "|" + s.AltPaths[size_t(i)].name + text::Right(NumText(s.AltPaths[size_t(i)].percent), 2);
   line += Pad(alt, 15);
   line += "|" + Pad(text::Left(s.MapListExt, 4), 4);
-  Scr().PrintAt(R() - 2, 1, Pad(line, 80));
+  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 1, Pad(line, 80));
   DrawOperStatus();
 }
 
@@ -254,19 +257,20 @@ void DrawOperStatus() {
   line += s.FadeMinutes != 0 ? "|FADE" : "|fade";
   const std::string path = s.LanMode == -1 ? std::string(" ON ZIPLAN") : s.UnprotoPath;
   line += "|" + text::Mid(path + text::Space(28), 2, 28);
-  Scr().PrintAt(R() - 1, 1, Pad(line, 80));
+  platform::Screen().PrintAt(G.scr.ScreenRows - 1, 1, Pad(line, 80));
 }
 
 void ShowTitleScreen() {
   ClearScreen();
   const float scale = float(G.scr.ScreenRows) / 25.0f;
-  Scr().PrintAt(int(std::nearbyint(15 * scale)), 36, "K E L M");
-  Scr().PrintAt(int(std::nearbyint(13 * scale)), 12,
-                "*** WARNING!   NOT TO BE USED AS AN AID TO NAVIGATION! ***");
+  platform::Screen().PrintAt(int(std::nearbyint(15 * scale)), 36, "K E L M");
+  platform::Screen().PrintAt(int(std::nearbyint(13 * scale)), 12,
+                             "*** WARNING!   NOT TO BE USED AS AN AID TO NAVIGATION! ***");
 }
 
 void ShowMenuLine(bool withHint) {
-  if (withHint) Scr().PrintAt(R() - 1, 1, " Move cursor down and hit ENTER for more options. ");
+  if (withHint)
+    platform::Screen().PrintAt(G.scr.ScreenRows - 1, 1, " Move cursor down and hit ENTER for more options. ");
   ShowPromptLine(" DISPLAYS: A,B,D,H,L,P,V,@T,F1-H  | MENUS: Cntrls File Input Map Ops WX @Setup  ");
 }
 

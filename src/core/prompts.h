@@ -6,34 +6,26 @@
 #include <string>
 #include <string_view>
 
+#include "decode/handoffs.h"
+
 namespace kelm {
 
 // Leaves doze mode and clears the whole screen.
 void ClearScreen();
-// Row 1, columns 61-80 (20 characters); nothing while dozing.
-void ShowStatus(std::string_view text);
+// ShowStatus: see decode/handoffs.h.
 // Row 1, columns 12-54 (43 characters); nothing while dozing.
 void ShowMessage(std::string_view text);
 // Row 2, column 54: padded to 26, cut to 27 characters; drawn even while dozing.
 void ShowNote(std::string_view text);
-// Row R-1 (80 characters); nothing while dozing.
-void ShowWarning(std::string_view text);
-// Row R (80 characters); always drawn.
-void ShowPromptLine(std::string_view text);
-// The operator question on row R-2. An empty answer leaves `number` as it was (the caller's default).
-// When `answer` is "X" on entry, only shows the prompt and returns.
-void AskLine(std::string& answer, float& number, std::string& prompt);
-void AskLine(std::string& answer, float& number, std::string_view prompt);
+// AskLine, AskNumber: see decode/handoffs.h.
 // The one-key menu on the prompt line; `menuText` "H" means "Hit any key to continue...".
 void AskKey(std::string& keyOut, std::string_view menuText);
 // Waits up to 30 s for a key, upper-cased; Enter and a timeout give "".
 void WaitKey(std::string& keyOut);
-// Waits `seconds` without sending anything (the loop's ports keep buffering).
-void WaitSeconds(double seconds);
+// WaitSeconds: see decode/handoffs.h.
 // Prints at the text cell of a virtual map point, only inside the 80 x 25 screen.
 void PrintAtVirtual(std::string_view text, float x, float y);
-// Shows a received line on the prompt line from `column`.
-void EchoPacketLine(std::string_view text, int column);
+// EchoPacketLine: see decode/handoffs.h.
 void DrawSetupStatus();
 void DrawOperStatus();
 void ShowTitleScreen();

@@ -1,6 +1,8 @@
 // The operator's settings: every value the configuration file stores, with its built-in default.
 // On/off settings are bool (shown and saved as -1/0); settings with more states keep a number.
-// Owned by the station core; every subsystem reads and writes them directly.
+// Owned by the station core; every subsystem reads and writes them directly. Each field has one row
+// in the table of settings (core/setting_table.cpp): its name, its place in the configuration file
+// and its range.
 #pragma once
 
 #include <array>

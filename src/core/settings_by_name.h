@@ -1,7 +1,7 @@
 // Settings by name: sets any field of the operator's settings (G.set) from text, for the command
-// line's --set NAME=VALUE of the station and of the batch decoder. Names are the field names of
-// struct Settings, matched without regard to case; array elements are NAME[i] with the array's own
-// index (ComDevices[0] is COM1:, DigiPathSlots[1]..[12], AltPaths[i].name / AltPaths[i].percent).
+// line's --set NAME=VALUE of the station and of the batch decoder. Names and ranges come from the
+// table of settings (core/setting_table.h); names are the field names of struct Settings, matched
+// without regard to case; array elements are NAME[i] with the array's own index (ComDevices[0] is COM1:, DigiPathSlots[1]..[12], AltPaths[i].name / AltPaths[i].percent).
 // On/off settings take -1, 1, 0, true, false, on, off, yes or no. Called by: main, the batch decoder.
 #pragma once
 
@@ -11,9 +11,10 @@
 
 namespace kelm {
 
-// Sets the named setting; false (and nothing changed) for an unknown name or a value that does
-// not read as the setting's type.
-bool SetSettingByName(std::string_view name, std::string_view value);
+// Sets the named setting; false (and nothing changed) for an unknown name, a value that does not
+// read as the setting's type, or one outside the setting's range. `problem` then receives a plain
+// text of why ("PathLengthLimit must be from 4 to 62 (or 0)").
+bool SetSettingByName(std::string_view name, std::string_view value, std::string* problem = nullptr);
 // Every name SetSettingByName accepts, in the order of struct Settings.
 std::vector<std::string> SettingNames();
 

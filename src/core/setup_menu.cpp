@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/prompts.h"
+#include "core/setting_table.h"
 #include "core/state.h"
 #include "gps/gps_menu.h"
 #include "serial/tnc_control.h"
@@ -31,14 +32,6 @@ void ShowOnQuestionLine(std::string_view text) {
   std::string answer = "X";
   float unused = 0;
   AskLine(answer, unused, text);
-}
-
-// A number question; an empty answer (or one too large to hold) keeps the old value.
-void AskNumber(std::string_view prompt, float& value) {
-  std::string answer;
-  float number = value;
-  AskLine(answer, number, prompt);
-  if (!answer.empty() && std::isfinite(number)) value = number;
 }
 
 // Sends the settings the destination address depends on to the TNC (`mode` 0), or asks which init
@@ -100,7 +93,7 @@ void OtherMenu(std::string& key) {
     case 'Z': {
       float zone = s.TimeZone;
       AskNumber("Enter new time zone (-5 = EST)", zone);
-      if (zone > -12 && zone < 12) s.TimeZone = zone;  // the zones local time can have
+      if (WithinBounds("TimeZone", zone)) s.TimeZone = zone;  // the zones local time can have
       break;
     }
     default:

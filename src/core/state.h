@@ -1,6 +1,6 @@
 // The one global store of the station: settings, run-time values of the loop, diagnostics, screen
 // layout, and the state of each subsystem, gathered in `G` so that ResetStation() gives a fresh
-// station in one call. Every Part reads and writes it directly; there are no accessors.
+// station in one call. Every subsystem reads and writes it directly; there are no accessors.
 #pragma once
 
 #include <array>
@@ -27,7 +27,7 @@ struct RunTime {
   std::string PendingKey;            // a command key queued by another Part, used instead of the keyboard
   std::string KeyText;               // key text of this pass (1 char, or NUL + scan code)
   bool ScreenDozing = false;         // status messages are not drawn
-  float NowSeconds = 0;              // clock reading cached for one pass, seconds since midnight
+  float NowSeconds = 0;              // the clock as the main-loop pass read it at its start (Now())
   float NextHousekeeping = 0;        // reference time of the housekeeping tick
   float LastKeyTime = 0;             // time of the last command key
   float LastNetworkTime = 0;         // time of the last network backup save or reload
@@ -108,5 +108,11 @@ extern Globals G;
 
 // A fresh station: every table and value back to its initial state.
 void ResetStation();
+
+// The station's clock: seconds since local midnight, single precision, as every timer of the
+// station stores its readings (defined in core/mainloop.cpp). SecondsSince(then) is the absolute
+// difference between now and `then` (the interval test of every timer).
+float Now();
+float SecondsSince(float then);
 
 }  // namespace kelm

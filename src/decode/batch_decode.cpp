@@ -3,12 +3,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <memory>
 
 #include "core/settings_by_name.h"
@@ -24,81 +21,6 @@
 namespace kelm {
 
 namespace {
-
-struct Options {
-  std::vector<std::pair<std::string, std::string>> sets;
-  double epoch = -1;  // -1: now
-  double step = 0;
-  unsigned long long seed = 1;
-  std::string file = "-";
-};
-
-// Reads «YYYY-MM-DDTHH:MM:SSZ» as seconds since the epoch.
-bool ParseUtc(const std::string& s, double& epoch) {
-  int y, mo, d, h, mi, se;
-  char z = 0;
-  if (std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &z) != 7 || z != 'Z' ||
-      s.size() != 20)
-    return false;
-  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 60 || y < 1970) return false;
-  std::tm tm{};
-  tm.tm_year = y - 1900, tm.tm_mon = mo - 1, tm.tm_mday = d, tm.tm_hour = h, tm.tm_min = mi, tm.tm_sec = se;
-  epoch = double(timegm(&tm));
-  return true;
-}
-
-bool ParseNumber(const std::string& s, double& out) {
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
-}
-
-// Reads the options; "" or an error message.
-std::string ParseOptions(int argc, char** argv, Options& o) {
-  bool haveFile = false;
-  for (int i = 0; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](std::string& v) {
-      const size_t eq = a.find('=');
-      if (eq != std::string::npos && a.rfind("--", 0) == 0 && a.find('=') < a.size()) {
-        v = a.substr(eq + 1);
-        return true;
-      }
-      if (i + 1 >= argc) return false;
-      v = argv[++i];
-      return true;
-    };
-    const std::string opt = a.substr(0, a.find('='));
-    std::string v;
-    if (opt == "--set") {
-      if (a.find('=') == std::string::npos) {
-        if (i + 1 >= argc) return "--set needs NAME=VALUE";
-        v = argv[++i];
-      } else {
-        v = a.substr(a.find('=') + 1);
-      }
-      const size_t eq = v.find('=');
-      if (eq == std::string::npos || eq == 0) return "--set needs NAME=VALUE, not \"" + v + "\"";
-      o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-    } else if (opt == "--time") {
-      if (!value(v) || !ParseUtc(v, o.epoch)) return "--time needs YYYY-MM-DDTHH:MM:SSZ";
-    } else if (opt == "--step") {
-      if (!value(v) || !ParseNumber(v, o.step) || o.step < 0) return "--step needs a number of seconds";
-    } else if (opt == "--seed") {
-      double s = 0;
-      if (!value(v) || !ParseNumber(v, s) || s < 0 || s != std::floor(s))
-        return "--seed needs a whole number";
-      o.seed = static_cast<unsigned long long>(s);
-    } else if (a == "-" || a.rfind("-", 0) != 0) {
-      if (haveFile) return "only one FILE may be given";
-      o.file = a;
-      haveFile = true;
-    } else {
-      return "unknown option " + a;
-    }
-  }
-  return "";
-}
 
 void AppendNumber(std::string& out, double x) {
   char buf[32];
@@ -118,8 +40,8 @@ void AppendResult(std::string& out, long n) {
   out.append("{\"n\":", 5);
   AppendInt(out, n);
   out.append(",\"tag\":");
-  AppendJsonString(out, d.PacketTag);
-  const int st = d.LineStation;
+  AppendJsonString(out, d.rx.PacketTag);
+  const int st = d.rx.LineStation;
   const bool stored = st >= 0 && st <= d.StationTop;
   const std::string_view row = stored ? d.StationLine[size_t(st)].Trimmed() : std::string_view();
   out.append(",\"call\":");
@@ -164,7 +86,7 @@ void AppendResult(std::string& out, long n) {
   else
     out.append("null", 4);
   out.append(",\"status\":");
-  const int k = d.FiledStatusEntry;
+  const int k = d.rx.FiledStatusEntry;
   if (k >= 0 && k <= d.StatusTop)
     AppendJsonString(out, d.StatusLines[size_t(k)].Trimmed().substr(
                               std::min<size_t>(17, d.StatusLines[size_t(k)].Trimmed().size())));
@@ -172,23 +94,6 @@ void AppendResult(std::string& out, long n) {
     out.append("null", 4);
   out += "}\n";
 }
-
-// The receive step's own clean-up of a line read from the TNC: leading control characters go
-// (code 2 stays), line feeds go wherever they stand, and a log's CR before the LF goes.
-void CleanLikeTheLineReader(std::string& line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  size_t cut = 0;
-  while (cut < line.size() && static_cast<unsigned char>(line[cut]) < 32 && line[cut] != 2) ++cut;
-  line.erase(0, cut);
-  if (line.find('\n') != std::string::npos)
-    line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
-}
-
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f && f != stdin) std::fclose(f);
-  }
-};
 
 // The bytes a JSON string holds as they are: printable ASCII but the quote and the backslash.
 const std::array<bool, 256>& Plain() {
@@ -254,44 +159,24 @@ void AppendJsonString(std::string& out, std::string_view s) {
   out += '"';
 }
 
-int RunBatchDecode(int argc, char** argv) {
-  return RunBatchDecode(argc, argv, stdout, stderr);
-}
-
-int RunBatchDecode(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  Options o;
-  const std::string problem = ParseOptions(argc, argv, o);
-  if (!problem.empty()) {
-    std::fprintf(err, "kelm --decode: %s\n", problem.c_str());
-    return 2;
-  }
-  std::unique_ptr<std::FILE, FileCloser> in(o.file == "-" ? stdin : std::fopen(o.file.c_str(), "rb"));
-  if (!in) {
-    std::fprintf(err, "kelm --decode: cannot read %s: %s\n", o.file.c_str(), std::strerror(errno));
-    return 2;
-  }
-
+int DecodeLines(const BatchSetup& setup, const LineSource& next, const RecordSink& sink, std::string& error) {
   ResetStation();
   G.set.BeepsOff = true;         // no speaker
   G.set.StreetOutputOn = false;  // no export files
   G.rt.ScreenDozing = true;      // no screen: nothing is drawn, a connect message is decoded as a line
-  for (const auto& [name, value] : o.sets)
+  for (const auto& [name, value] : setup.sets)
     if (!SetSettingByName(name, value)) {
-      std::fprintf(err, "kelm --decode: cannot set %s to \"%s\"\n", name.c_str(), value.c_str());
+      error = "cannot set " + name + " to \"" + value + "\"";
       return 2;
     }
-  const double start =
-      o.epoch >= 0
-          ? o.epoch
-          : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   const int offset = G.set.ClockIsZulu ? 0 : int(std::lround(G.set.TimeZone * 3600));
-  auto backend = std::make_unique<platform::VirtualBackend>(start, offset);
+  auto backend = std::make_unique<platform::VirtualBackend>(setup.startEpoch, offset);
   platform::VirtualBackend* vb = backend.get();
   vb->tonesTakeTime = false;
   auto previous = platform::InstallPlatform(std::move(backend));
   const double oldOffset = platform::ClockOffset();
   platform::SetClockOffset(0);
-  platform::SeedRandom(o.seed);
+  platform::SeedRandom(setup.seed);
 
   ReadLineClock();
   StationRow& own = G.dec.StationLine[0];
@@ -303,35 +188,23 @@ int RunBatchDecode(int argc, char** argv, std::FILE* out, std::FILE* err) {
 
   std::string buffer, line;
   buffer.reserve(1 << 17);
-  char* raw = nullptr;
-  size_t cap = 0;
   long n = 0;
   int status = 0;
-  for (;;) {
-    const ssize_t got = getline(&raw, &cap, in.get());
-    if (got < 0) break;
-    line.assign(raw, size_t(got));
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    CleanLikeTheLineReader(line);
+  while (next(line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a log's CR before the LF
+    CleanReceivedLine(line);
     ++n;
-    if (o.step > 0) vb->Advance(o.step);
+    if (setup.step > 0) vb->Advance(setup.step);
     HandOnRxLine(line);
     vb->tones.clear();
     AppendResult(buffer, n);
     if (buffer.size() >= (1 << 16)) {
-      if (std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size()) status = 1;
+      if (!sink(buffer)) status = 1;
       buffer.clear();
       if (status) break;
     }
   }
-  if (std::ferror(in.get())) {
-    std::fprintf(err, "kelm --decode: error reading %s: %s\n", o.file.c_str(), std::strerror(errno));
-    status = 2;
-  }
-  std::free(raw);
-  if (!status && std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size()) status = 1;
-  if (std::fflush(out) != 0) status = status ? status : 1;
-  if (status == 1) std::fprintf(err, "kelm --decode: cannot write the output\n");
+  if (!status && !buffer.empty() && !sink(buffer)) status = 1;
 
   platform::InstallPlatform(std::move(previous));
   platform::SetClockOffset(oldOffset);

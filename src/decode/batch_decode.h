@@ -1,24 +1,33 @@
-// The batch decoder: `kelm --decode [FILE]` runs every line of a saved monitor log (standard input
-// when FILE is missing or "-") through the station's own receive path, with no screen and a
-// virtual clock, and prints one JSON object per input line. Also the tool an operator uses to look
-// into a log. Called by: main (--decode) and tools/kelmdecode.
+// The batch decoder: every line of a saved monitor log goes through the station's own receive path,
+// with no screen and a virtual clock, and comes out as one JSON object per input line. Pure: the
+// lines come from a source and the records go to a sink; the command line, the files and the
+// real clock are its front's (core/batch_decode_cli.h, for `kelm --decode` and tools/kelmdecode).
 #pragma once
 
-#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kelm {
 
-// Runs the batch decoder; `argv` holds only the options after --decode:
-//   --set NAME=VALUE   a setting, as for the station
-//   --time YYYY-MM-DDTHH:MM:SSZ   the virtual clock's start (default now)
-//   --step SECONDS     virtual time added before each line (default 0)
-//   --seed N           the random source (default 1)
-// Returns 0, 2 for a bad option or an unreadable file (one line on standard error), 1 when the
-// output could not be written.
-int RunBatchDecode(int argc, char** argv);
-int RunBatchDecode(int argc, char** argv, std::FILE* out, std::FILE* err);
+struct BatchSetup {
+  std::vector<std::pair<std::string, std::string>> sets;  // settings by name, as for the station
+  double startEpoch = 0;        // the virtual clock's start, seconds since the epoch (UTC)
+  double step = 0;              // virtual seconds added before each line
+  unsigned long long seed = 1;  // the random source
+};
+
+// Gives the next input line (without its line feed); false at the end.
+using LineSource = std::function<bool(std::string&)>;
+// Takes a block of whole JSON records (each ends with a line feed); false when it could not.
+using RecordSink = std::function<bool(std::string_view)>;
+
+// Decodes every line `next` gives and hands the records to `sink`. Returns 0, 2 when a setting is
+// refused (`error` says which; nothing is decoded), 1 when the sink failed (decoding stops).
+// The station state is reset first; the platform in use before is back in place afterwards.
+int DecodeLines(const BatchSetup& setup, const LineSource& next, const RecordSink& sink, std::string& error);
 
 // Appends `s` as a JSON string: control bytes and bytes that are not valid UTF-8 become \u00XX
 // (a stray byte by its Latin-1 value), so the output is always valid JSON.

@@ -50,9 +50,9 @@ class CallIndex {
   };
   // 16 bytes, so four slots share a cache line.
   struct Slot {
-    uint64_t lo = 0;     // key characters 1-8
-    uint32_t stamp = 0;  // 0 = empty slot
-    uint8_t hi = 0;      // key character 9
+    uint64_t lo = 0;      // key characters 1-8
+    uint32_t stamp = 0;   // 0 = empty slot
+    uint8_t hi = 0;       // key character 9
     uint8_t removed = 0;  // removals counted when the row below was noted (modulo 256)
     uint16_t row = 0;     // row the stamp was last found in, 0 none
     Key key() const { return Key{lo, hi}; }

@@ -8,13 +8,13 @@
 #include <cmath>
 
 #include "decode/positions.h"
-#include "decode/views.h"
+#include "text/text.h"
 
 namespace kelm {
 
-using view::CharAt;
-using view::LeftView;
-using view::MidView;
+using text::CharAt;
+using text::LeftView;
+using text::MidView;
 
 namespace {
 

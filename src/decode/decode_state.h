@@ -29,6 +29,57 @@ constexpr int MaxChrono = 178;                       // chronological list entri
 constexpr int TrackRowCount = 161;                   // track memory 0..160
 constexpr int TrackFullCount = 159;                  // track memory is saved or thinned at this count
 
+// The received line being decoded and what the header parser and the dispatcher found in it.
+// HandOnRxLine resets it as a line enters; it stays valid until the next line.
+struct RxPacket {
+  std::string Call9;            // source call, blank-padded to 9 (object name once an object took the packet)
+  int FromEnd = 0;              // column of the last source character
+  int HeaderEnd = 0;            // column of the ":" that ends the header, 0 none
+  int LineLength = 0;           // length of the line as rewritten so far
+  std::string PacketTo;         // destination without SSID, blank-padded to 9
+  int AcceptCode = 0;           // 0 ignore, 1 decode, 99 decode as Mic-E
+  bool MicEStatusForm = false;  // the Mic-E kind may carry a status text
+  std::string PacketTag = "Hrd:";  // disposition code of the line, shown on the status row
+  char DataType = 0;               // first payload character, 0 none
+  char ObjectFlag = 0;             // payload character 10 before the kill-marker rewrite (":" for messages)
+  bool ObjectTaken = false;        // an object or item took the packet
+  bool NewStationFlag = false;     // AddStation ran for this packet
+  std::string ReportText;          // text to file in the latest-status lines, up to 63 characters
+  std::string MicEStatusText;      // status text the Mic-E decoder returned, "" none
+  std::string MicETelemetryText;   // telemetry text the Mic-E decoder returned, "" none
+  int FiledStatusEntry = -1;       // status entry this line wrote, -1 none
+  int LineStation = -1;            // station the line was stored under, -1 none
+
+  // What is to be stored once the line is decoded.
+  std::string RowUpdate;            // decoded row for CurStation
+  bool CommitRowFlag = false;       // RowUpdate is to be stored now
+  bool StatusPending = false;       // the payload still goes to the latest-status lines
+  bool SkipNewEntry = false;        // the vicinity estimate placed the station itself
+  bool CommitDeferredFlag = false;  // store the deferred row now instead of after its delay
+  int ExtraRow = -1;                // a second row to store, -1 none
+  std::string ExtraRowText;         // that row
+
+  // Back to the state of a fresh line (the text buffers keep their room).
+  void Reset() {
+    Call9.clear();
+    FromEnd = HeaderEnd = LineLength = 0;
+    PacketTo.clear();
+    AcceptCode = 0;
+    MicEStatusForm = false;
+    PacketTag = "Hrd:";
+    DataType = ObjectFlag = 0;
+    ObjectTaken = NewStationFlag = false;
+    ReportText.clear();
+    MicEStatusText.clear();
+    MicETelemetryText.clear();
+    FiledStatusEntry = LineStation = -1;
+    RowUpdate.clear();
+    CommitRowFlag = StatusPending = SkipNewEntry = CommitDeferredFlag = false;
+    ExtraRow = -1;
+    ExtraRowText.clear();
+  }
+};
+
 struct DecodeState {
   // ---- Station table (index 0 the own station)
   int StationTop = 0;  // highest row in use, 0..302
@@ -47,7 +98,6 @@ struct DecodeState {
   int StationIndexTop = 0;        // StationTop the index was last kept for
   int StationDuplicateRows = 0;   // rows whose call an earlier row also holds
   int CurStation = -1;            // station of the current packet, -1 none
-  bool NewStationFlag = false;    // AddStation ran for the current packet
   bool OverflowShown = false;     // "Arrays full" has been shown this run
   float OwnLat = 0, OwnLon = 0;   // own position from row 0, degrees (north, west positive)
   float RadarMiles = 0;           // proximity alarm radius, miles (0 off)
@@ -70,38 +120,15 @@ struct DecodeState {
   int ChronoCount = 0;         // chronological entries in use
   std::string LastLoggedLine;  // last chronological line the beacon log wrote, "" none yet
 
-  // ---- The packet being decoded (valid until the next line)
-  std::string Call9;            // source call, blank-padded to 9 (object name once an object took the packet)
-  int FromEnd = 0;              // column of the last source character
-  int HeaderEnd = 0;            // column of the ":" that ends the header, 0 none
-  int LineLength = 0;           // length of the line as rewritten so far
-  std::string PacketTo;         // destination without SSID, blank-padded to 9
-  int AcceptCode = 0;           // 0 ignore, 1 decode, 99 decode as Mic-E
-  bool MicEStatusForm = false;  // the Mic-E kind may carry a status text
-  std::string PacketTag = "Hrd:";  // disposition code of the line, shown on the status row
-  char DataType = 0;               // first payload character, 0 none
-  char ObjectFlag = 0;             // payload character 10 before the kill-marker rewrite (":" for messages)
-  bool ObjectTaken = false;        // an object or item took the packet
-  std::string ReportText;          // text to file in the latest-status lines, up to 63 characters
-  std::string MicEStatusText;      // status text the Mic-E decoder returned, "" none
-  std::string MicETelemetryText;   // telemetry text the Mic-E decoder returned, "" none
-  int FiledStatusEntry = -1;       // status entry this line wrote, -1 none
-  int LineStation = -1;            // station the last handed-on line was stored under, -1 none
+  RxPacket rx;  // the line being decoded and what the header parser and the dispatcher found
 
-  // ---- Dispatcher results and memory between lines
-  std::string RowUpdate;            // decoded row for CurStation
-  bool CommitRowFlag = false;       // RowUpdate is to be stored now
-  bool StatusPending = false;       // the payload still goes to the latest-status lines
-  bool SkipNewEntry = false;        // the vicinity estimate placed the station itself
-  bool CommitDeferredFlag = false;  // store the deferred row now instead of after its delay
-  int ExtraRow = -1;                // a second row to store, -1 none
-  std::string ExtraRowText;         // that row
-  std::string LastDupCall;          // call of the last packet that passed the duplicate test
-  char LastDupType = 0;             // its data-type character
-  float LastDupTime = 0;            // when, seconds since midnight
-  float LastCqTime = 0;             // last Morse "CQ" alert, seconds since midnight
-  float LastSpaceHeard = 0;         // a space-station call was last heard, seconds since midnight
-  float LastOwnHeardTime = 0;       // the own packet was last heard back, seconds since midnight
+  // ---- Memory between lines
+  std::string LastDupCall;     // call of the last packet that passed the duplicate test
+  char LastDupType = 0;        // its data-type character
+  float LastDupTime = 0;       // when, seconds since midnight
+  float LastCqTime = 0;        // last Morse "CQ" alert, seconds since midnight
+  float LastSpaceHeard = 0;    // a space-station call was last heard, seconds since midnight
+  float LastOwnHeardTime = 0;  // the own packet was last heard back, seconds since midnight
   float LastDigiSuccessTime =
       0;            // the own packet was last heard digipeated (space mode), seconds since midnight
   int IdCount = 0;  // "ID" beacons heard this hour

@@ -4,22 +4,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/prompts.h"
 #include "core/state.h"
 #include "decode/df_bearing.h"
+#include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
-#include "decode/views.h"
 #include "platform/platform.h"
 #include "serial/ports.h"
 #include "text/text.h"
-#include "transmit/beacon_timing.h"
 
 namespace kelm {
 
-using view::InStr;
-using view::MidView;
+using text::InStr;
+using text::MidView;
 
 namespace {
 
@@ -27,20 +25,14 @@ constexpr int FloodCount = 254;   // this many bytes waiting: the unit is floodi
 constexpr int FloodBlock = 80;    // bytes dropped at a time while it floods
 constexpr int MaxDfLines = 1000;  // lines of one reading at most (the 2 s bound is the other)
 
-float NowSeconds() {
-  return float(platform::SecondsSinceMidnight());
-}
-
 int Digit(double v) {
   if (!std::isfinite(v)) return 0;
   return int(std::clamp(std::floor(v), 0.0, 9.0));
 }
 
 // Asks one number; true when something was typed (`value` then holds it).
-bool AskNumber(std::string_view prompt, float& value) {
-  std::string answer;
-  AskLine(answer, value, prompt);
-  return !answer.empty();
+bool Answered(std::string_view prompt, float& value) {
+  return !AskNumber(prompt, value).empty();
 }
 
 // The sums of the unit vectors of the bearing samples.
@@ -123,18 +115,18 @@ void EnterPhg(PhgMode mode, StationRow& row) {
   int first;
   if (mode == PhgMode::Phg) {
     n = 10;
-    first = AskNumber("XMIT power in watts [10]", n) ? PowerDigit(n) : 3;
+    first = Answered("XMIT power in watts [10]", n) ? PowerDigit(n) : 3;
   } else {
-    AskNumber("Signal strength 0-9 (0 means not heard)", n);
+    Answered("Signal strength 0-9 (0 means not heard)", n);
     first = std::isfinite(n) ? std::clamp(int(std::trunc(std::clamp(n, -1.0f, 9.0f))), 0, 9) : 0;
   }
   n = 20;
-  const int h = AskNumber("Height-Above-Average-Terrain in feet [20]", n) ? HeightDigit(n) : 1;
+  const int h = Answered("Height-Above-Average-Terrain in feet [20]", n) ? HeightDigit(n) : 1;
   n = 3;
-  const int g = AskNumber("Antenna GAIN in dB [3]", n) ? GainDigit(n) : 3;
+  const int g = Answered("Antenna GAIN in dB [3]", n) ? GainDigit(n) : 3;
   n = 0;
   const int d =
-      AskNumber("Direction of your best horizon (0=omni, 360=north, etc)", n) ? DirectivityDigit(n) : 0;
+      Answered("Direction of your best horizon (0=omni, 360=north, etc)", n) ? DirectivityDigit(n) : 0;
   WritePhg(mode, first, h, g, d, row);
 }
 
@@ -161,7 +153,7 @@ void EnterDfReport(StationRow& row) {
   ext += quality;
   ext += "/DFreport";
   row.SetMid(45, text::Pad(ext, 80 - 45 + 1));
-  const float now = NowSeconds();
+  const float now = Now();
   G.dec.BeamHeadingTime = now > 0 ? now : 0.01f;  // 0 means no beam heading
   SetNextPositionDue(now);
 }
@@ -200,7 +192,7 @@ void ReadDfUnit(int mode, float elapsedSeconds) {
     turn = samples.s > 0 ? 1.5707963 : -1.5707963;
   const double bearing = std::floor((samples.c > 0 ? 90 : 270) - turn * 57.3 + 0.5);
   DfBearing(float(bearing), hits, char('0' + quality), doppler ? "/DSInc DF" : "/VECTR DF", G.rt.WorkLine);
-  if (elapsedSeconds > G.set.AuxTransmitSecs) SetNextPositionDue(NowSeconds());
+  if (elapsedSeconds > G.set.AuxTransmitSecs) SetNextPositionDue(Now());
 }
 
 void AddFadePoint(std::string_view positionText, std::string& row) {
@@ -229,9 +221,8 @@ void AddFadePoint(std::string_view positionText, std::string& row) {
 void FadePointKey() {
   std::string row;
   AddFadePoint(LatLonText(G.view.CursorLat, G.view.CursorLon, '/'), row);
-  G.rt.WorkLine = row;
-  AddStation(text::LeftView(row, 9));
-  CommitStationRow();
+  const int i = AddStation(text::LeftView(row, 9));
+  CommitStationRow(i, StationRow(row));
 }
 
 std::vector<int> DfsDrawOrder() {

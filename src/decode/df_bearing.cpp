@@ -3,28 +3,22 @@
 
 #include <cmath>
 
-#include "core/prompts.h"
 #include "core/state.h"
+#include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
-#include "decode/views.h"
 #include "platform/platform.h"
 #include "text/text.h"
-#include "transmit/beacon_timing.h"
 
 namespace kelm {
 
-using view::CharAt;
-using view::InStr;
-using view::LeftView;
-using view::MidView;
+using text::CharAt;
+using text::InStr;
+using text::LeftView;
+using text::MidView;
 
 namespace {
-
-float NowSeconds() {
-  return float(platform::SecondsSinceMidnight());
-}
 
 // Brings a bearing into 0..360 (one turn either way, as entered values need at most).
 float OneTurn(float b) {
@@ -105,20 +99,19 @@ void ReadDfTncLine(std::string_view line) {
   const int q = CharAt(line, p + 5);
   const char quality = (q >= '0' && q <= '9') ? char(q) : '?';
   if (bearing == d.LastDfTncBearing) return;
-  const float now = NowSeconds();
+  const float now = Now();
   if (std::fabs(now - d.LastDfTncChangeTime) > G.set.AuxTransmitSecs) SetNextPositionDue(now);
   d.LastDfTncChangeTime = now;
   d.LastDfTncBearing = bearing;
   d.CurStation = 0;
-  G.rt.WorkLine = d.StationLine[0];
-  DfBearing(bearing, 1, quality, "/DFjr", G.rt.WorkLine);
-  d.CurStation = 0;
-  CommitStationRow();
+  StationRow own = d.StationLine[0];
+  DfBearing(bearing, 1, quality, "/DFjr", own);
+  CommitStationRow(0, own);
 }
 
 void ExpireBeamHeading() {
   auto& d = G.dec;
-  if (d.BeamHeadingTime == 0 || std::fabs(NowSeconds() - d.BeamHeadingTime) <= 7200) return;
+  if (d.BeamHeadingTime == 0 || std::fabs(Now() - d.BeamHeadingTime) <= 7200) return;
   d.StationLine[0].SetMid(ColComment, text::Pad("Beam heading canceled after 2 hours", 80 - ColComment + 1));
   d.BeamHeadingTime = 0;
 }

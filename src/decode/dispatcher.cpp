@@ -1,12 +1,13 @@
 // The payload dispatcher (see dispatcher.h). DoRcvPkt runs the clean-up and Parsepak of the
-// header unit, then the numbered steps below; a step that ends the packet skips to the final
-// step, one that ends decoding still stores the header.
+// header unit, then Dispatch, whose steps are the routines below; a step that ends the packet
+// skips to the status-row echo, one that ends decoding still remembers the header.
 #include "decode/dispatcher.h"
 
 #include <cmath>
 
-#include "core/prompts.h"
+#include "core/display_mode.h"
 #include "core/state.h"
+#include "decode/handoffs.h"
 #include "decode/header.h"
 #include "decode/line_clock.h"
 #include "decode/mic_e.h"
@@ -16,25 +17,16 @@
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
 #include "decode/telemetry.h"
-#include "decode/views.h"
-#include "gps/nmea.h"
-#include "messaging/messages.h"
-#include "messaging/morse.h"
-#include "messaging/read_aloud.h"
-#include "pages/list_refresh.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
-#include "transmit/beacon_timing.h"
-#include "weather/weather_reports.h"
-#include "weather/wx_station.h"
 
 namespace kelm {
 
-using view::CharAt;
-using view::InStr;
-using view::LeftView;
-using view::MidView;
+using text::CharAt;
+using text::InStr;
+using text::LeftView;
+using text::MidView;
 
 namespace {
 
@@ -43,7 +35,7 @@ std::string gScratch;  // reused while a line or an entry is built
 // «Call9 ddhhmm text», the layout of status and traffic entries (built in a reused buffer).
 const std::string& EntryText(std::string_view text) {
   static std::string e;
-  e.assign(G.dec.Call9);
+  e.assign(G.dec.rx.Call9);
   e += ' ';
   e += LocalDayTime();
   e += ' ';
@@ -62,18 +54,18 @@ bool RemoteSwitchObeyed(std::string_view payload) {
   return product == check && MidView(payload, 32, 2) == LocalDayTime().substr(0, 2);
 }
 
-// Step 6: queries and commands. True when decoding ends here.
+// Queries and remote commands. True when decoding ends here.
 bool QueriesAndCommands(std::string& line) {
   auto& d = G.dec;
   const float now = Clock().now;
-  const std::string_view payload = MidView(line, d.HeaderEnd + 1);
+  const std::string_view payload = MidView(line, d.rx.HeaderEnd + 1);
   // Every query and command below starts with "?" or "P", or has "S" as its second character.
   if (CharAt(payload, 1) != '?' && CharAt(payload, 1) != 'P' && CharAt(payload, 2) != 'S') return false;
   auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
   const std::string_view query = LeftView(payload, 6);
   if (query.size() == 6 && query[0] == '?' && upper(query[1]) == 'K' && upper(query[2]) == 'E' &&
       upper(query[3]) == 'L' && upper(query[4]) == 'M' && query[5] == '?') {
-    AnswerQuery(line, d.HeaderEnd, d.Call9, 1);
+    AnswerQuery(line, d.rx.HeaderEnd, d.rx.Call9, 1);
     return true;
   }
   if (LeftView(payload, 4) == "?WX?" && d.StationLine[0].At(ColSymbol) == '_') {
@@ -98,50 +90,51 @@ bool QueriesAndCommands(std::string& line) {
   return false;
 }
 
-// Step 7: raw weather-station records. True when the weather decoder took the packet.
+// Raw weather-station records. True when the weather decoder took the packet.
 bool RawWeather(std::string& line) {
   auto& d = G.dec;
-  const std::string_view payload = MidView(line, d.HeaderEnd + 1);
+  const std::string_view payload = MidView(line, d.rx.HeaderEnd + 1);
   int n = int(payload.size());
   if (n == 46 || n == 50) n = 42;
   if (n == 53 || n == 57) n = 49;
-  const char type = d.DataType == '*' ? '#' : d.DataType;
-  if (type == '#' && n == 14) return RawWeatherData(d.Call9, line, 14, d.HeaderEnd);
-  if (n == 49 && LeftView(payload, 4) == "$ULT") return RawWeatherData(d.Call9, line, 49, d.HeaderEnd + 2);
-  if (n == 42 && LeftView(payload, 2) == "!!") return RawWeatherData(d.Call9, line, 42, d.HeaderEnd);
+  const char type = d.rx.DataType == '*' ? '#' : d.rx.DataType;
+  if (type == '#' && n == 14) return RawWeatherData(d.rx.Call9, line, 14, d.rx.HeaderEnd);
+  if (n == 49 && LeftView(payload, 4) == "$ULT")
+    return RawWeatherData(d.rx.Call9, line, 49, d.rx.HeaderEnd + 2);
+  if (n == 42 && LeftView(payload, 2) == "!!") return RawWeatherData(d.rx.Call9, line, 42, d.rx.HeaderEnd);
   return false;
 }
 
-// Step 12.1: an item becomes an object of the same name, live and stamped with the receive time.
+// An item becomes an object of the same name, live and stamped with the receive time.
 void ItemToObject(std::string& line) {
   auto& d = G.dec;
-  const int c = InStr(d.HeaderEnd + 1, line, "!");
+  const int c = InStr(d.rx.HeaderEnd + 1, line, "!");
   if (c == 0) return;
   gScratch.assign(LeftView(line, c - 1));
-  gScratch.append(text::Space(11 - (c - d.HeaderEnd)));
+  gScratch.append(text::Space(11 - (c - d.rx.HeaderEnd)));
   gScratch += '*';
   gScratch.append(ZuluStamp());
   gScratch.append(MidView(line, c + 1));
   line.swap(gScratch);
-  line[size_t(d.HeaderEnd)] = ';';
-  d.DataType = ';';
-  d.ObjectFlag = '*';
+  line[size_t(d.rx.HeaderEnd)] = ';';
+  d.rx.DataType = ';';
+  d.rx.ObjectFlag = '*';
 }
 
-// Step 13: the payload is filed in the latest-status lines, and new status in the traffic list.
+// The payload is filed in the latest-status lines, and new status in the traffic list.
 void FileStatus(const std::string& line) {
   auto& d = G.dec;
-  int k = FindStatusLine(d.Call9);
-  if (k < 0) k = AddStatusLine(d.Call9);
+  int k = FindStatusLine(d.rx.Call9);
+  if (k < 0) k = AddStatusLine(d.rx.Call9);
   TextLine80& entry = d.StatusLines[size_t(k)];
-  if (!std::string_view(d.PacketTo).starts_with("ID")) {
-    const bool changed = RTrimView(entry.Mid(18)) != RTrimView(d.ReportText);
-    d.PacketTag = "BCN:";
-    const std::string& fresh = EntryText(d.ReportText);
+  if (!std::string_view(d.rx.PacketTo).starts_with("ID")) {
+    const bool changed = text::RTrimView(entry.Mid(18)) != text::RTrimView(d.rx.ReportText);
+    d.rx.PacketTag = "BCN:";
+    const std::string& fresh = EntryText(d.rx.ReportText);
     entry = fresh;
-    d.FiledStatusEntry = k;
-    const char first = d.ReportText.empty() ? ' ' : d.ReportText[0];
-    if (first == '>') d.PacketTag = "STA:";
+    d.rx.FiledStatusEntry = k;
+    const char first = d.rx.ReportText.empty() ? ' ' : d.rx.ReportText[0];
+    if (first == '>') d.rx.PacketTag = "STA:";
     if (changed) {
       const bool wholeLine = G.set.SpaceOn || G.set.MscatterOn;
       const bool isStatus = wholeLine || first == '>' || first == '@' || first == ':' || first == 'T';
@@ -149,127 +142,161 @@ void FileStatus(const std::string& line) {
         AppendChrono(wholeLine ? std::string_view(line) : std::string_view(fresh));
         if (G.set.CwReadOn) ReadNewestAloud();
       }
-      d.PacketTag = "New:";
+      d.rx.PacketTag = "New:";
     }
     RefreshStatusPage();
   } else {
     d.IdCount += 1;
-    if (d.NewStationFlag) {
-      entry.SetMid(18, text::Pad(".TNC ID:" + d.ReportText, 80 - 18 + 1));
-      d.FiledStatusEntry = k;
+    if (d.rx.NewStationFlag) {
+      entry.SetMid(18, text::Pad(".TNC ID:" + d.rx.ReportText, 80 - 18 + 1));
+      d.rx.FiledStatusEntry = k;
     }
   }
-  if (MidView(NewestChrono(), 18, 2) == "T#" && std::string_view(G.rt.DisplayMode).starts_with("TLM"))
+  if (MidView(NewestChrono(), 18, 2) == "T#" && OnTelemetryPage())
     DrawTelemetryPage(false);
 }
 
-// Steps 1-13 for an accepted line. True when the header is to be remembered (step 14).
-bool Dispatch(std::string& line) {
+// The same station and data type within 10 s is a duplicate (messages and objects excepted).
+bool IsDuplicate(float now) {
   auto& d = G.dec;
-  const float now = Clock().now;
-  d.DataType = char(CharAt(line, d.HeaderEnd + 1));
-
-  // 2. Duplicates: the same station and data type within 10 s (messages and objects excepted).
   if (std::fabs(now - d.LastDupTime) > 10) d.LastDupCall.clear();
-  if (d.DataType == d.LastDupType && d.DataType != ':' && d.DataType != ';' && d.Call9 == d.LastDupCall) {
-    d.PacketTag = "DUP:";
-    return false;
+  if (d.rx.DataType == d.LastDupType && d.rx.DataType != ':' && d.rx.DataType != ';' &&
+      d.rx.Call9 == d.LastDupCall) {
+    d.rx.PacketTag = "DUP:";
+    return true;
   }
   d.LastDupTime = now;
-  d.LastDupType = d.DataType;
-  d.LastDupCall = d.Call9;
+  d.LastDupType = d.rx.DataType;
+  d.LastDupCall = d.rx.Call9;
+  return false;
+}
 
-  // 3. The station.
-  d.CurStation = FindStation(d.Call9);
+// Finds the sending station or adds it (a kill for an unknown station adds nothing); a new
+// station, or one that sends from a "BOX", gets a vicinity estimate.
+void FindOrAddStation(std::string& line) {
+  auto& d = G.dec;
+  d.CurStation = FindStation(d.rx.Call9);
   if (d.CurStation < 0) {
-    if (d.DataType == '-') {
-      d.PacketTag = "Kll:";
+    if (d.rx.DataType == '-') {
+      d.rx.PacketTag = "Kll:";
     } else {
-      AddStation(d.Call9);
-      VicinityEstimate(line, d.FromEnd);
-      d.SkipNewEntry = false;
+      AddStation(d.rx.Call9);
+      VicinityEstimate(line, d.rx.FromEnd);
+      d.rx.SkipNewEntry = false;
     }
-  } else if (InStr(d.FromEnd, line, "BOX") > 0) {
-    VicinityEstimate(line, d.FromEnd);
+  } else if (InStr(d.rx.FromEnd, line, "BOX") > 0) {
+    VicinityEstimate(line, d.rx.FromEnd);
   }
-  if (std::string_view(d.PacketTo).starts_with("SPCL") && d.CurStation >= 0)
+  if (std::string_view(d.rx.PacketTo).starts_with("SPCL") && d.CurStation >= 0)
     d.StationLine[size_t(d.CurStation)].Set(ColMark, 'S');
+}
 
-  // 5. Mic-E: rewritten into the plain form; new telemetry goes to the traffic list.
-  if (d.AcceptCode == 99) {
-    const std::string dest(MidView(line, d.FromEnd + 2, 6));
-    DecodeMicE(dest, line, d.HeaderEnd, d.MicETelemetryText, d.MicEStatusText);
-    d.LineLength = int(line.size());
-    if (!d.MicETelemetryText.empty() && d.MicETelemetryText != RTrimView(MidView(NewestChrono(), 18, 25)))
-      AppendChrono(EntryText(d.MicETelemetryText));
-  }
+// A Mic-E packet is rewritten into the plain form; new telemetry goes to the traffic list.
+void UnpackMicE(std::string& line) {
+  auto& d = G.dec;
+  const std::string dest(MidView(line, d.rx.FromEnd + 2, 6));
+  DecodeMicE(dest, line, d.rx.HeaderEnd, d.rx.MicETelemetryText, d.rx.MicEStatusText);
+  d.rx.LineLength = int(line.size());
+  if (!d.rx.MicETelemetryText.empty() &&
+      d.rx.MicETelemetryText != text::RTrimView(MidView(NewestChrono(), 18, 25)))
+    AppendChrono(EntryText(d.rx.MicETelemetryText));
+}
 
-  // 6-8. Queries, remote commands, raw weather.
-  if (QueriesAndCommands(line) || RawWeather(line)) return true;
-
-  // 9. A space station heard.
-  if (G.set.AutoSpaceOn && InStr("R0MIRW5RRR", LeftView(d.Call9, 5)) > 0) d.LastSpaceHeard = now;
-
-  // 10. Kill markers: "_" after the name becomes "-"; the character is the object flag.
-  const int h0 = d.HeaderEnd;
-  d.ObjectFlag = char(CharAt(line, h0 + 10));
-  if (d.ObjectFlag == '_') line[size_t(h0 + 9)] = '-';
+// Kill markers: "_" after an object or item name becomes "-"; the character after the name is the
+// object flag. Also counts the station's activity. Returns payload character 11 as it was.
+char MarkKills(std::string& line) {
+  auto& d = G.dec;
+  const int h0 = d.rx.HeaderEnd;
+  d.rx.ObjectFlag = char(CharAt(line, h0 + 10));
+  if (d.rx.ObjectFlag == '_') line[size_t(h0 + 9)] = '-';
   if (d.CurStation > 0) CountActivity(d.CurStation);
   const char char11 = char(CharAt(line, h0 + 11));
   if (char11 == '_') line[size_t(h0 + 10)] = '-';
+  return char11;
+}
 
-  // 11. Messages and bulletins.
+// Messages and bulletins go to the message side. True when it took the packet.
+bool TakeMessage(std::string& line) {
+  auto& d = G.dec;
   bool marked = false;
-  if (d.DataType == ':' && CharAt(line, h0 + 11) == ':') {
-    d.ObjectFlag = ':';
-    d.HeaderEnd += 1;
+  if (d.rx.DataType == ':' && CharAt(line, d.rx.HeaderEnd + 11) == ':') {
+    d.rx.ObjectFlag = ':';
+    d.rx.HeaderEnd += 1;
     marked = true;
   }
   auto alsoMarked = [&] {
-    const int h = d.HeaderEnd;
+    const int h = d.rx.HeaderEnd;
     const int dash = InStr(h + 4, line, "-");
     return MidView(line, h + 7, 3) == "   " || (dash > 0 && dash < h + 8) || MidView(line, h + 1, 3) == "BLN";
   };
-  if (d.ObjectFlag == ':' && (marked || alsoMarked())) {
-    ReceiveMessage(line, d.HeaderEnd, d.Call9);
+  if (d.rx.ObjectFlag == ':' && (marked || alsoMarked())) {
+    ReceiveMessage(line, d.rx.HeaderEnd, d.rx.Call9);
     return true;
   }
+  return false;
+}
 
-  // 12. Reports: items, objects, NMEA, weather, positions.
-  if (d.DataType == ')') ItemToObject(line);
+// Items and objects: an item becomes an object, an object packet takes the row of its name.
+// `char11` is payload character 11 before the kill-marker rewrite. False when the packet kills an
+// object the table does not hold (decoding ends, the header is not remembered).
+bool TakeObject(std::string& line, char char11) {
+  auto& d = G.dec;
+  if (d.rx.DataType == ')') ItemToObject(line);
   bool taken = false;
-  if (d.DataType == ';' && (CharAt(line, d.HeaderEnd + 11) == '*' || char11 == '_')) {
-    line.erase(size_t(d.HeaderEnd), 1);
-    ReceiveObject(line, d.FromEnd, d.HeaderEnd, d.Call9, taken, true);
-  } else if (d.ObjectFlag == '*' || d.ObjectFlag == '_') {
-    ReceiveObject(line, d.FromEnd, d.HeaderEnd, d.Call9, taken, false);
+  if (d.rx.DataType == ';' && (CharAt(line, d.rx.HeaderEnd + 11) == '*' || char11 == '_')) {
+    line.erase(size_t(d.rx.HeaderEnd), 1);
+    ReceiveObject(line, d.rx.FromEnd, d.rx.HeaderEnd, d.rx.Call9, taken, true);
+  } else if (d.rx.ObjectFlag == '*' || d.rx.ObjectFlag == '_') {
+    ReceiveObject(line, d.rx.FromEnd, d.rx.HeaderEnd, d.rx.Call9, taken, false);
   }
-  d.ObjectTaken = taken;
-  d.LineLength = int(line.size());
-  if (d.ObjectFlag == '_' && d.CurStation == -1) {
-    d.PacketTag = "Kld:";
+  d.rx.ObjectTaken = taken;
+  d.rx.LineLength = int(line.size());
+  if (d.rx.ObjectFlag == '_' && d.CurStation == -1) {
+    d.rx.PacketTag = "Kld:";
     return false;
   }
-  d.DataType = char(CharAt(line, d.HeaderEnd + 1));
-  if (d.DataType == '$') {
-    if (d.CurStation >= 0)
-      d.RowUpdate.assign(d.StationLine[size_t(d.CurStation)].View());
-    else
-      d.RowUpdate.clear();
-    HandleNmea(line, d.HeaderEnd, d.Call9, d.RowUpdate);
-    return true;
-  }
-  if (d.DataType == '_' && d.CurStation > 0) {
-    PositionlessWeather(line, d.HeaderEnd);
-    return true;
-  }
-  d.PacketTag = "KEL:";
-  d.ReportText.assign(MidView(line, d.HeaderEnd + 1, 63));
-  d.StatusPending = true;
-  PositionStep(line);
+  return true;
+}
 
-  // 13. Status and beacon text.
-  if (d.StatusPending && !d.ObjectTaken) FileStatus(line);
+// The report itself by its data-type character: NMEA, positionless weather, else the position
+// step and, for what is left, the latest-status lines.
+void DecodeReport(std::string& line) {
+  auto& d = G.dec;
+  d.rx.DataType = char(CharAt(line, d.rx.HeaderEnd + 1));
+  if (d.rx.DataType == '$') {
+    if (d.CurStation >= 0)
+      d.rx.RowUpdate.assign(d.StationLine[size_t(d.CurStation)].View());
+    else
+      d.rx.RowUpdate.clear();
+    HandleNmea(line, d.rx.HeaderEnd, d.rx.Call9, d.rx.RowUpdate);
+    return;
+  }
+  if (d.rx.DataType == '_' && d.CurStation > 0) {
+    PositionlessWeather(line, d.rx.HeaderEnd);
+    return;
+  }
+  d.rx.PacketTag = "KEL:";
+  d.rx.ReportText.assign(MidView(line, d.rx.HeaderEnd + 1, 63));
+  d.rx.StatusPending = true;
+  PositionStep(line);
+  if (d.rx.StatusPending && !d.rx.ObjectTaken) FileStatus(line);
+}
+
+// The payload of an accepted line, step by step. False when the packet ends here without its
+// header being remembered (a duplicate, a kill of an unknown object).
+bool Dispatch(std::string& line) {
+  auto& d = G.dec;
+  const float now = Clock().now;
+  d.rx.DataType = char(CharAt(line, d.rx.HeaderEnd + 1));
+  if (IsDuplicate(now)) return false;
+  FindOrAddStation(line);
+  if (d.rx.AcceptCode == 99) UnpackMicE(line);
+  if (QueriesAndCommands(line) || RawWeather(line)) return true;
+  if (G.set.AutoSpaceOn && InStr("R0MIRW5RRR", LeftView(d.rx.Call9, 5)) > 0) d.LastSpaceHeard = now;
+  const char char11 = MarkKills(line);
+  if (TakeMessage(line)) return true;
+  if (!TakeObject(line, char11)) return false;
+  DecodeReport(line);
   return true;
 }
 
@@ -279,15 +306,7 @@ void DoRcvPkt(std::string& line) {
   auto& d = G.dec;
   G.diag.LastOperation = "In DoRcvPkt";
   ReadLineClock();
-  d.CurStation = -1;
-  d.AcceptCode = 0;
-  d.DataType = 0;
-  d.ObjectFlag = 0;
-  d.ObjectTaken = false;
-  d.SkipNewEntry = false;
-  d.MicEStatusText.clear();
-  d.MicETelemetryText.clear();
-  d.FiledStatusEntry = -1;
+  d.CurStation = -1;  // the packet record itself was reset as the line entered (HandOnRxLine)
 
   const LineRoute route = PrepareLine(line);
   if (route == LineRoute::Left) {
@@ -296,23 +315,13 @@ void DoRcvPkt(std::string& line) {
   }
   if (route == LineRoute::Parse) {
     Parsepak(line);
-    if (d.AcceptCode != 0 && Dispatch(line)) RememberHeader(line);
+    if (d.rx.AcceptCode != 0 && Dispatch(line)) RememberHeader(line);
   }
 
-  // 15. Final step: the tag on the status row, the watched weather station's line.
-  if (line.size() > 12) EchoPacketLine(d.PacketTag, 2);
+  // The tag on the status row, the watched weather station's line.
+  if (line.size() > 12) EchoPacketLine(d.rx.PacketTag, 2);
   if (d.WatchedWxStation >= 0 && d.WatchedWxStation == d.CurStation) ShowWeatherLine(d.CurStation);
   G.diag.LastOperation = "Finished RcvPkt";
-}
-
-void RefreshListLine(int station, std::string_view tag) {
-  const auto& d = G.dec;
-  if (station < 0 || station > d.StationTop) return;
-  if (std::string_view(G.rt.DisplayMode).starts_with("POS")) {
-    PrintPositionsLine(station);
-  } else if (!std::string_view(G.rt.DisplayMode).starts_with("VIEW")) {
-    ShowWarning(std::string(tag) + ":" + std::string(d.StationLine[size_t(station)].Trimmed()));
-  }
 }
 
 }  // namespace kelm

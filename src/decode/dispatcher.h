@@ -11,12 +11,8 @@
 
 namespace kelm {
 
-// Decodes one received line (the decoder's entry point). Results are left in G.dec: RowUpdate,
-// CommitRowFlag, CurStation, PacketTag and the lists.
+// Decodes one received line (the decoder's entry point). Results are left in G.dec.rx (RowUpdate,
+// CommitRowFlag, PacketTag ...), G.dec.CurStation and the lists.
 void DoRcvPkt(std::string& rxLine);
-// Refreshes a station's line on the current list page after its row changed (tag " Pos" etc.):
-// the positions page reprints it, other pages but the view page show the tag and the row on the
-// warning line.
-void RefreshListLine(int station, std::string_view tag);
 
 }  // namespace kelm

@@ -7,30 +7,24 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/prompts.h"
+#include "core/display_mode.h"
 #include "core/state.h"
 #include "decode/df_bearing.h"
+#include "decode/handoffs.h"
 #include "decode/line_clock.h"
-#include "decode/views.h"
-#include "gps/nmea.h"
-#include "messaging/morse.h"
 #include "platform/screen.h"
-#include "serial/ports.h"
-#include "serial/tnc_control.h"
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
-#include "serial/tnc_control.h"
 #include "serial/terminal.h"
+#include "serial/tnc_control.h"
 #include "text/text.h"
-#include "transmit/beacon_timing.h"
-#include "transmit/game.h"
 
 namespace kelm {
 
-using view::CharAt;
-using view::InStr;
-using view::LeftView;
-using view::MidView;
+using text::CharAt;
+using text::InStr;
+using text::LeftView;
+using text::MidView;
 
 namespace {
 
@@ -96,8 +90,8 @@ void OwnGpsSentence(const std::string& line) {
   G.rt.NmeaFixChanged = false;
   HandleNmea(line, 0, call, work);
   if (G.rt.NmeaFixChanged) {
-    d.RowUpdate = work;
-    d.CommitRowFlag = true;
+    d.rx.RowUpdate = work;
+    d.rx.CommitRowFlag = true;
   }
 }
 
@@ -129,7 +123,7 @@ LineRoute PrepareLine(std::string& line) {
   }
 
   const int rows = G.scr.ScreenRows;
-  if (std::string_view(G.rt.DisplayMode).starts_with("VIEW")) {
+  if (OnStationView()) {
     std::string shown;
     if (d.ViewShowsData) {
       shown.assign(LeftView(line, 9));
@@ -147,7 +141,7 @@ LineRoute PrepareLine(std::string& line) {
     return LineRoute::Left;
   }
   if (int(line.size()) > MaxDecodedLine) {
-    d.PacketTag = "Long";
+    d.rx.PacketTag = "Long";
     return LineRoute::Settled;
   }
 
@@ -161,7 +155,7 @@ LineRoute PrepareLine(std::string& line) {
   if (deferred >= 0 && deferred <= d.StationTop && MidView(line, 4, 4) == "VTG,") {
     const std::string call(d.StationLine[size_t(deferred)].Mid(1, 9));
     HandleNmea(line, 0, call, G.rt.DeferredRowText);
-    d.PacketTag = "LN2:";
+    d.rx.PacketTag = "LN2:";
     return LineRoute::Settled;
   }
   if (G.set.DfspMode == 66 && line.size() < 12 && InStr(LeftView(line, 2), "%") > 0) {
@@ -172,154 +166,193 @@ LineRoute PrepareLine(std::string& line) {
   return LineRoute::Parse;
 }
 
-void Parsepak(std::string& line) {
-  auto& d = G.dec;
-  d.AcceptCode = 0;
-  d.PacketTag = "To?";
-  d.MicEStatusForm = false;
+namespace {
 
-  // Source and header end; relayed packets are unwrapped one level per pass.
+// Source column and header end; relayed packets are unwrapped one level per pass. False when the
+// line has no usable source (tag "No>:").
+bool FindSourceAndHeaderEnd(std::string& line) {
+  auto& d = G.dec;
   for (;;) {
-    d.FromEnd = InStr(4, line, ">") - 1;
-    d.HeaderEnd = InStr(7, line, ":");
-    d.LineLength = int(line.size());
-    if (d.FromEnd < 3 || d.FromEnd > 10) {
-      d.PacketTag = "No>:";
-      return;
+    d.rx.FromEnd = InStr(4, line, ">") - 1;
+    d.rx.HeaderEnd = InStr(7, line, ":");
+    d.rx.LineLength = int(line.size());
+    if (d.rx.FromEnd < 3 || d.rx.FromEnd > 10) {
+      d.rx.PacketTag = "No>:";
+      return false;
     }
-    if (d.HeaderEnd < 1 || CharAt(line, d.HeaderEnd + 1) != '}') break;
-    const int inner = InStr(d.HeaderEnd + 9, line, ":");
+    if (d.rx.HeaderEnd < 1 || CharAt(line, d.rx.HeaderEnd + 1) != '}') break;
+    const int inner = InStr(d.rx.HeaderEnd + 9, line, ":");
     if (inner == 0) break;  // incomplete relay: decoded as the outer packet
-    gScratch.assign(MidView(line, d.HeaderEnd + 2, inner - d.HeaderEnd - 2));
+    gScratch.assign(MidView(line, d.rx.HeaderEnd + 2, inner - d.rx.HeaderEnd - 2));
     gScratch += ',';
-    gScratch.append(LeftView(line, d.HeaderEnd));
+    gScratch.append(LeftView(line, d.rx.HeaderEnd));
     gScratch.append(MidView(line, inner + 1));
     line.swap(gScratch);
   }
-  const int h = d.HeaderEnd;
-  const int firstStar = InStr(line, "*");
-  const int fromLength = firstStar == d.FromEnd ? d.FromEnd - 1 : d.FromEnd;
-  AssignPadded9(d.Call9, LeftView(line, fromLength), line);
+  return true;
+}
 
-  // The own packet heard back.
-  if (std::memcmp(d.Call9.data(), d.StationLine[0].c.data(), 9) == 0) {  // (Call9 has 9 characters)
-    d.PacketTag = "My:";
+// The own packet heard back (tag "My:"); in space mode a digipeated copy is celebrated. True when
+// decoding ends here (all but the own GPS sentences echoed by a digipeater).
+bool OwnPacketHeardBack(const std::string& line, int firstStar) {
+  auto& d = G.dec;
+  const int h = d.rx.HeaderEnd;
+  if (std::memcmp(d.rx.Call9.data(), d.StationLine[0].c.data(), 9) == 0) {  // (Call9 has 9 characters)
+    d.rx.PacketTag = "My:";
     d.LastOwnHeardTime = Clock().now;
     const bool gpsEcho = G.set.GpsPortMode == 99 && h > 0 && CharAt(line, h + 1) == '$';
-    if (gpsEcho) d.PacketTag = "MY$";
-    if (G.set.SpaceOn && firstStar > d.FromEnd + 2 && firstStar < h) {
-      const int row = G.scr.ScreenRows - (std::string_view(G.rt.DisplayMode).starts_with("VIEW") ? 2 : 0);
+    if (gpsEcho) d.rx.PacketTag = "MY$";
+    if (G.set.SpaceOn && firstStar > d.rx.FromEnd + 2 && firstStar < h) {
+      const int row = G.scr.ScreenRows - (OnStationView() ? 2 : 0);
       platform::Screen().PrintAt(
           row, 1, " CONGRATS!!!   YOUR PACKET WAS DIGIPEATED!!  EVERYONE ELSE SHOULD SEE YOU TOO! ");
       PlayMorse("HI HI HI");
       d.LastDigiSuccessTime = Clock().now;
       OwnPacketDigipeated();
     }
-    if (!gpsEcho) return;
+    if (!gpsEcho) return true;
   }
 
-  if (h < 7 || d.FromEnd + 3 > h) {
-    d.PacketTag = "Hdr?";
-    return;
+  return false;
+}
+
+// Headers the station refuses: too short, no payload, a path longer than PathLengthLimit, an HF
+// gateway with the gateway filter on. True when refused (the tag says why).
+bool HeaderRefused(const std::string& line, int firstStar) {
+  auto& d = G.dec;
+  const int h = d.rx.HeaderEnd;
+  if (h < 7 || d.rx.FromEnd + 3 > h) {
+    d.rx.PacketTag = "Hdr?";
+    return true;
   }
   if (!G.set.MscatterOn && !G.set.SpaceOn && int(line.size()) - 3 < h) {
-    d.PacketTag = "Hdr?";
-    return;
+    d.rx.PacketTag = "Hdr?";
+    return true;
   }
   if (G.set.PathLengthLimit != 0 && firstStar > 0 && firstStar < h &&
-      firstStar > d.FromEnd + 8 + G.set.PathLengthLimit) {
-    d.PacketTag = ">>>*";
-    return;
+      firstStar > d.rx.FromEnd + 8 + G.set.PathLengthLimit) {
+    d.rx.PacketTag = ">>>*";
+    return true;
   }
-  if (G.set.HfGateFilterOn && InStr(d.FromEnd, line, "GATE") > 0) {
-    d.PacketTag = "GFL*";
-    return;
+  if (G.set.HfGateFilterOn && InStr(d.rx.FromEnd, line, "GATE") > 0) {
+    d.rx.PacketTag = "GFL*";
+    return true;
   }
 
-  // Destination: two to six characters, the SSID cut off. The AEA TNC prints the path as
-  // ">"-separated calls, so its destination follows the last ">" of the header.
+  return false;
+}
+
+// The destination: two to six characters, the SSID cut off, into PacketTo. The TNC of type -1
+// prints the path as ">"-separated calls, so its destination follows the last ">" of the header.
+void ReadDestination(const std::string& line) {
+  auto& d = G.dec;
+  const int h = d.rx.HeaderEnd;
   if (G.set.TncType == -1) {
     for (;;) {
-      const int gt = InStr(d.FromEnd + 3, line, ">");
+      const int gt = InStr(d.rx.FromEnd + 3, line, ">");
       if (gt == 0 || gt >= h) break;
-      d.FromEnd = gt - 1;
+      d.rx.FromEnd = gt - 1;
     }
   }
-  int end = std::min(d.FromEnd + 8, h);
-  for (int k = d.FromEnd + 4; k <= end - 1; ++k)
+  int end = std::min(d.rx.FromEnd + 8, h);
+  for (int k = d.rx.FromEnd + 4; k <= end - 1; ++k)
     if (CharAt(line, k) < '0') {
       end = k;
       break;
     }
-  AssignPadded9(d.PacketTo, MidView(line, d.FromEnd + 2, end - d.FromEnd - 2), line);
+  AssignPadded9(d.rx.PacketTo, MidView(line, d.rx.FromEnd + 2, end - d.rx.FromEnd - 2), line);
+}
 
-  // Acceptance: each rule in turn, later rules overriding earlier ones.
-  const std::string_view to2 = LeftView(d.PacketTo, 2);
+// Acceptance into AcceptCode: each rule in turn, later rules overriding earlier ones.
+void Accept(const std::string& line) {
+  auto& d = G.dec;
+  const int h = d.rx.HeaderEnd;
+  const std::string_view to2 = LeftView(d.rx.PacketTo, 2);
   auto to2Is = [&](char a, char b) { return to2[0] == a && to2[1] == b; };
-  if (std::memcmp(d.PacketTo.data(), "DGPS     ", 9) == 0) {  // (PacketTo has 9 characters)
-    d.PacketTag = "DGPS";
+  if (std::memcmp(d.rx.PacketTo.data(), "DGPS     ", 9) == 0) {  // (PacketTo has 9 characters)
+    d.rx.PacketTag = "DGPS";
     ShowStatus("DGPS ACTIVE ON FREQ");
     if (G.set.DgpsOn && G.set.GpsOn) AuxWrite(MidView(line, h + 1));
-    if (CharAt(line, h + 20) == '.') d.AcceptCode = 1;
+    if (CharAt(line, h + 20) == '.') d.rx.AcceptCode = 1;
   }
-  if (IsProtocolDestination(to2)) d.AcceptCode = 1;
+  if (IsProtocolDestination(to2)) d.rx.AcceptCode = 1;
   if (G.set.SpecialMode) {
-    d.AcceptCode = 0;
+    d.rx.AcceptCode = 0;
     if (to2Is('S', 'P') || InStr(h, line, d.StationLine[0].Mid(1, 9)) > 0 || InStr(h + 10, line, ":ACK") > 0)
-      d.AcceptCode = 1;
+      d.rx.AcceptCode = 1;
   }
   if (!G.set.AltNetTo.empty()) {
-    d.AcceptCode = 0;
-    if (std::string_view(MidView(line, d.FromEnd + 2)).starts_with(G.set.AltNetTo)) d.AcceptCode = 1;
+    d.rx.AcceptCode = 0;
+    if (std::string_view(MidView(line, d.rx.FromEnd + 2)).starts_with(G.set.AltNetTo)) d.rx.AcceptCode = 1;
   }
-  if (to2Is('G', 'P')) d.AcceptCode = 1;
+  if (to2Is('G', 'P')) d.rx.AcceptCode = 1;
   if (G.set.GameOn) {
-    d.AcceptCode = 0;
+    d.rx.AcceptCode = 0;
     if (to2Is('G', 'A')) {
-      d.AcceptCode = 1;
+      d.rx.AcceptCode = 1;
       GameMoveHeard(line, h);
     }
   }
   if (G.set.SpaceOn || !G.set.OtherFilterOn || G.set.MscatterOn || CharAt(line, h + 1) == ']')
-    d.AcceptCode = 1;
-  if (d.AcceptCode != 0) d.PacketTag = "KEL";
+    d.rx.AcceptCode = 1;
+  if (d.rx.AcceptCode != 0) d.rx.PacketTag = "KEL";
+}
 
-  // Mic-E kinds, recognised by the payload whatever the destination.
+// Mic-E kinds, recognised by the payload whatever the destination (AcceptCode 99).
+void RecogniseMicE(const std::string& line) {
+  auto& d = G.dec;
+  const int h = d.rx.HeaderEnd;
   if (int(line.size()) - h >= 8) {
     const char* kind = nullptr;
     switch (CharAt(line, h + 1)) {
       case 29:
-        d.AcceptCode = 99, kind = "Mic-b";
+        d.rx.AcceptCode = 99, kind = "Mic-b";
         break;
       case 96:
-        d.AcceptCode = 99, kind = "Mic-E", d.MicEStatusForm = true;
+        d.rx.AcceptCode = 99, kind = "Mic-E", d.rx.MicEStatusForm = true;
         break;
       case 28:
-        d.AcceptCode = 99, kind = "Old-b";
+        d.rx.AcceptCode = 99, kind = "Old-b";
         break;
       case 39:
-        d.AcceptCode = 99, kind = "Old-E", d.MicEStatusForm = true;
+        d.rx.AcceptCode = 99, kind = "Old-E", d.rx.MicEStatusForm = true;
         break;
       default:
         break;
     }
-    if (CharAt(line, h + 10) == '>') kind = "TH-D7", d.MicEStatusForm = true;
-    if (kind) d.PacketTag = kind;
+    if (CharAt(line, h + 10) == '>') kind = "TH-D7", d.rx.MicEStatusForm = true;
+    if (kind) d.rx.PacketTag = kind;
   }
+}
+
+}  // namespace
+
+void Parsepak(std::string& line) {
+  auto& d = G.dec;
+  d.rx.PacketTag = "To?";
+  if (!FindSourceAndHeaderEnd(line)) return;
+  const int firstStar = InStr(line, "*");
+  const int fromLength = firstStar == d.rx.FromEnd ? d.rx.FromEnd - 1 : d.rx.FromEnd;
+  AssignPadded9(d.rx.Call9, LeftView(line, fromLength), line);
+  if (OwnPacketHeardBack(line, firstStar)) return;
+  if (HeaderRefused(line, firstStar)) return;
+  ReadDestination(line);
+  Accept(line);
+  RecogniseMicE(line);
 }
 
 void RememberHeader(const std::string& line) {
   auto& d = G.dec;
   const int cur = d.CurStation;
-  if (cur < 1 || cur > std::min(d.StationTop, MaxStationTop) || d.ObjectFlag == '_') return;
-  const int h = d.HeaderEnd;
+  if (cur < 1 || cur > std::min(d.StationTop, MaxStationTop) || d.rx.ObjectFlag == '_') return;
+  const int h = d.rx.HeaderEnd;
   kelm::StationHeader& header = d.StationHeader[size_t(cur)];
   const std::string_view head = LeftView(line, std::min(h, 49));
   std::memset(header.c.data() + 1, ' ', header.c.size() - 1);
   if (!head.empty()) std::memcpy(header.c.data() + 1, head.data(), head.size());
   // Heard direct: no digipeater of the header marked as having repeated it.
   const int star = InStr(line, "*");
-  if (star == 0 || star >= h || star < d.FromEnd) header.Set(1, '*');
+  if (star == 0 || star >= h || star < d.rx.FromEnd) header.Set(1, '*');
 }
 
 }  // namespace kelm

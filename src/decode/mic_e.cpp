@@ -10,14 +10,13 @@
 #include "decode/line_clock.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
-#include "decode/views.h"
 #include "text/text.h"
 
 namespace kelm {
 
-using view::CharAt;
-using view::LeftView;
-using view::MidView;
+using text::CharAt;
+using text::LeftView;
+using text::MidView;
 
 namespace {
 
@@ -144,7 +143,7 @@ void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::st
   cs[6] = a[0];
   if (cs[0] > '3' && cs[0] <= '9') cs[0] = char(cs[0] - 4);
 
-  const bool statusForm = G.dec.MicEStatusForm;
+  const bool statusForm = G.dec.rx.MicEStatusForm;
   const char symbol = p(8) != 0 ? char(p(8)) : ' ';
   const char table = !statusForm ? '/' : p(9) != 0 ? char(p(9)) : ' ';
 

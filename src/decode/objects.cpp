@@ -6,13 +6,12 @@
 
 #include "core/state.h"
 #include "decode/station_table.h"
-#include "decode/views.h"
 #include "text/text.h"
 
 namespace kelm {
 
-using view::CharAt;
-using view::MidView;
+using text::CharAt;
+using text::MidView;
 
 namespace {
 
@@ -23,7 +22,7 @@ std::string gScratch;  // the rebuilt line
 }  // namespace
 
 std::string OwnerTag(std::string_view senderCall9) {
-  const std::string_view call = RTrimView(senderCall9);
+  const std::string_view call = text::RTrimView(senderCall9);
   std::string tag = "<";
   tag += call.substr(call.size() > 4 ? call.size() - 4 : 0);
   tag += '>';

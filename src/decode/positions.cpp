@@ -8,19 +8,17 @@
 
 #include "core/state.h"
 #include "decode/compressed.h"
+#include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/station_table.h"
-#include "decode/views.h"
-#include "messaging/morse.h"
 #include "platform/platform.h"
 #include "text/text.h"
-#include "weather/weather_alarms.h"
 
 namespace kelm {
 
-using view::CharAt;
-using view::InStr;
-using view::MidView;
+using text::CharAt;
+using text::InStr;
+using text::MidView;
 
 namespace {
 
@@ -224,7 +222,7 @@ std::string parseGdSq(std::string_view line, int start) {
 void VicinityEstimate(std::string_view line, int fromEnd) {
   auto& d = G.dec;
   if (d.CurStation < 0 || d.CurStation > d.StationTop) return;
-  const int headerEnd = d.HeaderEnd > 0 ? d.HeaderEnd : int(line.size()) + 1;
+  const int headerEnd = d.rx.HeaderEnd > 0 ? d.rx.HeaderEnd : int(line.size()) + 1;
   // The first digipeater: after the first "," of the header, or with the AEA TNC (which prints
   // the path as ">"-separated calls) right after the source's ">". No digipeater: no estimate.
   int c = 0;
@@ -274,45 +272,44 @@ void VicinityEstimate(std::string_view line, int fromEnd) {
   std::memcpy(tail + LatLonTextSize, ".vicinity", 9);
   StationRow& row = d.StationLine[size_t(d.CurStation)];
   row.SetMid(ColPosition, std::string_view(tail, sizeof tail));
-  d.SkipNewEntry = true;
+  d.rx.SkipNewEntry = true;
 }
 
 void PositionStep(std::string& line) {
   auto& d = G.dec;
-  const int h = d.HeaderEnd;
+  const int h = d.rx.HeaderEnd;
   if (h < 1 || h > int(line.size())) return;
   int b = InStr(h, line, "!");
   if (b > 0 && b < h + 40 && CharAt(line, b + 5) == '.')
-    d.DataType = '!';
+    d.rx.DataType = '!';
   else
     b = h + 1;
 
   // Time stamp insertion: reports without one get the receive time; a preamble is dropped.
-  if (d.DataType == '!' || d.DataType == '=') {
+  if (d.rx.DataType == '!' || d.rx.DataType == '=') {
     // Columns h+1..b become the data type and the stamp (b >= h + 1, within the line).
     char stamp[8];
-    stamp[0] = d.DataType;
+    stamp[0] = d.rx.DataType;
     std::copy_n(ZuluStamp().data(), 7, stamp + 1);
     const size_t from = std::min(size_t(h), line.size());
     line.replace(from, std::min(size_t(b), line.size()) - from, stamp, sizeof stamp);
   }
-  d.LineLength = int(line.size());
+  d.rx.LineLength = int(line.size());
 
-  if (IsPositionType(d.DataType)) {
+  if (IsPositionType(d.rx.DataType)) {
     if (int(line.size()) >= h + 21 && !IsDigit(CharAt(line, h + 9)))
       DecodeCompressed(char(CharAt(line, h + 9)), line, h + 7);
     const char hemis[2] = {Upper(CharAt(line, h + 16)), Upper(CharAt(line, h + 26))};
     const int stampKind = CharAt(line, h + 8);
-    if (hemis[0] == 0 || hemis[1] == 0 || !InHemisphereList(hemis[0], hemis[1]) ||
-        !IsStampKind(stampKind))
+    if (hemis[0] == 0 || hemis[1] == 0 || !InHemisphereList(hemis[0], hemis[1]) || !IsStampKind(stampKind))
       return;  // not a position: the payload is filed as beacon text
-    d.RowUpdate.assign(d.Call9);
-    d.RowUpdate += ' ';
-    d.RowUpdate += d.DataType;
-    d.RowUpdate.append(MidView(line, h + 2));
-    const int symbol = CharAt(d.RowUpdate, ColSymbol);
+    d.rx.RowUpdate.assign(d.rx.Call9);
+    d.rx.RowUpdate += ' ';
+    d.rx.RowUpdate += d.rx.DataType;
+    d.rx.RowUpdate.append(MidView(line, h + 2));
+    const int symbol = CharAt(d.rx.RowUpdate, ColSymbol);
     if (symbol == '_' || symbol == 'W') {
-      const int c45 = CharAt(d.RowUpdate, 45);
+      const int c45 = CharAt(d.rx.RowUpdate, 45);
       if (c45 == 't' || c45 == 'g' || c45 == 'G' || d.CurStation < 1) {
         static std::string alarmLine;  // 16 blanks and the payload (reused for every report)
         alarmLine.assign(16, ' ');
@@ -321,40 +318,40 @@ void PositionStep(std::string& line) {
           G.rt.AlarmStation = d.CurStation;
           if (d.CurStation >= 0) d.StationLine[size_t(d.CurStation)].Set(ColMark, 'A');
         }
-      } else if (d.RowUpdate.size() > size_t(ColSymbol)) {
-        d.RowUpdate.resize(size_t(ColSymbol));
+      } else if (d.rx.RowUpdate.size() > size_t(ColSymbol)) {
+        d.rx.RowUpdate.resize(size_t(ColSymbol));
       }
     }
-    if (MidView(d.RowUpdate, ColPosition, 7) == "0000.00") VicinityEstimate(line, d.FromEnd);
-    if (!d.SkipNewEntry) {
-      d.CommitRowFlag = true;
-      d.PacketTag = "Pos:";
+    if (MidView(d.rx.RowUpdate, ColPosition, 7) == "0000.00") VicinityEstimate(line, d.rx.FromEnd);
+    if (!d.rx.SkipNewEntry) {
+      d.rx.CommitRowFlag = true;
+      d.rx.PacketTag = "Pos:";
     }
-    if (!d.MicEStatusText.empty())
-      d.ReportText.assign(text::LeftView(d.MicEStatusText, 63));
+    if (!d.rx.MicEStatusText.empty())
+      d.rx.ReportText.assign(text::LeftView(d.rx.MicEStatusText, 63));
     else
-      d.StatusPending = false;
+      d.rx.StatusPending = false;
     return;
   }
 
   // Grid squares: bracketed in the payload, or in the destination field.
-  if (d.DataType == '[' || d.DataType == ']' || G.set.SpaceOn || G.set.MscatterOn) {
+  if (d.rx.DataType == '[' || d.rx.DataType == ']' || G.set.SpaceOn || G.set.MscatterOn) {
     const bool bracketed = CharAt(line, h + 8) == ']' || CharAt(line, h + 6) == ']';
     const bool destForm =
-        (d.DataType == ']' && CharAt(line, h + 3) == '[') || G.set.SpaceOn || G.set.MscatterOn;
+        (d.rx.DataType == ']' && CharAt(line, h + 3) == '[') || G.set.SpaceOn || G.set.MscatterOn;
     if (!destForm && !bracketed) return;
-    const std::string pos = parseGdSq(line, destForm ? d.FromEnd : h);
+    const std::string pos = parseGdSq(line, destForm ? d.rx.FromEnd : h);
     if (pos.empty()) return;
-    d.RowUpdate.assign(d.Call9);
-    d.RowUpdate += " /";
-    d.RowUpdate += ZuluStamp();
-    d.RowUpdate += pos;
-    d.RowUpdate += '/';
-    d.RowUpdate.append(MidView(line, destForm ? h + 4 : h + 1));
-    if (destForm) text::SetMid(d.RowUpdate, ColSymbol, MidView(line, h + 2, 1));
-    d.CommitRowFlag = true;
-    d.StatusPending = false;
-    d.PacketTag = "GdSq";
+    d.rx.RowUpdate.assign(d.rx.Call9);
+    d.rx.RowUpdate += " /";
+    d.rx.RowUpdate += ZuluStamp();
+    d.rx.RowUpdate += pos;
+    d.rx.RowUpdate += '/';
+    d.rx.RowUpdate.append(MidView(line, destForm ? h + 4 : h + 1));
+    if (destForm) text::SetMid(d.rx.RowUpdate, ColSymbol, MidView(line, h + 2, 1));
+    d.rx.CommitRowFlag = true;
+    d.rx.StatusPending = false;
+    d.rx.PacketTag = "GdSq";
   }
 }
 

@@ -1,6 +1,8 @@
 // The hand-on of one received line (see receive_commit.h).
 #include "decode/receive_commit.h"
 
+#include <algorithm>
+
 #include "core/state.h"
 #include "decode/dispatcher.h"
 #include "decode/station_table.h"
@@ -9,36 +11,42 @@ namespace kelm {
 
 void HandOnRxLine(std::string& rxLine) {
   auto& d = G.dec;
-  d.CommitRowFlag = false;
-  d.CommitDeferredFlag = false;
-  d.StatusPending = false;
-  d.NewStationFlag = false;
-  d.PacketTag = "Hrd:";
-
-  d.ExtraRow = -1;
+  RxPacket& rx = d.rx;
+  rx.Reset();  // the one place a line's record starts afresh
   G.rt.RxLineCount += 1;
   DoRcvPkt(rxLine);
-  const int remembered = d.CurStation;
-  d.LineStation = remembered;
-  if (d.ExtraRow > -1) {
-    d.CurStation = d.ExtraRow;
-    d.ExtraRow = -1;
-    G.rt.WorkLine = d.ExtraRowText;
-    CommitStationRow();
+  const int station = d.CurStation;
+  rx.LineStation = station;
+
+  // A second row the decoders found, then a postponed row due now, then the packet's own row. The
+  // packet's own row is stored only when neither of the others reached the table.
+  bool ownRowPending = rx.CommitRowFlag;
+  if (rx.ExtraRow > -1) {
+    const int extra = rx.ExtraRow;
+    rx.ExtraRow = -1;
+    d.CurStation = extra;
+    if (CommitStationRow(extra, StationRow(rx.ExtraRowText))) ownRowPending = false;
   }
-  if (d.CommitDeferredFlag) {
-    d.CurStation = G.rt.DeferredRow;
+  if (rx.CommitDeferredFlag) {
+    const int deferred = G.rt.DeferredRow;
+    d.CurStation = deferred;
     G.rt.DeferredRow = -1;
     G.rt.NmeaPartialFix = false;
-    G.rt.WorkLine = G.rt.DeferredRowText;
     G.rt.DeferredRowTime = 0;
-    CommitStationRow();
+    if (CommitStationRow(deferred, StationRow(G.rt.DeferredRowText))) ownRowPending = false;
   }
-  if (d.CommitRowFlag && remembered > -1) {
-    d.CurStation = remembered;
-    G.rt.WorkLine = d.RowUpdate;
-    CommitStationRow();
+  if (ownRowPending && station > -1) {
+    d.CurStation = station;
+    CommitStationRow(station, StationRow(rx.RowUpdate));
   }
+}
+
+void CleanReceivedLine(std::string& line) {
+  size_t cut = 0;
+  while (cut < line.size() && static_cast<unsigned char>(line[cut]) < 32 && line[cut] != 2) ++cut;
+  line.erase(0, cut);
+  if (line.find('\n') != std::string::npos)
+    line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
 }
 
 }  // namespace kelm

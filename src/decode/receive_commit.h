@@ -8,8 +8,12 @@
 namespace kelm {
 
 // Clears the per-line results (commit flags, pending status, new-station flag, PacketTag "Hrd:"),
-// counts the line, decodes it with DoRcvPkt and commits its rows. Leaves G.dec.LineStation at the
+// counts the line, decodes it with DoRcvPkt and commits its rows. Leaves G.dec.rx.LineStation at the
 // station the line was stored under (-1 none).
 void HandOnRxLine(std::string& rxLine);
+
+// The clean-up every received line gets before it is handed on, from the TNC port as from a log:
+// leading control characters go (code 2 stays), and line feeds go wherever they stand.
+void CleanReceivedLine(std::string& line);
 
 }  // namespace kelm

@@ -11,21 +11,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/prompts.h"
 #include "core/state.h"
 #include "decode/df_bearing.h"
+#include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
 #include "decode/status_lines.h"
-#include "decode/views.h"
-#include "files/tracks.h"
-#include "gps/gps_output.h"
-#include "gps/streets.h"
-#include "map/redraw.h"
-#include "map/symbols.h"
-#include "messaging/messages.h"
-#include "messaging/morse.h"
-#include "pages/list_refresh.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -162,38 +153,11 @@ void RemoveRow(int index) {
   d.StationIndexTop = d.StationTop;
   FollowDeletion(d.WatchedWxStation, index);
   FollowDeletion(G.rt.AlarmStation, index);
-  FollowDeletion(d.ExtraRow, index);
+  FollowDeletion(d.rx.ExtraRow, index);
   if (G.rt.DeferredRow == index) G.rt.DeferredRowTime = 0;
   FollowDeletion(G.rt.DeferredRow, index);
   if (G.rt.DeferredRow == 0) G.rt.DeferredRow = -1;
   G.rt.HookedIndex = -1;
-}
-
-// Moves the map centre after a tracked station that nears the edge of the view.
-void AutoTrack(float lat, float lon) {
-  float& clat = G.set.CenterLat;
-  float& clon = G.set.CenterLon;
-  const float range = G.set.ViewRange;
-  if (!(std::fabs(clon - lon) < 1)) return;
-  const float lw = range / (std::cos(clat / 57.296f) * 50);
-  const float lh = range * 0.7f / 50;
-  bool moved = false;
-  if (std::fabs(clon - lon) > lw) {
-    clon = lon - 0.8f * lw * (clon > lon ? 1 : -1);
-    moved = true;
-  }
-  if (std::fabs(clat - lat) > lh) {
-    clat = lat - 0.8f * lh * (clat > lat ? 1 : -1);
-    moved = true;
-  }
-  if (moved) {
-    RedrawMap();
-    ShowPromptLine("   AUTO-TRACK MODE IS ON");
-  }
-}
-
-bool OnMapPage() {
-  return std::string_view(G.rt.DisplayMode).starts_with(" MP");
 }
 
 }  // namespace
@@ -236,10 +200,10 @@ void ReindexStations() {
   d.StationIndexTop = top;
 }
 
-void AddStation(std::string_view call9) {
+int AddStation(std::string_view call9) {
   auto& d = G.dec;
-  d.NewStationFlag = true;
-  if (d.PacketTag.size() < 4 || d.PacketTag[3] != '-') d.PacketTag = "Add:";
+  d.rx.NewStationFlag = true;
+  if (d.rx.PacketTag.size() < 4 || d.rx.PacketTag[3] != '-') d.rx.PacketTag = "Add:";
   if (Top() + 1 >= MaxStations) {  // full: the oldest station makes room
     DeleteStation(999);
     if (!d.OverflowShown) {
@@ -263,6 +227,7 @@ void AddStation(std::string_view call9) {
   d.StationSendStep[size_t(i)] = 8;
   StampRow(i);
   d.CurStation = i;
+  return i;
 }
 
 void DeleteStation(int index) {
@@ -290,18 +255,17 @@ void KillOwnObject(int index) {
   if (index < 1 || index > Top() || index >= SendRowCount) return;
   d.StationLine[size_t(index)].Set(ColKind, '_');
   d.StationSendStep[size_t(index)] = 8;
-  d.StationSendTime[size_t(index)] = float(platform::SecondsSinceMidnight());
+  d.StationSendTime[size_t(index)] = Now();
 }
 
-void CommitStationRow() {
+bool CommitStationRow(int index, const StationRow& update) {
   auto& d = G.dec;
-  const int cur = d.CurStation;
-  if (cur < 0 || cur > Top()) return;
-  d.CommitRowFlag = false;
-  const StationRow& w = G.rt.WorkLine;
-  if (HoldsPercentOrAmpersand(w, ColKind, 36)) return;
+  if (index < 0 || index > Top()) return false;
+  const StationRow& w = update;
+  if (HoldsPercentOrAmpersand(w, ColKind, 36)) return true;
 
-  StationRow& row = d.StationLine[size_t(cur)];
+  StationRow& row = d.StationLine[size_t(index)];
+  const StationRow before = row;
   const RowPosition now = RowLatLon(w.View());
   const RowPosition was = RowLatLon(row.View());
   const char symbol = w.At(ColSymbol);
@@ -311,40 +275,8 @@ void CommitStationRow() {
   bool newPoint = G.set.PosFilterOn && (symbol == '_' || symbol == 'W' || symbol == '\\');
   if (std::fabs(now.lat - was.lat) > threshold || std::fabs(now.lon - was.lon) > threshold) {
     newPoint = true;
-  } else if (RTrimView(w.Mid(45, 31)) != RTrimView(row.Mid(45, 31))) {
+  } else if (text::RTrimView(w.Mid(45, 31)) != text::RTrimView(row.Mid(45, 31))) {
     newPoint = symbol != '_' || G.set.WxLogOn;
-  }
-  if (newPoint) {
-    if (row.At(ColMark) == 'A') G.rt.AlarmStation = cur;
-    const int mask = G.set.PrinterLogMask;
-    if ((mask & 64) || (symbol == '_' && (mask & 32)) || (row.At(ColKind) == '*' && (mask & 4)))
-      platform::PrintLine(std::string(w.Trimmed()));
-  }
-
-  // Proximity alarm; the own station's report is the own position instead.
-  if (cur != 0) {
-    const float radius = d.RadarMiles / 70;
-    if (d.RadarMiles > 0 && std::fabs(d.OwnLat - now.lat) < radius &&
-        std::fabs(d.OwnLon - now.lon) < radius / std::cos(G.set.CenterLat / 57.296f)) {
-      const char scope =
-          d.AlarmScope.empty() ? ' ' : char(std::toupper(static_cast<unsigned char>(d.AlarmScope[0])));
-      const bool qualifies = scope != 'R' || row.At(ColMark) == 'R';
-      if (qualifies && (d.NewStationFlag || scope == 'A')) {
-        G.rt.AlarmStation = cur;
-        row.Set(ColMark, 'A');
-      }
-    }
-  } else {
-    d.OwnLat = now.lat;
-    d.OwnLon = now.lon;
-  }
-
-  // The new symbol is drawn from the scratch row while the stored row still holds the old one.
-  if (OnMapPage() && !G.rt.ScreenDozing) {
-    if (row.At(ColMark) == 'T') AutoTrack(now.lat, now.lon);
-    d.StationLine[ScratchRow] = w;
-    bool plotted = false;
-    DrwUnit(true, ScratchRow, "", plotted);
   }
 
   // Merge: the mark stays; "%" in the work row's mark replaces the whole tail.
@@ -354,7 +286,7 @@ void CommitStationRow() {
   const size_t tailEnd = w.At(ColMark) == '%' ? w.c.size() : w.Trimmed().size();
   if (tailEnd >= size_t(ColKind))
     std::copy(w.c.begin() + (ColKind - 1), w.c.begin() + tailEnd, row.c.begin() + (ColKind - 1));
-  if (cur > 0 && !RowHasCall(row, oldCall)) ReindexStations();  // the report renamed the row
+  if (index > 0 && !RowHasCall(row, oldCall)) ReindexStations();  // the report renamed the row
 
   if (newPoint) {
     if (d.TrackCount >= TrackFullCount) SaveTracks();
@@ -367,12 +299,8 @@ void CommitStationRow() {
     d.TrackMemory[size_t(d.TrackCount)] = row;
   }
 
-  if (std::string_view(G.rt.DisplayMode).starts_with("POS")) PrintPositionsLine(cur);
-  if (G.set.StreetOutputOn) {
-    WriteStreetFiles();
-    G.rt.AuxLastTime = float(platform::SecondsSinceMidnight());
-  }
-  if (G.set.OutGgaOn && G.set.OutNewGga && cur > 0) OutputOwnPosition(cur);
+  AfterRowCommitted(CommittedRow{.index = index, .before = before, .update = update, .newPoint = newPoint});
+  return true;
 }
 
 void ClearStations() {

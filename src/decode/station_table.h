@@ -11,6 +11,8 @@
 
 #include <string_view>
 
+#include "core/types.h"
+
 namespace kelm {
 
 // Row columns.
@@ -20,16 +22,20 @@ constexpr std::string_view NoPosition = "0000.00N/00000.00W";
 
 // Index of the first row 0..StationTop whose columns 1-9 are `call9` (blank-padded to 9), -1 none.
 int FindStation(std::string_view call9);
-// Appends a new station (or, with the table full, makes room first) and makes it CurStation.
-void AddStation(std::string_view call9);
+// Appends a new station (or, with the table full, makes room first) and makes it CurStation;
+// returns its row.
+int AddStation(std::string_view call9);
 // Removes row `index` (999: the oldest without asking; an own object asks whether to kill it).
 void DeleteStation(int index);
 // Removes row `index` without asking (also an own object), as the list purge does.
 void RemoveStation(int index);
 // Marks own object `index` killed and due for transmission at once; the row stays.
 void KillOwnObject(int index);
-// Stores G.rt.WorkLine into the row G.dec.CurStation and runs the per-station follow-ups.
-void CommitStationRow();
+// Stores the report `update` into row `index`: a report holding "%" or "&" in columns 11-36 is
+// refused; else the call and the tail are merged (the mark stays), a new point goes to the track
+// memory, and AfterRowCommitted runs the follow-ups. False when `index` is not a row of the table
+// (nothing happens then).
+bool CommitStationRow(int index, const StationRow& update);
 // Clears rows 1..StationTop, the status and traffic lists and the message list.
 void ClearStations();
 // The hourly activity shift (also expires the beam heading).

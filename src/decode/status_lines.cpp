@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "decode/handoffs.h"
 #include "decode/line_clock.h"
-#include "messaging/morse.h"
 #include "platform/platform.h"
 #include "text/text.h"
 
@@ -49,7 +49,7 @@ void RemoveOldestEntry() {
   d.StatusStamp[size_t(top)] = 0;
   d.StatusTop = top - 1;
   d.StatusIndex.RowRemoved();
-  if (d.FiledStatusEntry >= 1) d.FiledStatusEntry -= 1;
+  if (d.rx.FiledStatusEntry >= 1) d.rx.FiledStatusEntry -= 1;
   if (indexed) {
     d.StatusIndex.Erase(call);
     const int next = d.StatusDuplicateRows > 0 ? Scan(call, 1, d.StatusTop) : -1;
@@ -153,7 +153,7 @@ void ClearStatusLists() {
   for (auto& e : d.ChronoList) e = "";
   d.StatusTop = 0;
   d.ChronoCount = 0;
-  d.FiledStatusEntry = -1;
+  d.rx.FiledStatusEntry = -1;
   ReindexStatusLines();
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/errors.h"
 #include "core/prompts.h"
+#include "core/setting_table.h"
 #include "core/state.h"
 #include "map/map_cursor.h"
 #include "platform/files.h"
@@ -58,9 +59,6 @@ struct Line {
   const char* label = "";       // Avail lines
 };
 
-Line Fields(std::vector<Field> f) {
-  return {LineKind::Fields, std::move(f)};
-}
 Line Plain(std::string* t) {
   return {LineKind::Plain, {}, t};
 }
@@ -68,56 +66,41 @@ Line Special(LineKind k, const char* label = "") {
   return {k, {}, nullptr, label};
 }
 
-// The 58 lines of the file, bound to the settings they hold.
+constexpr int FileLines = 58;
+
+// The 58 lines of the file, bound to the settings they hold, as the table of settings places them;
+// the lines no setting fills are the own station and status lines and two reserved lines, and an
+// item of a field line that no setting fills is reserved.
 std::vector<Line> Layout() {
-  Settings& s = G.set;
-  std::vector<Line> l = {
-      Special(LineKind::OwnLine),
-      Special(LineKind::StatusLine),
-      Special(LineKind::MapList),
-      Fields({&s.TncPortName, &s.TncDeviceKind}),
-      Fields({&s.TncType, &s.DualBandTnc}),
-      Fields({&s.TncPortOn, &s.TncBaud, &s.HfAlias}),
-      Fields({&s.CenterLat, &s.CenterLon, &s.ViewRange}),
-      Special(LineKind::Beacon),
-      Plain(&s.UnprotoPath),
-      Fields({&s.HfMode}),
-      Fields({&s.GpsOn, &s.AuxPortName}),
-      Fields({&s.GpsPortMode, &s.HspMode, &s.AuxBaud}),
-      Fields({&s.WxStationKind, &s.RainGaugeUnits, &s.WxLogOn}),
-      Fields({&s.DfUnitKind, &s.DfspMode}),
-      Fields({&s.StreetOutputOn, &s.OutGgaOn}),
-      Fields({&s.AutoSpaceOn, &s.SpaceOn}),
-      Fields({&s.AuxRefreshSecs, &s.AuxTransmitSecs}),
-      Fields({&s.DgpsOn, &s.ConfigReserved18}),
-      Fields({&s.NetworkedStations}),
-      Fields({&s.TimeZone, &s.ClockIsZulu, &s.OtherFilterOn}),
-      Fields({&s.BeepsOff, &s.ScreenSaverOn}),
-      Fields({&s.ConfigReserved22, &s.CwSpeedWpm, &s.LogOn}),
-      Fields({&s.FreqOn, &s.CompressedOn}),
-      Fields({&s.RedrawSecs, &s.MagVar, &s.GroundLevelFt}),
-      Fields({&s.HighTempLimit, &s.LowTempLimit, &s.RainLimitTenths, &s.WindLimit, &s.MetricOn,
-              &s.WxAlarmRangeMiles}),
-      Fields({&s.VhfAlias, &s.ScreenLines, &s.AltNetTo}),
-      Fields({&s.LockOn, &s.RedrawOn, &s.LabelFormat, &s.JustWxAlways}),
-      Fields({&s.LanMode, &s.NetworkPeriod, &s.NetworkPath}),
-      Fields({&s.MapOffsetY, &s.MapOffsetX}),
-      Fields({&s.NetworkMode, &s.OutNewGga, &s.DeadReckoningOn, &s.JunkFilterOn, &s.TwoPortMode,
-              &s.HfGateFilterOn}),
-      Fields({&s.NmeaSentences, &s.PrinterLogMask}),
-      Plain(&s.OwnerText),
-      Plain(&s.BlnGroups),
-      Plain(&s.MsgGroups),
-      Fields({&s.SpecialMode, Reserved{}, &s.PathLengthLimit}),
-      Fields({&s.CapGridMode, &s.LabelColor, &s.MapForeColor, &s.MapBackColor, Reserved{}, Reserved{},
-              &s.StreetMobilesOn}),
-      Special(LineKind::Avail, "Avail1"),
-      Special(LineKind::Avail, "Avail2"),
-  };
-  for (int i = 1; i <= DigiPathSlotCount; ++i) l.push_back(Plain(&s.DigiPathSlots[size_t(i)]));
-  for (AltPath& p : s.AltPaths) l.push_back(Fields({&p.name, &p.percent}));
-  for (size_t v : {3, 5, 7, 9})
-    l.push_back(Fields({&s.MapPresetLat[v], &s.MapPresetLon[v], &s.MapPresetRange[v]}));
+  std::vector<Line> l(FileLines, Special(LineKind::Avail));
+  l[0] = Special(LineKind::OwnLine);
+  l[1] = Special(LineKind::StatusLine);
+  l[36] = Special(LineKind::Avail, "Avail1");
+  l[37] = Special(LineKind::Avail, "Avail2");
+  for (const SettingDef& def : SettingTable()) {
+    if (def.form == FileForm::None) continue;
+    Line& line = l[size_t(def.line - 1)];
+    const SettingRef ref = def.Ref(G.set);
+    switch (def.form) {
+      case FileForm::Field: {
+        line.kind = LineKind::Fields;
+        if (line.fields.size() <= size_t(def.column)) line.fields.resize(size_t(def.column) + 1, Reserved{});
+        line.fields[size_t(def.column)] = std::visit([](auto* p) { return Field(p); }, ref);
+        break;
+      }
+      case FileForm::Plain:
+        line = Plain(std::get<std::string*>(ref));
+        break;
+      case FileForm::MapList:
+        line = Special(LineKind::MapList);
+        break;
+      case FileForm::Beacon:
+        line = Special(LineKind::Beacon);
+        break;
+      case FileForm::None:
+        break;
+    }
+  }
   return l;
 }
 
@@ -260,12 +243,13 @@ void ReadLine(const Line& l, const std::string& line) {
   }
 }
 
-// Settings whose stored value the station cannot use.
+// Settings whose stored value the station cannot use: every number is brought within the range
+// the table of settings gives it (a map centre of 1e10 or a NaN would otherwise reach the map's
+// conversions to screen positions), and the screen has only its two layouts.
 void ClampLoadedValues() {
   Settings& s = G.set;
-  if (std::fabs(s.MapOffsetX) > 2000) s.MapOffsetX = 0;
-  if (std::fabs(s.MapOffsetY) > 2000) s.MapOffsetY = 0;
-  if (s.ScreenLines != 43) s.ScreenLines = 25;  // the two layouts the screen has
+  KeepSettingsInBounds(s);
+  if (s.ScreenLines != 43) s.ScreenLines = 25;
 }
 
 // ---- Questions --------------------------------------------------------------------------------
@@ -371,7 +355,7 @@ void AskClock() {
   if (Ask("PC clock in (Z)ulu or (L)ocal? [L]") == "Z") s.ClockIsZulu = true;
   float zone = s.TimeZone;
   const std::string answer = Ask("Time Zone (-5 if EST, -8 if PST etc)", zone);
-  if (!answer.empty() && zone > -12 && zone < 12) s.TimeZone = zone;
+  if (!answer.empty() && WithinBounds("TimeZone", zone)) s.TimeZone = zone;
 }
 
 // The refresh and transmit periods of the aux device.

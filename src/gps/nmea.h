@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "decode/handoffs.h"
+
 namespace kelm {
 
-// Handles one NMEA sentence `line` for station `call`, editing `workRow` (the own row when from the GPS).
-void HandleNmea(std::string_view line, int position, std::string_view call, std::string& workRow);
+// HandleNmea: see decode/handoffs.h.
 // The satellite display: mode 1 text from the TNC port, mode 2 text from the aux port.
 void SatelliteDisplay(int mode, std::string& text);
 

@@ -50,6 +50,9 @@ struct MapSlot {
   std::array<float, MaxRangedLabels + 1> LabelMaxRange{};  // largest view range showing the label
 };
 
+constexpr int CapChartCount = 37;  // records 0..36 of the chart table SYSTEM\CAPGRID.DAT
+constexpr int CapChartWidth = 24;  // characters of one chart record
+
 constexpr int MaxSymbolNames = 145;  // entries of the symbol-name file SYSTEM\SYMBOLS.145
 
 // One symbol's name, as the symbol chooser lists it.
@@ -86,6 +89,11 @@ struct MapState {
   bool BordersMode = false;   // the map-list borders are shown (the map menu sets it)
   bool OverlapsMode = false;  // with BordersMode: the map-list borders in their highlighted form
   int PlotRequest = 0;        // a DF or power-height-gain plot the map menu asked the next redraw for, 0 none
+  std::string LastOverlayName;  // the overlay file last named through "Other" (POS directory)
+
+  // ---- The civil-air-patrol chart table (read once, by the grid overlay)
+  std::array<text::FixedText<CapChartWidth>, CapChartCount> CapCharts;  // name, north, west, columns, rows
+  bool CapChartsLoaded = false;  // record 0 begins "ALB": the table has been read
 
   // ---- Symbol names (read once, by the symbol chooser or chart)
   std::array<SymbolName, MaxSymbolNames + 1> SymbolNames;  // 1..SymbolNameCount in file order

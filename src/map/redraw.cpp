@@ -36,10 +36,6 @@ constexpr int KeyPollPoints = 64;  // the line pass looks at the keyboard once p
 ViewState& V() {
   return G.view;
 }
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
-
 // The slot the redraw shows: the current one (slot 0 while none is current).
 MapSlot& ShownSlot() {
   const int s = G.map.CurrentSlot;
@@ -77,7 +73,7 @@ void FinishRedraw() {
   ShowCursor();
   platform::Platform().SetMousePosition(320, int(V().ScreenMidY));
   if (G.set.ViewRange < 128 && !V().ZoomMessage.empty())
-    Scr().PrintAt(G.scr.ScreenRows - 1, 2, V().ZoomMessage);
+    platform::Screen().PrintAt(G.scr.ScreenRows - 1, 2, V().ZoomMessage);
 }
 
 // The full redraw; `choose` picks the map for the view first.
@@ -140,7 +136,7 @@ void PltLines() {
   ViewState& v = V();
   MapState& m = G.map;
   if (v.NoClear == 0) {
-    Scr().Clear();
+    platform::Screen().Clear();
     v.CursorX = v.CursorY = 0;
     v.CursorRow = v.CursorCol = 0;
   }
@@ -163,7 +159,7 @@ void PltLines() {
   const bool walk = v.ShowMapLines && G.set.ViewRange >= 900 / unitsPerDegree && v.NoClear != 1;
   if (walk) {
     if (!G.set.NoCountys) MarkAlertCounties(G.map.CurrentSlot >= 0 ? G.map.CurrentSlot : 0);
-    map::LinePen pen(Scr(), 2, G.scr.ScreenRows - 3, G.scr.CellHeight);
+    map::LinePen pen(platform::Screen(), 2, G.scr.ScreenRows - 3, G.scr.CellHeight);
     const bool draw = G.set.MapLinesOn;
     const bool tilt = v.PerspectiveOn;
     const int count = std::clamp(slot.PointCount, 0, MaxMapPoints);
@@ -255,7 +251,7 @@ void dolabels(float x, float y, std::string_view textIn, int rowOffset, int colo
     const char c = static_cast<char>(text::CharAt(label, symbolAt));
     colour = c >= 'A' && c <= 'F' ? c - 'A' + 10 : (c >= '0' && c <= '9' ? c - '0' : 0);
     if (colour == 0) colour = 7;
-    (void)colour;  // colours have no effect on the text screen
+    Drawsymbol(text::Mid(label, symbolAt - 2, 2), x, y, colour);
     label = text::Mid(label, symbolAt + 1);
   }
   const float h = G.scr.CellHeight;
@@ -263,8 +259,8 @@ void dolabels(float x, float y, std::string_view textIn, int rowOffset, int colo
   if (y >= 2 * h && y <= float(G.scr.ScreenRows - 2) * h && x < 632 && x >= 8 * length + 8) {
     const int row = int(std::nearbyint(y / h)) - rowOffset;
     const int col = int(std::nearbyint(x / 8)) - int(label.size());
-    Scr().Locate(row, col);
-    Scr().PrintLine(label);
+    platform::Screen().Locate(row, col);
+    platform::Screen().PrintLine(label);
   }
 }
 
@@ -278,16 +274,16 @@ void ShowScaleLegend() {
   }
   // Four characters, right-aligned; a value that needs more is shown whole, up to five.
   const std::string number = text::NumText(value);
-  Scr().PrintAt(
+  platform::Screen().PrintAt(
       1, 2,
       unit + (number.size() <= 4 ? text::Right("  " + number, 4) : text::Left(text::NumBare(value), 5)));
   if (!V().PerspectiveOn) return;
-  Scr().PrintAt(3, 74, "ALT(ft)");
-  Scr().PrintAt(23, 75, "[ =UP");
-  Scr().PrintAt(24, 75, "] =DN");
+  platform::Screen().PrintAt(3, 74, "ALT(ft)");
+  platform::Screen().PrintAt(23, 75, "[ =UP");
+  platform::Screen().PrintAt(24, 75, "] =DN");
   for (int j = 0; j <= 4; ++j) {
     const double feet = double(j) * G.rt.ReferenceRange * 250;
-    if (feet < 999999) Scr().PrintAt(21 - 4 * j, 74, ThousandsField(feet, 7));
+    if (feet < 999999) platform::Screen().PrintAt(21 - 4 * j, 74, ThousandsField(feet, 7));
   }
 }
 

@@ -16,7 +16,7 @@ void LoadMapList();
 void RedrawMap();
 // The full redraw with the map already chosen (after the map menu's "Alternate").
 void RedrawSameMap();
-// The map-list borders and the place names (redraw step 6, also the "[" and "]" keys).
+// The map-list borders and the place names (drawn after the map lines, also by the "[" and "]" keys).
 void RedrawBordersAndLabels();
 // The line pass: clears the screen (unless NoClear), walks every polyline of the slot shown,
 // stops at the first key (kept in KeyDuringRedraw and PendingKey), ends with the status line.

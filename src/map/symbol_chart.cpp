@@ -20,10 +20,6 @@ constexpr const char* ChartOverlayCodes = "#&>0Aacnsuv^_W";  // drawn with overl
 constexpr int ChartRows = 24;                                // rows of the chart grid
 constexpr int ChartColumnWidth = 9;                          // characters of one chart entry
 
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
-
 // Shows the entries whose name starts with `letter`, numbered, on the rows above the question
 // line; returns their list indices in the order shown.
 std::vector<int> ShowMatches(char letter) {
@@ -39,7 +35,7 @@ std::vector<int> ShowMatches(char letter) {
   const int last = G.scr.ScreenRows - 3, first = last - 4;
   for (int row = first; row <= last; ++row) {
     const int at = (row - first) * 80;
-    Scr().PrintAt(row, 1, text::Pad(text::Mid(listing, at + 1, 80), 80));
+    platform::Screen().PrintAt(row, 1, text::Pad(text::Mid(listing, at + 1, 80), 80));
   }
   return shown;
 }
@@ -91,10 +87,11 @@ void ShowSymbolChart() {
       const bool overlay = side == 1 && text::InStr(ChartOverlayCodes, std::string(1, code)) > 0;
       const std::string symbol{overlay ? '3' : table, code};
       Drawsymbol(symbol, float(col * 8), float(row * 8), 15);
-      Scr().PrintAt(row, col + 2, std::string(1, code) + " " + text::Left(SymbolNameOf(table, code), 5));
+      platform::Screen().PrintAt(row, col + 2,
+                                 std::string(1, code) + " " + text::Left(SymbolNameOf(table, code), 5));
     }
   }
-  Scr().PrintAt(G.scr.ScreenRows, 37, "Table [/] for left one, Table [\\] for right");
+  platform::Screen().PrintAt(G.scr.ScreenRows, 37, "Table [/] for left one, Table [\\] for right");
 }
 
 std::string ChooseSymbol() {

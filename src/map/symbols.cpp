@@ -32,13 +32,9 @@ constexpr int CircleSegments = 24;          // segments of an ambiguity circle
 ViewState& V() {
   return G.view;
 }
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
-
 // The dot layer for lines under the map text (rows 2 .. ScreenRows - 3, as the map's lines).
 map::LinePen Pen() {
-  return map::LinePen(Scr(), 2, G.scr.ScreenRows - 3, G.scr.CellHeight);
+  return map::LinePen(platform::Screen(), 2, G.scr.ScreenRows - 3, G.scr.CellHeight);
 }
 
 float CosLat() {
@@ -135,7 +131,7 @@ void Drawsymbol(std::string_view symbol, float x, float y, int /*colour*/) {
   G.diag.LastOperation = "In Drawsymbol" + text::NumText(x) + text::NumText(y) + std::string(symbol);
   int row = 0, col = 0;
   if (symbol.empty() || !CellOf(x, y, row, col)) return;
-  Scr().PrintAt(row, col, symbol.substr(symbol.size() - 1));
+  platform::Screen().PrintAt(row, col, symbol.substr(symbol.size() - 1));
 }
 
 void indocalls(float x, float y, std::string_view symbol, float age, char mark, std::string_view label) {
@@ -150,7 +146,7 @@ void indocalls(float x, float y, std::string_view symbol, float age, char mark, 
   if (!symbol.empty() && symbol[0] != '/' && symbol != "\\m") ++row;
   const int col = int(std::nearbyint(x / 8 + 3));
   const int room = int((616 - x) / 8);
-  Scr().PrintAt(row, col, text::Left(text::RTrim(label), room));
+  platform::Screen().PrintAt(row, col, text::Left(text::RTrim(label), room));
 }
 
 void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted) {

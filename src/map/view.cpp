@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/display_mode.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "map/map_cursor.h"
@@ -22,20 +23,11 @@ constexpr float FarOff = 20000;  // the projection's value for a point far off t
 ViewState& V() {
   return G.view;
 }
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
-
-bool OnMapPage() {
-  return text::StartsWith(G.rt.DisplayMode, " MP");
-}
-
 // The list pages whose paging and line selection the zoom keys drive.
 bool OnListPage() {
-  const std::string& m = G.rt.DisplayMode;
-  if (text::StartsWith(m, "POS-J")) return false;
-  return text::StartsWith(m, "LS") || text::StartsWith(m, "HE") || text::StartsWith(m, "PO") ||
-         text::StartsWith(m, "ALL");
+  if (DisplayModeStartsWith("POS-J")) return false;
+  return DisplayModeStartsWith("LS") || DisplayModeStartsWith("HE") || DisplayModeStartsWith("PO") ||
+         DisplayModeStartsWith("ALL");
 }
 
 // The key that shows the list page again: the third character of the page mode for the heard and
@@ -205,8 +197,8 @@ void ClampRange() {
 void ShowCursor() {
   if (G.rt.ScreenDozing) return;
   ViewState& v = V();
-  if (v.CursorRow > 0 && Scr().Cell(v.CursorRow, v.CursorCol) == '*')
-    Scr().PrintAt(v.CursorRow, v.CursorCol, std::string(1, v.CursorUnder));
+  if (v.CursorRow > 0 && platform::Screen().Cell(v.CursorRow, v.CursorCol) == '*')
+    platform::Screen().PrintAt(v.CursorRow, v.CursorCol, std::string(1, v.CursorUnder));
   v.CursorRow = v.CursorCol = 0;
   v.CursorX = (G.set.CenterLon - v.CursorLon) * v.MapScale * v.LonAspect + 320;
   v.CursorY = (G.set.CenterLat - v.CursorLat) * v.MapScale * v.VScale + v.ScreenMidY;
@@ -216,14 +208,14 @@ void ShowCursor() {
   if (v.PerspectiveOn) Perspective(x, y);
   int row = 0, col = 0;
   if (CellOf(x, y, row, col)) {
-    v.CursorUnder = static_cast<char>(Scr().Cell(row, col));
-    Scr().PrintAt(row, col, "*");
+    v.CursorUnder = static_cast<char>(platform::Screen().Cell(row, col));
+    platform::Screen().PrintAt(row, col, "*");
     v.CursorRow = row;
     v.CursorCol = col;
   }
   const std::string pos = PositionText(v.CursorLat, v.CursorLon);
-  Scr().PrintAt(2, 3, text::Left(pos, 8));
-  Scr().PrintAt(3, 2, text::Mid(pos, 10, 9));
+  platform::Screen().PrintAt(2, 3, text::Left(pos, 8));
+  platform::Screen().PrintAt(3, 2, text::Mid(pos, 10, 9));
 }
 
 void DrawMapCursor() {
@@ -278,7 +270,7 @@ std::string MapMouseKey(const platform::MouseState& mouse) {
       SetListCursorY(float(mouse.y));
       return platform::ExtKey(platform::scan::Home);
     }
-    Scr().PrintAt(G.scr.ScreenRows / 2 + 1, 26, "ZOOM .1 .2 .5  1  2  4  8  16");
+    platform::Screen().PrintAt(G.scr.ScreenRows / 2 + 1, 26, "ZOOM .1 .2 .5  1  2  4  8  16");
     if (!v.ZoomBarShown) {
       v.ZoomBarLat = v.CursorLat;
       v.ZoomBarLon = v.CursorLon;
@@ -325,11 +317,11 @@ void ShowMapStatusLine() {
   // Five characters of the range; a range of five digits drops its blank instead of its last digit.
   std::string shown = text::Left(text::NumText(range), 5);
   if (range >= 9999.5f) shown = text::Left(text::NumBare(std::nearbyint(range)), 5);
-  Scr().PrintAt(row, 40, " <---" + shown + unit);
+  platform::Screen().PrintAt(row, 40, " <---" + shown + unit);
   const std::string off = FeaturesOffText();
   if (!off.empty()) ShowMessage("Features OFF = " + off);
   const int trackPoints = G.dec.TrackCount;
-  Scr().PrintAt(row, 65, " Track Mem" + text::NumText(std::floor(trackPoints / 2.0)) + "% ");
+  platform::Screen().PrintAt(row, 65, " Track Mem" + text::NumText(std::floor(trackPoints / 2.0)) + "% ");
 }
 
 }  // namespace kelm

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "decode/handoffs.h"
+
 namespace kelm {
 
-// Handles one message payload: `colonPos` is the ":" that opens the addressee field of `line` (the
-// whole monitor line), `sender` the source Call9.
-void ReceiveMessage(std::string& line, int colonPos, std::string_view sender);
+// ReceiveMessage: see decode/handoffs.h.
 // Stores `storeLine` on the message page or counts it as a duplicate; `ackOut` gets ":ack" (or
 // ":rej" when the page is full) + the message number of `monitorLine`.
 void StoreIncoming(std::string_view monitorLine, const std::string& storeLine, std::string& ackOut,
@@ -25,8 +25,7 @@ void AckReceived(std::string_view sender, std::string_view number);
 void TrafficHeard(std::string_view line, int colonPos, std::string_view sender, std::string_view addressee);
 // Removes incoming line 1 (the K command and the automatic form).
 void RemoveOldestIncoming();
-// Empties the incoming and outgoing lines and the traffic ring.
-void ClearMessages();
+// ClearMessages: see decode/handoffs.h.
 
 // The message number of a received payload: the text after a "{" in its last six characters.
 std::string ReceivedMessageNumber(std::string_view line);

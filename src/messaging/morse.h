@@ -3,6 +3,8 @@
 // Called by: the error handler, alarms, the decoder and message code, the CONTROLS menu.
 #pragma once
 
+#include "decode/handoffs.h"
+
 #include <string_view>
 
 namespace kelm {
@@ -10,9 +12,7 @@ namespace kelm {
 // Speaker frequency of Morse tones, Hz.
 constexpr double MorseToneHz = 800;
 
-// Sounds `text` in Morse at CwSpeedWpm and returns when it has been sounded; silent with BeepsOff
-// or while the screen dozes.
-void PlayMorse(std::string_view text);
+// PlayMorse: see decode/handoffs.h.
 // The CW menu: Enable, Disable, Setspeed, Test.
 void CwMenu();
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "core/display_mode.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "decode/status_lines.h"
@@ -34,12 +35,6 @@ namespace {
 
 constexpr int MaxServed = 20;  // addressees served in one message step
 
-float Clock() {
-  return float(platform::SecondsSinceMidnight());
-}
-int Rows() {
-  return G.scr.ScreenRows;
-}
 bool Acknowledged(const std::string& line) {
   return UCase(Mid(line, 13, 6)) == "*ACK* ";
 }
@@ -94,7 +89,7 @@ std::string AskText(std::string_view prompt) {
 }  // namespace
 
 int MessagePageTopRow() {
-  return std::max(1, Rows() - 2 - G.msg.IncomingCount - G.msg.OutgoingCount);
+  return std::max(1, G.scr.ScreenRows - 2 - G.msg.IncomingCount - G.msg.OutgoingCount);
 }
 
 void ComposeMessage(std::string_view command) {
@@ -156,7 +151,7 @@ void NumberAndStore(std::string line, std::string_view numberPrefix) {
   if (int(line.size()) - 13 < 20) line += "    ";
   line += "{" + std::string(numberPrefix) + text::NumBare(m.MessageNumber);
   const size_t i = size_t(m.OutgoingCount);
-  m.OutgoingDue[i] = Clock() - 1;
+  m.OutgoingDue[i] = Now() - 1;
   m.OutgoingPeriod[i] = 8;
   AppendChrono(">" + Mid(line, 4, 9) + TimeStampLocal() + Mid(line, 13));
   m.OutgoingLines[i] = line;
@@ -168,7 +163,7 @@ void MessageStep(std::string_view selector) {
   auto& tx = G.tx;
   const bool forced = tx.XmtNow == "X";
   if (!forced && !G.set.TransmitOn) return;
-  const float now = Clock();
+  const float now = Now();
   tx.NextMessageDue = now + G.set.MaxBeaconSecs;
   tx.MessagesPending = false;
   tx.OutgoingLines = m.OutgoingCount;
@@ -203,7 +198,7 @@ void MessageStep(std::string_view selector) {
 
 bool EraseOutgoing(bool automatic) {
   auto& m = G.msg;
-  if (G.set.LockOn || (!automatic && G.rt.DisplayMode != "READ")) return false;
+  if (G.set.LockOn || (!automatic && !OnMessagePage())) return false;
   bool removed = false;
   for (int i = 1; i <= m.OutgoingCount; ++i) {
     const std::string& line = m.OutgoingLines[size_t(i)];
@@ -243,7 +238,7 @@ void DeleteOutgoing(int n) {
   m.OutgoingLines[size_t(m.OutgoingCount)].clear();
   --m.OutgoingCount;
   G.tx.OutgoingLines = m.OutgoingCount;
-  if (G.rt.DisplayMode == "READ") platform::Screen().PrintAt(oldTop, 1, text::Space(80));
+  if (OnMessagePage()) platform::Screen().PrintAt(oldTop, 1, text::Space(80));
 }
 
 void ShowMessagePage() {
@@ -251,7 +246,7 @@ void ShowMessagePage() {
   auto& scr = platform::Screen();
   const int top = MessagePageTopRow();
   // Rows the block covered when it was drawn higher up are blanked.
-  if (G.rt.DisplayMode == "READ" && m.PageTopRow > 0)
+  if (OnMessagePage() && m.PageTopRow > 0)
     for (int r = m.PageTopRow; r < top; ++r) scr.PrintAt(r, 1, text::Space(80));
   int row = top;
   for (int i = 1; i <= m.OutgoingCount; ++i)
@@ -267,7 +262,7 @@ void ShowMessagePage() {
 void ShowMessageCountdowns() {
   auto& m = G.msg;
   const int top = MessagePageTopRow();
-  const float now = Clock();
+  const float now = Now();
   for (int i = 1; i <= m.OutgoingCount; ++i)
     platform::Screen().PrintAt(top + i - 1, 79, CountdownField(m.OutgoingDue[size_t(i)] - now));
 }

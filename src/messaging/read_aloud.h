@@ -1,9 +1,10 @@
 // New traffic read aloud in Morse. Called by: the dispatcher and message reception.
 #pragma once
 
+#include "decode/handoffs.h"
+
 namespace kelm {
 
-// Reads the newest chronological entry aloud when CwReadOn is set.
-void ReadNewestAloud();
+// ReadNewestAloud: see decode/handoffs.h.
 
 }  // namespace kelm

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/prompts.h"
+#include "core/display_mode.h"
 #include "core/state.h"
 #include "decode/queries.h"
 #include "decode/status_lines.h"
@@ -35,7 +36,7 @@ namespace {
 constexpr std::string_view TrafficClasses = "!WARN ?WATCH+ADVIS*DRILL-CANCL=TEST ";
 
 bool MessagePageShown() {
-  return G.rt.DisplayMode == "READ" && !G.rt.ScreenDozing;
+  return OnMessagePage() && !G.rt.ScreenDozing;
 }
 
 // The call up to its first "-", or its first 6 characters when it has none.
@@ -101,7 +102,7 @@ std::string ReceivedMessageNumber(std::string_view line) {
 }
 
 void ReceiveMessage(std::string& line, int colonPos, std::string_view sender) {
-  G.dec.PacketTag = "Msg:";
+  G.dec.rx.PacketTag = "Msg:";
   const std::string addressee = Addressee(line, colonPos);
   const std::string myCall = RTrim(G.set.MyCall);
   const bool exact = addressee == myCall;
@@ -136,7 +137,7 @@ void StoreIncoming(std::string_view monitorLine, const std::string& storeLine, s
 
   if (match > 0) {
     const int copies = ++m.IncomingDupes[size_t(match)];
-    G.dec.PacketTag = "DUPE[" + std::to_string(copies) + "] " + Left(monitorLine, 70);
+    G.dec.rx.PacketTag = "DUPE[" + std::to_string(copies) + "] " + Left(monitorLine, 70);
     G.rt.DelayedAckCounter = 1;
     if (copies > 3 && !G.set.MscatterOn) {
       ShowWarning(" Your ACKS to " + RTrim(sender) +
@@ -177,7 +178,7 @@ void AckReceived(std::string_view sender, std::string_view number) {
     PlayMorse("R");
     for (int j = i + 1; j <= m.OutgoingCount; ++j) {
       if (Mid(m.OutgoingLines[size_t(j)], 4, 9) != to) continue;
-      m.OutgoingDue[size_t(j)] = float(platform::SecondsSinceMidnight()) - 1;
+      m.OutgoingDue[size_t(j)] = Now() - 1;
       m.OutgoingPeriod[size_t(j)] = 8;
       break;
     }
@@ -203,7 +204,7 @@ void TrafficHeard(std::string_view line, int colonPos, std::string_view sender, 
   const int at = kind.size() == 5 ? InStr(TrafficClasses, kind) : 0;
   if (at > 1) stored.Set(12, TrafficClasses[size_t(at - 2)]);
 
-  if (G.rt.DisplayMode == "TRAF" && !G.rt.ScreenDozing) ShowTrafficLines();
+  if (OnTrafficPage() && !G.rt.ScreenDozing) ShowTrafficLines();
   if (G.set.PrinterLogMask & 16) platform::PrintLine(std::string(stored.Trimmed()));
 }
 
@@ -218,11 +219,11 @@ void RemoveOldestIncoming() {
   m.IncomingLines[size_t(m.IncomingCount)].clear();
   m.IncomingDupes[size_t(m.IncomingCount)] = 0;
   --m.IncomingCount;
-  if (G.rt.DisplayMode == "READ") platform::Screen().PrintAt(oldTop, 1, text::Space(80));
+  if (OnMessagePage()) platform::Screen().PrintAt(oldTop, 1, text::Space(80));
 }
 
 void KillOldestIncoming() {
-  if (G.rt.DisplayMode != "READ" || G.set.LockOn) return;
+  if (!OnMessagePage() || G.set.LockOn) return;
   RemoveOldestIncoming();
   ShowMessagePage();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/display_mode.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "decode/positions.h"
@@ -24,15 +25,6 @@ namespace kelm {
 
 namespace {
 
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
-int R() {
-  return G.scr.ScreenRows;
-}
-bool ModeIs(std::string_view prefix) {
-  return text::StartsWith(G.rt.DisplayMode, prefix);
-}
 int StationTop() {
   return std::clamp(G.dec.StationTop, 0, MaxStationTop);
 }
@@ -72,17 +64,17 @@ void RemoveStatusEntry(int k) {
   std::copy(d.StatusLines.begin() + k + 1, d.StatusLines.begin() + top + 1, d.StatusLines.begin() + k);
   d.StatusLines[size_t(top)] = "";
   d.StatusTop = top - 1;
-  if (d.FiledStatusEntry == k)
-    d.FiledStatusEntry = -1;
-  else if (d.FiledStatusEntry > k)
-    d.FiledStatusEntry -= 1;
+  if (d.rx.FiledStatusEntry == k)
+    d.rx.FiledStatusEntry = -1;
+  else if (d.rx.FiledStatusEntry > k)
+    d.rx.FiledStatusEntry -= 1;
   ReindexStatusLines();
 }
 
 // Shows the found line of a list page with the cursor on it, then that page's commands.
 void OpenFoundLine(int index, int top) {
   int line = index - top + 5;
-  if (line < 4 || line > R() - 2) line = 4;
+  if (line < 4 || line > G.scr.ScreenRows - 2) line = 4;
   SetListCursorLine(line);
 }
 
@@ -106,7 +98,7 @@ void FindGridSquare(const std::string& square) {
   if (G.set.ViewRange > 512) G.set.ViewRange = 512;
   RedrawMap();
   const int close = text::InStr(square, "]");
-  Scr().PrintAt(4, 2, "GS " + text::Mid(square, 2, close > 2 ? close - 2 : 6));
+  platform::Screen().PrintAt(4, 2, "GS " + text::Mid(square, 2, close > 2 ? close - 2 : 6));
 }
 
 }  // namespace
@@ -215,21 +207,22 @@ void FindCommand() {
     NotFound(text);
     return;
   }
-  if (ModeIs(" MP")) {
+  if (OnMapPage()) {
     if (st >= 0) {
       ShowHookedStation(st);
     } else {
       const StationRow& none = d.StatusLines[size_t(sk)];
-      Scr().PrintAt(R() - 3, 1, " CALL:  " + std::string(none.Mid(1, 9)) + text::Space(24));
-      Scr().PrintAt(R() - 2, 1, text::Pad(" " + std::string(none.Mid(18)), 80));
+      platform::Screen().PrintAt(G.scr.ScreenRows - 3, 1,
+                                 " CALL:  " + std::string(none.Mid(1, 9)) + text::Space(24));
+      platform::Screen().PrintAt(G.scr.ScreenRows - 2, 1, text::Pad(" " + std::string(none.Mid(18)), 80));
     }
     return;
   }
   const int size = PageSize();
-  if (st >= 0 && (ModeIs("PO") || sk < 0)) {
+  if (st >= 0 && (DisplayModeStartsWith("PO") || sk < 0)) {
     G.dec.CurStation = st;
     const int top = st / size * size;
-    if (ModeIs("POH")) {
+    if (DisplayModeStartsWith("POH")) {
       G.pages.HeardListTop = top;
       ShowHeardPage();
     } else {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/display_mode.h"
 #include "core/errors.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -34,32 +35,22 @@ namespace {
 constexpr int FirstBodyRow = 6;   // the first list line's screen row
 constexpr int FirstListLine = 5;  // its list-cursor line number (row = line + 1)
 
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
 PageState& P() {
   return G.pages;
-}
-int R() {
-  return G.scr.ScreenRows;
 }
 float CellH() {
   return G.scr.CellHeight > 0 ? G.scr.CellHeight : 8;
 }
 
-bool ModeIs(std::string_view prefix) {
-  return text::StartsWith(G.rt.DisplayMode, prefix);
-}
-
 // The highest row a page body may use (the rows below belong to the status and prompt lines).
 int LastBodyRow() {
-  return R() - 2;
+  return G.scr.ScreenRows - 2;
 }
 
 // Prints an 80-column page line at `row` when it lies inside the page area.
 void PageLine(int row, std::string_view line) {
   if (row < 1 || row > LastBodyRow()) return;
-  Scr().PrintAt(row, 1, text::Pad(line, 80));
+  platform::Screen().PrintAt(row, 1, text::Pad(line, 80));
 }
 
 void ForgetRows(bool status) {
@@ -82,21 +73,25 @@ int StatusTop() {
 void PositionsHeader(std::string_view mode) {
   ClearScreen();
   G.rt.DisplayMode = std::string(mode);
-  Scr().PrintAt(1, 1, "KEY=" + text::Left(G.view.DisplayKey, 6));
-  Scr().PrintAt(2, 3,
-                G.set.PosFilterOn ? " PFilter=30 ft and all WX/DF data will be saved. "
-                                  : " POSITIONS  (80 yard Pos filter is on)  ");
-  Scr().PrintAt(4, 1, "CALL/NAME @" + platform::TimeText() + "  LAT      LONG    CSE SPD Comments ");
-  Scr().PrintAt(5, 1, "--------- -------z--------T---------$--- --- -----------------------------------");
-  Scr().PrintAt(2, 52, "Use J cmd for symbol groups");
+  platform::Screen().PrintAt(1, 1, "KEY=" + text::Left(G.view.DisplayKey, 6));
+  platform::Screen().PrintAt(2, 3,
+                             G.set.PosFilterOn ? " PFilter=30 ft and all WX/DF data will be saved. "
+                                               : " POSITIONS  (80 yard Pos filter is on)  ");
+  platform::Screen().PrintAt(4, 1,
+                             "CALL/NAME @" + platform::TimeText() + "  LAT      LONG    CSE SPD Comments ");
+  platform::Screen().PrintAt(
+      5, 1, "--------- -------z--------T---------$--- --- -----------------------------------");
+  platform::Screen().PrintAt(2, 52, "Use J cmd for symbol groups");
 }
 
 // The lines under a positions-type page: hint and menu line, track memory use, legend.
 void PositionsFooter(bool withHint) {
   ShowMenuLine(withHint);
-  Scr().PrintAt(R() - 2, 65, " Track Mem" + text::NumText(std::floor(double(G.dec.TrackCount) / 2)) + "% ");
-  Scr().PrintAt(R() - 1, 1,
-                " =@ KELM,  /! TNC's,  *+ OBJ's,  -_ Killd,  R Radar, S Spcl, A Alarm,  T Track ");
+  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 65,
+                             " Track Mem" + text::NumText(std::floor(double(G.dec.TrackCount) / 2)) + "% ");
+  platform::Screen().PrintAt(
+      G.scr.ScreenRows - 1, 1,
+      " =@ KELM,  /! TNC's,  *+ OBJ's,  -_ Killd,  R Radar, S Spcl, A Alarm,  T Track ");
 }
 
 // The list body of the positions page from its top, without clearing anything else.
@@ -114,8 +109,9 @@ void PositionsBody() {
 
 // The header shared by the latest-status and the traffic page (rows 4 and 5).
 void StatusColumnHeader() {
-  Scr().PrintAt(4, 1, "CALL/NAME RECVED @" + OwnTimeStamp() + "STATUS TEXT ");
-  Scr().PrintAt(5, 1, "--------- ------ ---------------------------------------------------------------");
+  platform::Screen().PrintAt(4, 1, "CALL/NAME RECVED @" + OwnTimeStamp() + "STATUS TEXT ");
+  platform::Screen().PrintAt(
+      5, 1, "--------- ------ ---------------------------------------------------------------");
 }
 
 void StatusBody() {
@@ -147,7 +143,7 @@ void HeardBody() {
   int last = 0;
   PageWindow(P().HeardListTop, StationTop(), last);
   ForgetRows(false);
-  Scr().PrintAt(4, 1, "Time(Hrs) " + HourCounts(G.dec.StationActivity[0]));
+  platform::Screen().PrintAt(4, 1, "Time(Hrs) " + HourCounts(G.dec.StationActivity[0]));
   int row = FirstBodyRow;
   int i = P().HeardListTop;
   if (i == 0) {
@@ -194,17 +190,17 @@ void PageWindow(int& top, int count, int& last) {
   if (top < 0) top = count / size * size;
   last = std::min(top + size, count);
   if (count > size)
-    Scr().PrintAt(5, 71,
-                  "Pg" + text::NumPrint((top + 14) / size + 1) + "of" + text::NumPrint(count / size + 1));
+    platform::Screen().PrintAt(
+        5, 71, "Pg" + text::NumPrint((top + 14) / size + 1) + "of" + text::NumPrint(count / size + 1));
 }
 
 void PageList(int direction) {
   int* top = &P().PosListTop;
-  if (ModeIs("LS"))
+  if (DisplayModeStartsWith("LS"))
     top = &P().StatusListTop;
-  else if (ModeIs("POH"))
+  else if (DisplayModeStartsWith("POH"))
     top = &P().HeardListTop;
-  else if (ModeIs("ALL"))
+  else if (DisplayModeStartsWith("ALL"))
     top = &P().ChronoListTop;
   *top += direction * PageSize();
 }
@@ -213,8 +209,8 @@ void PageList(int direction) {
 // The list cursor
 
 bool ListCursorPage() {
-  if (ModeIs("POS-J")) return false;
-  return ModeIs("LS") || ModeIs("HE") || ModeIs("PO");
+  if (DisplayModeStartsWith("POS-J")) return false;
+  return DisplayModeStartsWith("LS") || DisplayModeStartsWith("HE") || DisplayModeStartsWith("PO");
 }
 
 int ListCursorRow() {
@@ -233,7 +229,7 @@ void MoveListCursor(int lines) {
   P().ListCursorStep = float(lines) * CellH();
   P().ListCursorY += P().ListCursorStep;
   const int line = ListCursorRow() - 1;
-  if (line > R() - 3)
+  if (line > G.scr.ScreenRows - 3)
     G.rt.PendingKey = platform::ExtKey(platform::scan::PgDn);
   else if (line < FirstListLine)
     G.rt.PendingKey = platform::ExtKey(platform::scan::PgUp);
@@ -266,7 +262,7 @@ void ShowPositionList() {
 void ShowStatusPage() {
   ClearScreen();
   G.rt.DisplayMode = "LSL";
-  Scr().PrintAt(2, 5, " LATEST STATUS PACKET from each station ");
+  platform::Screen().PrintAt(2, 5, " LATEST STATUS PACKET from each station ");
   StatusColumnHeader();
   StatusBody();
   ShowMenuLine(true);
@@ -276,12 +272,13 @@ void ShowStatusPage() {
 void ShowHeardPage() {
   ClearScreen();
   G.rt.DisplayMode = "POH";
-  Scr().PrintAt(2, 5, " HEARD @" + platform::TimeText() + " (per hr for last 23 hrs) ");
-  Scr().PrintAt(2, 60, " Use F1 for HELP ");
-  Scr().PrintAt(5, 1, "--------- ----------------------------------------------------------------------");
+  platform::Screen().PrintAt(2, 5, " HEARD @" + platform::TimeText() + " (per hr for last 23 hrs) ");
+  platform::Screen().PrintAt(2, 60, " Use F1 for HELP ");
+  platform::Screen().PrintAt(
+      5, 1, "--------- ----------------------------------------------------------------------");
   HeardBody();
   ShowMenuLine(true);
-  Scr().PrintAt(R() - 2, 61, "ID's this Hour:" + text::NumText(G.dec.IdCount));
+  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 61, "ID's this Hour:" + text::NumText(G.dec.IdCount));
   SetListCursorLine(FirstListLine);
 }
 
@@ -311,10 +308,11 @@ void ShowJustPage(std::string_view key, std::string_view outputTarget) {
   }
   if (!cut) start = 0;
   PageLine(row, "");
-  Scr().PrintAt(2, 3,
-                text::Pad(" JUST SELECTED STATIONS through page" + text::NumText(start / PageSize() + 1) +
-                              ".  Hit JUST command again for more...",
-                          78));
+  platform::Screen().PrintAt(
+      2, 3,
+      text::Pad(" JUST SELECTED STATIONS through page" + text::NumText(start / PageSize() + 1) +
+                    ".  Hit JUST command again for more...",
+                78));
   PositionsFooter(key != "J");
   SetListCursorLine(FirstListLine);
   if (outputTarget == "LPT1") {
@@ -329,7 +327,7 @@ void ShowJustPage(std::string_view key, std::string_view outputTarget) {
 
 void RedrawPositionsPageInPlace() {
   const float y = P().ListCursorY;
-  if (ModeIs("POH"))
+  if (DisplayModeStartsWith("POH"))
     ShowHeardPage();
   else
     ShowPositionsPage("");
@@ -346,13 +344,13 @@ void RedrawStatusPageInPlace() {
 // Refreshes after a changed station or status line
 
 void PrintPositionsLine(int index) {
-  if (!ModeIs("POS") || index < 0 || index > StationTop() || P().RowsAreStatus) return;
+  if (!OnPositionsPage() || index < 0 || index > StationTop() || P().RowsAreStatus) return;
   for (int row = FirstBodyRow; row <= LastBodyRow(); ++row)
     if (P().RowEntry[size_t(row)] == index) PageLine(row, G.dec.StationLine[size_t(index)].View());
 }
 
 void RefreshStatusPage() {
-  if (!ModeIs("LS")) return;
+  if (!DisplayModeStartsWith("LS")) return;
   StatusBody();
 }
 
@@ -366,12 +364,13 @@ void ShowStationInfo(int index) {
   const bool noPosition = row.Mid(ColPosition, 18) == NoPosition || (p.lat == 0 && p.lon == 0);
   G.view.CursorLat = noPosition ? G.set.CenterLat : p.lat;
   G.view.CursorLon = noPosition ? G.set.CenterLon : p.lon;
-  const bool onMap = ModeIs(" MP");
+  const bool onMap = OnMapPage();
   if (onMap) ShowCursor();
   const bool hooked = index == G.rt.HookedIndex;
-  Scr().PrintAt(R() - 3, 1,
-                std::string(hooked ? " Hooked " : " Cursr@ ") + std::string(row.Mid(1, 9)) + text::Space(36));
-  Scr().PrintAt(R() - 2, 1, " Pos:" + text::Pad(row.Mid(ColMark), 74));
+  platform::Screen().PrintAt(
+      G.scr.ScreenRows - 3, 1,
+      std::string(hooked ? " Hooked " : " Cursr@ ") + std::string(row.Mid(1, 9)) + text::Space(36));
+  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 1, " Pos:" + text::Pad(row.Mid(ColMark), 74));
   ShowMessage(hooked ? " HOOKED:  All-bcns, Cancel, Del, Move: (Move cursr, hit INS)" : "");
   if (onMap) RangeBearing(0);
 }
@@ -407,6 +406,16 @@ void OrderLists() {
       });
   ReindexStations();
   DrawSetupStatus();
+}
+
+void RefreshListLine(int station, std::string_view tag) {
+  const auto& d = G.dec;
+  if (station < 0 || station > d.StationTop) return;
+  if (OnPositionsPage()) {
+    PrintPositionsLine(station);
+  } else if (!OnStationView()) {
+    ShowWarning(std::string(tag) + ":" + std::string(d.StationLine[size_t(station)].Trimmed()));
+  }
 }
 
 }  // namespace kelm

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/display_mode.h"
 #include "core/errors.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -22,16 +23,9 @@ namespace kelm {
 
 namespace {
 
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
-int R() {
-  return G.scr.ScreenRows;
-}
-
 void PageLine(int row, std::string_view line) {
-  if (row < 1 || row > R() - 2) return;
-  Scr().PrintAt(row, 1, text::Pad(line, 80));
+  if (row < 1 || row > G.scr.ScreenRows - 2) return;
+  platform::Screen().PrintAt(row, 1, text::Pad(line, 80));
 }
 
 // The filter key of a JUST answer, and whether the answer chose one.
@@ -63,10 +57,11 @@ void ShowChronoPage(bool withHeader, std::string_view onlyCall) {
   if (withHeader) {
     ClearScreen();
     G.rt.DisplayMode = "ALL";
-    Scr().PrintAt(2, 4, " ALL NEW STATUS, MSGS and BLTNS Chronologically");
-    Scr().PrintAt(4, 1, "CALL/NAME RECVED @" + OwnTimeStamp() + "STATUS TEXT ");
-    Scr().PrintAt(5, 1, "--------- ------ ---------------------------------------------------------------");
-    if (!G.set.LogOn) Scr().PrintAt(4, 33, "[ LOG is off.  This will NOT be saved to disk ]");
+    platform::Screen().PrintAt(2, 4, " ALL NEW STATUS, MSGS and BLTNS Chronologically");
+    platform::Screen().PrintAt(4, 1, "CALL/NAME RECVED @" + OwnTimeStamp() + "STATUS TEXT ");
+    platform::Screen().PrintAt(
+        5, 1, "--------- ------ ---------------------------------------------------------------");
+    if (!G.set.LogOn) platform::Screen().PrintAt(4, 33, "[ LOG is off.  This will NOT be saved to disk ]");
     ShowMenuLine(true);
   }
   const int count = std::clamp(d.ChronoCount, 0, MaxChrono);
@@ -78,15 +73,15 @@ void ShowChronoPage(bool withHeader, std::string_view onlyCall) {
   int row = 6;
   if (!call.empty()) {
     call = text::Pad(call, 9);
-    Scr().PrintAt(2, 21, "ONLY FROM THE STATION " + call);
+    platform::Screen().PrintAt(2, 21, "ONLY FROM THE STATION " + call);
     // Only this station's lines, oldest first, as many as the page area holds.
-    for (int i = 1; i <= count && row <= R() - 3; ++i)
+    for (int i = 1; i <= count && row <= G.scr.ScreenRows - 3; ++i)
       if (d.ChronoList[size_t(i)].Mid(1, 9) == call)
         PageLine(row++, text::RTrim(d.ChronoList[size_t(i)].View()));
     PageLine(row, "");
     return;
   }
-  for (int i = std::max(G.pages.ChronoListTop, 1); i <= last && row <= R() - 3; ++i)
+  for (int i = std::max(G.pages.ChronoListTop, 1); i <= last && row <= G.scr.ScreenRows - 3; ++i)
     PageLine(row++, d.ChronoList[size_t(i)].View());
   PageLine(row, "");
 }
@@ -102,11 +97,11 @@ void ShowViewPage(int start) {
     G.rt.DisplayMode = "OTHR";
     int row = 1;
     for (size_t i = 0; i < lines.size(); ++i) {
-      if (row > R() - 1) {  // the screen is full: start again at the top
+      if (row > G.scr.ScreenRows - 1) {  // the screen is full: start again at the top
         ClearScreen();
         row = 1;
       }
-      Scr().PrintAt(row++, 1, text::Left(lines[i], 80));
+      platform::Screen().PrintAt(row++, 1, text::Left(lines[i], 80));
       if ((i + 1) % 20 == 0 && i + 1 < lines.size()) {
         std::string key;
         AskKey(key, "Hit any key to continue...");
@@ -120,17 +115,18 @@ void ShowViewPage(int start) {
   // The header and the 13 lines end on the row above the prompt line, as if the screen had
   // scrolled up while they were printed.
   const int size = int(G.ser.ViewRing.size());
-  const int firstRow = R() - 1 - size;
-  Scr().PrintAt(firstRow, 1, " *** LAST 12 packets in VIEW BUFFER:");
+  const int firstRow = G.scr.ScreenRows - 1 - size;
+  platform::Screen().PrintAt(firstRow, 1, " *** LAST 12 packets in VIEW BUFFER:");
   int slot = ((start % size) + size) % size;
   for (int n = 0; n < size; ++n) {
-    Scr().PrintAt(firstRow + 1 + n, 1, text::Pad(" " + text::Left(G.ser.ViewRing[size_t(slot)], 79), 80));
+    platform::Screen().PrintAt(firstRow + 1 + n, 1,
+                               text::Pad(" " + text::Left(G.ser.ViewRing[size_t(slot)], 79), 80));
     slot = (slot + 1) % size;
   }
 }
 
 bool JustMenu() {
-  if (text::StartsWith(G.rt.DisplayMode, "POD")) {
+  if (DisplayModeStartsWith("POD")) {
     std::string search;
     float unused = 0;
     AskLine(search, unused, "Enter Search String");
@@ -150,14 +146,14 @@ bool JustMenu() {
   }
   std::string key;
   if (answer.empty() || !JustKey(answer, key)) {
-    Scr().PrintAt(R() - 2, 1, text::Space(80));
+    platform::Screen().PrintAt(G.scr.ScreenRows - 2, 1, text::Space(80));
     return false;
   }
   if (answer != "A") G.view.AllStationsOn = false;
   if (key != G.view.DisplayKey) G.pages.JustListTop = 0;  // a new selection lists from the start
   G.view.DisplayKey = key;
   G.view.FilterBannerOn = true;
-  if (G.pages.OutputTarget != "O" || text::StartsWith(G.rt.DisplayMode, "POS")) {
+  if (G.pages.OutputTarget != "O" || OnPositionsPage()) {
     ShowJustPage(key, G.pages.OutputTarget);
     return false;
   }

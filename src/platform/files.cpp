@@ -125,14 +125,13 @@ const std::string& StationDir() { return gStationDir; }
 
 std::string FindSkeletonDir() {
   std::error_code ec;
+  auto holdsData = [&](const fs::path& p) { return !p.empty() && fs::is_directory(p / "SYSTEM", ec); };
+  if (const char* env = std::getenv("KELM_DATA_DIR"); env && *env && holdsData(env)) return env;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (const fs::path& cand : {exe.parent_path() / "data", exe.parent_path().parent_path() / "share/kelm/data"})
-      if (fs::is_directory(cand / "SYSTEM", ec)) return cand.string();
-  }
-#ifdef KELM_SOURCE_DATA_DIR
-  if (fs::is_directory(fs::path(KELM_SOURCE_DATA_DIR) / "SYSTEM", ec)) return KELM_SOURCE_DATA_DIR;
-#endif
+  if (ec) return "";
+  const fs::path dir = exe.parent_path(), up = dir.parent_path();
+  for (const fs::path& cand : {dir / "data", up / "share/kelm", up / "share/kelm/data", up / "data"})
+    if (holdsData(cand)) return cand.lexically_normal().string();
   return "";
 }
 
@@ -217,12 +216,12 @@ int ReadLines(std::string_view dosName, std::vector<std::string>& lines, bool op
   return 0;
 }
 
-int WriteFileAtomic(std::string_view dosName, std::string_view content, bool operatorTyped) {
-  const std::string path = ResolveName(dosName, operatorTyped);
-  if (path.empty()) return ErrBadFileName;
+namespace {
+
+// Writes `content` to `tmp`, flushes it and renames it over `path`; 0 or an error number.
+int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_view content) {
   bool counted = false, armed = false;
   if (FaultAt(WriteStep::Create, counted, armed)) return ErrDeviceIo;
-  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno == ENOENT ? ErrPathNotFound : ErrnoToError(errno);
   size_t done = 0;
@@ -256,6 +255,21 @@ int WriteFileAtomic(std::string_view dosName, std::string_view content, bool ope
   return 0;
 }
 
+}  // namespace
+
+int WriteFileAtomic(std::string_view dosName, std::string_view content, bool operatorTyped) {
+  const std::string path = ResolveName(dosName, operatorTyped);
+  if (path.empty()) return ErrBadFileName;
+  return ReplaceThrough(path, path + ".tmp" + std::to_string(::getpid()), content);
+}
+
+int WriteFileAtomicVia(std::string_view dosName, std::string_view tempDosName, std::string_view content) {
+  const std::string path = ResolveName(dosName), tmp = ResolveName(tempDosName);
+  if (path.empty() || tmp.empty() || tmp == path) return ErrBadFileName;
+  if (fs::path(path).parent_path() != fs::path(tmp).parent_path()) return ErrBadFileName;
+  return ReplaceThrough(path, tmp, content);
+}
+
 int AppendFile(std::string_view dosName, std::string_view content, bool operatorTyped) {
   const std::string path = ResolveName(dosName, operatorTyped);
   if (path.empty()) return ErrBadFileName;
@@ -275,9 +289,12 @@ int AppendFile(std::string_view dosName, std::string_view content, bool operator
 }
 
 bool FileExists(std::string_view dosName) {
-  const std::string path = ResolveName(dosName);
+  return HostFileExists(ResolveName(dosName));
+}
+
+bool HostFileExists(const std::string& hostPath) {
   struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return !hostPath.empty() && ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::vector<std::string> ListFiles(std::string_view dosPattern) {

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error_numbers.h"
+
 namespace kelm::platform {
 
-// Error numbers the file layer reports (the system's numbering).
-constexpr int ErrBadFileNumber = 52, ErrFileNotFound = 53, ErrDeviceIo = 57, ErrPastEnd = 62,
-              ErrBadFileName = 64, ErrPathNotFound = 76;
+// The file layer reports the error numbers of platform/error_numbers.h.
 
 // Sets the station directory (made absolute). Creates it and fills it from `skeleton` (a copy of
 // data/) when it lacks a SYSTEM folder and a skeleton is given.
@@ -22,7 +22,9 @@ const std::string& StationDir();
 // Picks the station directory as the program does when --dir is not given: the current directory
 // when it holds SYSTEM, else the per-user data directory (created from `skeleton`).
 std::string DefaultStationDir();
-// Where the shipped data/ skeleton is (next to the binary, installed, or the source tree).
+// Where the shipped data/ skeleton is: $KELM_DATA_DIR when it names one, else found from the
+// running binary: data/ beside it, ../share/kelm (or ../share/kelm/data) of an installed binary,
+// or the source tree's data/ next to the build directory of an uninstalled build. "" when none.
 std::string FindSkeletonDir();
 
 // The host path of a DOS name. `operatorTyped` allows an absolute path the operator entered.
@@ -35,9 +37,14 @@ int ReadLines(std::string_view dosName, std::vector<std::string>& lines, bool op
 int ReadFile(std::string_view dosName, std::string& content, bool operatorTyped = false);
 // Replaces a file atomically with `content` (temporary file, fsync, rename). 0 or an error number.
 int WriteFileAtomic(std::string_view dosName, std::string_view content, bool operatorTyped = false);
+// The same through a named temporary file (`tempDosName`), which must lie in the same directory
+// as the file it replaces (else error 64). A temporary file left by a crash is overwritten.
+int WriteFileAtomicVia(std::string_view dosName, std::string_view tempDosName, std::string_view content);
 // Appends to a file (logs). 0 or an error number.
 int AppendFile(std::string_view dosName, std::string_view content, bool operatorTyped = false);
 bool FileExists(std::string_view dosName);
+// True when `hostPath` (a path of this machine, not a DOS name) is a regular file.
+bool HostFileExists(const std::string& hostPath);
 // Names of files matching a DOS pattern ("BAKS\*.BK"), sorted.
 std::vector<std::string> ListFiles(std::string_view dosPattern);
 

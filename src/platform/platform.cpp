@@ -8,6 +8,8 @@
 #include <ctime>
 #include <random>
 
+#include <sys/sysinfo.h>
+
 #include "platform/virtual_backend.h"
 
 namespace kelm::platform {
@@ -115,6 +117,17 @@ void PrintLine(const std::string& line) {
   if (!f) return;
   std::fprintf(f, "%s\r\n", line.c_str());
   std::fclose(f);
+}
+
+FreeMemory FreeMemoryNow() {
+  FreeMemory m;
+  struct sysinfo info {};
+  if (::sysinfo(&info) == 0) {
+    const double unit = double(info.mem_unit ? info.mem_unit : 1) / 1024.0;
+    m.ramKb = long(double(info.freeram) * unit);
+    m.swapKb = long(double(info.freeswap) * unit);
+  }
+  return m;
 }
 
 }  // namespace kelm::platform

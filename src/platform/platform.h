@@ -107,4 +107,12 @@ void SetPrinter(const std::string& target);
 // Prints one line on the printer; silent when none is set.
 void PrintLine(const std::string& line);
 
+// ---- Memory ---------------------------------------------------------------------------------
+// Free memory as the help page shows it: the machine's free RAM and free swap, kilobytes
+// (0 where the system does not tell).
+struct FreeMemory {
+  long ramKb = 0, swapKb = 0;
+};
+FreeMemory FreeMemoryNow();
+
 }  // namespace kelm::platform

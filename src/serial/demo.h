@@ -8,7 +8,7 @@
 
 namespace kelm {
 
-// Starts tncsim (found next to the kelm binary, else in the build's tool directory) and gives the
+// Starts tncsim (found next to the kelm binary, else in $KELM_TOOLS_DIR) and gives the
 // pseudo-terminal's path to open as the TNC port. False when it cannot be found or started. The
 // simulator is stopped at exit, and also ends by itself if the station dies.
 bool StartDemoTnc(std::string& portNameOut);

@@ -7,4 +7,6 @@ bool HspSwitchOnGps() {
   return false;
 }
 
+void HspSwitch(bool) {}
+
 }  // namespace kelm

@@ -17,7 +17,8 @@ namespace kelm {
 
 namespace {
 
-constexpr int ErrDeviceFault = 25, ErrBufferOverflow = 69;
+using platform::ErrBufferOverflow;
+using platform::ErrDeviceFault;
 
 // The port's channel when its device is there. A device that went away is reported once (device
 // fault) and tried again every ReopenSeconds; nullptr meanwhile.
@@ -107,7 +108,7 @@ void OpenPorts() {
   G.rt.HomeLat = G.set.CenterLat;
   G.rt.HomeLon = G.set.CenterLon;
   G.rt.HomeRange = G.set.ViewRange;
-  G.rt.AuxLastTime = float(platform::SecondsSinceMidnight() - G.set.AuxRefreshSecs + 5);
+  G.rt.AuxLastTime = Now() - G.set.AuxRefreshSecs + 5;
 
   if (G.set.TncPortOn) {
     OpenPort(G.ser.Tnc, G.set.TncPortName, G.set.TncBaud);

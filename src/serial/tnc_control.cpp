@@ -27,8 +27,6 @@ namespace {
 
 constexpr char CtrlC = '\x03';
 
-int R() { return G.scr.ScreenRows; }
-
 // The own call: the first 9 characters of the own station line, trailing blanks removed.
 std::string OwnCall() { return RTrim(OwnStationLine().Mid(1, 9)); }
 
@@ -155,7 +153,7 @@ void InitTnc(int mode) {
   SendCommand("conv");
 
   ShowStatus(" ");
-  G.ser.LastTransmitTime = float(platform::SecondsSinceMidnight() - 3.5);
+  G.ser.LastTransmitTime = Now() - 3.5f;
   ShowMenuLine(false);
 }
 
@@ -196,7 +194,7 @@ void TransmitPacket(int mode, std::string_view packetText) {
     TncPace(0.05);
     TncWrite(G.set.HfMode ? portCode : "|A");
   }
-  G.ser.LastTransmitTime = float(platform::SecondsSinceMidnight());
+  G.ser.LastTransmitTime = Now();
 }
 
 void RestoreTnc(std::string_view key) {
@@ -210,10 +208,11 @@ void RestoreTnc(std::string_view key) {
   scr.PrintAt(3, 2, "command the next time KELM starts. To keep a copy of this session as well,");
   scr.PrintAt(4, 2, "use FILE-SAVE before quitting; its default file name patterns are");
   scr.PrintAt(5, 2, "BKddhhmm.BK, BLddhhmm.LOG and TKddhhmm.HST");
-  if (!haveRestoreFile) scr.PrintAt(R() - 4, 2, "File " + restoreFile + " not found!...");
+  if (!haveRestoreFile) scr.PrintAt(G.scr.ScreenRows - 4, 2, "File " + restoreFile + " not found!...");
 
   float period = 30;
-  scr.PrintAt(R() - 5, 1, " KELM will enable your TNC BText, with your position every 30 minutes (180)...");
+  scr.PrintAt(G.scr.ScreenRows - 5, 1,
+              " KELM will enable your TNC BText, with your position every 30 minutes (180)...");
   if (key == "Q") {
     std::string answer;
     AskLine(answer, period, "To SILENCE your BText, enter 0.  Or enter a new value [30]");
@@ -222,14 +221,18 @@ void RestoreTnc(std::string_view key) {
   SendCommand("B E" + text::NumPrint(period));
   if (!G.set.HfMode && text::InStr(G.set.UnprotoPath, "GATE") > 0) SendCommand("UN KELM VIA RELAY");
 
-  scr.PrintAt(R() - 8, 1, "Wait while using RESTORE.TNC to restore TNC parameters...");
+  scr.PrintAt(G.scr.ScreenRows - 8, 1, "Wait while using RESTORE.TNC to restore TNC parameters...");
   if (haveRestoreFile) SendCommandFile(restoreFile, false);
   SendCommand(G.set.TncType == -1 ? "ALFD ON" : "AUTOLF ON");
 
-  scr.PrintAt(R() - 8, 1, " KELM  has modified these TNC parameters:  ECHO, MCOM, BK, MSTAMP, FLOW, AUTOLF ");
-  scr.PrintAt(R() - 7, 1, " HEADERLINE, LFADD, SCRN plus any other ones you add to the SYSTEM\\InitTAPR.TNC ");
-  scr.PrintAt(R() - 6, 1, " file.   It will restore the ones that YOU set in the  SYSTEM\\RESTORE.TNC file. ");
-  scr.PrintAt(R() - 5, 1, " For AEA TNC's,  use InitAEA.TNC  and be sure to read the  README\\AEA.txt file. ");
+  scr.PrintAt(G.scr.ScreenRows - 8, 1,
+              " KELM  has modified these TNC parameters:  ECHO, MCOM, BK, MSTAMP, FLOW, AUTOLF ");
+  scr.PrintAt(G.scr.ScreenRows - 7, 1,
+              " HEADERLINE, LFADD, SCRN plus any other ones you add to the SYSTEM\\InitTAPR.TNC ");
+  scr.PrintAt(G.scr.ScreenRows - 6, 1,
+              " file.   It will restore the ones that YOU set in the  SYSTEM\\RESTORE.TNC file. ");
+  scr.PrintAt(G.scr.ScreenRows - 5, 1,
+              " For AEA TNC's,  use InitAEA.TNC  and be sure to read the  README\\AEA.txt file. ");
   RestorePortTable();
 }
 

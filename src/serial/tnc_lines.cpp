@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/display_mode.h"
 #include "core/state.h"
 #include "decode/receive_commit.h"
 #include "gps/nmea.h"
@@ -69,10 +70,10 @@ void ReceiveFromTnc() {
 
   std::string& line = G.rt.RxLine;
   line = TncReadLine(1);
-  G.rt.LastTncLineTime = float(platform::SecondsSinceMidnight());
-  line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+  G.rt.LastTncLineTime = Now();
+  CleanReceivedLine(line);
 
-  if (G.set.GpsPortMode != 0 && text::Left(G.rt.DisplayMode, 4) == "SATS") {
+  if (G.set.GpsPortMode != 0 && OnSatellitePage()) {
     SatelliteDisplay(1, line);
     return;
   }

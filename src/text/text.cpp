@@ -9,54 +9,25 @@ namespace kelm::text {
 
 namespace {
 
-// Clips the 1-based range [col, col+len) to [1, size] and returns (offset, count).
-void Clip(size_t size, long col, long len, size_t& off, size_t& count) {
-  long first = col < 1 ? 1 : col;
-  long end = len <= 0 ? col : col + len;  // one past the last column wanted
-  if (end > long(size) + 1) end = long(size) + 1;
-  if (first >= end) {
-    off = 0;
-    count = 0;
-    return;
-  }
-  off = size_t(first - 1);
-  count = size_t(end - first);
+bool IsSkippedInNumber(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
 }
-
-bool IsSkippedInNumber(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 }  // namespace
 
-std::string_view MidView(std::string_view s, int col, int len) {
-  size_t off, count;
-  Clip(s.size(), col, len, off, count);
-  return s.substr(off, count);
-}
-std::string_view LeftView(std::string_view s, int n) {
-  if (n <= 0) return {};
-  return s.substr(0, size_t(n) < s.size() ? size_t(n) : s.size());
-}
 std::string_view RightView(std::string_view s, int n) {
   if (n <= 0) return {};
   if (size_t(n) >= s.size()) return s;
   return s.substr(s.size() - size_t(n));
 }
-std::string Mid(std::string_view s, int col, int len) { return std::string(MidView(s, col, len)); }
-std::string Left(std::string_view s, int n) { return std::string(LeftView(s, n)); }
-std::string Right(std::string_view s, int n) { return std::string(RightView(s, n)); }
-
-int InStr(int start, std::string_view s, std::string_view find) {
-  if (find.empty()) return 0;
-  if (start < 1) start = 1;
-  if (size_t(start) > s.size()) return 0;
-  const size_t at = s.find(find, size_t(start - 1));
-  return at == std::string_view::npos ? 0 : int(at + 1);
+std::string Mid(std::string_view s, int col, int len) {
+  return std::string(MidView(s, col, len));
 }
-int InStr(std::string_view s, std::string_view find) { return InStr(1, s, find); }
-
-int CharAt(std::string_view s, int col) {
-  if (col < 1 || size_t(col) > s.size()) return 0;
-  return static_cast<unsigned char>(s[size_t(col - 1)]);
+std::string Left(std::string_view s, int n) {
+  return std::string(LeftView(s, n));
+}
+std::string Right(std::string_view s, int n) {
+  return std::string(RightView(s, n));
 }
 
 void SetMid(std::string& s, int col, std::string_view text) {
@@ -141,7 +112,9 @@ std::string NumText(double x) {
   std::string t = NumBare(x);
   return t[0] == '-' ? t : " " + t;
 }
-std::string NumPrint(double x) { return NumText(x) + " "; }
+std::string NumPrint(double x) {
+  return NumText(x) + " ";
+}
 
 std::string Pad(std::string_view s, int n) {
   if (n <= 0) return {};
@@ -154,8 +127,12 @@ std::string PadLeft(std::string_view s, int n) {
   if (s.size() >= size_t(n)) return std::string(RightView(s, n));
   return std::string(size_t(n) - s.size(), ' ') + std::string(s);
 }
-std::string Space(int n) { return Repeat(' ', n); }
-std::string Repeat(char c, int n) { return n > 0 ? std::string(size_t(n), c) : std::string(); }
+std::string Space(int n) {
+  return Repeat(' ', n);
+}
+std::string Repeat(char c, int n) {
+  return n > 0 ? std::string(size_t(n), c) : std::string();
+}
 std::string UCase(std::string_view s) {
   std::string r(s);
   for (char& c : r)
@@ -178,9 +155,17 @@ std::string RTrim(std::string_view s) {
   while (n > 0 && s[n - 1] == ' ') --n;
   return std::string(s.substr(0, n));
 }
-std::string Trim(std::string_view s) { return LTrim(RTrim(s)); }
-std::string Chr(int code) { return std::string(1, static_cast<char>(static_cast<unsigned char>(code & 0xFF))); }
-int Asc(std::string_view s) { return s.empty() ? 0 : static_cast<unsigned char>(s[0]); }
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+std::string Trim(std::string_view s) {
+  return LTrim(RTrim(s));
+}
+std::string Chr(int code) {
+  return std::string(1, static_cast<char>(static_cast<unsigned char>(code & 0xFF)));
+}
+int Asc(std::string_view s) {
+  return s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+}
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 }  // namespace kelm::text

@@ -18,16 +18,41 @@ std::string Mid(std::string_view s, int col, int len = 1 << 30);
 std::string Left(std::string_view s, int n);
 // The last `n` characters.
 std::string Right(std::string_view s, int n);
-// View forms of the three above for hot paths; the view is valid while `s` is.
-std::string_view MidView(std::string_view s, int col, int len = 1 << 30);
-std::string_view LeftView(std::string_view s, int n);
+// View forms of the three above for hot paths; the view is valid while `s` is. (The column
+// helpers the receive path calls several times for every line are inline.)
+inline std::string_view MidView(std::string_view s, int col, int len = 1 << 30) {
+  const long first = col < 1 ? 1 : col;
+  long end = len <= 0 ? col : long(col) + long(len);
+  if (end > long(s.size()) + 1) end = long(s.size()) + 1;
+  if (first >= end) return {};
+  return s.substr(size_t(first - 1), size_t(end - first));
+}
+inline std::string_view LeftView(std::string_view s, int n) {
+  if (n <= 0) return {};
+  return s.substr(0, size_t(n) < s.size() ? size_t(n) : s.size());
+}
 std::string_view RightView(std::string_view s, int n);
+// `s` without its trailing blanks.
+inline std::string_view RTrimView(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
 
 // 1-based position of `find` in `s` at or after column `start`, 0 when absent or when `find` is empty.
-int InStr(int start, std::string_view s, std::string_view find);
-int InStr(std::string_view s, std::string_view find);
+inline int InStr(int start, std::string_view s, std::string_view find) {
+  if (find.empty()) return 0;
+  if (start < 1) start = 1;
+  if (size_t(start) > s.size()) return 0;
+  const size_t at = find.size() == 1 ? s.find(find[0], size_t(start - 1)) : s.find(find, size_t(start - 1));
+  return at == std::string_view::npos ? 0 : int(at + 1);
+}
+inline int InStr(std::string_view s, std::string_view find) {
+  return InStr(1, s, find);
+}
 // Character code at column `col`, 0 outside the text.
-int CharAt(std::string_view s, int col);
+inline int CharAt(std::string_view s, int col) {
+  return (col >= 1 && size_t(col) <= s.size()) ? static_cast<unsigned char>(s[size_t(col - 1)]) : 0;
+}
 
 // Overwrites `s` from column `col` with `text`, as the BASIC MID$ statement: the text never grows,
 // characters that would fall before column 1 or past the end are dropped.

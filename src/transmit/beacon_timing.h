@@ -3,13 +3,11 @@
 // or DF reading arrived. Called by: the header parser, the dispatcher, the aux-device readers.
 #pragma once
 
+#include "decode/handoffs.h"
+
 namespace kelm {
 
-// The own packet was heard digipeated: the position and status periods become the maximum and
-// both are next due that far from now.
-void OwnPacketDigipeated();
-// The next own position report is due at `secondsSinceMidnight`.
-void SetNextPositionDue(float secondsSinceMidnight);
+// SetNextPositionDue: see decode/handoffs.h.
 // A weather-station or DF-unit reading arrived: the position goes out now when it was not due
 // within AuxTransmitSecs.
 void AuxReadingArrived();

@@ -3,9 +3,10 @@
 
 #include <string_view>
 
+#include "decode/handoffs.h"
+
 namespace kelm {
 
-// A game packet (destination "GA..."): the move number is read from payload column 34.
-void GameMoveHeard(std::string_view line, int headerEnd);
+// GameMoveHeard: see decode/handoffs.h.
 
 }  // namespace kelm

@@ -471,8 +471,7 @@ void MoveHookedStation() {
   if (accepted && !G.set.LockOn) {
     if (h != 0) work.Set(ColKind, '+');
     G.rt.WorkLine = work;
-    G.dec.CurStation = h;
-    CommitStationRow();
+    CommitStationRow(h, work);
     if (h == 0) {
       StoreOwnPosition();
       G.tx.PositionPeriod = 5;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/setting_table.h"
 #include "core/mainloop.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -264,7 +265,8 @@ void BandsMenu() {
 void PathLengthLimitPrompt() {
   float limit = G.set.PathLengthLimit;
   AskUpper("LIMIT Digi Path length (4 to 62) [" + NumText(limit) + "]", limit);
-  G.set.PathLengthLimit = std::clamp(std::floor(limit), 4.0f, 62.0f);
+  const SettingBounds& range = *FindSetting("PathLengthLimit")->bounds;
+  G.set.PathLengthLimit = std::clamp(std::floor(limit), float(range.min), float(range.max));
   ShowPathPage();
 }
 

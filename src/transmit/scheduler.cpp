@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/display_mode.h"
 #include "core/mainloop.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -268,8 +269,8 @@ void RefreshTopLine() {
   auto& scr = platform::Screen();
   scr.PrintAt(1, 56, Mid(TimeStampLocal(), 3, 4) + (G.set.ClockIsZulu ? "z" : " "));
   ShowStatus(countdown);
-  if (text::StartsWith(G.rt.DisplayMode, "POS")) scr.PrintAt(4, 12, OwnTimeStamp());
-  if (text::StartsWith(G.rt.DisplayMode, "LSL")) scr.PrintAt(4, 19, OwnTimeStamp());
+  if (OnPositionsPage()) scr.PrintAt(4, 12, OwnTimeStamp());
+  if (DisplayModeStartsWith("LSL")) scr.PrintAt(4, 19, OwnTimeStamp());
   DigipeatCheck();
   ModeNote();
 }

@@ -27,13 +27,6 @@ void Toggle(bool& b) {
   b = !b;
 }
 
-// A question answered with a number; `number` keeps its value when nothing is typed.
-std::string AskNumber(std::string_view prompt, float& number) {
-  std::string answer;
-  AskLine(answer, number, prompt);
-  return answer;
-}
-
 }  // namespace
 
 void XmtMenu() {

@@ -3,9 +3,10 @@
 
 #include <string_view>
 
+#include "decode/handoffs.h"
+
 namespace kelm {
 
-// Tests one weather line laid out like a station row; 12 when the alarm is raised, else 0.
-int WeatherAlarmTest(std::string_view line);
+// WeatherAlarmTest: see decode/handoffs.h.
 
 }  // namespace kelm

@@ -5,12 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "decode/handoffs.h"
+
 namespace kelm {
 
-// A raw weather-station record from `call9`: `n` the length class (14, 42 or 49), `start` the
-// column the data begins at. True when it was taken (decoding of the packet ends).
-bool RawWeatherData(std::string_view call9, std::string& line, int n, int start);
-// A positionless weather report ("_" payload) of the current station.
-void PositionlessWeather(std::string& line, int headerEnd);
+// PositionlessWeather: see decode/handoffs.h.
 
 }  // namespace kelm

@@ -3,11 +3,12 @@
 
 #include <string>
 
+#include "decode/handoffs.h"
+
 namespace kelm {
 
 // Reads the weather station into the work row.
 void ReadWeatherStation();
-// Shows station `index`'s weather on the warning line.
-void ShowWeatherLine(int index);
+// ShowWeatherLine: see decode/handoffs.h.
 
 }  // namespace kelm

@@ -28,7 +28,7 @@ class DecodeTest : public ::testing::Test {
   // Hands one line on (clean-up, decode, commits) and returns the final PacketTag.
   std::string Hear(std::string line) {
     HandOnRxLine(line);
-    return G.dec.PacketTag;
+    return G.dec.rx.PacketTag;
   }
   // The same after `seconds` of virtual time.
   std::string HearAfter(double seconds, std::string line) {

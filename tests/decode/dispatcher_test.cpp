@@ -68,9 +68,9 @@ TEST_F(DispatcherTest, StatusLinesDropTheOldestStation) {
 
 TEST_F(DispatcherTest, QueriesEndDecoding) {
   EXPECT_EQ(Hear("N0CALL>KELM:?KELM?"), "Add:");
-  EXPECT_EQ(G.dec.FiledStatusEntry, -1);
+  EXPECT_EQ(G.dec.rx.FiledStatusEntry, -1);
   EXPECT_EQ(HearAfter(11, "N0CALL>KELM:?kelm?"), "KEL");
-  EXPECT_EQ(G.dec.FiledStatusEntry, -1);
+  EXPECT_EQ(G.dec.rx.FiledStatusEntry, -1);
   // ?WX? is answered only by a weather station; elsewhere it is just a text.
   EXPECT_EQ(HearAfter(11, "N0CALL>KELM:?WX? please"), "New:");
   G.dec.StationLine[0].Set(37, '_');

@@ -13,8 +13,10 @@ namespace {
 
 class HeaderTest : public DecodeTest {
  protected:
-  // Clean-up and Parsepak only; returns the line as they left it.
+  // Clean-up and Parsepak only, on a fresh packet record as a line enters; returns the line as
+  // they left it.
   std::string Parse(std::string line) {
+    G.dec.rx.Reset();
     if (PrepareLine(line) == LineRoute::Parse) Parsepak(line);
     return line;
   }
@@ -81,16 +83,16 @@ TEST_F(HeaderTest, FieldsFiltersAndAcceptance) {
       {"N0CALL>DGPS:abcdefghijklmnopqrs.t", "KEL", "N0CALL   ", "DGPS     ", 1},
   };
   for (const auto& c : cases) {
-    G.dec.Call9.clear();
-    G.dec.PacketTo.clear();
+    G.dec.rx.Call9.clear();
+    G.dec.rx.PacketTo.clear();
     Parse(c.line);
-    EXPECT_EQ(G.dec.PacketTag, c.tag) << c.line;
-    EXPECT_EQ(G.dec.AcceptCode, c.accept) << c.line;
+    EXPECT_EQ(G.dec.rx.PacketTag, c.tag) << c.line;
+    EXPECT_EQ(G.dec.rx.AcceptCode, c.accept) << c.line;
     if (*c.call9) {
-      EXPECT_EQ(G.dec.Call9, c.call9) << c.line;
+      EXPECT_EQ(G.dec.rx.Call9, c.call9) << c.line;
     }
     if (*c.to) {
-      EXPECT_EQ(G.dec.PacketTo, c.to) << c.line;
+      EXPECT_EQ(G.dec.rx.PacketTo, c.to) << c.line;
     }
   }
 }
@@ -98,33 +100,33 @@ TEST_F(HeaderTest, FieldsFiltersAndAcceptance) {
 TEST_F(HeaderTest, SwitchesThatWidenOrNarrowAcceptance) {
   G.set.OtherFilterOn = false;
   Parse("N0CALL>QXZ:>hello");
-  EXPECT_EQ(G.dec.AcceptCode, 1);
+  EXPECT_EQ(G.dec.rx.AcceptCode, 1);
   G.set.OtherFilterOn = true;
 
   G.set.AltNetTo = "MYNET";
   Parse("N0CALL>KELM:>hello");
-  EXPECT_EQ(G.dec.AcceptCode, 0);
+  EXPECT_EQ(G.dec.rx.AcceptCode, 0);
   Parse("N0CALL>MYNET:>hello");
-  EXPECT_EQ(G.dec.AcceptCode, 1);
+  EXPECT_EQ(G.dec.rx.AcceptCode, 1);
   G.set.AltNetTo.clear();
 
   G.set.SpecialMode = true;
   Parse("N0CALL>KELM:>hello");
-  EXPECT_EQ(G.dec.AcceptCode, 0);
+  EXPECT_EQ(G.dec.rx.AcceptCode, 0);
   Parse("N0CALL>SPCL:>hello");
-  EXPECT_EQ(G.dec.AcceptCode, 1);
+  EXPECT_EQ(G.dec.rx.AcceptCode, 1);
   Parse("N0CALL>KELM::N0MY     :hi");  // addressed to this station
-  EXPECT_EQ(G.dec.AcceptCode, 1);
+  EXPECT_EQ(G.dec.rx.AcceptCode, 1);
   G.set.SpecialMode = false;
 
   G.set.HfGateFilterOn = true;
   Parse("N0CALL>KELM,GATE*:>hello");
-  EXPECT_EQ(G.dec.PacketTag, "GFL*");
+  EXPECT_EQ(G.dec.rx.PacketTag, "GFL*");
   G.set.HfGateFilterOn = false;
 
   G.set.PathLengthLimit = 0;
   Parse("N0CALL>KELM,WIDE,WIDE,WIDE,WIDE,WIDE,WIDE*:>xyz");
-  EXPECT_EQ(G.dec.PacketTag, "KEL");
+  EXPECT_EQ(G.dec.rx.PacketTag, "KEL");
 }
 
 // Every pair of destination characters is accepted exactly when it occurs in the texts of this
@@ -140,29 +142,29 @@ TEST_F(HeaderTest, DestinationPairsAreAcceptedAsTheTextsHoldThem) {
       const std::string pair = {a, b};
       Parse("N0CALL>" + pair + "Q:>hello");
       const bool listed = Texts.find(pair) != std::string_view::npos;
-      EXPECT_EQ(G.dec.AcceptCode, listed ? 1 : 0) << pair;
+      EXPECT_EQ(G.dec.rx.AcceptCode, listed ? 1 : 0) << pair;
     }
 }
 
 TEST_F(HeaderTest, AeaDestinationFollowsTheLastGreaterThan) {
   G.set.TncType = -1;
   Parse("N0CALL>WIDE*>RELAY>KELM:>hello");
-  EXPECT_EQ(G.dec.PacketTo, "KELM     ");
-  EXPECT_EQ(G.dec.AcceptCode, 1);
+  EXPECT_EQ(G.dec.rx.PacketTo, "KELM     ");
+  EXPECT_EQ(G.dec.rx.AcceptCode, 1);
 }
 
 TEST_F(HeaderTest, RelayedPacketsAreUnwrapped) {
   EXPECT_EQ(Parse("N0CALL-1>KELM,RELAY*:}N0CALL-7>KELM,WIDE:>hello"),
             "N0CALL-7>KELM,WIDE,N0CALL-1>KELM,RELAY*:>hello");
-  EXPECT_EQ(G.dec.Call9, "N0CALL-7 ");
+  EXPECT_EQ(G.dec.rx.Call9, "N0CALL-7 ");
   // Two levels: unwrapped twice.
   EXPECT_EQ(Parse("A1B-1>KELM,RELAY*:}A1B-7>KELM:}A1B-9>KELM:>hi"),
             "A1B-9>KELM,A1B-7>KELM,A1B-1>KELM,RELAY*:>hi");
-  EXPECT_EQ(G.dec.Call9, "A1B-9    ");
-  EXPECT_EQ(G.dec.AcceptCode, 1);
+  EXPECT_EQ(G.dec.rx.Call9, "A1B-9    ");
+  EXPECT_EQ(G.dec.rx.AcceptCode, 1);
   // No inner header end: decoded as the outer packet.
   EXPECT_EQ(Parse("N0CALL-1>KELM:}garbage"), "N0CALL-1>KELM:}garbage");
-  EXPECT_EQ(G.dec.Call9, "N0CALL-1 ");
+  EXPECT_EQ(G.dec.rx.Call9, "N0CALL-1 ");
 }
 
 TEST_F(HeaderTest, LongLinesAndNonPacketLines) {

@@ -28,7 +28,7 @@ class HostileInputTest : public DecodeTest {
     ASSERT_LE(G.dec.StatusTop, MaxStatusEntry);
     ASSERT_LE(G.dec.ChronoCount, MaxChrono);
     ASSERT_LE(G.dec.TrackCount, TrackFullCount + 1);
-    ASSERT_FALSE(G.dec.PacketTag.empty());
+    ASSERT_FALSE(G.dec.rx.PacketTag.empty());
   }
 };
 

@@ -28,7 +28,7 @@ class MicE : public DecodeTest {
   // Decodes payload `payload` sent to `dest`; returns the rewritten payload (trailing blanks cut).
   std::string Decode(std::string_view dest, std::string_view payload, bool statusForm = true) {
     std::string line = "N0CALL>" + std::string(dest) + ":" + std::string(payload);
-    G.dec.MicEStatusForm = statusForm;
+    G.dec.rx.MicEStatusForm = statusForm;
     DecodeMicE(dest, line, 8 + int(dest.size()), telemetry, status);
     return text::RTrim(line.substr(8 + dest.size()));
   }

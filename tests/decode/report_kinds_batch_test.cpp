@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/batch_decode.h"
+#include "core/batch_decode_cli.h"
 
 namespace kelm {
 namespace {

@@ -24,9 +24,7 @@ class StationTableTest : public DecodeTest {
   }
   // Commits `row` for station `index` as the receive step does.
   void Commit(int index, const std::string& row) {
-    G.dec.CurStation = index;
-    G.rt.WorkLine = row;
-    CommitStationRow();
+    CommitStationRow(index, StationRow(row));
   }
   // The first row 0..StationTop holding `call9`, by a plain scan.
   static int Scan(const std::string& call9) {

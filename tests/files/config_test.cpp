@@ -9,6 +9,8 @@
 
 #include "core/mainloop.h"
 #include "core/prompts.h"
+#include "map/redraw.h"
+#include "map/view.h"
 #include "harness/harness.h"
 #include "platform/channel.h"
 #include "platform/files.h"
@@ -299,6 +301,29 @@ TEST(ConfigFile, ShortFileAtStartUpRunsTheNewUserQuestions) {
   EXPECT_EQ(G.set.MyCall, "K1ABC    ");
   EXPECT_EQ(G.set.GroundLevelFt, 250) << "what the short file held is kept";
   EXPECT_FALSE(st.vb().KeysPending());
+}
+
+TEST(ConfigFile, NumbersOutOfRangeAreBroughtIntoRangeBeforeTheMapUsesThem) {
+  // A map centre of 1e10 once reached the map's conversion to screen positions (undefined
+  // behaviour, caught by the sanitizers); the station now starts on the nearest usable view.
+  Station st;
+  std::vector<std::string> lines = SplitLines(FileText("\\CFIG821.KEL"));
+  ASSERT_EQ(lines.size(), 58u);
+  lines[6] = "1e10,-1e10,1e30";
+  lines[19] = "99,0,-1";  // a time zone no clock has
+  lines[34] = "0,0,1";    // a path limit that would drop every digipeated packet
+  std::string file;
+  for (const std::string& l : lines) file += l + "\r\n";
+  st.WriteFile("\\CFIG821.KEL", file);
+  st.Start();
+  EXPECT_EQ(G.set.CenterLat, 90);
+  EXPECT_EQ(G.set.CenterLon, -180);
+  EXPECT_EQ(G.set.ViewRange, 8192);
+  EXPECT_EQ(G.set.TimeZone, Settings{}.TimeZone);
+  EXPECT_EQ(G.set.PathLengthLimit, 4);
+  RedrawMap();
+  CursorToCenter();  // writes the centre's position as degrees and minutes
+  st.RunFor(2);
 }
 
 TEST(ConfigFile, JunkFilesLoadWithoutHarmAndSaveToAFixedPoint) {

@@ -120,6 +120,28 @@ TEST_F(RedrawTest, LabelPrinterEdgeRules) {
   EXPECT_EQ(G.diag.LastOperation, "in dolabels");
 }
 
+TEST_F(RedrawTest, LabelsCarryingASymbolDrawItAtThePoint) {
+  RedrawMap();
+  struct Case {
+    const char* text;
+    const char* printed;  // the text left of the point
+    char symbol;          // at the point's cell (row 12, column 40)
+  };
+  const Case cases[] = {
+      {"$-3Home", "Home", '-'},    // "$" stands for the primary table: "/-", colour 3
+      {"#\\#ADigi", "Digi", '#'},  // "#": table, code, colour at 4
+      {"#/$0Phone", "Phone", '$'},  // colour 0 becomes 7
+      {"Plain", "Plain", ' '},      // no symbol
+  };
+  for (const Case& c : cases) {
+    platform::Screen().Clear();
+    dolabels(320, 96, c.text, 0, 1);
+    const std::string printed = c.printed;
+    EXPECT_EQ(st_.Read(12, 40 - int(printed.size()), int(printed.size())), printed) << c.text;
+    EXPECT_EQ(st_.Read(12, 40, 1), std::string(1, c.symbol)) << c.text;
+  }
+}
+
 TEST_F(RedrawTest, LinePassDrawsVisibleClassesAsDots) {
   RedrawMap();
   const int all = Dots();

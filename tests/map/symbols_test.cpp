@@ -463,9 +463,8 @@ TEST_F(StationPlotTest, RedrawPlotsEveryStationUnlessAKeyCutItShort) {
 
 TEST_F(StationPlotTest, AStoredReportIsDrawnAtOnceOnTheMap) {
   RedrawMap();
-  AddStation("KF0NEW-7 ");
-  G.rt.WorkLine = Row("KF0NEW-7", 40.05f, 100, "/>", "", ' ', '!');
-  CommitStationRow();
+  const int i = AddStation("KF0NEW-7 ");
+  CommitStationRow(i, StationRow(Row("KF0NEW-7", 40.05f, 100, "/>", "", ' ', '!')));
   EXPECT_EQ(st_.Read(12, 40, 1), ">");
   EXPECT_EQ(st_.Read(12, 43, 8), "KF0NEW-7");
 }

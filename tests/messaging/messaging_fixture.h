@@ -36,7 +36,7 @@ class MessagingTest : public ::testing::Test {
   // Hears one monitor line; returns the PacketTag it left.
   std::string Hear(std::string line) {
     HandOnRxLine(line);
-    return G.dec.PacketTag;
+    return G.dec.rx.PacketTag;
   }
   // A message from `from` to the 9-character addressee field `to`.
   std::string HearMessage(const std::string& from, const std::string& to, const std::string& text) {

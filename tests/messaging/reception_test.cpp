@@ -38,7 +38,7 @@ TEST_F(Reception, AddresseesAreSortedIntoOwnGroupAndOtherTraffic) {
     const auto sent = Sent();
     EXPECT_EQ(!sent.empty() && sent[0] == ":NOCALL-3 :ack7", c.acked) << c.to;
     EXPECT_EQ(!G.msg.TrafficLines[1].IsBlank(), c.traffic) << c.to;
-    EXPECT_EQ(G.dec.PacketTag, "Msg:") << c.to;
+    EXPECT_EQ(G.dec.rx.PacketTag, "Msg:") << c.to;
   }
 }
 

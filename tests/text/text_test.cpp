@@ -37,6 +37,8 @@ TEST(TextHelpers, LeftRightInStr) {
   EXPECT_EQ(InStr(8, "A>B>C", ">"), 0);
   EXPECT_EQ(InStr(3, "A>B>C", ">"), 4);
   EXPECT_EQ(InStr(-3, "A>B", ">"), 2);
+  EXPECT_EQ(RTrimView("ab  "), "ab");
+  EXPECT_EQ(RTrimView("   "), "");
   EXPECT_EQ(InStr("ABC", ""), 0);
   EXPECT_EQ(InStr("", "A"), 0);
   EXPECT_EQ(CharAt("AB", 2), 'B');

@@ -74,6 +74,13 @@ class SimTncChannel : public platform::Channel {
   double NextEventTime() const override { return echoes_.empty() ? 1e300 : echoes_.front().at; }
   void Drain() override { Deliver(); }
 
+  // The TNC hears `monitorLine` on the air when the clock reaches `atEpoch`.
+  void HearAt(double atEpoch, std::string monitorLine) {
+    auto it = echoes_.begin();
+    while (it != echoes_.end() && it->at <= atEpoch) ++it;
+    echoes_.insert(it, Echo{atEpoch, std::move(monitorLine)});
+  }
+
   // Frames whose text starts with `prefix`.
   std::vector<Logged> Frames(std::string_view prefix = "") const {
     std::vector<Logged> out;

@@ -1,9 +1,8 @@
-// The decoder's inline column helpers give exactly what the text helpers give, and the status
-// index gives the first-match answer of a plain scan through appends and the list's overflow.
-#include "decode/views.h"
-
+// The status index gives the first-match answer of a plain scan through appends and the list's
+// overflow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "decode/decode_fixture.h"
@@ -12,24 +11,6 @@
 
 namespace kelm {
 namespace {
-
-TEST(DecodeViews, AgreeWithTheTextHelpers) {
-  std::mt19937 rng(11);
-  const std::string_view needles[] = {"", ":", ">", "*", "AB", ">AIR:", "xyz"};
-  for (int n = 0; n < 20000; ++n) {
-    std::string s(rng() % 12, ' ');
-    for (char& c : s) c = "AB:>* x"[rng() % 7];
-    const int col = int(rng() % 20) - 5, len = int(rng() % 20) - 5;
-    ASSERT_EQ(view::CharAt(s, col), text::CharAt(s, col)) << s << " " << col;
-    ASSERT_EQ(view::MidView(s, col, len), text::MidView(s, col, len)) << s << " " << col << " " << len;
-    ASSERT_EQ(view::MidView(s, col), text::MidView(s, col)) << s << " " << col;
-    ASSERT_EQ(view::LeftView(s, col), text::LeftView(s, col)) << s << " " << col;
-    for (std::string_view f : needles)
-      ASSERT_EQ(view::InStr(col, s, f), text::InStr(col, s, f)) << s << " " << f;
-  }
-  EXPECT_EQ(RTrimView("ab  "), "ab");
-  EXPECT_EQ(RTrimView("   "), "");
-}
 
 class StatusIndexTest : public testing::DecodeTest {};
 

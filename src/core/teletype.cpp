@@ -1,0 +1,109 @@
+// The teletype printer (see teletype.h).
+#include "core/teletype.h"
+
+#include <string>
+
+#include "platform/screen.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr int Cols = platform::ScreenCols;
+constexpr char Esc = 27, Tab = 9, Cr = 13, Lf = 10, Bs = 8, CursorLeft = 29;
+
+// Where an escape sequence stands: none, just after Esc, or inside "Esc [" up to its final byte.
+enum class EscState { None, Esc, Csi } gEsc = EscState::None;
+
+platform::ScreenModel& Scr() {
+  return platform::Screen();
+}
+
+// Moves every row of the area up by one and blanks the bottom row.
+void ScrollUp(TeletypeArea a) {
+  for (int r = a.top; r < a.bottom; ++r) Scr().PrintAt(r, 1, Scr().Row(r + 1));
+  Scr().PrintAt(a.bottom, 1, std::string(size_t(Cols), ' '));
+}
+
+// The cursor one row down, scrolling at the bottom of the area.
+void LineFeed(TeletypeArea a, int col) {
+  int row = Scr().CursorRow();
+  if (row >= a.bottom) {
+    ScrollUp(a);
+    row = a.bottom;
+  } else {
+    ++row;
+  }
+  Scr().Locate(row, col);
+}
+
+}  // namespace
+
+void TeletypeReset() {
+  gEsc = EscState::None;
+}
+
+void TeletypePrint(std::string_view bytes, TeletypeArea a) {
+  if (a.top < 1) a.top = 1;
+  if (a.bottom > platform::MaxScreenRows) a.bottom = platform::MaxScreenRows;
+  if (a.bottom < a.top) return;
+  int row = Scr().CursorRow(), col = Scr().CursorCol();
+  if (row < a.top || row > a.bottom) Scr().Locate(row < a.top ? a.top : a.bottom, col);
+  for (const char ch : bytes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (gEsc == EscState::Esc) {  // the byte after Esc: "[" opens a sequence, anything else ends it
+      gEsc = c == '[' ? EscState::Csi : EscState::None;
+      continue;
+    }
+    if (gEsc == EscState::Csi) {  // parameters until the final byte
+      if (c >= 0x40 && c <= 0x7E) gEsc = EscState::None;
+      continue;
+    }
+    col = Scr().CursorCol();
+    if (c == Esc) {
+      gEsc = EscState::Esc;
+    } else if (c == Cr) {
+      Scr().Locate(Scr().CursorRow(), 1);
+    } else if (c == Lf) {
+      LineFeed(a, col > Cols ? Cols : col);
+    } else if (c == Bs || c == CursorLeft) {
+      if (col > 1) Scr().Locate(Scr().CursorRow(), col - 1);
+    } else if (c == Tab) {
+      const int next = ((col - 1) / 8 + 1) * 8 + 1;
+      if (next > Cols) {
+        LineFeed(a, 1);
+      } else {
+        Scr().Print(std::string(size_t(next - col), ' '));
+      }
+    } else if (c < 32 || c == 127) {
+      // bell, form feed and the other control codes: nothing to show
+    } else {
+      if (col > Cols) LineFeed(a, 1);  // the line is full: wrap
+      Scr().Print(std::string_view(&ch, 1));
+    }
+  }
+}
+
+void TeletypeRubOut() {
+  const int row = Scr().CursorRow(), col = Scr().CursorCol();
+  if (col <= 1) return;
+  Scr().PrintAt(row, col - 1, " ");
+  Scr().Locate(row, col - 1);
+}
+
+std::string_view ViewableLine(std::string_view line, std::string& scratch) {
+  bool clean = true;
+  for (const char ch : line) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c < 32 && c != Tab) || c == 127) clean = false;
+  }
+  if (clean) return line;
+  scratch.assign(line);
+  for (char& ch : scratch) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c < 32 && c != Tab) || c == 127) ch = '.';
+  }
+  return scratch;
+}
+
+}  // namespace kelm

@@ -1,0 +1,106 @@
+// The receive path's hand-offs: every routine above decode/ that the header parser, the dispatcher,
+// the decoders and the station table set off. They are declared here, so decode/ needs no header
+// of a higher subsystem, and each is defined by the subsystem that owns the behaviour (the owner's
+// own header includes this one, so its other callers see the same declaration).
+//
+// A received line travels: serial/ reads it and calls HandOnRxLine (receive_commit.h), which
+// resets the packet record (G.dec.rx), decodes the line with DoRcvPkt (the clean-up and Parsepak
+// of the header unit, then the payload Dispatch) and commits the rows the decoders found with
+// CommitStationRow(row, update). The table stores and merges the row, keeps its index and the
+// track memory, then calls AfterRowCommitted for everything the station does with a changed row.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/types.h"
+
+namespace kelm {
+
+// ---- After a row is stored (defined in core/row_followups.cpp)
+
+// One committed station row, as the table hands it on.
+struct CommittedRow {
+  int index = 0;             // the row stored
+  const StationRow& before;  // the row as it was before the merge
+  const StationRow& update;  // the report that was merged into it
+  bool newPoint = false;     // the report is a new point (it went to the track memory)
+};
+// The follow-ups of a committed row, in this order: printer log, proximity alarm (or, for row 0,
+// the own position), map symbol and auto-track, the positions-page line, the street files and the
+// NMEA output of heard stations.
+void AfterRowCommitted(const CommittedRow& c);
+
+// ---- Screen fields and the operator question (core/prompts.cpp)
+
+// Row 1, columns 61-80 (20 characters); nothing while dozing.
+void ShowStatus(std::string_view text);
+// Row R-1 (80 characters); nothing while dozing.
+void ShowWarning(std::string_view text);
+// Row R (80 characters); always drawn.
+void ShowPromptLine(std::string_view text);
+// The operator question on row R-2. An empty answer leaves `number` as it was (the caller's default).
+// When `answer` is "X" on entry, only shows the prompt and returns.
+void AskLine(std::string& answer, float& number, std::string& prompt);
+void AskLine(std::string& answer, float& number, std::string_view prompt);
+// A question answered with a number: `value` takes the number typed, and keeps its value when the
+// answer is empty or no finite number. Returns the answer, upper-cased ("" when nothing was typed).
+std::string AskNumber(std::string_view prompt, float& value);
+// Shows a received line on the prompt line from `column`.
+void EchoPacketLine(std::string_view text, int column);
+// Waits `seconds` without sending anything (the loop's ports keep buffering).
+void WaitSeconds(double seconds);
+
+// ---- Pages (pages/)
+
+// Reprints station `index`'s line on the positions page (the page is on screen).
+void PrintPositionsLine(int index);
+// Redraws the latest-status page when it is on screen.
+void RefreshStatusPage();
+
+// ---- Messages and Morse alerts (messaging/)
+
+// Handles one message payload: `colonPos` is the ":" that opens the addressee field of `line` (the
+// whole monitor line), `sender` the source Call9.
+void ReceiveMessage(std::string& line, int colonPos, std::string_view sender);
+// Empties the incoming and outgoing lines and the traffic ring.
+void ClearMessages();
+// Sounds `text` in Morse at CwSpeedWpm and returns when it has been sounded; silent with BeepsOff
+// or while the screen dozes.
+void PlayMorse(std::string_view text);
+// Reads the newest chronological entry aloud when CwReadOn is set.
+void ReadNewestAloud();
+
+// ---- Weather (weather/)
+
+// A raw weather-station record from `call9`: `n` the length class (14, 42 or 49), `start` the
+// column the data begins at. True when it was taken (decoding of the packet ends).
+bool RawWeatherData(std::string_view call9, std::string& line, int n, int start);
+// A positionless weather report ("_" payload) of the current station.
+void PositionlessWeather(std::string& line, int headerEnd);
+// Shows station `index`'s weather on the warning line.
+void ShowWeatherLine(int index);
+// Tests one weather line laid out like a station row; 12 when the alarm is raised, else 0.
+int WeatherAlarmTest(std::string_view line);
+
+// ---- GPS (gps/)
+
+// Handles one NMEA sentence `line` for station `call`, editing `workRow` (the own row when from the GPS).
+void HandleNmea(std::string_view line, int position, std::string_view call, std::string& workRow);
+
+// ---- Transmit side (transmit/)
+
+// The own packet was heard digipeated: the position and status periods become the maximum and
+// both are next due that far from now.
+void OwnPacketDigipeated();
+// The next own position report is due at `secondsSinceMidnight`.
+void SetNextPositionDue(float secondsSinceMidnight);
+// A game packet (destination "GA..."): the move number is read from payload column 34.
+void GameMoveHeard(std::string_view line, int headerEnd);
+
+// ---- Files (files/)
+
+// Saves the track memory to a dated file when logging is on, else drops its 10 oldest points.
+void SaveTracks();
+
+}  // namespace kelm

@@ -1,0 +1,298 @@
+// The MAPS menu tree and the map position dialogue (see map_commands.h). Each branch either acts at
+// once (a switch, a file read, an overlay printed over the map) or returns the action that the key
+// dispatcher runs afterwards.
+#include "map/map_commands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/prompts.h"
+#include "core/state.h"
+#include "map/cap_grid.h"
+#include "map/map_files.h"
+#include "map/map_menu.h"
+#include "map/range_rings.h"
+#include "map/redraw.h"
+#include "map/view.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "text/text.h"
+
+namespace kelm {
+
+namespace {
+
+// The actions the caller runs after the menu.
+constexpr int ActRedraw = 1, ActStations = 2, ActLabels = 3, ActZoom = 4, ActNothing = 5, ActBorders = 6,
+              ActAlternate = 7, ActViewSaved = 8, ActReloadList = 9;
+
+constexpr float MaxOffsetYards = 2000;  // the largest map offset the configuration keeps
+
+char KeyChar(const std::string& key) {
+  return key.size() == 1 ? key[0] : '\0';
+}
+
+void Toggle(bool& b) {
+  b = !b;
+}
+
+// Clears the screen for a file listing, lists `pattern` from row `firstRow` and waits for a key.
+void ListAndWait(std::string_view title, std::string_view pattern, int firstRow) {
+  ClearScreen();
+  platform::ScreenModel& scr = platform::Screen();
+  if (!title.empty()) scr.PrintAt(1, 2, title);
+  int row = firstRow, col = 2;
+  for (const std::string& f : platform::ListFiles(pattern)) {
+    if (row > G.scr.ScreenRows - 2) {
+      row = firstRow;
+      col += 20;
+      if (col > 62) break;
+    }
+    scr.PrintAt(row++, col, f);
+  }
+  std::string key;
+  AskKey(key, "H");
+}
+
+// FEATURES: the map-feature switches.
+int FeaturesMenu() {
+  Settings& s = G.set;
+  ViewState& v = G.view;
+  std::string key;
+  AskKey(key, "FEATURES: All, Brdrs, Calls, Dim, Headings, Labels, Roads, *RR, Water");
+  switch (KeyChar(key)) {
+    case 'A':
+      Toggle(v.ShowMapLines);
+      if (v.ShowMapLines) {
+        s.WaterOn = s.RoadsOn = s.BordersOn = s.HeadingsOn = true;
+        v.ShowCalls = true;
+        s.LabelColor = 1;
+        v.DimMap = false;
+      } else {
+        s.WaterOn = s.RoadsOn = false;
+      }
+      return ActRedraw;
+    case 'B':
+      Toggle(s.BordersOn);
+      return ActRedraw;
+    case 'C': {
+      const bool before = v.ShowCalls;
+      if (!ChooseLabelFormat()) return ActNothing;
+      // Names switched off must leave the screen; replotting the stations alone would keep them.
+      return before && !v.ShowCalls ? ActRedraw : ActStations;
+    }
+    case 'D':
+      Toggle(v.DimMap);
+      return ActRedraw;
+    case 'H':
+      Toggle(s.HeadingsOn);
+      return ActStations;
+    case 'L': {
+      float colour = float(s.LabelColor);
+      AskNumber("Enter Color (0-7)", colour);
+      const int before = s.LabelColor;
+      s.LabelColor = std::clamp(int(colour), 0, 7);
+      // Place names switched off must leave the screen: that takes a redraw, not a label pass.
+      return s.LabelColor == 0 && before != 0 ? ActRedraw : ActLabels;
+    }
+    case 'R':
+      Toggle(s.RoadsOn);
+      return ActRedraw;
+    case '*':
+      Toggle(v.BrightRailroads);
+      return ActRedraw;
+    case 'W':
+      Toggle(s.WaterOn);
+      return ActRedraw;
+    default:
+      return ActNothing;
+  }
+}
+
+// MAP-CONFIG: colours, the map list, listings, the map offset and the saved views.
+int ConfigMenu() {
+  Settings& s = G.set;
+  std::string key;
+  AskKey(key, "MAP-CONFIG: Background, ChangeMplist, Distros, ListMplists, OffsetDatum, Save");
+  switch (KeyChar(key)) {
+    case 'B': {
+      float back = float(s.MapBackColor), fore = float(s.MapForeColor);
+      AskNumber("BACKground Color", back);
+      AskNumber("Forground", fore);
+      s.MapBackColor = std::clamp(int(back), 0, 15);
+      s.MapForeColor = std::clamp(int(fore), 0, 15);
+      return ActRedraw;
+    }
+    case 'C': {
+      std::string answer;
+      float unused = 0;
+      AskLine(answer, unused,
+              "Using MAPLIST." + s.MapListExt + ".  Enter another (USA,EAS,WES,MID,CEN,SE,NW,etc)");
+      answer = text::Trim(answer);
+      if (!answer.empty() && answer.size() <= 3) s.MapListExt = text::UCase(answer);
+      return ActReloadList;
+    }
+    case 'D':
+      ListAndWait("MAP DISTRO's LOADED:", "MAPS\\*.TXT", 5);
+      return ActRedraw;
+    case 'L':
+      ListAndWait("", "MAPLISTS\\*.*", 1);
+      return ActRedraw;
+    case 'O':
+      AskNumber("Offset map UP or DOWN(-). Enter offset in yards(" + text::NumText(s.MapOffsetY) + ")",
+                s.MapOffsetY);
+      AskNumber("Offset map LEFT or RIGHT(-). Enter offset in yards(" + text::NumText(s.MapOffsetX) + ")",
+                s.MapOffsetX);
+      s.MapOffsetY = std::clamp(s.MapOffsetY, -MaxOffsetYards, MaxOffsetYards);
+      s.MapOffsetX = std::clamp(s.MapOffsetX, -MaxOffsetYards, MaxOffsetYards);
+      return ActRedraw;
+    case 'S': {
+      float slot = 0;
+      AskNumber("(USA is in 1).  SAVE CURRENT MAP IN  3, 5, 7, or 9", slot);
+      const int k = int(slot);
+      if (slot == float(k) && (k == 3 || k == 5 || k == 7 || k == 9)) {
+        s.MapPresetLat[size_t(k)] = s.CenterLat;
+        s.MapPresetLon[size_t(k)] = s.CenterLon;
+        s.MapPresetRange[size_t(k)] = s.ViewRange;
+      }
+      return ActViewSaved;
+    }
+    default:
+      return ActNothing;
+  }
+}
+
+// SHOW: the map under this one, the call-sign overlay, the map-list overlaps.
+int ShowMenu() {
+  std::string key;
+  AskKey(key, "SHOW:  Alternate(Map under this one), Callsigns, MapOverlaps");
+  switch (KeyChar(key)) {
+    case 'A':
+      G.view.FilterBannerOn = true;
+      G.view.NoClear = 99;
+      return ActAlternate;
+    case 'C':
+      ShowDxCalls();
+      return ActNothing;
+    case 'M':
+      G.map.BordersMode = true;
+      G.map.OverlapsMode = true;
+      return ActBorders;
+    default:
+      return ActNothing;
+  }
+}
+
+// DF PLOTS: heard and not-heard plots are asked of the next redraw.
+int DfPlotsMenu() {
+  std::string key;
+  AskKey(key, "DF PLOTS:  Fadeplot, Omni, Heard, Notheard");
+  switch (KeyChar(key)) {
+    case 'H':
+    case 'N':
+      G.map.PlotRequest = KeyChar(key);
+      G.view.NoClear = 1;
+      return ActRedraw;
+    default:
+      return ActNothing;  // the fade plot and the omni plot are lines only
+  }
+}
+
+// PLOTS: borders, the grid overlays, DF and power-height-gain plots, range rings.
+int PlotsMenu() {
+  std::string key;
+  AskKey(key, "PLOTS:  Borders, CAPgrids, DF>, Grid-sq, cFormat, PwrHtGn, RngRngs, Traffic");
+  switch (KeyChar(key)) {
+    case 'B':
+      G.map.BordersMode = true;
+      G.map.OverlapsMode = false;
+      G.rt.ReferenceRange = G.set.ViewRange / 2;
+      return ActBorders;
+    case 'C': {
+      std::string mode;
+      AskKey(mode, "Automatic, Enable, Disable");
+      const int at = text::InStr("AED", mode);
+      if (mode.size() != 1 || at == 0) return ActNothing;
+      G.set.CapGridMode = at - 1;
+      if (G.set.CapGridMode == 2) return ActRedraw;
+      CapGridOverlay(64);
+      return ActNothing;
+    }
+    case 'D':
+      return DfPlotsMenu();
+    case 'G':
+      GridSquareOverlay();
+      return ActNothing;
+    case 'F':
+      platform::Screen().PrintAt(4, 2, GridLocator(G.view.CursorLat, G.view.CursorLon));
+      return ActNothing;
+    case 'P':
+      G.map.PlotRequest = 'P';
+      G.view.NoClear = 1;
+      return ActRedraw;
+    case 'R':
+      RangeBearing(1);
+      return ActNothing;
+    default:
+      return ActNothing;  // the traffic plot draws lines only
+  }
+}
+
+}  // namespace
+
+int MapMenu(std::string& keyOut) {
+  keyOut.clear();
+  const int slot = G.map.CurrentSlot >= 0 && G.map.CurrentSlot < MapSlotCount ? G.map.CurrentSlot : 0;
+  ShowStatus(G.map.Slots[size_t(slot)].FileName);
+  std::string key;
+  AskKey(key, "MAPS:  Config>, Features>, Lock, Mrkrs, Overlays>, Plots>, Show>, Up/Dn/Home");
+  switch (KeyChar(key)) {
+    case 'D':
+      keyOut = platform::ExtKey(platform::scan::PgDn);
+      return ActZoom;
+    case 'U':
+      keyOut = platform::ExtKey(platform::scan::PgUp);
+      return ActZoom;
+    case 'H':
+      keyOut = platform::ExtKey(platform::scan::Home);
+      return ActZoom;
+    case 'F':
+      return FeaturesMenu();
+    case 'L':
+      ToggleMapLock();
+      return ActNothing;
+    case 'C':
+      return ConfigMenu();
+    case 'M':
+      MileMarkers();
+      return ActNothing;
+    case 'O':
+      LoadOverlay();
+      return ActNothing;
+    case 'P':
+      return PlotsMenu();
+    case 'S':
+      return ShowMenu();
+    default:
+      return ActNothing;
+  }
+}
+
+void MapPositionDialog() {
+  Settings& s = G.set;
+  AskNumber("Enter map centre latitude, degrees north [" + text::NumText(s.CenterLat) + "]", s.CenterLat);
+  AskNumber("Enter map centre longitude, degrees west [" + text::NumText(s.CenterLon) + "]", s.CenterLon);
+  float range = s.ViewRange;
+  AskNumber("Enter map range [" + text::NumText(s.ViewRange) + "]", range);
+  s.CenterLat = std::clamp(s.CenterLat, -90.0f, 90.0f);
+  if (!(s.CenterLon >= -180 && s.CenterLon <= 180)) s.CenterLon = std::fmod(s.CenterLon, 360.0f);
+  if (range > 0 && std::isfinite(range)) {
+    s.ViewRange = map::ListDefaultRange(range);
+    G.rt.ReferenceRange = s.ViewRange;
+  }
+  G.view.CursorLat = s.CenterLat;
+  G.view.CursorLon = s.CenterLon;
+}
+
+}  // namespace kelm

@@ -1,0 +1,306 @@
+// The byte devices (see devices.h): buffered non-blocking reads, writes that wait for a slow
+// device, termios set-up and modem lines, TCP connections.
+#include "platform/devices.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <utility>
+
+#include "platform/error_numbers.h"
+
+namespace kelm::platform {
+
+namespace {
+
+constexpr int WriteStallMs = 2000;   // a write that makes no progress this long is a timeout
+constexpr int ConnectWaitMs = 3000;  // how long the first TCP connection is waited for
+
+struct SpeedEntry {
+  int baud;
+  speed_t code;
+};
+constexpr std::array<SpeedEntry, 10> Speeds{{{300, B300},
+                                             {600, B600},
+                                             {1200, B1200},
+                                             {2400, B2400},
+                                             {4800, B4800},
+                                             {9600, B9600},
+                                             {19200, B19200},
+                                             {38400, B38400},
+                                             {57600, B57600},
+                                             {115200, B115200}}};
+
+speed_t SpeedCode(int baud) {
+  for (const auto& s : Speeds)
+    if (s.baud == baud) return s.code;
+  return B9600;
+}
+
+// Errors after which the device is gone rather than merely busy.
+bool DeviceGone(int err) {
+  return err == EIO || err == ENXIO || err == ENODEV || err == EPIPE || err == ECONNRESET || err == EBADF ||
+         err == ENOTCONN || err == ETIMEDOUT || err == EHOSTUNREACH || err == ENETUNREACH;
+}
+
+// Unix98 pseudo-terminal slaves have these major device numbers.
+bool IsPtySlave(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const unsigned major = major(st.st_rdev);
+  return major >= 136 && major <= 143;
+}
+
+// Makes a fresh socket connect to the first address of host:port; `inProgress` tells a
+// connection that is still under way.
+OwnedFd ConnectSocket(const std::string& host, const std::string& port, bool& inProgress) {
+  inProgress = false;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0 || !list) return OwnedFd();
+  OwnedFd sock;
+  for (addrinfo* ai = list; ai; ai = ai->ai_next) {
+    OwnedFd s(::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol));
+    if (!s) continue;
+    const int one = 1;
+    setsockopt(s.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    setsockopt(s.Get(), SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    if (::connect(s.Get(), ai->ai_addr, ai->ai_addrlen) == 0) {
+      sock = std::move(s);
+      break;
+    }
+    if (errno == EINPROGRESS) {
+      inProgress = true;
+      sock = std::move(s);
+      break;
+    }
+  }
+  freeaddrinfo(list);
+  return sock;
+}
+
+// The state of a connection under way: 1 made, 0 still going, -1 failed.
+int ConnectResult(int fd, int waitMs) {
+  pollfd p{fd, POLLOUT, 0};
+  const int r = ::poll(&p, 1, waitMs);
+  if (r == 0) return 0;
+  if (r < 0) return errno == EINTR ? 0 : -1;
+  int err = 0;
+  socklen_t len = sizeof err;
+  if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return -1;
+  return 1;
+}
+
+}  // namespace
+
+// ---- ByteDevice ---------------------------------------------------------------------------------
+
+void ByteDevice::Drain() {
+  if (!fd_) return;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd_.Get(), chunk, sizeof chunk);
+    if (n > 0) {
+      const size_t held = buffer_.size() - head_;
+      const size_t room = MaxBufferedBytes > held ? MaxBufferedBytes - held : 0;
+      if (size_t(n) > room) overflow_ = true;
+      buffer_.append(chunk, std::min(size_t(n), room));
+      continue;
+    }
+    if (n == 0) {  // hang-up: the other end of the pseudo-terminal or the link is gone
+      Lost();
+      return;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK && DeviceGone(errno)) Lost();
+    return;
+  }
+}
+
+int ByteDevice::BytesWaiting() {
+  Drain();
+  return int(buffer_.size() - head_);
+}
+
+std::string ByteDevice::ReadAll() {
+  Drain();
+  std::string out;
+  if (head_ == 0)
+    out.swap(buffer_);
+  else
+    out = buffer_.substr(head_);
+  buffer_.clear();
+  head_ = 0;
+  return out;
+}
+
+std::string ByteDevice::Read(int max) {
+  Drain();
+  const size_t n = std::min(buffer_.size() - head_, size_t(max < 0 ? 0 : max));
+  std::string out = buffer_.substr(head_, n);
+  head_ += n;
+  if (head_ == buffer_.size()) {
+    buffer_.clear();
+    head_ = 0;
+  } else if (head_ > 65536 && head_ > buffer_.size() / 2) {  // taken from the front: drop what was read
+    buffer_.erase(0, head_);
+    head_ = 0;
+  }
+  return out;
+}
+
+long ByteDevice::WriteSome(const char* data, size_t size) {
+  return ::write(fd_.Get(), data, size);
+}
+
+int ByteDevice::Write(std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    if (!fd_) return ErrDeviceFault;
+    const long n = WriteSome(bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += size_t(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      const int err = errno;
+      if (DeviceGone(err)) {
+        Lost();
+        return ErrDeviceFault;
+      }
+      return ErrDeviceIo;
+    }
+    // The device is slower than the program: wait for room, keep taking its input meanwhile.
+    pollfd p{fd_.Get(), POLLOUT | POLLIN, 0};
+    const int r = ::poll(&p, 1, WriteStallMs);
+    if (r == 0) return ErrDeviceTimeout;
+    if (r < 0 && errno != EINTR) return ErrDeviceIo;
+    if (r > 0 && (p.revents & POLLIN)) Drain();
+    if (r > 0 && (p.revents & (POLLERR | POLLNVAL))) {
+      Lost();
+      return ErrDeviceFault;
+    }
+  }
+  return 0;
+}
+
+bool ByteDevice::Reopen() {
+  if (!fd_) OpenNow();
+  return bool(fd_);
+}
+
+void ByteDevice::Lost() {
+  fd_.Reset();
+}
+
+bool ByteDevice::TakeOverflow() {
+  return std::exchange(overflow_, false);
+}
+
+// ---- TtyDevice ----------------------------------------------------------------------------------
+
+TtyDevice::TtyDevice(std::string path, int baud) : path_(std::move(path)), baud_(baud) {
+  OpenNow();
+}
+
+OwnedFd TtyDevice::OpenFd() {
+  OwnedFd fd(::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return fd;
+  pty_ = IsPtySlave(fd.Get());
+  termios tio{};
+  if (tcgetattr(fd.Get(), &tio) == 0) {
+    cfmakeraw(&tio);
+    tio.c_cflag &= ~(PARENB | CSTOPB | CSIZE | CRTSCTS);
+    tio.c_cflag |= CS8 | CREAD | CLOCAL;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    cfsetispeed(&tio, SpeedCode(baud_));
+    cfsetospeed(&tio, SpeedCode(baud_));
+    tcsetattr(fd.Get(), TCSANOW, &tio);
+  }
+  if (dtr_ >= 0) SetModemLine(fd.Get(), TIOCM_DTR, dtr_ != 0);
+  if (rts_ >= 0) SetModemLine(fd.Get(), TIOCM_RTS, rts_ != 0);
+  return fd;
+}
+
+void TtyDevice::SetModemLine(int fd, int bit, bool on) {
+  if (fd < 0 || pty_) return;
+  ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bit);
+}
+
+void TtyDevice::SetDtr(bool on) {
+  dtr_ = on;
+  SetModemLine(fd_.Get(), TIOCM_DTR, on);
+}
+
+void TtyDevice::SetRts(bool on) {
+  rts_ = on;
+  SetModemLine(fd_.Get(), TIOCM_RTS, on);
+}
+
+bool TtyDevice::Dsr() {
+  int lines = 0;
+  if (!fd_ || pty_ || ioctl(fd_.Get(), TIOCMGET, &lines) != 0) return true;
+  return (lines & TIOCM_DSR) != 0;
+}
+
+std::string TtyDevice::Describe() const {
+  return path_ + (pty_ ? " (pty)" : " " + std::to_string(baud_)) + (fd_ ? "" : " (not open)");
+}
+
+// ---- TcpDevice ----------------------------------------------------------------------------------
+
+TcpDevice::TcpDevice(std::string host, std::string port) : host_(std::move(host)), port_(std::move(port)) {
+  OpenNow();
+}
+
+OwnedFd TcpDevice::OpenFd() {
+  bool inProgress = false;
+  OwnedFd s = ConnectSocket(host_, port_, inProgress);
+  if (s && inProgress && ConnectResult(s.Get(), ConnectWaitMs) != 1) s.Reset();
+  return s;
+}
+
+bool TcpDevice::Reopen() {
+  if (fd_) return true;
+  if (!connecting_) {
+    bool inProgress = false;
+    OwnedFd s = ConnectSocket(host_, port_, inProgress);
+    if (!s) return false;
+    if (!inProgress) {
+      fd_ = std::move(s);
+      return true;
+    }
+    connecting_ = std::move(s);
+  }
+  const int r = ConnectResult(connecting_.Get(), 0);
+  if (r == 1) fd_ = std::move(connecting_);
+  if (r == -1) connecting_.Reset();
+  return bool(fd_);
+}
+
+long TcpDevice::WriteSome(const char* data, size_t size) {
+  return ::send(fd_.Get(), data, size, MSG_NOSIGNAL);
+}
+
+std::string TcpDevice::Describe() const {
+  return "tcp:" + host_ + ":" + port_ + (fd_ ? "" : " (not connected)");
+}
+
+}  // namespace kelm::platform

@@ -1,0 +1,92 @@
+// The operating system's byte devices behind the serial channels: a serial device or
+// pseudo-terminal opened by path (termios, 8N1, no flow control, the modem lines through their
+// ioctls) and a TCP connection to a TNC on the network. Each reads non-blockingly into its own
+// buffer whenever the loop waits (the opener registers it), so a prompt that holds the loop never
+// lets a kernel buffer overflow, and each notices when its device goes away and can open it again.
+// Called by: the serial layer (serial/devices picks one by port name), tools and tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/channel.h"
+#include "platform/posix.h"
+
+namespace kelm::platform {
+
+// Most bytes a device buffers for the station; more is dropped and reported as an overflow.
+constexpr size_t MaxBufferedBytes = 4u << 20;
+
+// A channel on a file descriptor: the buffer, the non-blocking reads, the writes, the loss of the
+// device and its reopening. Subclasses open and configure the descriptor.
+class ByteDevice : public Channel {
+ public:
+  int BytesWaiting() override;
+  std::string ReadAll() override;
+  std::string Read(int max) override;
+  int Write(std::string_view bytes) override;
+  bool Healthy() const override { return bool(fd_); }
+  bool Reopen() override;
+  int WaitFd() const override { return fd_.Get(); }
+  void Drain() override;
+  // True once since bytes were dropped because the buffer was full.
+  bool TakeOverflow();
+
+ protected:
+  // Opens and configures the device; an empty descriptor when it is not there.
+  virtual OwnedFd OpenFd() = 0;
+  // Writes some bytes (as write(2)).
+  virtual long WriteSome(const char* data, size_t size);
+  // The device went away: closes it, keeps what was already buffered.
+  void Lost();
+  // Opens now (constructors of subclasses call this).
+  void OpenNow() { fd_ = OpenFd(); }
+  OwnedFd fd_;
+
+ private:
+  std::string buffer_;  // bytes received; the unread ones start at head_
+  size_t head_ = 0;
+  bool overflow_ = false;
+};
+
+// A serial device or a pseudo-terminal, by path, at `baud` bits per second (8N1, raw, no flow
+// control, modem status ignored for reading). A pseudo-terminal has no modem lines: DSR reads as
+// high and DTR/RTS do nothing.
+class TtyDevice : public ByteDevice {
+ public:
+  TtyDevice(std::string path, int baud);
+  void SetDtr(bool on) override;
+  void SetRts(bool on) override;
+  bool Dsr() override;
+  std::string Describe() const override;
+  bool IsPseudoTerminal() const { return pty_; }
+
+ protected:
+  OwnedFd OpenFd() override;
+
+ private:
+  void SetModemLine(int fd, int bit, bool on);
+  std::string path_;
+  int baud_;
+  bool pty_ = false;
+  int dtr_ = -1, rts_ = -1;  // last setting asked for (-1 never set), restored after a reopen
+};
+
+// A TCP connection to `host`:`port`. The first connection is waited for (a few seconds); after the
+// link drops, Reopen() starts a new connection without waiting and reports it once it is made.
+class TcpDevice : public ByteDevice {
+ public:
+  TcpDevice(std::string host, std::string port);
+  bool Reopen() override;
+  std::string Describe() const override;
+
+ protected:
+  OwnedFd OpenFd() override;
+  long WriteSome(const char* data, size_t size) override;
+
+ private:
+  std::string host_, port_;
+  OwnedFd connecting_;  // a connection under way, not yet usable
+};
+
+}  // namespace kelm::platform

@@ -1,0 +1,263 @@
+// The MAPS menu tree: what each branch switches and which action it hands back, the map-list
+// change, the offsets and saved views, the map-list borders and their message, the overlay files,
+// the call-sign overlay, the first-run hints, mile markers and grid locators.
+#include "map/map_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/state.h"
+#include "decode/station_table.h"
+#include "harness/harness.h"
+#include "map/map_fixture.h"
+#include "map/map_menu.h"
+#include "map/redraw.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "text/text.h"
+
+namespace kelm {
+namespace {
+
+class MapMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    st_.Start();
+    testing::SetView(39.74f, 104.99f, 64);
+    G.rt.DisplayMode = " MP";
+  }
+  // Types `keys` (one key each; "\r" ends a typed answer) and runs the menu.
+  int Menu(const std::string& keys) {
+    st_.Type(keys);
+    std::string key;
+    const int action = MapMenu(key);
+    lastKey_ = key;
+    return action;
+  }
+  bool Shows(const std::string& text) const { return st_.Dump().find(text) != std::string::npos; }
+
+  testing::Station st_;
+  std::string lastKey_;
+};
+
+TEST_F(MapMenuTest, ZoomKeysAndTheFeatureSwitches) {
+  EXPECT_EQ(Menu("D"), 4);
+  EXPECT_EQ(lastKey_, platform::ExtKey(platform::scan::PgDn));
+  EXPECT_EQ(Menu("U"), 4);
+  EXPECT_EQ(lastKey_, platform::ExtKey(platform::scan::PgUp));
+  EXPECT_EQ(Menu("H"), 4);
+  EXPECT_EQ(lastKey_, platform::ExtKey(platform::scan::Home));
+  EXPECT_EQ(Menu("Q"), 5) << "not in the menu";
+
+  struct Switch {
+    const char* keys;
+    bool* value;
+    int action;
+  } switches[] = {
+      {"FB", &G.set.BordersOn, 1},        {"FW", &G.set.WaterOn, 1},  {"FR", &G.set.RoadsOn, 1},
+      {"F*", &G.view.BrightRailroads, 1}, {"FD", &G.view.DimMap, 1},  {"FH", &G.set.HeadingsOn, 2},
+  };
+  for (const Switch& s : switches) {
+    const bool was = *s.value;
+    EXPECT_EQ(Menu(s.keys), s.action) << s.keys;
+    EXPECT_NE(*s.value, was) << s.keys;
+    Menu(s.keys);
+    EXPECT_EQ(*s.value, was) << s.keys << " twice";
+  }
+}
+
+TEST_F(MapMenuTest, AllOffAndOnAndTheLabelAndCallSwitches) {
+  G.view.DimMap = true;
+  EXPECT_EQ(Menu("FA"), 1);
+  EXPECT_FALSE(G.view.ShowMapLines);
+  EXPECT_FALSE(G.set.WaterOn);
+  EXPECT_FALSE(G.set.RoadsOn);
+  EXPECT_TRUE(G.set.BordersOn) << "All off leaves the borders";
+  G.set.LabelColor = 0;
+  G.view.ShowCalls = false;
+  EXPECT_EQ(Menu("FA"), 1);
+  EXPECT_TRUE(G.view.ShowMapLines && G.set.WaterOn && G.set.RoadsOn && G.set.BordersOn && G.set.HeadingsOn);
+  EXPECT_TRUE(G.view.ShowCalls);
+  EXPECT_EQ(G.set.LabelColor, 1);
+  EXPECT_FALSE(G.view.DimMap);
+
+  EXPECT_EQ(Menu("FL0\r"), 1) << "labels off need a redraw to leave the screen";
+  EXPECT_EQ(G.set.LabelColor, 0);
+  EXPECT_EQ(Menu("FL3\r"), 3) << "labels on: the label pass";
+  EXPECT_EQ(G.set.LabelColor, 3);
+  EXPECT_EQ(Menu("FL9\r"), 3);
+  EXPECT_EQ(G.set.LabelColor, 7) << "colours are 0 to 7";
+
+  EXPECT_EQ(Menu("FCN"), 1) << "calls off need a redraw";
+  EXPECT_FALSE(G.view.ShowCalls);
+  EXPECT_EQ(Menu("FCS"), 2);
+  EXPECT_TRUE(G.view.ShowCalls);
+  EXPECT_EQ(G.set.LabelFormat, 3);
+}
+
+TEST_F(MapMenuTest, LockTwiceReturnsToAutomaticChoice) {
+  RedrawMap();
+  Menu("L");
+  EXPECT_EQ(G.map.LockedSlot, G.map.CurrentSlot);
+  Menu("L");
+  EXPECT_EQ(G.map.LockedSlot, -1);
+}
+
+TEST_F(MapMenuTest, ShowAndPlotsBranches) {
+  EXPECT_EQ(Menu("SM"), 6);
+  EXPECT_TRUE(G.map.BordersMode && G.map.OverlapsMode);
+  EXPECT_EQ(Menu("SA"), 7);
+  EXPECT_EQ(G.view.NoClear, 99);
+  EXPECT_TRUE(G.view.FilterBannerOn);
+  G.view.NoClear = 0;
+
+  EXPECT_EQ(Menu("PB"), 6);
+  EXPECT_TRUE(G.map.BordersMode);
+  EXPECT_FALSE(G.map.OverlapsMode);
+  EXPECT_EQ(G.rt.ReferenceRange, 32);
+
+  EXPECT_EQ(Menu("PCD"), 1);
+  EXPECT_EQ(G.set.CapGridMode, 2);
+  EXPECT_EQ(Menu("PCE"), 5);
+  EXPECT_EQ(G.set.CapGridMode, 1);
+  EXPECT_EQ(Menu("PCA"), 5);
+  EXPECT_EQ(G.set.CapGridMode, 0);
+  EXPECT_EQ(Menu("PCX"), 5);
+  EXPECT_EQ(G.set.CapGridMode, 0) << "an answer outside A, E, D changes nothing";
+
+  EXPECT_EQ(Menu("PDH"), 1);
+  EXPECT_EQ(G.view.NoClear, 1);
+  EXPECT_NE(G.map.PlotRequest, 0);
+  G.view.NoClear = 0;
+  EXPECT_EQ(Menu("PP"), 1);
+
+  platform::Screen().Clear();
+  Menu("PR");
+  EXPECT_EQ(st_.Read(23, 39, 4), " 64 ") << "the outer ring label";
+  platform::Screen().Clear();
+  G.view.CursorLat = 39.74f;
+  G.view.CursorLon = 104.99f;
+  Menu("PF");
+  EXPECT_EQ(st_.Read(4, 2, 6), "DM79mr") << "the cursor's grid locator";
+}
+
+TEST_F(MapMenuTest, ConfigChangesTheListTheOffsetsAndTheSavedViews) {
+  G.set.MapListExt = "KEL";
+  EXPECT_EQ(Menu("CCusa\r"), 9);
+  EXPECT_EQ(G.set.MapListExt, "USA");
+  EXPECT_EQ(Menu("CCABCD\r"), 9) << "four characters keep the old code, but the list is reloaded";
+  EXPECT_EQ(G.set.MapListExt, "USA");
+  EXPECT_EQ(Menu("CC\r"), 9);
+  EXPECT_EQ(G.set.MapListExt, "USA");
+
+  EXPECT_EQ(Menu("CO100\r-50\r"), 1);
+  EXPECT_EQ(G.set.MapOffsetY, 100);
+  EXPECT_EQ(G.set.MapOffsetX, -50);
+  Menu("CO99999\r\r");
+  EXPECT_EQ(G.set.MapOffsetY, 2000) << "offsets are kept within 2000 yards";
+  EXPECT_EQ(G.set.MapOffsetX, -50) << "an empty answer keeps the value";
+
+  EXPECT_EQ(Menu("CS5\r"), 8);
+  EXPECT_FLOAT_EQ(G.set.MapPresetLat[5], 39.74f);
+  EXPECT_FLOAT_EQ(G.set.MapPresetLon[5], 104.99f);
+  EXPECT_FLOAT_EQ(G.set.MapPresetRange[5], 64);
+  Menu("CS4\r");
+  EXPECT_EQ(G.set.MapPresetRange[4], 0) << "only 3, 5, 7 and 9";
+}
+
+TEST_F(MapMenuTest, BordersNameTheLargerMapsAtTheirBoxCorners) {
+  testing::SetView(40, 100, 64);
+  platform::Screen().Clear();
+  G.map.BordersMode = true;
+  G.rt.ReferenceRange = 0.3f;
+  MapBrdrs(100, 40, 0.1f, "TINY.MAP", false);
+  EXPECT_EQ(G.rt.ReferenceRange, 0.5f) << "raised to 0.5";
+  G.rt.ReferenceRange = 128;
+  MapBrdrs(100, 40, 32, "SMALL.MAP", false);
+  EXPECT_EQ(G.rt.ReferenceRange, 64) << "at most the view range";
+  EXPECT_FALSE(Shows("SMALL.MAP")) << "not larger than the reference";
+  // Range 50 > 32 and > 64 / 4: the box reaches 50 x 156.25 / 60 x 1.8 = 234 right and 74 down.
+  G.rt.ReferenceRange = 32;
+  MapBrdrs(100, 40, 50, "BIG.MAP", false);
+  EXPECT_EQ(st_.Read(22, 62, 7), "BIG.MAP") << st_.Dump();
+  EXPECT_EQ(G.diag.LastOperation, "finished MapBrdrs");
+
+  G.set.MapListExt = "KEL";
+  ShowBordersMessage();
+  EXPECT_EQ(text::RTrim(st_.Row(24)), " Showing BORDERS of all MAPS in MAPLIST.KEL file with ranges of about 32mi.");
+  EXPECT_EQ(st_.Row(25).substr(0, 77),
+            " Use SPACE BAR to cancel, ']' to see smaller maps and '[' to see larger maps.");
+}
+
+TEST_F(MapMenuTest, OverlayFilesShowOnceOrJoinTheTable) {
+  st_.WriteFile("POS\\TEST.POS",
+                "* two points and a line without a mark\r\n"
+                "ALPHA!3945.00N/10500.00W- first point\r\n"
+                "no mark on this line\r\n"
+                "BRAVO!3900.00N/10400.00W# second point\r\n");
+  const int top = G.dec.StationTop;
+  platform::Screen().Clear();
+  // Other, the file name, One-time, then a key for the comment line's pause.
+  Menu("OOtest\rO ");
+  EXPECT_EQ(G.dec.StationTop, top);
+
+  platform::Screen().Clear();
+  st_.Type("OO\r");  // an empty answer keeps the last name
+  st_.Key("A", 1);   // Add (after the redraw that follows the listing), then a key for the comment
+  st_.Key(" ", 2);
+  std::string key;
+  MapMenu(key);
+  EXPECT_EQ(G.dec.StationTop, top + 2);
+  EXPECT_EQ(G.dec.StationLine[size_t(top + 1)].Mid(1, 11), "ALPHA     *");
+  EXPECT_EQ(G.dec.StationLine[size_t(top + 2)].Mid(19, 18), "3900.00N/10400.00W");
+  EXPECT_EQ(FindStation("BRAVO    "), top + 2) << "the call index knows the added rows";
+  EXPECT_TRUE(Shows("ALPHA")) << st_.Dump();
+  EXPECT_FALSE(Shows("TEST.POS")) << "the listing made way for the map";
+  EXPECT_EQ(G.map.LastOverlayName, "test") << "the last name is kept for the next time";
+}
+
+TEST_F(MapMenuTest, AMissingOverlayIsAFileErrorAndDrawsNothing) {
+  platform::Screen().Clear();
+  Menu("ONA ");
+  EXPECT_EQ(G.diag.LastErrorCode, 0) << "the shipped weather offices file is there";
+  st_.RemoveFile("POS\\NWSPOSNS.POS");
+  const int top = G.dec.StationTop;
+  Menu("ON");
+  EXPECT_EQ(G.diag.LastErrorCode, 53);
+  EXPECT_EQ(G.dec.StationTop, top);
+  EXPECT_EQ(top, 6) << "the shipped file added its six offices";
+}
+
+TEST_F(MapMenuTest, CallSignOverlayAndFirstRunHints) {
+  st_.WriteFile("SYSTEM\\DXCALLS.DAT", "W0,39.74,104.99\r\nFARAWAY,10,10\r\nEND,0,0\r\nAFTER,39.74,104.99\r\n");
+  platform::Screen().Clear();
+  Menu("SC");
+  EXPECT_TRUE(Shows("W0"));
+  EXPECT_FALSE(Shows("FARAWAY")) << "off the map";
+  EXPECT_FALSE(Shows("AFTER")) << "END ends the file";
+  EXPECT_EQ(G.diag.LastOperation, "In DXall");
+
+  platform::Screen().Clear();
+  G.map.MapListIsDefault = true;
+  G.set.MapListExt = "KEL";
+  ShowFirstRunHints();
+  EXPECT_EQ(st_.Read(3, 52, 28), "Move cursor to your QTH with");
+  EXPECT_EQ(st_.Read(5, 52, 28), "(ctrl)PgDn. Then press I M P");
+  EXPECT_EQ(st_.Read(19, 65, 15), "Use F1 for HELP");
+  EXPECT_EQ(st_.Read(20, 3, 17), "Using MAPLIST.KEL");
+  EXPECT_EQ(st_.Read(21, 3, 17), "use MCC to change");
+}
+
+TEST(MapMenuMath, MileMarkersAndGridLocators) {
+  EXPECT_FLOAT_EQ(MileCoordinate(150, 100, 200, 39, 40), 39.5f);
+  EXPECT_FLOAT_EQ(MileCoordinate(200, 100, 200, 39, 40), 40);
+  EXPECT_FLOAT_EQ(MileCoordinate(0, 0, 299, 36.99f, 41), 36.99f);
+  EXPECT_EQ(GridLocator(39.74f, 104.99f), "DM79mr");
+  EXPECT_EQ(GridLocator(51.5f, 0.13f), "IO91wm");
+  EXPECT_EQ(GridLocator(-33.87f, -151.21f), "QF56od");
+  EXPECT_EQ(GridLocator(95, 0), "");
+}
+
+}  // namespace
+}  // namespace kelm

@@ -1,0 +1,109 @@
+// Range and bearing from the view centre to the map cursor: worked great-circle values (a long
+// pair, pairs across the date line, short ones), the read-out's units and look, and the range-ring
+// labels on the map page.
+#include "map/range_rings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/state.h"
+#include "harness/harness.h"
+#include "map/map_fixture.h"
+#include "platform/screen.h"
+
+namespace kelm {
+namespace {
+
+const std::string Deg(1, char(248));
+
+struct WorkedPair {
+  const char* what;
+  float lat1, lon1, lat2, lon2;  // west positive
+  double miles;                  // statute miles on a sphere of 60 nautical miles a degree
+  double bearing;                // true bearing at the start, degrees
+};
+
+// Expected values computed independently with the haversine formula and atan2.
+const WorkedPair kPairs[] = {
+    {"New York to London (long, north-east)", 40.6398f, 73.7789f, 51.47f, 0.4543f, 3440.24, 51.35},
+    {"Sydney to San Francisco (across the date line, long)", -33.9461f, -151.1772f, 37.6213f, 122.379f,
+     7420.23, 55.97},
+    {"Honolulu to Tokyo (across the date line, westward)", 21.3245f, 157.9251f, 35.5494f, -139.7798f,
+     3844.69, 299.29},
+    {"one degree along the equator, across the date line", 0, 179.5f, 0, -179.5f, 69.048, 270},
+    {"Denver to its airport (short, east-north-east)", 39.7392f, 104.9903f, 39.8561f, 104.6737f, 18.63, 64.23},
+    {"north-west, a few miles", 39.74f, 104.99f, 40.0f, 105.27f, 23.29, 320.51},
+};
+
+TEST(GreatCircle, MatchesWorkedValuesToATenthOfAMileAndADegree) {
+  for (const WorkedPair& p : kPairs) {
+    const RangeAndBearing rb = GreatCircle(p.lat1, p.lon1, p.lat2, p.lon2);
+    EXPECT_NEAR(rb.rangeNm * 1.1508, p.miles, 0.1) << p.what;
+    EXPECT_NEAR(rb.bearing, p.bearing, 1.0) << p.what;
+  }
+}
+
+TEST(GreatCircle, EqualLongitudesAndIdenticalPoints) {
+  RangeAndBearing rb = GreatCircle(40, 100, 41, 100);
+  EXPECT_FLOAT_EQ(rb.rangeNm, 60);
+  EXPECT_EQ(rb.bearing, 0);
+  rb = GreatCircle(40, 100, 39, 100);
+  EXPECT_FLOAT_EQ(rb.rangeNm, 60) << "due south";
+  EXPECT_EQ(rb.bearing, 0) << "equal longitudes always give bearing 0";
+  rb = GreatCircle(40, 100, 40, 100);
+  EXPECT_EQ(rb.rangeNm, 0);
+  EXPECT_EQ(rb.bearing, 0);
+  EXPECT_NEAR(GreatCircle(0, 0, 0, 1).bearing, 270, 0.01) << "one degree west on the equator";
+  EXPECT_NEAR(GreatCircle(0, 0, 0, -1).bearing, 90, 0.01) << "one degree east";
+  EXPECT_NEAR(GreatCircle(10, 50, -10, 50.0001f).bearing, 180, 1) << "near-south: arc cosine at its limit";
+}
+
+TEST(RangeBearingText, UnitsAndLook) {
+  struct Case {
+    float nm, bearing;
+    bool metric;
+    const char* want;
+  };
+  const Case cases[] = {
+      {0, 0, false, " 0   ft"},
+      {0, 0, true, " 0   m "},
+      {60, 0, false, " 69.0mi"},            // 69.048 statute miles
+      {12.34f / 1.1508f, 45.2f, false, " 12.3mi"},
+      {0.1f / 1.1508f, 90, false, " 528 ft"},  // a tenth of a mile in feet
+      {1.5f / 1.8516f, 270, true, " 1500m "},  // 1.5 km in metres
+      {100, 359.4f, true, " 185.km"},
+  };
+  const char* bearings[] = {"000", "000", "000", "045", "090", "270", "359"};
+  int i = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(RangeBearingText(c.nm, c.bearing, c.metric), bearings[i] + Deg + c.want) << i;
+    ++i;
+  }
+}
+
+TEST(RangeBearing, RingLabelsAndTheReadOutOnTheMapPage) {
+  testing::Station st;
+  st.Start();
+  platform::Screen().Clear();
+  testing::SetView(40, 100, 64);
+  G.view.CursorLat = 41;
+  G.view.CursorLon = 100;
+  RangeBearing(1);
+  EXPECT_EQ(st.Read(15, 39, 4), " 16 ");
+  EXPECT_EQ(st.Read(18, 39, 4), " 32 ");
+  EXPECT_EQ(st.Read(20, 39, 4), " 48 ");
+  EXPECT_EQ(st.Read(23, 39, 4), " 64 ");
+  EXPECT_EQ(st.Read(4, 2, 11), "000" + Deg + " 69.0mi");
+  EXPECT_EQ(G.diag.LastOperation, "RR");
+
+  platform::Screen().Clear();
+  G.view.CursorLat = 40;
+  G.view.CursorLon = 101;
+  RangeBearing(0);
+  EXPECT_EQ(st.Read(15, 39, 4), "    ") << "no ring labels";
+  EXPECT_EQ(st.Read(4, 2, 3), "270") << "the cursor west of the centre";
+}
+
+}  // namespace
+}  // namespace kelm
