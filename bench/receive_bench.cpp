@@ -9,8 +9,8 @@
 #include <map>
 #include <memory>
 
-#include "core/state.h"
 #include "core/batch_decode_cli.h"
+#include "core/state.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
 #include "platform/platform.h"
@@ -67,7 +67,7 @@ void BM_ReceivePathTableFull(benchmark::State& state) {
   clock->tones.clear();
   state.SetItemsProcessed(int64_t(lines));
   state.counters["table_full_share"] = double(full) / double(lines ? lines : 1);
-  state.counters["adds_per_line"] = double(G.dec.NextStationStamp) / double(lines ? lines : 1);
+  state.counters["adds_per_line"] = double(G.dec.StationIndex.StampsGiven() + 1) / double(lines ? lines : 1);
   kelm::platform::InstallPlatform(std::move(previous));
 }
 // A busy channel (200 regular stations, 1% new ones) and a churning one (280 regulars, 2% new):

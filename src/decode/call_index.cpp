@@ -7,17 +7,10 @@
 namespace kelm {
 
 CallIndex::Key CallIndex::MakeKey(std::string_view call9) {
+  const CallKey c = CallKey::Of(call9);
   Key k;
-  if (call9.size() >= 9) {  // the usual case: a padded call
-    std::memcpy(&k.lo, call9.data(), 8);
-    k.hi = static_cast<uint8_t>(call9[8]);
-    return k;
-  }
-  char buf[9];
-  std::memset(buf, ' ', sizeof buf);
-  std::memcpy(buf, call9.data(), call9.size());
-  std::memcpy(&k.lo, buf, 8);
-  k.hi = static_cast<uint8_t>(buf[8]);
+  std::memcpy(&k.lo, c.c, 8);
+  k.hi = static_cast<uint8_t>(c.c[8]);
   return k;
 }
 

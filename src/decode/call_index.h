@@ -6,12 +6,32 @@
 // Used by: the station table (FindStation) and the latest-status lines (FindStatusLine).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
 namespace kelm {
+
+// The 9-character call key of a row: the call as it stands in columns 1-9, blank-padded.
+struct CallKey {
+  char c[9];
+  static CallKey Of(std::string_view call9) {
+    CallKey k;
+    if (call9.size() >= 9) {  // the usual case: a padded call
+      std::memcpy(k.c, call9.data(), 9);
+      return k;
+    }
+    std::memset(k.c, ' ', 9);
+    std::memcpy(k.c, call9.data(), call9.size());
+    return k;
+  }
+  std::string_view View() const { return std::string_view(c, 9); }
+  // Columns 1-9 of a row (at `row`) hold this call.
+  bool In(const char* row) const { return std::memcmp(row, c, 9) == 0; }
+};
 
 class CallIndex {
  public:
@@ -77,5 +97,112 @@ inline int LocateHinted(const uint32_t* stamps, int last, const CallIndex::Hit& 
     if (row >= 1 && row <= last && stamps[row] == hit.stamp) return row;
   return LocateStamp(stamps, 1, last, hit.stamp);
 }
+
+// The call index of one table together with the row stamps it needs: rows 1..top of a table of N
+// rows get ascending stamps as they are appended and keep them when later rows shift down, so the
+// stamps stay sorted and a stamp is found by binary search. A hit is always checked against the
+// row itself, and a miss is confirmed by the rows before it is believed, so rows rewritten behind
+// the index's back can cost time but never give a wrong answer. `callOf(i)` gives the address of
+// the 9 call characters of row i. Used by: the station table and the latest-status lines.
+template <int N>
+class StampedIndex {
+ public:
+  static constexpr uint32_t StampLimit = 0xFFFFFF00u;  // renumber the rows before the stamps run out
+
+  // Forgets everything and indexes rows 1..top afresh.
+  template <class CallOf>
+  void Reindex(int top, CallOf callOf) {
+    index_.Clear();
+    stamps_[0] = 0;
+    duplicates_ = 0;
+    for (int i = 1; i <= top; ++i) {
+      stamps_[size_t(i)] = uint32_t(i);
+      const std::string_view call(callOf(i), 9);
+      if (index_.Find(call) == 0)
+        index_.Put(call, uint32_t(i));
+      else
+        duplicates_ += 1;
+    }
+    next_ = uint32_t(top) + 1;
+    top_ = top;
+  }
+
+  // The first of rows 1..top holding `k`, -1 none.
+  template <class CallOf>
+  int Find(const CallKey& k, int top, CallOf callOf) {
+    if (top < 1) return -1;
+    if (top_ != top) Reindex(top, callOf);  // rows were added or removed behind the index's back
+    const CallIndex::Hit hit = index_.Lookup(k.View());
+    if (hit.stamp == 0) return -1;
+    const int i = LocateHinted(stamps_.data(), top, hit);
+    if (i > 0 && k.In(callOf(i))) {
+      index_.Remember(hit.slot, i);
+      return i;
+    }
+    // Rows were rewritten or reordered behind the index's back: the rows decide.
+    Reindex(top, callOf);
+    const uint32_t again = index_.Find(k.View());
+    return again ? int(again) : -1;
+  }
+
+  // Row i was appended (it is the new top): a fresh stamp, and its call indexed unless an earlier
+  // row holds it.
+  template <class CallOf>
+  void Added(int i, CallOf callOf) {
+    if (next_ >= StampLimit) {
+      Reindex(i, callOf);
+      return;
+    }
+    stamps_[size_t(i)] = next_++;
+    const CallKey k = CallKey::Of(std::string_view(callOf(i), 9));
+    const uint32_t have = index_.Find(k.View());
+    const int at = have ? LocateStamp(stamps_.data(), 1, i - 1, have) : -1;
+    if (at > 0 && k.In(callOf(at)))
+      duplicates_ += 1;
+    else
+      index_.Put(k.View(), stamps_[size_t(i)]);
+    top_ = i;
+  }
+
+  // Before row `index` is removed: true when its call `k` is indexed by this row.
+  bool IndexedAt(const CallKey& k, int index) const {
+    return index_.Find(k.View()) == stamps_[size_t(index)];
+  }
+
+  // Row `index` of rows 1..top was removed and the later rows moved down one (`indexed` from
+  // IndexedAt before); the stamps follow, the vacated stamp is cleared when `clearVacated`, and a
+  // later row with the same call becomes its first row.
+  template <class CallOf>
+  void Removed(int index, int top, const CallKey& k, bool indexed, bool clearVacated, CallOf callOf) {
+    index_.RowRemoved();
+    std::copy(stamps_.begin() + index + 1, stamps_.begin() + top + 1, stamps_.begin() + index);
+    if (clearVacated) stamps_[size_t(top)] = 0;
+    const int newTop = top - 1;
+    if (indexed) {
+      index_.Erase(k.View());
+      int next = -1;
+      if (duplicates_ > 0)
+        for (int i = index; i <= newTop && next < 0; ++i)
+          if (k.In(callOf(i))) next = i;
+      if (next > 0) {
+        index_.Put(k.View(), stamps_[size_t(next)]);
+        duplicates_ -= 1;
+      }
+    } else if (duplicates_ > 0) {
+      duplicates_ -= 1;
+    }
+    top_ = newTop;
+  }
+
+  // Stamps handed out so far (the next stamp less one).
+  uint32_t StampsGiven() const { return next_ - 1; }
+
+ private:
+  CallIndex index_;
+  std::array<uint32_t, N> stamps_{};
+  uint32_t next_ = 1;   // stamp the next appended row gets
+  int top_ = 0;         // the table's top the index was last kept for
+  int duplicates_ = 0;  // rows whose call an earlier row also holds
+};
 
 }  // namespace kelm

@@ -91,18 +91,14 @@ struct DecodeState {
   std::array<float, SendRowCount>
       StationSendTime{};  // own objects: next transmission due, seconds since midnight
   std::array<int16_t, SendRowCount> StationSendStep{};  // own objects: retransmission step
-  std::array<uint32_t, StationRowCount>
-      StationStamp{};             // ascending row stamps for the call index (moves with the rows)
-  CallIndex StationIndex;         // Call9 -> stamp of its first row 1..StationTop
-  uint32_t NextStationStamp = 1;  // stamp the next added row gets
-  int StationIndexTop = 0;        // StationTop the index was last kept for
-  int StationDuplicateRows = 0;   // rows whose call an earlier row also holds
-  int CurStation = -1;            // station of the current packet, -1 none
-  bool OverflowShown = false;     // "Arrays full" has been shown this run
-  float OwnLat = 0, OwnLon = 0;   // own position from row 0, degrees (north, west positive)
-  float RadarMiles = 0;           // proximity alarm radius, miles (0 off)
-  std::string AlarmScope;         // "R" radar-marked only, "A" all, "" new stations only
-  int WatchedWxStation = -1;      // station whose weather the status row follows, -1 none
+  StampedIndex<StationRowCount>
+      StationIndex;              // Call9 -> first of rows 1..StationTop (stamps move with the rows)
+  int CurStation = -1;           // station of the current packet, -1 none
+  bool OverflowShown = false;    // "Arrays full" has been shown this run
+  float OwnLat = 0, OwnLon = 0;  // own position from row 0, degrees (north, west positive)
+  float RadarMiles = 0;          // proximity alarm radius, miles (0 off)
+  std::string AlarmScope;        // "R" radar-marked only, "A" all, "" new stations only
+  int WatchedWxStation = -1;     // station whose weather the status row follows, -1 none
   std::array<StationRow, TrackRowCount> TrackMemory;  // track points 1..TrackCount: rows as stored
   int TrackCount = 0;                                 // track points in use
 
@@ -110,11 +106,7 @@ struct DecodeState {
   std::array<TextLine80, StatusLineCount>
       StatusLines;    // 0 own status; 1..StatusTop heard stations: Call9 " " ddhhmm " " text
   int StatusTop = 0;  // last status entry in use
-  std::array<uint32_t, StatusLineCount> StatusStamp{};  // ascending entry stamps for the status index
-  CallIndex StatusIndex;                                // Call9 -> stamp of its first entry 1..StatusTop
-  uint32_t NextStatusStamp = 1;                         // stamp the next appended entry gets
-  int StatusIndexTop = 0;                               // StatusTop the index was last kept for
-  int StatusDuplicateRows = 0;                          // entries whose call an earlier entry also holds
+  StampedIndex<StatusLineCount> StatusIndex;  // Call9 -> first of entries 1..StatusTop
   std::array<TextLine80, MaxChrono + 1>
       ChronoList;              // 1..ChronoCount: new status texts, messages, bulletins, oldest first
   int ChronoCount = 0;         // chronological entries in use

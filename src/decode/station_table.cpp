@@ -1,10 +1,5 @@
-// The station table (see station_table.h).
-//
-// The call index maps a call to the stamp of its first row; rows get ascending stamps as they are
-// appended and keep them when later rows shift down, so the stamp array stays sorted and a stamp
-// is found by binary search. A hit is always checked against the row itself, and a miss is
-// confirmed by the rows before it is believed, so rows rewritten behind the index's back can
-// cost time but never give a wrong answer.
+// The station table (see station_table.h). Rows 1..StationTop are found by call through a
+// StampedIndex (decode/call_index.h).
 #include "decode/station_table.h"
 
 #include <algorithm>
@@ -25,26 +20,13 @@ namespace kelm {
 
 namespace {
 
-constexpr uint32_t StampLimit = 0xFFFFFF00u;  // renumber the rows before the stamps run out
-
-struct Key9 {
-  char c[9];
-  std::string_view View() const { return std::string_view(c, 9); }
-};
-
-Key9 MakeKey(std::string_view call9) {
-  Key9 k;
-  if (call9.size() >= 9) {  // the usual case: a padded call
-    std::memcpy(k.c, call9.data(), 9);
-    return k;
-  }
-  std::memset(k.c, ' ', 9);
-  std::memcpy(k.c, call9.data(), call9.size());
-  return k;
+bool RowHasCall(const StationRow& row, const CallKey& k) {
+  return k.In(row.c.data());
 }
 
-bool RowHasCall(const StationRow& row, const Key9& k) {
-  return std::memcmp(row.c.data(), k.c, 9) == 0;
+// Columns 1-9 of station row i (the call the index keeps).
+const char* StationCall(int i) {
+  return G.dec.StationLine[size_t(i)].c.data();
 }
 
 // A "%" or "&" in columns first..last of the row (eight columns at a time: a byte of x is zero
@@ -68,28 +50,9 @@ int Top() {
   return std::clamp(G.dec.StationTop, 0, int(MaxStations));
 }
 
-int ScanStations(const Key9& k, int first, int last) {
-  for (int i = first; i <= last; ++i)
-    if (RowHasCall(G.dec.StationLine[size_t(i)], k)) return i;
-  return -1;
-}
-
 // Gives row `i` (the newest) a fresh stamp and indexes its call unless an earlier row holds it.
 void StampRow(int i) {
-  auto& d = G.dec;
-  if (d.NextStationStamp >= StampLimit) {
-    ReindexStations();
-    return;
-  }
-  d.StationStamp[size_t(i)] = d.NextStationStamp++;
-  const Key9 k = MakeKey(d.StationLine[size_t(i)].Mid(1, 9));
-  const uint32_t have = d.StationIndex.Find(k.View());
-  const int at = have ? LocateStamp(d.StationStamp.data(), 1, i - 1, have) : -1;
-  if (at > 0 && RowHasCall(d.StationLine[size_t(at)], k))
-    d.StationDuplicateRows += 1;
-  else
-    d.StationIndex.Put(k.View(), d.StationStamp[size_t(i)]);
-  d.StationIndexTop = d.StationTop;
+  G.dec.StationIndex.Added(i, StationCall);
 }
 
 // An index kept elsewhere that follows the rows when row `index` is removed.
@@ -118,10 +81,9 @@ void RemoveRow(int index) {
   auto& d = G.dec;
   const int top = Top();
   if (index < 1 || index > top) return;
-  const Key9 k = MakeKey(d.StationLine[size_t(index)].Mid(1, 9));
-  const bool indexed = d.StationIndex.Find(k.View()) == d.StationStamp[size_t(index)];
+  const CallKey k = CallKey::Of(d.StationLine[size_t(index)].Mid(1, 9));
+  const bool indexed = d.StationIndex.IndexedAt(k, index);
   d.StationTop = top - 1;
-  d.StationIndex.RowRemoved();
   auto shift = [&](auto& arr) {
     std::copy(arr.begin() + index + 1, arr.begin() + top + 1, arr.begin() + index);
   };
@@ -130,27 +92,15 @@ void RemoveRow(int index) {
   shift(d.StationActivity);
   shift(d.StationSendTime);
   shift(d.StationSendStep);
-  shift(d.StationStamp);
   if (top <= MaxStationTop) {  // the vacated row (the scratch row above the table stays as it is)
     d.StationLine[size_t(top)] = "";
     d.StationHeader[size_t(top)] = " ";
     d.StationActivity[size_t(top)] = "";
     d.StationSendTime[size_t(top)] = 0;
     d.StationSendStep[size_t(top)] = 0;
-    d.StationStamp[size_t(top)] = 0;
   }
   // The index: a later row with the same call becomes its first row.
-  if (indexed) {
-    d.StationIndex.Erase(k.View());
-    const int next = d.StationDuplicateRows > 0 ? ScanStations(k, index, d.StationTop) : -1;
-    if (next > 0) {
-      d.StationIndex.Put(k.View(), d.StationStamp[size_t(next)]);
-      d.StationDuplicateRows -= 1;
-    }
-  } else if (d.StationDuplicateRows > 0) {
-    d.StationDuplicateRows -= 1;
-  }
-  d.StationIndexTop = d.StationTop;
+  d.StationIndex.Removed(index, top, k, indexed, top <= MaxStationTop, StationCall);
   FollowDeletion(d.WatchedWxStation, index);
   FollowDeletion(G.rt.AlarmStation, index);
   FollowDeletion(d.rx.ExtraRow, index);
@@ -164,40 +114,13 @@ void RemoveRow(int index) {
 
 int FindStation(std::string_view call9) {
   auto& d = G.dec;
-  const Key9 k = MakeKey(call9);
+  const CallKey k = CallKey::Of(call9);
   if (RowHasCall(d.StationLine[0], k)) return 0;
-  const int top = Top();
-  if (top < 1) return -1;
-  if (d.StationIndexTop != top) ReindexStations();  // rows were added or removed behind the index's back
-  const CallIndex::Hit hit = d.StationIndex.Lookup(k.View());
-  if (hit.stamp == 0) return -1;
-  const int i = LocateHinted(d.StationStamp.data(), top, hit);
-  if (i > 0 && RowHasCall(d.StationLine[size_t(i)], k)) {
-    d.StationIndex.Remember(hit.slot, i);
-    return i;
-  }
-  // Rows were rewritten or reordered behind the index's back: the rows decide.
-  ReindexStations();
-  const uint32_t again = d.StationIndex.Find(k.View());
-  return again ? int(again) : -1;
+  return d.StationIndex.Find(k, Top(), StationCall);
 }
 
 void ReindexStations() {
-  auto& d = G.dec;
-  d.StationIndex.Clear();
-  d.StationStamp[0] = 0;
-  d.StationDuplicateRows = 0;
-  const int top = Top();
-  for (int i = 1; i <= top; ++i) {
-    d.StationStamp[size_t(i)] = uint32_t(i);
-    const std::string_view call = d.StationLine[size_t(i)].Mid(1, 9);
-    if (d.StationIndex.Find(call) == 0)
-      d.StationIndex.Put(call, uint32_t(i));
-    else
-      d.StationDuplicateRows += 1;
-  }
-  d.NextStationStamp = uint32_t(top) + 1;
-  d.StationIndexTop = top;
+  G.dec.StationIndex.Reindex(Top(), StationCall);
 }
 
 int AddStation(std::string_view call9) {
@@ -280,7 +203,7 @@ bool CommitStationRow(int index, const StationRow& update) {
   }
 
   // Merge: the mark stays; "%" in the work row's mark replaces the whole tail.
-  const Key9 oldCall = MakeKey(row.Mid(1, 9));
+  const CallKey oldCall = CallKey::Of(row.Mid(1, 9));
   // (Both records are 80 columns wide, so whole column ranges are copied at once.)
   std::copy_n(w.c.begin(), 9, row.c.begin());
   const size_t tailEnd = w.At(ColMark) == '%' ? w.c.size() : w.Trimmed().size();

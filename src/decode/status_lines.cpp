@@ -1,6 +1,5 @@
 // The latest-status lines and the chronological list (see status_lines.h). The status entries are
-// indexed by call the same way as the station rows: ascending stamps that move with the entries,
-// hits checked against the entry, misses confirmed by a scan.
+// found by call through a StampedIndex (decode/call_index.h), as the station rows are.
 #include "decode/status_lines.h"
 
 #include <algorithm>
@@ -16,24 +15,17 @@ namespace kelm {
 
 namespace {
 
-constexpr uint32_t StampLimit = 0xFFFFFF00u;
+// Columns 1-9 of status entry i (the call the index keeps).
+const char* EntryCall(int i) {
+  return G.dec.StatusLines[size_t(i)].c.data();
+}
 
-bool EntryHasCall(const TextLine80& e, std::string_view call9) {
-  if (call9.size() >= 9) return std::memcmp(e.c.data(), call9.data(), 9) == 0;  // a padded call
-  char k[9];
-  std::memset(k, ' ', 9);
-  std::memcpy(k, call9.data(), call9.size());
-  return std::memcmp(e.c.data(), k, 9) == 0;
+bool EntryHasCall(const TextLine80& e, const CallKey& k) {
+  return k.In(e.c.data());
 }
 
 int Top() {
   return std::clamp(G.dec.StatusTop, 0, MaxStatusEntry);
-}
-
-int Scan(std::string_view call9, int first, int last) {
-  for (int i = first; i <= last; ++i)
-    if (EntryHasCall(G.dec.StatusLines[size_t(i)], call9)) return i;
-  return -1;
 }
 
 // Removes entry 1; the later entries move down one.
@@ -41,46 +33,22 @@ void RemoveOldestEntry() {
   auto& d = G.dec;
   const int top = Top();
   if (top < 1) return;
-  const std::string call(d.StatusLines[1].Mid(1, 9));
-  const bool indexed = d.StatusIndex.Find(call) == d.StatusStamp[1];
+  const CallKey k = CallKey::Of(d.StatusLines[1].Mid(1, 9));
+  const bool indexed = d.StatusIndex.IndexedAt(k, 1);
   std::copy(d.StatusLines.begin() + 2, d.StatusLines.begin() + top + 1, d.StatusLines.begin() + 1);
-  std::copy(d.StatusStamp.begin() + 2, d.StatusStamp.begin() + top + 1, d.StatusStamp.begin() + 1);
   d.StatusLines[size_t(top)] = "";
-  d.StatusStamp[size_t(top)] = 0;
   d.StatusTop = top - 1;
-  d.StatusIndex.RowRemoved();
   if (d.rx.FiledStatusEntry >= 1) d.rx.FiledStatusEntry -= 1;
-  if (indexed) {
-    d.StatusIndex.Erase(call);
-    const int next = d.StatusDuplicateRows > 0 ? Scan(call, 1, d.StatusTop) : -1;
-    if (next > 0) {
-      d.StatusIndex.Put(call, d.StatusStamp[size_t(next)]);
-      d.StatusDuplicateRows -= 1;
-    }
-  } else if (d.StatusDuplicateRows > 0) {
-    d.StatusDuplicateRows -= 1;
-  }
-  d.StatusIndexTop = d.StatusTop;
+  d.StatusIndex.Removed(1, top, k, indexed, true, EntryCall);
 }
 
 }  // namespace
 
 int FindStatusLine(std::string_view call9) {
   auto& d = G.dec;
-  if (EntryHasCall(d.StatusLines[0], call9)) return 0;
-  const int top = Top();
-  if (top < 1) return -1;
-  if (d.StatusIndexTop != top) ReindexStatusLines();  // entries were added or removed behind its back
-  const CallIndex::Hit hit = d.StatusIndex.Lookup(call9);
-  if (hit.stamp == 0) return -1;
-  const int i = LocateHinted(d.StatusStamp.data(), top, hit);
-  if (i > 0 && EntryHasCall(d.StatusLines[size_t(i)], call9)) {
-    d.StatusIndex.Remember(hit.slot, i);
-    return i;
-  }
-  ReindexStatusLines();  // entries were rewritten or reordered behind its back
-  const uint32_t again = d.StatusIndex.Find(call9);
-  return again ? int(again) : -1;
+  const CallKey k = CallKey::Of(call9);
+  if (EntryHasCall(d.StatusLines[0], k)) return 0;
+  return d.StatusIndex.Find(k, Top(), EntryCall);
 }
 
 int AddStatusLine(std::string_view call9) {
@@ -92,19 +60,7 @@ int AddStatusLine(std::string_view call9) {
   entry = "";
   entry.SetMid(1, call9.substr(0, std::min<size_t>(call9.size(), 9)));
   entry.SetMid(11, LocalDayTime());
-  if (d.NextStatusStamp >= StampLimit) {
-    ReindexStatusLines();
-    return i;
-  }
-  d.StatusStamp[size_t(i)] = d.NextStatusStamp++;
-  const std::string_view call = entry.Mid(1, 9);
-  const uint32_t have = d.StatusIndex.Find(call);
-  const int at = have ? LocateStamp(d.StatusStamp.data(), 1, i - 1, have) : -1;
-  if (at > 0 && EntryHasCall(d.StatusLines[size_t(at)], call))
-    d.StatusDuplicateRows += 1;
-  else
-    d.StatusIndex.Put(call, d.StatusStamp[size_t(i)]);
-  d.StatusIndexTop = i;
+  d.StatusIndex.Added(i, EntryCall);
   return i;
 }
 
@@ -158,21 +114,7 @@ void ClearStatusLists() {
 }
 
 void ReindexStatusLines() {
-  auto& d = G.dec;
-  d.StatusIndex.Clear();
-  d.StatusStamp[0] = 0;
-  d.StatusDuplicateRows = 0;
-  const int top = Top();
-  for (int i = 1; i <= top; ++i) {
-    d.StatusStamp[size_t(i)] = uint32_t(i);
-    const std::string_view call = d.StatusLines[size_t(i)].Mid(1, 9);
-    if (d.StatusIndex.Find(call) == 0)
-      d.StatusIndex.Put(call, uint32_t(i));
-    else
-      d.StatusDuplicateRows += 1;
-  }
-  d.NextStatusStamp = uint32_t(top) + 1;
-  d.StatusIndexTop = top;
+  G.dec.StatusIndex.Reindex(Top(), EntryCall);
 }
 
 }  // namespace kelm

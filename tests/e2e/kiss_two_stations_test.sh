@@ -4,7 +4,7 @@
 # digipeating, each hears its own position come back digipeated.
 source "$(dirname "$0")/lib.sh"
 
-"$E2E_BUILD/kisshub" --port 0 --digi N0HUB --delay 0.3 > "$E2E_TMP/hub.out" 2>&1 &
+"$E2E_BUILD/kisshub" --port 0 --digi N0HUB --delay 0.3 --log "$E2E_TMP/hub.log" > "$E2E_TMP/hub.out" 2>&1 &
 hub=$!
 trap 'kill $hub 2>/dev/null; e2e_tmux_all kill-server; e2e_cleanup' EXIT
 for _ in $(seq 50); do grep -q "listening on" "$E2E_TMP/hub.out" && break; sleep 0.1; done
@@ -36,9 +36,18 @@ wait_for_regex() {
   for _ in $(seq $(($2 * 10))); do e2e_screen | grep -qE -- "$1" && return 0; sleep 0.1; done
   e2e_fail "/$1/ did not appear within $2s"
 }
-# Each hears its own position back through the hub's digipeater (the bottom line shows it).
-use "$sockA"; wait_for_regex "N0AAA-1>[^ ]*N0HUB\\*" 40
-use "$sockB"; wait_for_regex "N0BBB-2>[^ ]*N0HUB\\*" 40
+# hub_digipeated CALL SECONDS: wait until the hub's log shows CALL's frame sent on by its digipeater.
+hub_digipeated() {
+  for _ in $(seq $(($2 * 10))); do grep -qE -- "$1>[^ ]*N0HUB\\*" "$E2E_TMP/hub.log" 2>/dev/null && return 0; sleep 0.1; done
+  e2e_fail "the hub did not digipeat $1 within $2s"
+}
+# Each hears its own position back through the hub's digipeater. The status row that shows the last
+# line is overwritten by the next packet, so once the hub has digipeated the frame, look for it on the
+# view page, which keeps the last lines heard.
+hub_digipeated N0AAA-1 60
+hub_digipeated N0BBB-2 60
+use "$sockA"; e2e_keys v; wait_for_regex "N0AAA-1>[^ ]*N0HUB\\*" 60
+use "$sockB"; e2e_keys v; wait_for_regex "N0BBB-2>[^ ]*N0HUB\\*" 60
 
 # Each has the other on its positions page.
 use "$sockA"; e2e_keys p; e2e_wait_for "N0BBB-2" 10
