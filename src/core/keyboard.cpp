@@ -22,6 +22,7 @@
 #include "gps/streets.h"
 #include "map/map_commands.h"
 #include "map/redraw.h"
+#include "map/symbols.h"
 #include "map/view.h"
 #include "messaging/message_commands.h"
 #include "messaging/outgoing.h"
@@ -228,7 +229,9 @@ void WeatherKey() {
     return;
   }
   const int slot = std::clamp(G.map.CurrentSlot, 0, MapSlotCount - 1);
-  if (WxMenu(G.map.Slots[size_t(slot)].LabelCount)) RedrawMap();
+  const WxMenuAfter after = WxMenu(G.map.Slots[size_t(slot)].LabelCount);
+  if (after == WxMenuAfter::LabelFormats) ChooseLabelFormat();
+  if (after != WxMenuAfter::Nothing) RedrawMap();
 }
 
 void NothingKey() {}

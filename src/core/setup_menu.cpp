@@ -34,6 +34,14 @@ void ShowOnQuestionLine(std::string_view text) {
   AskLine(answer, unused, text);
 }
 
+// A number question for a setting: an answer outside the setting's range (from the table of
+// settings) is refused and the old value kept, as --set refuses it.
+void AskSettingNumber(std::string_view prompt, std::string_view setting, float& value) {
+  float answer = value;
+  AskNumber(prompt, answer);
+  if (WithinBounds(setting, answer)) value = answer;
+}
+
 // Sends the settings the destination address depends on to the TNC (`mode` 0), or asks which init
 // file to send and initialises the TNC from it (`mode` 999).
 void ReinitTnc(int mode) {
@@ -45,7 +53,7 @@ void DfSetupMenu(std::string& key) {
   AskKey(key, "DF SETUP:   DFSP,  J-dfJr,  MAGvar");
   switch (FirstLetter(key)) {
     case 'M':
-      AskNumber("Enter your magnetic variation in degrees (W is -)", s.MagVar);
+      AskSettingNumber("Enter your magnetic variation in degrees (W is -)", "MagVar", s.MagVar);
       s.MagVar = std::trunc(s.MagVar);
       ShowOnQuestionLine("MagVar only corrects Magnetic DF BEAM HEADINGS to TRUE.  All KELM is TRUE!");
       break;
@@ -65,7 +73,8 @@ void OtherMenu(std::string& key) {
   AskKey(key, "OTHER:  AvgGndLvl, Beeps, DailySave,  EGA, Game, Lock, Redraw, ScrnSavr, Zone");
   switch (FirstLetter(key)) {
     case 'A':
-      AskNumber("Enter your average ground level above sea level in Feet", s.GroundLevelFt);
+      AskSettingNumber("Enter your average ground level above sea level in Feet", "GroundLevelFt",
+                       s.GroundLevelFt);
       break;
     case 'B':
       Toggle(s.BeepsOff);
@@ -85,17 +94,15 @@ void OtherMenu(std::string& key) {
       Toggle(s.LockOn);
       break;
     case 'R':
-      if (Toggle(s.RedrawOn)) AskNumber("Enter Re-draw period in seconds", s.RedrawSecs);
+      if (Toggle(s.RedrawOn)) AskSettingNumber("Enter Re-draw period in seconds", "RedrawSecs", s.RedrawSecs);
       break;
     case 'S':
       Toggle(s.ScreenSaverOn);
       break;
-    case 'Z': {
-      float zone = s.TimeZone;
-      AskNumber("Enter new time zone (-5 = EST)", zone);
-      if (WithinBounds("TimeZone", zone)) s.TimeZone = zone;  // the zones local time can have
+    case 'Z':
+      AskSettingNumber("Enter new time zone (-5 = EST)", "TimeZone",
+                       s.TimeZone);  // the zones local time can have
       break;
-    }
     default:
       break;
   }

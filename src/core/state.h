@@ -16,6 +16,7 @@
 #include "serial/serial_state.h"
 #include "text/text.h"
 #include "transmit/transmit_state.h"
+#include "weather/weather_state.h"
 
 namespace kelm {
 
@@ -102,6 +103,7 @@ struct Globals {
   MessageState msg;       // message page lines, outgoing schedule, traffic ring
   PageState pages;        // list pages: tops, list cursor, rows shown
   TransmitState tx;       // beacon scheduler, own packets, paths (transmit side)
+  WeatherState wx;        // own weather station, METAR import, weather alarms
 };
 
 extern Globals G;

@@ -15,26 +15,22 @@ constexpr char Esc = 27, Tab = 9, Cr = 13, Lf = 10, Bs = 8, CursorLeft = 29;
 // Where an escape sequence stands: none, just after Esc, or inside "Esc [" up to its final byte.
 enum class EscState { None, Esc, Csi } gEsc = EscState::None;
 
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
-
 // Moves every row of the area up by one and blanks the bottom row.
 void ScrollUp(TeletypeArea a) {
-  for (int r = a.top; r < a.bottom; ++r) Scr().PrintAt(r, 1, Scr().Row(r + 1));
-  Scr().PrintAt(a.bottom, 1, std::string(size_t(Cols), ' '));
+  for (int r = a.top; r < a.bottom; ++r) platform::Screen().PrintAt(r, 1, platform::Screen().Row(r + 1));
+  platform::Screen().PrintAt(a.bottom, 1, std::string(size_t(Cols), ' '));
 }
 
 // The cursor one row down, scrolling at the bottom of the area.
 void LineFeed(TeletypeArea a, int col) {
-  int row = Scr().CursorRow();
+  int row = platform::Screen().CursorRow();
   if (row >= a.bottom) {
     ScrollUp(a);
     row = a.bottom;
   } else {
     ++row;
   }
-  Scr().Locate(row, col);
+  platform::Screen().Locate(row, col);
 }
 
 }  // namespace
@@ -47,8 +43,8 @@ void TeletypePrint(std::string_view bytes, TeletypeArea a) {
   if (a.top < 1) a.top = 1;
   if (a.bottom > platform::MaxScreenRows) a.bottom = platform::MaxScreenRows;
   if (a.bottom < a.top) return;
-  int row = Scr().CursorRow(), col = Scr().CursorCol();
-  if (row < a.top || row > a.bottom) Scr().Locate(row < a.top ? a.top : a.bottom, col);
+  int row = platform::Screen().CursorRow(), col = platform::Screen().CursorCol();
+  if (row < a.top || row > a.bottom) platform::Screen().Locate(row < a.top ? a.top : a.bottom, col);
   for (const char ch : bytes) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (gEsc == EscState::Esc) {  // the byte after Esc: "[" opens a sequence, anything else ends it
@@ -59,36 +55,36 @@ void TeletypePrint(std::string_view bytes, TeletypeArea a) {
       if (c >= 0x40 && c <= 0x7E) gEsc = EscState::None;
       continue;
     }
-    col = Scr().CursorCol();
+    col = platform::Screen().CursorCol();
     if (c == Esc) {
       gEsc = EscState::Esc;
     } else if (c == Cr) {
-      Scr().Locate(Scr().CursorRow(), 1);
+      platform::Screen().Locate(platform::Screen().CursorRow(), 1);
     } else if (c == Lf) {
       LineFeed(a, col > Cols ? Cols : col);
     } else if (c == Bs || c == CursorLeft) {
-      if (col > 1) Scr().Locate(Scr().CursorRow(), col - 1);
+      if (col > 1) platform::Screen().Locate(platform::Screen().CursorRow(), col - 1);
     } else if (c == Tab) {
       const int next = ((col - 1) / 8 + 1) * 8 + 1;
       if (next > Cols) {
         LineFeed(a, 1);
       } else {
-        Scr().Print(std::string(size_t(next - col), ' '));
+        platform::Screen().Print(std::string(size_t(next - col), ' '));
       }
     } else if (c < 32 || c == 127) {
       // bell, form feed and the other control codes: nothing to show
     } else {
       if (col > Cols) LineFeed(a, 1);  // the line is full: wrap
-      Scr().Print(std::string_view(&ch, 1));
+      platform::Screen().Print(std::string_view(&ch, 1));
     }
   }
 }
 
 void TeletypeRubOut() {
-  const int row = Scr().CursorRow(), col = Scr().CursorCol();
+  const int row = platform::Screen().CursorRow(), col = platform::Screen().CursorCol();
   if (col <= 1) return;
-  Scr().PrintAt(row, col - 1, " ");
-  Scr().Locate(row, col - 1);
+  platform::Screen().PrintAt(row, col - 1, " ");
+  platform::Screen().Locate(row, col - 1);
 }
 
 std::string_view ViewableLine(std::string_view line, std::string& scratch) {

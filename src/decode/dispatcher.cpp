@@ -99,8 +99,10 @@ bool RawWeather(std::string& line) {
   if (n == 53 || n == 57) n = 49;
   const char type = d.rx.DataType == '*' ? '#' : d.rx.DataType;
   if (type == '#' && n == 14) return RawWeatherData(d.rx.Call9, line, 14, d.rx.HeaderEnd);
+  // A "$ULT" record's data begins at its third character, the "L" (its fields then stand where
+  // those of a "!!" record do, counted from the ":").
   if (n == 49 && LeftView(payload, 4) == "$ULT")
-    return RawWeatherData(d.rx.Call9, line, 49, d.rx.HeaderEnd + 2);
+    return RawWeatherData(d.rx.Call9, line, 49, d.rx.HeaderEnd + 3);
   if (n == 42 && LeftView(payload, 2) == "!!") return RawWeatherData(d.rx.Call9, line, 42, d.rx.HeaderEnd);
   return false;
 }
@@ -271,10 +273,8 @@ void DecodeReport(std::string& line) {
     HandleNmea(line, d.rx.HeaderEnd, d.rx.Call9, d.rx.RowUpdate);
     return;
   }
-  if (d.rx.DataType == '_' && d.CurStation > 0) {
-    PositionlessWeather(line, d.rx.HeaderEnd);
-    return;
-  }
+  // A "_" payload not laid out as a weather report goes on as any other payload.
+  if (d.rx.DataType == '_' && d.CurStation > 0 && PositionlessWeather(line, d.rx.HeaderEnd)) return;
   d.rx.PacketTag = "KEL:";
   d.rx.ReportText.assign(MidView(line, d.rx.HeaderEnd + 1, 63));
   d.rx.StatusPending = true;

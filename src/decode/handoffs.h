@@ -74,14 +74,21 @@ void ReadNewestAloud();
 // ---- Weather (weather/)
 
 // A raw weather-station record from `call9`: `n` the length class (14, 42 or 49), `start` the
-// column the data begins at. True when it was taken (decoding of the packet ends).
+// column the converter's data begins at. The station's row gets the weather text and the receive
+// time; its position is left as it was. True when it was taken (decoding of the packet ends).
 bool RawWeatherData(std::string_view call9, std::string& line, int n, int start);
-// A positionless weather report ("_" payload) of the current station.
-void PositionlessWeather(std::string& line, int headerEnd);
-// Shows station `index`'s weather on the warning line.
+// A positionless weather report ("_" + «MMDDHHMM» + "c" direction "s" speed and the other fields)
+// of the current station: its row keeps the position and gets the report's time and weather.
+// False when the payload is not laid out so (it is then decoded as any other payload).
+bool PositionlessWeather(std::string& line, int headerEnd);
+// Shows station `index`'s weather on the status row: its call, then wind, temperature, rain and
+// barometer in words, or "No WX reported".
 void ShowWeatherLine(int index);
-// Tests one weather line laid out like a station row; 12 when the alarm is raised, else 0.
-int WeatherAlarmTest(std::string_view line);
+// Tests the weather report `row` (laid out like a station row) of station `index` against the
+// alarm limits and raises the alarm (the row's mark "A", AlarmStation, a Morse "WX") when the
+// station's weather has just crossed a limit: a station is raised once until a report within the
+// limits. True when the alarm was raised.
+bool WeatherAlarmCheck(int index, std::string_view row);
 
 // ---- GPS (gps/)
 

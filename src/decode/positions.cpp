@@ -297,8 +297,16 @@ void PositionStep(std::string& line) {
   d.rx.LineLength = int(line.size());
 
   if (IsPositionType(d.rx.DataType)) {
-    if (int(line.size()) >= h + 21 && !IsDigit(CharAt(line, h + 9)))
-      DecodeCompressed(char(CharAt(line, h + 9)), line, h + 7);
+    if (int(line.size()) >= h + 21 && !IsDigit(CharAt(line, h + 9))) {
+      // Only a symbol table character starts a compressed body: anything else (the second "!"
+      // of a weather-station record of a length no station sends, say) would decode to a
+      // position made up from the record's digits.
+      const int table = CharAt(line, h + 9);
+      const bool isTable = table == '/' || table == '\\' || (table >= 'A' && table <= 'Z') ||
+                           (table >= 'a' && table <= 'j');
+      if (!isTable) return;  // not a position: the payload is filed as beacon text
+      DecodeCompressed(char(table), line, h + 7);
+    }
     const char hemis[2] = {Upper(CharAt(line, h + 16)), Upper(CharAt(line, h + 26))};
     const int stampKind = CharAt(line, h + 8);
     if (hemis[0] == 0 || hemis[1] == 0 || !InHemisphereList(hemis[0], hemis[1]) || !IsStampKind(stampKind))
@@ -311,13 +319,9 @@ void PositionStep(std::string& line) {
     if (symbol == '_' || symbol == 'W') {
       const int c45 = CharAt(d.rx.RowUpdate, 45);
       if (c45 == 't' || c45 == 'g' || c45 == 'G' || d.CurStation < 1) {
-        static std::string alarmLine;  // 16 blanks and the payload (reused for every report)
-        alarmLine.assign(16, ' ');
-        alarmLine.append(MidView(line, h));
-        if (WeatherAlarmTest(alarmLine) == 12) {
-          G.rt.AlarmStation = d.CurStation;
-          if (d.CurStation >= 0) d.StationLine[size_t(d.CurStation)].Set(ColMark, 'A');
-        }
+        // The test reads the report in the row layout, which the decoded row has: the payload
+        // after 16 blanks would put a time-stamped report's fields 7 columns off.
+        WeatherAlarmCheck(d.CurStation, d.rx.RowUpdate);
       } else if (d.rx.RowUpdate.size() > size_t(ColSymbol)) {
         d.rx.RowUpdate.resize(size_t(ColSymbol));
       }

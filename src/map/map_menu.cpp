@@ -13,6 +13,7 @@
 #include "decode/station_table.h"
 #include "map/map_files.h"
 #include "map/map_lines.h"
+#include "map/map_text.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
 #include "map/view.h"
@@ -195,8 +196,8 @@ void ShowDxCalls() {
     const float lat = float(text::Val(items[i + 1])), lon = float(text::Val(items[i + 2]));
     const float x = Xval(lon), y = Yval(lat);
     if (y > h && y < 349 * vScale && x > 8 && x < 616)
-      platform::Screen().PrintAt(CInt(y / h), CInt(x / 8 + 3),
-                                 text::Left(text::RTrim(name), CInt((616 - x) / 8)));
+      PutMapName(CInt(y / h), CInt(x / 8 + 3), text::Left(text::RTrim(name), CInt((616 - x) / 8)), CInt(y / h),
+                 CInt(x / 8));
   }
 }
 
@@ -230,6 +231,7 @@ void MileMarkers() {
       pen.MoveTo(x, 0, true);
       pen.LineTo(x, float(G.scr.ScreenRows) * G.scr.CellHeight);
     }
+    RefreshMapTextDots();
     return;
   }
 }

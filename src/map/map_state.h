@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/settings.h"
 #include "text/text.h"
@@ -53,6 +54,50 @@ struct MapSlot {
 constexpr int CapChartCount = 37;  // records 0..36 of the chart table SYSTEM\CAPGRID.DAT
 constexpr int CapChartWidth = 24;  // characters of one chart record
 
+// ---- The texts of the map page (labels, names, symbols) and where each stands
+constexpr int MaxMapTextRuns = 4096;  // texts the map page keeps track of; later ones print unrecorded
+constexpr int MapTextRows = 50, MapTextCols = 80;
+
+// Whose text it is, most important first: the own station, the hooked station, other stations
+// (newest report first), place names (largest place first), everything else (in drawing order).
+enum class MapTextTier : uint8_t { Own = 0, Hooked = 1, Station = 2, Place = 3, Other = 4 };
+
+// How a text may move when its own place is taken.
+enum class MapTextSide : uint8_t {
+  Symbol,       // a symbol: never moves
+  RightOfMark,  // a station name: beside its symbol, right first, then left, above, below
+  LeftOfPoint,  // a label ending at its point: then right of it, above, below
+};
+
+// One text of the map page, as asked for and as placed.
+struct MapText {
+  std::string text;                 // the characters (PC character set)
+  int row = 0, col = 0;             // where it was asked for; where it stands once placed
+  int prefRow = 0, prefCol = 0;     // where it was asked for
+  int anchorRow = 0, anchorCol = 0; // the cell it belongs to (a station's symbol, a label's point)
+  int minRow = 2, maxRow = 23, maxCol = 80;  // the area it may stand in
+  MapTextSide side = MapTextSide::Symbol;
+  MapTextTier tier = MapTextTier::Other;
+  float key = 0;     // order within the tier, smaller first
+  int group = 0;     // the texts of one owner (a station's symbol and name) never keep each other out
+  int seq = 0;       // order of asking
+  std::string call;  // the station's Call9; "" for place names and overlays
+  bool live = false; // placed and on the screen
+};
+
+struct MapTextLayer {
+  bool collecting = false;           // a full redraw gathers its texts and places them at its end
+  std::vector<MapText> pending;      // the texts gathered
+  std::vector<MapText> runs;         // the texts on the screen
+  std::array<std::array<int16_t, MapTextCols + 2>, MapTextRows + 2> owner{};  // run index + 1 per cell, 0 none
+  MapTextTier tier = MapTextTier::Other;  // owner of the texts asked for next
+  float key = 0;
+  int group = 0;
+  std::string call;
+  int nextGroup = 1;                 // groups handed to texts without an owner
+  int nextSeq = 0;
+};
+
 constexpr int MaxSymbolNames = 145;  // entries of the symbol-name file SYSTEM\SYMBOLS.145
 
 // One symbol's name, as the symbol chooser lists it.
@@ -94,6 +139,9 @@ struct MapState {
   // ---- The civil-air-patrol chart table (read once, by the grid overlay)
   std::array<text::FixedText<CapChartWidth>, CapChartCount> CapCharts;  // name, north, west, columns, rows
   bool CapChartsLoaded = false;  // record 0 begins "ALB": the table has been read
+
+  // ---- The map page's texts
+  MapTextLayer text;
 
   // ---- Symbol names (read once, by the symbol chooser or chart)
   std::array<SymbolName, MaxSymbolNames + 1> SymbolNames;  // 1..SymbolNameCount in file order

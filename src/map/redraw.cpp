@@ -18,6 +18,7 @@
 #include "map/map_files.h"
 #include "map/map_lines.h"
 #include "map/map_menu.h"
+#include "map/map_text.h"
 #include "map/range_rings.h"
 #include "map/symbols.h"
 #include "map/view.h"
@@ -31,7 +32,8 @@ namespace kelm {
 
 namespace {
 
-constexpr int KeyPollPoints = 64;  // the line pass looks at the keyboard once per this many points
+constexpr int KeyPollPoints = 64;
+constexpr int PlaceGroupBase = 10000;  // text groups of the place names: this + the label's number  // the line pass looks at the keyboard once per this many points
 
 ViewState& V() {
   return G.view;
@@ -89,6 +91,7 @@ void Redraw(bool choose) {
   EnsureMapLoaded();
   ClampRange();
   PltLines();
+  BeginMapText();
   if (V().PerspectiveOn)
     FinishRedraw();  // the tilted view shows no borders and no place names
   else
@@ -99,6 +102,7 @@ void Redraw(bool choose) {
   }
   if (G.map.PlotRequest != 0) RunRequestedPlot();
   if (V().KeyDuringRedraw.empty()) PlotAllStations();
+  FlushMapText();
   if (G.rt.HookedIndex >= 0) HookNearestStation();
   if (G.rt.OwnPositionUnset) ShowFirstRunHints();
   if (!V().DisplayKey.empty() && V().FilterBannerOn) ShowFilterBanner(V().DisplayKey);
@@ -232,13 +236,22 @@ void PlotLabels() {
       name = text::Mid(name, 4);
     }
     if (range > threshold) visible = false;
-    if (visible && colour != 0) dolabels(x, y, name, 0, colour);
+    if (!visible || colour == 0) continue;
+    // Larger places (shown to larger ranges) keep their place before smaller ones.
+    SetMapTextOwner(MapTextTier::Place, -threshold, PlaceGroupBase + k, "");
+    dolabels(x, y, name, 0, colour);
+    ClearMapTextOwner();
   }
   G.diag.LastOperation = "PlotLabels>";
 }
 
 void dolabels(float x, float y, std::string_view textIn, int rowOffset, int colour) {
   G.diag.LastOperation = "in dolabels";
+  // A carried symbol and its text are one group: the text may stand right beside its symbol.
+  struct Group {
+    int held = HoldMapTextGroup();
+    ~Group() { ReleaseMapTextGroup(held); }
+  } group;
   std::string label(textIn);
   int symbolAt = 0;  // position of the colour character that follows a carried symbol
   if (text::StartsWith(label, "$")) {
@@ -257,10 +270,15 @@ void dolabels(float x, float y, std::string_view textIn, int rowOffset, int colo
   const float h = G.scr.CellHeight;
   const float length = float(label.size());
   if (y >= 2 * h && y <= float(G.scr.ScreenRows - 2) * h && x < 632 && x >= 8 * length + 8) {
-    const int row = int(std::nearbyint(y / h)) - rowOffset;
-    const int col = int(std::nearbyint(x / 8)) - int(label.size());
-    platform::Screen().Locate(row, col);
-    platform::Screen().PrintLine(label);
+    const int pointRow = int(std::nearbyint(y / h)), pointCol = int(std::nearbyint(x / 8));
+    const int row = pointRow - rowOffset;
+    const int col = pointCol - int(label.size());
+    if (text::Left(G.rt.DisplayMode, 3) == " MP") {
+      PutMapLabel(row, col, label, pointRow, pointCol);
+    } else {
+      platform::Screen().Locate(row, col);
+      platform::Screen().PrintLine(label);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The texts written beside a station's symbol on the map: the call, the weather of a weather
 // station (wind, temperature or pressure, after the report's time), or course, speed and altitude.
-// Entry points: StationLabel, MapWeatherTexts. Called by: the station plot (map/symbols).
+// Entry point: StationLabel. Called by: the station plot (map/symbols). The weather values are
+// the display strings of the weather side (weather/weather_text.h).
 #pragma once
 
 #include <string>
@@ -9,15 +10,6 @@
 #include "core/types.h"
 
 namespace kelm {
-
-// The weather of a report as shown to the operator, taken from its text from the symbol code on
-// (row column 37): each part "" when the report does not carry it.
-struct WeatherTexts {
-  std::string wind;         // «ddd:sss» + gust «gXXX» + "mph " (or kph with metric units)
-  std::string temperature;  // «XXX» + degree sign + "F " (or whole degrees C)
-  std::string barometer;    // millibars «XXXX.X»
-};
-WeatherTexts MapWeatherTexts(std::string_view fromSymbol);
 
 // The label of station row `row` in label format `format` (G.set.LabelFormat): the call (columns
 // 1-9); for a weather station in the Winds, Temps or Baro format that carries the value, the time

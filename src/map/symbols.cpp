@@ -15,6 +15,7 @@
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "map/map_lines.h"
+#include "map/map_text.h"
 #include "map/station_labels.h"
 #include "map/view.h"
 #include "pages/display_filter.h"
@@ -35,6 +36,12 @@ ViewState& V() {
 // The dot layer for lines under the map text (rows 2 .. ScreenRows - 3, as the map's lines).
 map::LinePen Pen() {
   return map::LinePen(platform::Screen(), 2, G.scr.ScreenRows - 3, G.scr.CellHeight);
+}
+
+// Texts go through the map page's placement only on the map page (the symbol chart and the
+// filter banner print where they are told).
+bool OnMapPage() {
+  return text::Left(G.rt.DisplayMode, 3) == " MP";
 }
 
 float CosLat() {
@@ -131,7 +138,10 @@ void Drawsymbol(std::string_view symbol, float x, float y, int /*colour*/) {
   G.diag.LastOperation = "In Drawsymbol" + text::NumText(x) + text::NumText(y) + std::string(symbol);
   int row = 0, col = 0;
   if (symbol.empty() || !CellOf(x, y, row, col)) return;
-  platform::Screen().PrintAt(row, col, symbol.substr(symbol.size() - 1));
+  if (OnMapPage())
+    PutMapSymbol(row, col, symbol.back());
+  else
+    platform::Screen().PrintAt(row, col, symbol.substr(symbol.size() - 1));
 }
 
 void indocalls(float x, float y, std::string_view symbol, float age, char mark, std::string_view label) {
@@ -146,7 +156,11 @@ void indocalls(float x, float y, std::string_view symbol, float age, char mark, 
   if (!symbol.empty() && symbol[0] != '/' && symbol != "\\m") ++row;
   const int col = int(std::nearbyint(x / 8 + 3));
   const int room = int((616 - x) / 8);
-  platform::Screen().PrintAt(row, col, text::Left(text::RTrim(label), room));
+  const std::string name = text::Left(text::RTrim(label), room);
+  if (OnMapPage())
+    PutMapName(row, col, name, int(std::nearbyint(y / h)), int(std::nearbyint(x / 8)));
+  else
+    platform::Screen().PrintAt(row, col, name);
 }
 
 void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted) {
@@ -159,6 +173,11 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
   const float radius = AmbiguityMinutes(row);
 
   const RowPosition p = RowLatLon(row.View());
+  // Drawn between redraws with a position, a station's old symbol and name go first (a report
+  // without a position leaves the station where it was shown).
+  const bool onMap = OnMapPage();
+  if (onMap && !G.map.text.collecting && p.lat != 0 && p.lon != 0) EraseStationTexts(row.Mid(1, 9));
+
   const float lat = p.lat;
   float lon = NearCentre(p.lon);
   std::string symbol{p.table, p.code};
@@ -213,6 +232,26 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
       return;  // the far half of the tilted view
     }
   }
+
+  if (onMap) {
+    // A new report is drawn from the scratch row above the table: its texts belong to its station.
+    int owner = index;
+    if (index > G.dec.StationTop)
+      if (const int found = FindStation(row.Mid(1, 9)); found >= 0) owner = found;
+    SetMapTextOwner(owner == 0 ? MapTextTier::Own
+                               : (owner == G.rt.HookedIndex ? MapTextTier::Hooked : MapTextTier::Station),
+                    ReportAgeHours(row.Mid(ColTime, 7)), owner + 1, row.Mid(1, 9));
+  }
+  // The owner is cleared however this routine ends from here on.
+  struct OwnerReset {
+    bool on;
+    ~OwnerReset() {
+      if (on) {
+        ClearMapTextOwner();
+        if (!G.map.text.collecting) RefreshMapTextDots();
+      }
+    }
+  } ownerReset{onMap};
 
   if (v.DotMode) symbol = "//";
   const bool onScreen = std::fabs(x) <= 10000 && std::fabs(y) <= 10000;

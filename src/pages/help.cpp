@@ -23,10 +23,6 @@ namespace {
 
 constexpr double ViewerIdleLimit = 80;  // seconds without a key after which the viewer stops
 
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
-
 // The area the viewer and the README list print in: every row above the prompt line.
 TeletypeArea PageArea() {
   return {1, G.scr.ScreenRows - 1};
@@ -51,11 +47,12 @@ void PrintFileLine(std::string_view line) {
 // The README documents, then the one the operator names.
 void ReadmeList() {
   ClearScreen();
-  Scr().PrintLine("The following TXT files are available in the KELM\\README directory.  You may");
-  Scr().PrintLine("select any of these files to review and use the PageDOWN and the DOWN arrow");
-  Scr().PrintLine("keys to scan through the file.  Although you can scan forward at will, you");
-  Scr().PrintLine("cannot scan backward but one full page.");
-  Scr().PrintLine("");
+  platform::Screen().PrintLine(
+      "The following TXT files are available in the KELM\\README directory.  You may");
+  platform::Screen().PrintLine("select any of these files to review and use the PageDOWN and the DOWN arrow");
+  platform::Screen().PrintLine("keys to scan through the file.  Although you can scan forward at will, you");
+  platform::Screen().PrintLine("cannot scan backward but one full page.");
+  platform::Screen().PrintLine("");
   // Five names a row, as a wide directory listing shows them.
   const TeletypeArea area{1, G.scr.ScreenRows - 3};
   const std::vector<std::string> names = platform::ListFiles("README\\*.*");
@@ -89,7 +86,7 @@ void ViewTextFile(std::string_view name, int where) {
     file = "README\\" + file;
   }
   ClearScreen();
-  Scr().PrintAt(1, 1, "Loading " + file + "...");
+  platform::Screen().PrintAt(1, 1, "Loading " + file + "...");
   G.diag.LastOperation = "ViewTextFile";
   G.diag.FileName = file;
   // A host path ("/...") the operator typed is opened as it stands; every other name stays inside
@@ -99,8 +96,8 @@ void ViewTextFile(std::string_view name, int where) {
   if (!Guarded([&] { return platform::ReadLines(file, lines, operatorTyped); })) return;
 
   ShowPromptLine(" F1(HELP)-FILES:   Use Down arrow key and PgDN to scroll.  Q to QUIT.");
-  Scr().PrintAt(1, 1, text::Space(platform::ScreenCols));  // the loading note goes
-  Scr().Locate(1, 1);
+  platform::Screen().PrintAt(1, 1, text::Space(platform::ScreenCols));  // the loading note goes
+  platform::Screen().Locate(1, 1);
   TeletypeReset();
   double lastKeyTime = platform::EpochNow();
   int printed = 0;
@@ -145,8 +142,8 @@ void HelpMenu() {
     ViewTextFile("KELMHLP.sys", 0);
     // Free RAM and free swap, megabytes.
     const platform::FreeMemory m = platform::FreeMemoryNow();
-    Scr().PrintAt(1, 52, " Memory:" + text::NumPrint(double(m.ramKb / 1024)) +
-                             text::NumPrint(double(m.swapKb / 1024)));
+    platform::Screen().PrintAt(
+        1, 52, " Memory:" + text::NumPrint(double(m.ramKb / 1024)) + text::NumPrint(double(m.swapKb / 1024)));
   } else if (key == "M") {
     G.rt.DisplayMode = "CD";
     if (G.set.ViewRange < 512) G.set.ViewRange = 512;

@@ -73,6 +73,15 @@ uint8_t ScreenModel::Dots(int row, int col) const {
   return dots_[size_t(row - 1)][size_t(col - 1)];
 }
 
+void ScreenModel::ClearCellDots(int row, int col) {
+  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return;
+  uint8_t& d = dots_[size_t(row - 1)][size_t(col - 1)];
+  if (d == 0) return;
+  d = 0;
+  rowChanged_[size_t(row - 1)] = true;
+  anyChange_ = true;
+}
+
 void ScreenModel::ClearDots() {
   for (int r = 0; r < MaxScreenRows; ++r) {
     for (uint8_t& d : dots_[size_t(r)]) {

@@ -35,6 +35,8 @@ class ScreenModel {
   uint8_t Dots(int row, int col) const;
   // Removes every dot, leaving the text.
   void ClearDots();
+  // Removes the dots of one cell (nothing outside the screen).
+  void ClearCellDots(int row, int col);
   // `len` characters from (row, col), cut at the screen edge; "" outside the screen.
   std::string Read(int row, int col, int len) const;
   // The whole row as 80 characters.

@@ -25,10 +25,6 @@ namespace {
 constexpr char CtrlC = 3, Esc = 27, Backspace = 8;
 constexpr int AltX = 45;  // PC scan code
 
-platform::ScreenModel& Scr() {
-  return platform::Screen();
-}
-
 // Every row above the prompt line.
 TeletypeArea TerminalArea() {
   return {1, G.scr.ScreenRows - 1};
@@ -93,8 +89,8 @@ void TerminalSetup(std::string_view message) {
   TncWrite(std::string(1, CtrlC));
   TncPace(0.1);
   ClearScreen();
-  Scr().PrintAt(1, 1, Printable(message));
-  Scr().Locate(3, 1);
+  platform::Screen().PrintAt(1, 1, Printable(message));
+  platform::Screen().Locate(3, 1);
   SendCommand("FLOW on");
   SendCommand("BK off");
   SendCommand("Echo ON");
@@ -103,7 +99,7 @@ void TerminalSetup(std::string_view message) {
     SendCommand("K");
   }
   ShowPromptLine(SuspendedPrompt);
-  Scr().Locate(3, 1);  // the device's text begins below the message
+  platform::Screen().Locate(3, 1);  // the device's text begins below the message
 }
 
 void TncTerminal(std::string_view target, std::string_view message) {
@@ -122,7 +118,7 @@ void TncTerminal(std::string_view target, std::string_view message) {
   } else {
     ClearScreen();
     ShowPromptLine(SuspendedPrompt);
-    Scr().Locate(1, 1);
+    platform::Screen().Locate(1, 1);
   }
   TeletypeReset();
   TncPace(0.01);
@@ -185,8 +181,8 @@ void AuxTerminal() {
   }
   const int r = G.scr.ScreenRows;
   ClearScreen();
-  Scr().PrintAt(r, 41, AuxTerminalHint);
-  Scr().Locate(1, 1);
+  platform::Screen().PrintAt(r, 41, AuxTerminalHint);
+  platform::Screen().Locate(1, 1);
   TeletypeReset();
   int column = 0;
   bool atLineStart = true, done = false;
@@ -206,15 +202,16 @@ void AuxTerminal() {
       atLineStart = false;
       ++column;
       if (column == 1) ShowPromptLine("");
-      const int row = Scr().CursorRow(), col = Scr().CursorCol();
-      if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) Scr().PrintAt(r, column, key);
-      Scr().Locate(row, col);
+      const int row = platform::Screen().CursorRow(), col = platform::Screen().CursorCol();
+      if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32)
+        platform::Screen().PrintAt(r, column, key);
+      platform::Screen().Locate(row, col);
       AuxWrite(key);
       if (key == "\r") {
         AuxWrite("\n");
         atLineStart = true;
         column = 0;
-        Scr().Locate(r - 1, 1);
+        platform::Screen().Locate(r - 1, 1);
         break;
       }
     }
@@ -226,7 +223,7 @@ void AuxTerminal() {
     }
   }
   ClearScreen();
-  Scr().PrintLine("Enter next KELM command...");
+  platform::Screen().PrintLine("Enter next KELM command...");
 }
 
 }  // namespace kelm

@@ -1,5 +1,5 @@
-// Received weather: raw weather-station records and positionless weather reports.
-// Called by: the dispatcher.
+// Received weather: raw weather-station records relayed over the air and positionless weather
+// reports. Called by: the dispatcher.
 #pragma once
 
 #include <string>
@@ -9,6 +9,6 @@
 
 namespace kelm {
 
-// PositionlessWeather: see decode/handoffs.h.
+// RawWeatherData and PositionlessWeather: see decode/handoffs.h.
 
 }  // namespace kelm

@@ -1,4 +1,5 @@
-// Weather-station records on the aux port and the own weather line. Called by: the main loop.
+// The own weather station on the aux port and the status-row weather line.
+// Called by: the main loop (at the aux refresh period), the N key, the dispatcher, the WX menu.
 #pragma once
 
 #include <string>
@@ -7,8 +8,11 @@
 
 namespace kelm {
 
-// Reads the weather station into the work row.
+// Reads the own weather station into the work row (G.rt.WorkLine, a copy of row 0): the weather
+// text from column 37 and the time stamp in columns 12-18; other data is shown on the status row.
 void ReadWeatherStation();
 // ShowWeatherLine: see decode/handoffs.h.
+// Starts the own rain history afresh (WX alarm menu, ZeroRn).
+void RestartRainHistory();
 
 }  // namespace kelm

@@ -46,6 +46,8 @@ TEST(SetupMenu, DfSetup) {
       {"DJ", [](Settings& s) { s.DfspMode = 55; }, [](const Settings& s) { EXPECT_EQ(s.DfspMode, 0); }},
       {"dm-10.7\r", nullptr, [](const Settings& s) { EXPECT_EQ(s.MagVar, -10); }},
       {"DM\r", [](Settings& s) { s.MagVar = 7; }, [](const Settings& s) { EXPECT_EQ(s.MagVar, 7); }},
+      // A variation no compass has is refused, as --set refuses it.
+      {"DM500\r", [](Settings& s) { s.MagVar = 7; }, [](const Settings& s) { EXPECT_EQ(s.MagVar, 7); }},
       {"DX", nullptr, [](const Settings& s) { EXPECT_EQ(s.DfspMode, 0); }},
   };
   for (const Case& c : cases) RunCase(c);
@@ -54,6 +56,8 @@ TEST(SetupMenu, DfSetup) {
 TEST(SetupMenu, Other) {
   const Case cases[] = {
       {"OA350\r", nullptr, [](const Settings& s) { EXPECT_EQ(s.GroundLevelFt, 350); }},
+      {"OA99999\r", nullptr, [](const Settings& s) { EXPECT_EQ(s.GroundLevelFt, 0); }},
+      {"OR-5\r", nullptr, [](const Settings& s) { EXPECT_EQ(s.RedrawSecs, 0); }},
       {"OB", nullptr, [](const Settings& s) { EXPECT_TRUE(s.BeepsOff); }},
       {"OB", [](Settings& s) { s.BeepsOff = true; }, [](const Settings& s) { EXPECT_FALSE(s.BeepsOff); }},
       {"OD", nullptr, [](const Settings& s) { EXPECT_TRUE(s.DailySaveOn); }},

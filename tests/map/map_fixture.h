@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "harness/harness.h"
 #include "map/map_files.h"
+#include "platform/screen.h"
 
 namespace kelm::testing {
 
@@ -48,6 +49,42 @@ inline void SetView(float lat, float lon, float range) {
   G.view.CosCenterLat = std::cos(lat / 57.296f);
   G.view.MapScale = 10000 / range;
   G.view.LonAspect = 1.3714f * G.view.CosCenterLat;
+}
+
+inline std::string Utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += char(c);
+  } else if (c < 0x800) {
+    s += char(0xC0 | (c >> 6));
+    s += char(0x80 | (c & 0x3F));
+  } else {
+    s += char(0xE0 | (c >> 12));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+// The screen as the terminal draws it, one line a row, trailing blanks removed.
+inline std::string TerminalPicture() {
+  const platform::ScreenModel& scr = platform::Screen();
+  std::string out;
+  for (int r = 1; r <= 25; ++r) {
+    std::string line;
+    size_t keep = 0;
+    for (int c = 1; c <= 80; ++c) {
+      const uint8_t ch = scr.Cell(r, c);
+      const uint8_t dots = scr.Dots(r, c);
+      if (ch == ' ' && dots != 0)
+        line += Utf8(char32_t(0x2800 + dots));
+      else
+        line += Utf8(platform::PcCharToUnicode(ch));
+      if (ch != ' ' || dots != 0) keep = line.size();
+    }
+    out += line.substr(0, keep) + "\n";
+  }
+  return out;
 }
 
 }  // namespace kelm::testing

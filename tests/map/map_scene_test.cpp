@@ -25,42 +25,7 @@ namespace {
 
 const std::string GoldenPath = std::string(KELM_TEST_DATA_DIR) + "/../map/map_scene.golden";
 
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += char(c);
-  } else if (c < 0x800) {
-    s += char(0xC0 | (c >> 6));
-    s += char(0x80 | (c & 0x3F));
-  } else {
-    s += char(0xE0 | (c >> 12));
-    s += char(0x80 | ((c >> 6) & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
-// The screen as the terminal draws it, one line a row, trailing blanks removed.
-std::string TerminalPicture() {
-  const platform::ScreenModel& scr = platform::Screen();
-  std::string out;
-  for (int r = 1; r <= 25; ++r) {
-    std::string line;
-    size_t keep = 0;
-    for (int c = 1; c <= 80; ++c) {
-      const uint8_t ch = scr.Cell(r, c);
-      const uint8_t dots = scr.Dots(r, c);
-      if (ch == ' ' && dots != 0)
-        line += Utf8(char32_t(0x2800 + dots));
-      else
-        line += Utf8(platform::PcCharToUnicode(ch));
-      if (ch != ' ' || dots != 0) keep = line.size();
-    }
-    out += line.substr(0, keep) + "\n";
-  }
-  return out;
-}
-
+using testing::TerminalPicture;
 using testing::Line;
 
 // 600 units a degree, origin 42N 102W, around a view of 40N 100W at range 64.

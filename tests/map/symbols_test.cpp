@@ -345,6 +345,9 @@ TEST_F(SymbolsTest, TiltedViewPlacesStationsByAltitude) {
 TEST_F(SymbolsTest, CourseVectorPointsAlongTheCourse) {
   const std::string east = Row("MOVER", 40.05f, 100, "/>", "090/060", ' ', '!', Now);
   Plot(east);
+  EXPECT_EQ(DotsIn(11, 13, 41, 50), 0) << "the name east of the symbol keeps its cells free of dots";
+  G.view.ShowCalls = false;
+  Plot(east);
   EXPECT_GT(DotsIn(11, 13, 41, 50), 0) << "dots east of the symbol";
   EXPECT_EQ(DotsIn(2, 22, 1, 38), 0) << "none west of it";
   G.set.HeadingsOn = false;

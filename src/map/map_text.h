@@ -1,0 +1,55 @@
+// The texts of the map page: every symbol, station name, place name and overlay label goes
+// through here, so that the map stays readable. A text keeps the place the station has always
+// given it when that place is free; when it would overwrite another text or a symbol (or touch
+// one: a blank stays between two texts), it moves to a free side of its point, and when no side
+// is free the less important text is dropped: the own station first, then the hooked station,
+// then stations by the age of their report (newest first), then place names by size, then the
+// rest. Symbols never move and are never covered by a name. The map's line dots are cleared
+// inside and right beside every text, so no dot shows between the letters of a name.
+// A full redraw gathers its texts (BeginMapText) and places them all at its end in that order
+// (FlushMapText); a station drawn on its own between redraws first takes its old symbol and name
+// off the screen, so a moving station leaves nothing behind, and then finds its place among the
+// texts already shown, pushing out less important ones.
+// Entry points: BeginMapText, FlushMapText (the map redraw); SetMapTextOwner, ClearMapTextOwner
+// (the station plot, the place names); PutMapSymbol, PutMapName, PutMapLabel (Drawsymbol,
+// indocalls, dolabels, the call-sign overlay); EraseStationTexts, RefreshMapTextDots (the station
+// plot); MapTextRuns (tests).
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "map/map_state.h"
+
+namespace kelm {
+
+// Forgets every text (the screen was cleared) and gathers the texts asked for from now on.
+void BeginMapText();
+// Places the gathered texts, most important first, and stops gathering.
+void FlushMapText();
+
+// The owner of the texts asked for next: its tier, its order within the tier (smaller first), its
+// group (0: a fresh group for each text) and, for a station, its Call9.
+void SetMapTextOwner(MapTextTier tier, float key, int group, std::string_view call);
+void ClearMapTextOwner();
+// Makes the texts asked for until ReleaseMapTextGroup one group (a label and the symbol it
+// carries) when no owner gave them one; returns what ReleaseMapTextGroup takes back.
+int HoldMapTextGroup();
+void ReleaseMapTextGroup(int held);
+
+// A symbol character at a cell.
+void PutMapSymbol(int row, int col, char code);
+// A station name asked for at (row, col), belonging to the symbol at (symbolRow, symbolCol).
+void PutMapName(int row, int col, std::string_view text, int symbolRow, int symbolCol);
+// A label asked for at (row, col), ending just left of its point at (pointRow, pointCol).
+void PutMapLabel(int row, int col, std::string_view text, int pointRow, int pointCol);
+
+// Takes the symbol and name of station `call9` off the screen (before it is drawn again).
+void EraseStationTexts(std::string_view call9);
+// Clears the line dots inside and beside every text on the screen (after lines were drawn).
+void RefreshMapTextDots();
+
+// The texts on the screen now.
+std::vector<MapText> MapTextRuns();
+
+}  // namespace kelm

@@ -1,0 +1,189 @@
+// The map page over the demo channel (the shipped DEMO\TRAFFIC.TXT heard line by line) at 8, 32
+// and 128 miles with the shipped default map list: each screen compared whole with its golden
+// dump (demo_map_<range>.golden beside this file), and each checked for what makes a map hard to
+// read: two texts overlapping or touching, a station symbol covered, a line dot inside or beside a
+// text. Run with KELM_UPDATE_GOLDEN=1 to rewrite the golden files after a deliberate change.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "decode/positions.h"
+#include "decode/receive_commit.h"
+#include "decode/station_table.h"
+#include "harness/harness.h"
+#include "map/map_fixture.h"
+#include "map/map_text.h"
+#include "map/redraw.h"
+#include "map/view.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "text/text.h"
+
+namespace kelm {
+namespace {
+
+constexpr double Jan1At1000 = 1798797600.0;  // 2027-01-01T10:00:00Z
+
+std::string GoldenPath(int range) {
+  return std::string(KELM_TEST_DATA_DIR) + "/../map/demo_map_" + std::to_string(range) + ".golden";
+}
+
+// Replaces every `from` in `s` by `to`.
+std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+  return s;
+}
+
+class DemoMapTest : public ::testing::TestWithParam<int> {
+ protected:
+  DemoMapTest() : st_(Jan1At1000) {}
+  void SetUp() override {
+    st_.Start();
+    G.set.DeadReckoningOn = false;  // stations stand where they reported (the clock moves on)
+    G.set.StreetOutputOn = false;
+    G.dec.StationLine[0] = "NOCALL    @010950z3941.00N/10455.00W-Home station";
+    std::vector<std::string> lines;
+    ASSERT_EQ(platform::ReadLines("DEMO\\TRAFFIC.TXT", lines), 0);
+    for (std::string line : lines) {
+      if (line.empty() || line[0] == '#') continue;
+      line = ReplaceAll(line, "{DHM}", "010955");
+      line = ReplaceAll(line, "{MYCALL9}", "NOCALL   ");
+      line = ReplaceAll(line, "{MYCALL}", "NOCALL");
+      st_.vb().Advance(11);  // past the duplicate window
+      HandOnRxLine(line);
+    }
+    ASSERT_GT(G.dec.StationTop, 20);
+  }
+
+  // Every text of the map page and every station symbol that should be seen, checked on the screen.
+  void CheckReadable() {
+    const platform::ScreenModel& scr = platform::Screen();
+    const std::vector<MapText> runs = MapTextRuns();
+    // Texts: none overlaps or touches another on its row; no dot inside or beside one.
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const MapText& a = runs[i];
+      if (a.side == MapTextSide::Symbol) continue;
+      const int len = int(a.text.size());
+      EXPECT_EQ(scr.Read(a.row, a.col, len), text::Left(a.text, 80 - a.col + 1)) << "shown whole: " << a.text;
+      for (int c = a.col - 1; c <= a.col + len; ++c)
+        EXPECT_EQ(scr.Dots(a.row, c), 0) << "a dot at column " << c << " of " << a.text;
+      for (size_t j = 0; j < runs.size(); ++j) {
+        const MapText& b = runs[j];
+        if (i == j || b.row != a.row || b.group == a.group) continue;
+        const int blen = int(b.text.size());
+        EXPECT_TRUE(b.col + blen < a.col || b.col > a.col + len)
+            << "'" << a.text << "' and '" << b.text << "' touch on row " << a.row;
+      }
+    }
+    // Symbols: each station in view shows its symbol at its cell, unless another station shares
+    // the cell or the map cursor stands on it.
+    std::map<std::pair<int, int>, int> stationsAt;
+    struct Seen {
+      int row, col;
+      char code;
+      std::string call;
+    };
+    std::vector<Seen> seen;
+    for (int i = 0; i <= G.dec.StationTop; ++i) {
+      const RowPosition p = RowLatLon(G.dec.StationLine[size_t(i)].View());
+      if (p.lat == 0 || p.lon == 0) continue;
+      const float range = G.set.ViewRange;
+      if (!(std::fabs(G.set.CenterLon - p.lon) < range / (40 * G.view.CosCenterLat) &&
+            std::fabs(G.set.CenterLat - p.lat) < range / 50))
+        continue;
+      int row = 0, col = 0;
+      if (!CellOf(Xval(p.lon), Yval(p.lat), row, col)) continue;
+      ++stationsAt[{row, col}];
+      seen.push_back({row, col, p.code, std::string(G.dec.StationLine[size_t(i)].Mid(1, 9))});
+    }
+    ASSERT_FALSE(seen.empty());
+    for (const Seen& s : seen) {
+      if (stationsAt[{s.row, s.col}] > 1) continue;
+      if (s.row == G.view.CursorRow && s.col == G.view.CursorCol) continue;
+      EXPECT_EQ(char(scr.Cell(s.row, s.col)), s.code) << s.call << " at row " << s.row << " column " << s.col;
+    }
+  }
+
+  // Hears the demo traffic once more, one line at a time, the map shown.
+  void HearAgain() {
+    std::vector<std::string> lines;
+    ASSERT_EQ(platform::ReadLines("DEMO\\TRAFFIC.TXT", lines), 0);
+    for (std::string line : lines) {
+      if (line.empty() || line[0] == '#') continue;
+      line = ReplaceAll(line, "{DHM}", "011005");
+      line = ReplaceAll(line, "{MYCALL9}", "NOCALL   ");
+      line = ReplaceAll(line, "{MYCALL}", "NOCALL");
+      st_.vb().Advance(11);
+      HandOnRxLine(line);
+    }
+  }
+
+  testing::Station st_;
+};
+
+TEST_P(DemoMapTest, GoldenScreenWithNoTextOverlappingAndEverySymbolVisible) {
+  const int range = GetParam();
+  testing::SetCentre(39.68f, 104.95f, float(range));
+  RedrawMap();
+  const std::string picture = testing::TerminalPicture();
+  CheckReadable();
+  if (::testing::Test::HasFailure()) std::cerr << picture;
+
+  if (std::getenv("KELM_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(GoldenPath(range), std::ios::binary) << picture;
+    GTEST_SKIP() << "golden screen written";
+  }
+  std::ifstream in(GoldenPath(range), std::ios::binary);
+  ASSERT_TRUE(in) << GoldenPath(range);
+  std::stringstream golden;
+  golden << in.rdbuf();
+  EXPECT_EQ(picture, golden.str()) << "the screen now:\n" << picture;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, DemoMapTest, ::testing::Values(8, 32, 128));
+
+// A moving station drawn again between redraws takes its old symbol and name with it, and its
+// name finds a free place among the texts already shown.
+TEST_F(DemoMapTest, AMovingStationLeavesNothingBehind) {
+  testing::SetCentre(39.68f, 104.95f, 32);
+  RedrawMap();
+  const int i = FindStation("N0CALL-5 ");
+  ASSERT_GT(i, 0);
+  int oldRow = 0, oldCol = 0;
+  const RowPosition before = RowLatLon(G.dec.StationLine[size_t(i)].View());
+  ASSERT_TRUE(CellOf(Xval(before.lon), Yval(before.lat), oldRow, oldCol));
+  ASSERT_EQ(char(platform::Screen().Cell(oldRow, oldCol)), '>');
+  st_.vb().Advance(30);
+  std::string line = "N0CALL-5>KELMT3,WIDE2-1:@010957z3950.00N/10430.00W>045/030 Moved on";
+  HandOnRxLine(line);
+  EXPECT_NE(char(platform::Screen().Cell(oldRow, oldCol)), '>') << "the old symbol is gone";
+  int count = 0;
+  for (int r = 2; r <= 23; ++r) count += platform::Screen().Row(r).find("N0CALL-5") != std::string::npos;
+  EXPECT_EQ(count, 1) << "one name only\n" << platform::Screen().Dump();
+  CheckReadable();
+}
+
+// The demo traffic heard again over the map shown: every station drawn on its own between
+// redraws, the texts stay apart.
+TEST_F(DemoMapTest, StationsHeardBetweenRedrawsKeepTheMapReadable) {
+  for (const float range : {128.0f, 32.0f}) {
+    testing::SetCentre(39.68f, 104.95f, range);
+    RedrawMap();
+    HearAgain();
+    CheckReadable();
+    if (HasFailure()) {
+      std::cerr << testing::TerminalPicture();
+      return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelm
