@@ -86,6 +86,7 @@ void NextWeatherStation() {
     if (code == '_' || code == 'W') {
       last = i;
       G.rt.HookedIndex = -1;
+      G.dec.WatchedWxStation = i;  // the status row follows this station's weather from now on
       ShowWeatherLine(i);
       ShowStationInfo(i);
       return;
@@ -93,6 +94,7 @@ void NextWeatherStation() {
   }
   ShowMessage("");
   last = 0;
+  G.dec.WatchedWxStation = -1;
 }
 
 // M: the MAPS menu, then what it asks for.
@@ -499,6 +501,14 @@ void AfterDispatch() {
 }
 
 }  // namespace
+
+std::vector<std::string> DispatchedKeys() {
+  std::vector<std::string> keys;
+  for (char digit = '0'; digit <= '9'; ++digit) keys.emplace_back(1, digit);  // the saved map views
+  for (const KeyBinding& b : SingleKeys) keys.emplace_back(1, b.key);
+  for (const ExtendedKeyBinding& b : ExtendedKeys) keys.push_back(platform::ExtKey(b.scanCode));
+  return keys;
+}
 
 void MouseStep() {
   G.rt.KeyText = MapMouseKey(platform::Platform().ReadMouse());
