@@ -154,7 +154,9 @@ TEST(MeteorScatter, SetupWritesTheStatusAndTheBurstGoesOutInTheSector) {
     const int sec = int(frames[i].clock) % 60;
     EXPECT_GE(sec, 15);
     EXPECT_LT(sec, 30);
-    if (i + 10 < frames.size()) EXPECT_LT(frames[i + 10].clock - frames[i].clock, 15) << "one burst";
+    if (i + 10 < frames.size()) {
+      EXPECT_LT(frames[i + 10].clock - frames[i].clock, 15) << "one burst";
+    }
   }
   EXPECT_EQ(frames[0].frame.path, "");
 }
