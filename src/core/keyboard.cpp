@@ -498,6 +498,7 @@ void AfterDispatch() {
     G.pages.LastReminderTime = Now();
   }
   G.rt.LastCommandKey.clear();
+  ShowListCursor();
 }
 
 }  // namespace

@@ -256,6 +256,7 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
       NewUserSetup();
   }
   ApplyCommandLineSettings(options);
+  platform::Platform().SetColourOn(G.set.ColourOn);
   StartDemoTncIfWanted(options);
   // The printer: a command ("|..."), or a file (a relative name lies in the station directory).
   const std::string& printer = G.set.PrinterTarget;
