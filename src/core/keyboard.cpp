@@ -500,6 +500,14 @@ void AfterDispatch() {
 
 }  // namespace
 
+std::vector<std::string> DispatchedKeys() {
+  std::vector<std::string> keys;
+  for (char digit = '0'; digit <= '9'; ++digit) keys.emplace_back(1, digit);  // the saved map views
+  for (const KeyBinding& b : SingleKeys) keys.emplace_back(1, b.key);
+  for (const ExtendedKeyBinding& b : ExtendedKeys) keys.push_back(platform::ExtKey(b.scanCode));
+  return keys;
+}
+
 void MouseStep() {
   G.rt.KeyText = MapMouseKey(platform::Platform().ReadMouse());
   if (G.rt.KeyText == "c") {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/display_mode.h"
 #include "core/mainloop.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -273,7 +274,7 @@ void dolabels(float x, float y, std::string_view textIn, int rowOffset, int colo
     const int pointRow = int(std::nearbyint(y / h)), pointCol = int(std::nearbyint(x / 8));
     const int row = pointRow - rowOffset;
     const int col = pointCol - int(label.size());
-    if (text::Left(G.rt.DisplayMode, 3) == " MP") {
+    if (OnMapPage()) {
       PutMapLabel(row, col, label, pointRow, pointCol);
     } else {
       platform::Screen().Locate(row, col);

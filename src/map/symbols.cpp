@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/display_mode.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "decode/df.h"
@@ -36,12 +37,6 @@ ViewState& V() {
 // The dot layer for lines under the map text (rows 2 .. ScreenRows - 3, as the map's lines).
 map::LinePen Pen() {
   return map::LinePen(platform::Screen(), 2, G.scr.ScreenRows - 3, G.scr.CellHeight);
-}
-
-// Texts go through the map page's placement only on the map page (the symbol chart and the
-// filter banner print where they are told).
-bool OnMapPage() {
-  return text::Left(G.rt.DisplayMode, 3) == " MP";
 }
 
 float CosLat() {
@@ -138,7 +133,7 @@ void Drawsymbol(std::string_view symbol, float x, float y, int /*colour*/) {
   G.diag.LastOperation = "In Drawsymbol" + text::NumText(x) + text::NumText(y) + std::string(symbol);
   int row = 0, col = 0;
   if (symbol.empty() || !CellOf(x, y, row, col)) return;
-  if (OnMapPage())
+  if (OnMapPage())  // texts go through the map's placement only on the map page
     PutMapSymbol(row, col, symbol.back());
   else
     platform::Screen().PrintAt(row, col, symbol.substr(symbol.size() - 1));

@@ -2,6 +2,7 @@
 // switches, the METAR import, the weather log and metric switches, and the weather query.
 #include "weather/wx_menu.h"
 
+#include "core/display_mode.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "serial/tnc_control.h"
@@ -47,7 +48,7 @@ WxMenuAfter WxMenu(int& /*labelCount*/) {
       return WxMenuAfter::Nothing;
     case 'G':
       ImportMetar();  // the updated stations are drawn with the map
-      return G.rt.DisplayMode == " MP" ? WxMenuAfter::RedrawMap : WxMenuAfter::Nothing;
+      return DisplayModeIs(" MP") ? WxMenuAfter::RedrawMap : WxMenuAfter::Nothing;
     case 'L':
       G.set.WxLogOn = !G.set.WxLogOn;
       return WxMenuAfter::Nothing;

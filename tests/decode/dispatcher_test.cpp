@@ -49,6 +49,24 @@ TEST_F(DispatcherTest, StatusTextsAndTheTrafficList) {
   EXPECT_EQ(text::Mid(std::string(G.dec.ChronoList[2].View()), 18, 2), "T#");
 }
 
+// What one line left in the packet record never reaches the next: a line refused early keeps none
+// of the previous packet's call, status entry or pending row, and stores nothing.
+TEST_F(DispatcherTest, EveryLineStartsWithAFreshPacketRecord) {
+  Hear("N0CALL>KELM:>Net tonight");
+  ASSERT_EQ(G.dec.rx.Call9, "N0CALL   ");
+  ASSERT_GE(G.dec.rx.FiledStatusEntry, 0);
+  const std::string before = RowOf("N0CALL");
+  for (const char* refused : {"no header at all", "K1ABC>KELM"}) {
+    Hear(refused);
+    EXPECT_NE(G.dec.rx.Call9, "N0CALL   ") << refused;
+    EXPECT_EQ(G.dec.rx.FiledStatusEntry, -1) << refused;
+    EXPECT_FALSE(G.dec.rx.CommitRowFlag) << refused;
+    EXPECT_FALSE(G.dec.rx.StatusPending) << refused;
+    EXPECT_EQ(G.dec.rx.LineStation, -1) << refused;
+    EXPECT_EQ(RowOf("N0CALL"), before) << refused;
+  }
+}
+
 TEST_F(DispatcherTest, TrafficListKeepsTheNewest178) {
   for (int i = 1; i <= 180; ++i) HearAfter(11, "N0CALL>KELM:>status " + std::to_string(i));
   EXPECT_EQ(G.dec.ChronoCount, 178);
