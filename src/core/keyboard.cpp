@@ -86,6 +86,7 @@ void NextWeatherStation() {
     if (code == '_' || code == 'W') {
       last = i;
       G.rt.HookedIndex = -1;
+      G.dec.WatchedWxStation = i;  // the status row follows this station's weather from now on
       ShowWeatherLine(i);
       ShowStationInfo(i);
       return;
@@ -93,6 +94,7 @@ void NextWeatherStation() {
   }
   ShowMessage("");
   last = 0;
+  G.dec.WatchedWxStation = -1;
 }
 
 // M: the MAPS menu, then what it asks for.

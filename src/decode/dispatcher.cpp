@@ -318,9 +318,8 @@ void DoRcvPkt(std::string& line) {
     if (d.rx.AcceptCode != 0 && Dispatch(line)) RememberHeader(line);
   }
 
-  // The tag on the status row, the watched weather station's line.
+  // The tag on the status row (the watched weather station's line follows the commit).
   if (line.size() > 12) EchoPacketLine(d.rx.PacketTag, 2);
-  if (d.WatchedWxStation >= 0 && d.WatchedWxStation == d.CurStation) ShowWeatherLine(d.CurStation);
   G.diag.LastOperation = "Finished RcvPkt";
 }
 

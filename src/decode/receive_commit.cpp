@@ -5,6 +5,7 @@
 
 #include "core/state.h"
 #include "decode/dispatcher.h"
+#include "decode/handoffs.h"
 #include "decode/station_table.h"
 
 namespace kelm {
@@ -39,6 +40,9 @@ void HandOnRxLine(std::string& rxLine) {
     d.CurStation = station;
     CommitStationRow(station, StationRow(rx.RowUpdate));
   }
+  // The watched weather station's line, from its row as stored now (shown before the commit it
+  // would read out the previous report).
+  if (d.WatchedWxStation >= 0 && d.WatchedWxStation == station) ShowWeatherLine(station);
 }
 
 void CleanReceivedLine(std::string& line) {

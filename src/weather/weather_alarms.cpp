@@ -43,14 +43,6 @@ std::string AlarmSummary() {
   return row;
 }
 
-// Asks for one limit; an empty answer keeps it.
-void AskLimit(std::string_view prompt, float& limit) {
-  std::string answer;
-  float number = limit;
-  AskLine(answer, number, prompt);
-  if (!answer.empty()) limit = number;
-}
-
 }  // namespace
 
 int WeatherAlarmTest(std::string_view line) {
@@ -102,19 +94,19 @@ void WeatherAlarmMenu() {
   const char k = key.size() == 1 ? key[0] : '\0';
   switch (k) {
     case 'H':
-      AskLimit("High TEMP limit", s.HighTempLimit);
+      AskNumber("High TEMP limit", s.HighTempLimit);
       break;
     case 'L':
-      AskLimit("Low TEMP limit", s.LowTempLimit);
+      AskNumber("Low TEMP limit", s.LowTempLimit);
       break;
     case 'R':
-      AskLimit("Rain limit in TENTHS", s.RainLimitTenths);
+      AskNumber("Rain limit in TENTHS", s.RainLimitTenths);
       break;
     case 'W':
-      AskLimit("Wind alarm threshold", s.WindLimit);
+      AskNumber("Wind alarm threshold", s.WindLimit);
       break;
     case 'A':
-      AskLimit("Range in miles", s.WxAlarmRangeMiles);
+      AskNumber("Range in miles", s.WxAlarmRangeMiles);
       break;
     case 'C':
       if (G.rt.AlarmStation >= 0 && G.rt.AlarmStation <= G.dec.StationTop)

@@ -8,6 +8,7 @@
 #include "serial/tnc_control.h"
 #include "weather/metar.h"
 #include "weather/weather_alarms.h"
+#include "weather/wx_station.h"
 
 namespace kelm {
 
@@ -44,8 +45,9 @@ WxMenuAfter WxMenu(int& /*labelCount*/) {
     case 'D':
       return DisplaysMenu();
     case 'E':
-      if (!G.set.LockOn) ShowMessage("Hand entry of the own weather is not available in this version");
-      return WxMenuAfter::Nothing;
+      if (G.set.LockOn) return WxMenuAfter::Nothing;
+      EnterOwnWeather();
+      return DisplayModeIs(" MP") ? WxMenuAfter::RedrawMap : WxMenuAfter::Nothing;
     case 'G':
       ImportMetar();  // the updated stations are drawn with the map
       return DisplayModeIs(" MP") ? WxMenuAfter::RedrawMap : WxMenuAfter::Nothing;

@@ -5,6 +5,7 @@
 #include "weather/wx_station.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/prompts.h"
 #include "core/state.h"
@@ -130,6 +131,49 @@ void ShowWeatherLine(int index) {
 
 void RestartRainHistory() {
   G.wx.RainHistoryOn = false;
+}
+
+namespace {
+
+// One figure of the hand entry: three digits (a negative temperature with "-" first), "..." when
+// nothing or no number was typed.
+std::string AskField(std::string_view prompt, bool signedValue) {
+  float value = 0;
+  if (AskNumber(prompt, value).empty() || !std::isfinite(value)) return "...";
+  long v = std::lround(value);
+  if (signedValue && v < 0) {
+    v = std::min(-v, 99L);
+    return std::string("-") + char('0' + v / 10) + char('0' + v % 10);
+  }
+  v = std::clamp(v, 0L, 999L);
+  std::string t = std::to_string(v);
+  return std::string(3 - t.size(), '0') + t;
+}
+
+}  // namespace
+
+void EnterOwnWeather() {
+  std::string direction = AskField("Wind direction in degrees (360 = North)", false);
+  if (direction == "000") direction = "360";
+  const std::string speed = AskField("Wind speed in mph", false);
+  const std::string gust = AskField("Gust in mph", false);
+  const std::string temperature = AskField("Temperature in degrees F", true);
+  const std::string rain = AskField("Rain in the last hour in hundredths of an inch", false);
+  StationRow row = G.dec.StationLine[0];
+  const std::string wx = "_" + direction + "/" + speed + "g" + gust + "t" + temperature + "r" + rain +
+                         "p.......Manual";  // "ual" at the end marks a report entered by hand
+  row.SetMid(ColSymbol, text::Pad(wx, StationRow::Width - ColSymbol + 1));
+  row.SetMid(ColTime, OwnTimeStamp());
+  row.Set(ColMark, '%');
+  CommitStationRow(0, row);
+  WeatherAlarmCheck(0, G.dec.StationLine[0].View());
+  // A hand entry goes out at once, position and status, and then decays from 15 s.
+  auto& tx = G.tx;
+  tx.PositionPeriod = 15;
+  tx.StatusPeriod = 15;
+  tx.NextPositionDue = float(platform::SecondsSinceMidnight());
+  tx.NextStatusDue = tx.NextPositionDue;
+  ShowWeatherLine(0);
 }
 
 }  // namespace kelm

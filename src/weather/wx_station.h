@@ -12,6 +12,9 @@ namespace kelm {
 // text from column 37 and the time stamp in columns 12-18; other data is shown on the status row.
 void ReadWeatherStation();
 // ShowWeatherLine: see decode/handoffs.h.
+// The own weather entered by hand (WX menu, Enter): wind, gust, temperature and rain are asked
+// for; the own row gets the weather text (tag "Manual") and the position and status go out now.
+void EnterOwnWeather();
 // Starts the own rain history afresh (WX alarm menu, ZeroRn).
 void RestartRainHistory();
 

@@ -117,6 +117,10 @@ TEST_F(WeatherReports, NReadsTheWeatherOutInWords) {
   station_.Pass();
   EXPECT_EQ(text::RTrim(station_.Row(G.scr.ScreenRows)),
             std::string("KB1WX    180:007g015mph 045") + char(248) + "F R00.12\" 1015.0");
+  // The status row now follows that station: its next report is read out as it arrives.
+  station_.vb().Advance(11);
+  Hear("KB1WX>KELMT3,WIDE2-1:@211405z3945.00N/10458.00W_190/009g015t046r012p030h60b10150");
+  EXPECT_EQ(station_.Row(G.scr.ScreenRows).substr(0, 27), "KB1WX    190:009g015mph 046");
   // The next N finds no other weather station: the field is cleared, and the one after starts over.
   station_.Key("N");
   station_.Pass();

@@ -101,3 +101,39 @@ TEST(WxStationOnAir, OwnReportCarriesTheWeatherTags) {
 
 }  // namespace
 }  // namespace kelm::testing
+
+namespace kelm::testing {
+namespace {
+
+TEST_F(WxStation, OwnReadingRaisesTheAlarm) {
+  G.set.CenterLat = 49.06f;
+  G.set.CenterLon = 72.03f;
+  G.set.HighTempLimit = 70;
+  Play(Record + "\r\n", 10, 1);
+  station_.RunFor(10);
+  EXPECT_EQ(G.rt.AlarmStation, 0);
+  EXPECT_EQ(Own(10, 1), "A");
+}
+
+TEST_F(WxStation, HandEntry) {
+  G.tx.PositionPeriod = 600;
+  G.tx.NextPositionDue = station_.Clock() + 600;
+  station_.vb().TypeKeys("0\r12\r\r-3\r5\r");
+  EnterOwnWeather();
+  EXPECT_EQ(text::RTrim(Own(37, 44)), "_360/012g...t-03r005p.......Manual");
+  EXPECT_EQ(Own(12, 7), "211405z");
+  EXPECT_EQ(G.tx.PositionPeriod, 15);
+  EXPECT_EQ(G.tx.StatusPeriod, 15);
+  EXPECT_LE(G.tx.NextPositionDue, station_.Clock());
+}
+
+TEST(WxStationOnAir, WeatherQueryFromTheMenu) {
+  AirStation a;
+  a.Start();
+  a.st.Type("WQ");
+  a.st.RunFor(3);
+  EXPECT_EQ(a.tnc->Frames("?WX?").size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelm::testing
