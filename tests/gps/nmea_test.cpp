@@ -308,3 +308,66 @@ TEST_F(NmeaTest, HeardRmcIsStoredAtOnceAndTwoStationsDoNotMix) {
 
 }  // namespace
 }  // namespace kelm::testing
+
+namespace kelm::testing {
+namespace {
+
+bool Digits(std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; }
+
+// Hostile sentences: every byte value in every field of a GGA and an RMC, overlong sentences,
+// runs of commas, a lone "$". The own position is either left alone or a real position.
+TEST_F(NmeaTest, HostileSentencesNeverGiveABadOwnPosition) {
+  const std::vector<std::string> fields = {"$GPGGA", "123519", "4807.038", "N", "01131.000", "E", "1", "08",
+                                           "0.9", "545.4", "M", "46.9", "M", "", ""};
+  const std::string before = G.dec.StationLine[0].Str();
+  auto check = [&](const std::string& sentence) {
+    G.gps.GotPosition = false;
+    const std::string row = OwnCommitted(sentence);
+    const std::string p = Cols(row, 19, 18);
+    if (p == Cols(before, 19, 18)) return;
+    ASSERT_TRUE(Digits(p.substr(0, 4)) && p[4] == '.' && Digits(p.substr(5, 2)) && (p[7] == 'N' || p[7] == 'S') &&
+                Digits(p.substr(9, 5)) && p[14] == '.' && Digits(p.substr(15, 2)) && (p[17] == 'E' || p[17] == 'W'))
+        << "row " << row << " from " << sentence;
+    for (char c : row) ASSERT_GE(static_cast<unsigned char>(c), 32) << "a control character in the row";
+  };
+  for (size_t f = 1; f < fields.size(); ++f) {
+    for (int b = 0; b < 256; ++b) {
+      std::vector<std::string> v = fields;
+      v[f].insert(v[f].size() / 2, 1, char(b));
+      std::string s = v[0];
+      for (size_t i = 1; i < v.size(); ++i) s += "," + v[i];
+      check(s);
+      std::string rmc = "$GPRMC,123519,A," + v[2] + "," + v[3] + "," + v[4] + "," + v[5] + ",022.4,084.4,230394,,";
+      check(rmc);
+    }
+  }
+  check("$");
+  check("$GP");
+  check("$GPGGA");
+  check("$GPGGA," + std::string(100000, ','));
+  check("$GPGGA,123519," + std::string(100000, '9') + ",N,01131.000,E,1");
+  check("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9," + std::string(5000, '9') + ",M");
+  check("$PGRMZ," + std::string(5000, '9') + ",f");
+  check("$GPVTG," + std::string(5000, '1') + ",T,,M,005.5,N");
+}
+
+}  // namespace
+}  // namespace kelm::testing
+
+namespace kelm::testing {
+namespace {
+
+// The My$ mode: the own GPS's sentences go out through the TNC and come back as own packets.
+TEST_F(NmeaTest, OwnRawPacketHeardBackMovesTheOwnStationInMyDollarMode) {
+  G.set.GpsPortMode = 99;
+  Hear("N0MY>GPSXYZ,WIDE:$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
+  EXPECT_EQ(G.dec.StationLine[0].Mid(19, 18), "4807.03N/01131.00E");
+  EXPECT_EQ(G.dec.StationLine[0].Mid(38, 7), "084/022");
+  // Without the mode the own packet heard back is only noted.
+  G.set.GpsPortMode = 0;
+  Hear("N0MY>GPSXYZ,WIDE:$GPRMC,123519,A,4916.450,N,12311.120,W,022.4,084.4,230394,,");
+  EXPECT_EQ(G.dec.StationLine[0].Mid(19, 18), "4807.03N/01131.00E");
+}
+
+}  // namespace
+}  // namespace kelm::testing
