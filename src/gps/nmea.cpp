@@ -221,6 +221,12 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
   auto& gps = G.gps;
   auto& d = G.dec;
   G.diag.LastOperation = "In NMEA";
+  // A sentence garbled on the way is dropped whole.
+  if (!NmeaChecksumFits(text::MidView(line, position + 1))) {
+    gps.NmeaError = true;
+    G.diag.LastOperation = "Finished NMEA";
+    return;
+  }
   const bool heard = position > 4;
   const std::string source = heard ? "/raw*" : "/KELM";
   const std::string call9 = text::Pad(call, 9);
@@ -238,18 +244,13 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
     if (!heard && G.set.GpsPortMode == -1 && G.set.HspMode == 0 &&
         SecondsSince(gps.LastFixTime) > G.set.AuxRefreshSecs)
       gps.GotPosition = gps.GotCourse = false;
-  } else if (heard) {
-    gps.GotPosition = gps.GotCourse = false;  // each packet is a read of its own
   }
+  // Each heard packet is a read of its own; the own GPS's read in progress is kept aside.
+  const bool ownGotPosition = gps.GotPosition, ownGotCourse = gps.GotCourse;
+  if (heard && !own) gps.GotPosition = gps.GotCourse = false;
   workRow = text::Pad(workRow, 80);
   gps.NmeaError = false;
 
-  // A sentence garbled on the way is dropped whole.
-  if (!NmeaChecksumFits(text::MidView(line, position + 1))) {
-    gps.NmeaError = true;
-    G.diag.LastOperation = "Finished NMEA";
-    return;
-  }
 
   const std::string type(text::MidView(line, position + 4, 3));
   gps.LineKind = type + ":";
@@ -406,6 +407,10 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
     d.rx.RowUpdate = workRow;
     d.rx.CommitRowFlag = true;
     d.rx.PacketTag = gps.LineKind;
+  }
+  if (heard && !own) {
+    gps.GotPosition = ownGotPosition;
+    gps.GotCourse = ownGotCourse;
   }
   G.diag.LastOperation = "Finished NMEA";
 }
