@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/demo.h"
+#include "serial/hsp_switch.h"
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
 #include "serial/tnc_lines.h"
@@ -267,6 +268,9 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
     G.dec.StationLine[0].SetMid(38, "No WX data");
   }
   if (G.set.GpsOn || G.set.GpsPortMode != 0) {
+    // With a GPS the own position is the GPS's: none until its first fix.
+    G.dec.StationLine[0].SetMid(19, "0000.00");
+    G.dec.StationLine[0].SetMid(28, "00000.00");
     ShowPositionList();
     G.rt.RedrawPending = true;
   } else if (!OnMessagePage()) {
@@ -305,6 +309,9 @@ void MainLoopPass() {
   const float now = Now();
   float wait = G.rt.NextHousekeeping + HousekeepingPeriod - now + WaitMargin;
   if (G.rt.DeferredRowTime != 0) wait = std::fmin(wait, DeferredRowDelay + WaitMargin - (now - G.rt.DeferredRowTime));
+  wait = std::fmin(wait, HspSecondsToNextStep());  // the single-port switch is due
+  if (G.set.GpsOn && !G.set.AuxOff)  // the next NMEA wait is due
+    wait = std::fmin(wait, G.rt.AuxLastTime + G.set.AuxRefreshSecs - now + WaitMargin);
   if (TncBytesWaiting() > TncLineBytes && G.set.TncPortOn) wait = 0;
   platform::Idle(std::fmax(0.0f, std::fmin(wait, LongestIdle)));
 }
@@ -344,16 +351,20 @@ void ProgramStart(const std::string& commandLine, const StartOptions& options) {
 }
 
 void NmeaWait() {
-  if (!G.ser.Aux.Channel) {  // no aux port to listen on: nothing can arrive, so no wait
-    Housekeeping();
+  if (!AuxPortUp()) {  // no aux port, or its device is gone: nothing can arrive, so no wait
+    G.rt.AuxLastTime = Now();
     return;
   }
   ShowStatus("Getting NMEA fix... ");
   G.rt.NmeaFixComplete = false;
   G.rt.NmeaPartialFix = false;
+  G.gps.GotPosition = G.gps.GotCourse = false;
   const float start = Now();
   for (;;) {
     if (G.rt.NmeaFixComplete || SecondsSince(start) > 3) {
+      // The next wait comes a refresh period later, fix or none: a silent GPS costs 3 s per
+      // period instead of holding every pass of the loop.
+      G.rt.AuxLastTime = Now();
       Housekeeping();
       return;
     }
@@ -361,10 +372,10 @@ void NmeaWait() {
     if (!line.empty() && static_cast<unsigned char>(line[0]) < 32) line.erase(0, 1);
     if (!line.empty() && line[0] == '$') {
       G.dec.CurStation = 0;
-      G.rt.NmeaFixComplete = false;
       G.rt.NmeaFixChanged = false;
+      const std::string call(G.dec.StationLine[0].Mid(1, 9));
       std::string work = G.rt.WorkLine.Str();
-      HandleNmea(line, 0, G.set.MyCall, work);
+      HandleNmea(line, 0, call, work);
       G.rt.WorkLine = work;
       if (G.rt.NmeaFixChanged) CommitStationRow(0, G.rt.WorkLine);
     }

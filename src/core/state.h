@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/types.h"
 #include "decode/decode_state.h"
+#include "gps/gps_state.h"
 #include "map/map_state.h"
 #include "map/view_state.h"
 #include "messaging/message_state.h"
@@ -103,6 +104,7 @@ struct Globals {
   MessageState msg;       // message page lines, outgoing schedule, traffic ring
   PageState pages;        // list pages: tops, list cursor, rows shown
   TransmitState tx;       // beacon scheduler, own packets, paths (transmit side)
+  GpsState gps;           // NMEA handler results, NMEA log, clock lock, satellites
   WeatherState wx;        // own weather station, METAR import, weather alarms
 };
 

@@ -219,7 +219,7 @@ int ReadLines(std::string_view dosName, std::vector<std::string>& lines, bool op
 namespace {
 
 // Writes `content` to `tmp`, flushes it and renames it over `path`; 0 or an error number.
-int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_view content) {
+int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_view content, bool durable = true) {
   bool counted = false, armed = false;
   if (FaultAt(WriteStep::Create, counted, armed)) return ErrDeviceIo;
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -242,7 +242,7 @@ int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_
     done += size_t(w);
   }
   const bool flushFails = FaultAt(WriteStep::Flush, counted, armed);
-  const bool synced = ::fsync(fd) == 0;
+  const bool synced = !durable || ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!synced || !closed || flushFails) {
     ::unlink(tmp.c_str());
@@ -263,11 +263,12 @@ int WriteFileAtomic(std::string_view dosName, std::string_view content, bool ope
   return ReplaceThrough(path, path + ".tmp" + std::to_string(::getpid()), content);
 }
 
-int WriteFileAtomicVia(std::string_view dosName, std::string_view tempDosName, std::string_view content) {
+int WriteFileAtomicVia(std::string_view dosName, std::string_view tempDosName, std::string_view content,
+                       bool durable) {
   const std::string path = ResolveName(dosName), tmp = ResolveName(tempDosName);
   if (path.empty() || tmp.empty() || tmp == path) return ErrBadFileName;
   if (fs::path(path).parent_path() != fs::path(tmp).parent_path()) return ErrBadFileName;
-  return ReplaceThrough(path, tmp, content);
+  return ReplaceThrough(path, tmp, content, durable);
 }
 
 int AppendFile(std::string_view dosName, std::string_view content, bool operatorTyped) {

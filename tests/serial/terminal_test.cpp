@@ -183,6 +183,16 @@ TEST_F(AuxTerminal_, TypedLinesGoWithCrLfAndTheDeviceWaitsUntilEnter) {
   EXPECT_EQ(aux->BytesWaiting(), 0) << "what the device sent was read and shown";
 }
 
+TEST_F(AuxTerminal_, WhileALineIsTypedTheDeviceIsNotRead) {
+  G.set.DfUnitKind = -1;
+  st.Key("a", 1);
+  aux->Script(st.Epoch() + 1.5, "DF data\r\n");
+  st.Key("\x1b", 2);  // Esc before Enter: the line was never finished
+  AuxTerminal();
+  EXPECT_EQ(aux->Written(), "a");
+  EXPECT_EQ(aux->BytesWaiting(), 9) << "the device's text waits for the end of the typed line";
+}
+
 TEST_F(AuxTerminal_, ExtendedKeysGoAsTheirTwoBytes) {
   G.set.WxStationKind = -1;
   st.Key("z", 1);
