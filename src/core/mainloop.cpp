@@ -192,6 +192,7 @@ void StartDemoTncIfWanted(const StartOptions& options) {
     ShowMessage("Demo TNC not found: running without a TNC");
     return;
   }
+  G.rt.DemoTncPort = {port, G.set.TncPortName, G.set.TncPortOn, G.set.TncDeviceKind, G.set.TncType};
   G.set.TncPortName = port;
   G.set.TncPortOn = true;
   G.set.TncDeviceKind = "TNC";
@@ -250,9 +251,10 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   platform::SetPrinter(printer.empty() || printer[0] == '|' || printer[0] == '/'
                            ? printer
                            : platform::StationDir() + "/" + printer);
+  // No saved view: the map list's default view. The backup is reloaded all the same (its own view
+  // record then moves the map): a station whose view was never saved must not lose its stations.
   if (G.set.CenterLat == 0 && G.set.CenterLon == 0) {
     G.rt.UseListDefaultView = true;
-    G.rt.BackupReload = false;
   } else {
     G.rt.UseListDefaultView = false;
   }
