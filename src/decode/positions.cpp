@@ -280,10 +280,9 @@ void PositionStep(std::string& line) {
   const int h = d.rx.HeaderEnd;
   if (h < 1 || h > int(line.size())) return;
   // A position after a text preamble, as plain TNC beacons send it. A payload that already is a
-  // position report of its own kind is never searched: a "!" inside its compressed bytes or its
-  // comment would move the report onto the wrong characters.
-  const char own = d.rx.DataType;
-  int b = (own == '!' || own == '=' || own == '/' || own == '@') ? 0 : InStr(h, line, "!");
+  // position report of its own kind (an object's "*" or "-" included) is never searched: a "!"
+  // inside its compressed bytes or its comment would move the report onto the wrong characters.
+  int b = IsPositionType(d.rx.DataType) ? 0 : InStr(h, line, "!");
   if (b > 0 && b < h + 40 && CharAt(line, b + 5) == '.')
     d.rx.DataType = '!';
   else

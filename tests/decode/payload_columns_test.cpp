@@ -39,6 +39,8 @@ TEST_F(PayloadColumns, PositionsKeepTheirOwnCharacters) {
       {"W1PHE>KELM,WIDE1-1,WIDE2-1:@271617z/KgBCl7@+O!jS12.6V 18C", "W1PHE", 5.3834, -117.7105, "/O", 0.001},
       {"DA4XIG>KELM,WIDE1-1,WIDE2-1:=/7!k8{#.hu!&S", "DA4XIG", 46.4606, -176.1801, "/u", 0.001},
       {"N7TST>KELM:=4903.50N/07201.75W-Go!4815.20N/12000.00W-", "N7TST", 49.0583, 72.0292, "/-", 0.0001},
+      {"N9OBJ>KELM:;OBJBANG  *092345z4903.50N/07201.75W>Go!1234.5", "OBJBANG", 49.0583, 72.0292, "/>",
+       0.0001},
       // The case the preamble search exists for still works.
       {"N8TNC>BEACON:TNC beacon !4903.50N/07201.75W-", "N8TNC", 49.0583, 72.0292, "/-", 0.0001},
   };
