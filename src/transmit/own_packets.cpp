@@ -500,6 +500,9 @@ void ToggleNetControl() {
 void NetControlStep() {
   auto& tx = G.tx;
   if (!tx.NetControlOn || !G.set.UplinksOn) return;
+  // The clock counts from local midnight: when it has started again, so does the cycle (a plain
+  // difference would keep the relay silent until the clock passed the last cycle's time again).
+  if (Now() < tx.NetControlLastCycle) tx.NetControlLastCycle = 0;
   if (Now() - tx.NetControlLastCycle <= tx.NetControlPeriod) return;
   const int top = G.dec.StationTop;
   tx.NetControlIndex += 1;

@@ -314,6 +314,21 @@ TEST(NetControl, RelaysOneHeardObjectPerCycleUnderTheOwnCall) {
   EXPECT_FALSE(G.tx.NetControlOn);
 }
 
+// The cycle keeps its pace across local midnight, where the clock starts again from 0.
+TEST(NetControl, KeepsRelayingAfterMidnight) {
+  AirStation a(1798846800.0);  // 23:40:00 on 2027-01-01
+  a.Start();
+  AddStation("ONE      ");
+  G.dec.StationLine[size_t(G.dec.CurStation)] = "ONE       *011000z3900.00N/07630.00W;heard";
+  a.st.Type("60\r");
+  ToggleNetControl();
+  a.st.RunFor(40 * 60);
+  int before = 0, after = 0;
+  for (const auto& l : a.tnc->Frames(";ONE")) (l.clock > 12 * 3600 ? before : after) += 1;
+  EXPECT_GE(before, 15);
+  EXPECT_GE(after, 15);
+}
+
 TEST(GameMode, CountsMovesAndMarksOwnObjects) {
   AirStation a;
   a.Start();
