@@ -147,11 +147,8 @@ std::string PositionPacketText(StationRow& own) {
   const bool plainForm = speed == 0 && !gpsInUse && !wxTag && !handWx;
   if (plainForm) own.SetMid(11, "@" + OwnTimeStamp());
 
-  if (G.set.CompressedOn) {
-    const int commentAt = copy.At(41) == '/' ? 45 : ColComment;
-    const std::string comment(copy.Mid(commentAt));
-    copy.SetMid(ColPosition, CompressedPositionText(copy) + comment + std::string(80, ' '));
-  }
+  // A compressed report is the compressed text alone (course and speed travel inside it).
+  if (G.set.CompressedOn) copy.SetMid(ColPosition, CompressedPositionText(copy) + std::string(20, ' '));
   if (G.set.GridFormatOn) return "]" + std::string(1, symbol) + "[" + std::string(own.Mid(ColComment));
   if (plainForm) return "=" + std::string(copy.Mid(ColPosition));
   return std::string(copy.Mid(ColKind));
@@ -196,10 +193,7 @@ std::string ObjectPacketText(int index) {
   const StationRow& row = G.dec.StationLine[size_t(index)];
   const char marker = row.At(ColKind) == '_' ? '_' : '*';
   std::string body(row.Mid(ColTime));
-  if (G.set.CompressedOn) {
-    const int commentAt = row.At(41) == '/' ? 45 : ColComment;
-    body = std::string(row.Mid(ColTime, 7)) + CompressedPositionText(row) + std::string(row.Mid(commentAt));
-  }
+  if (G.set.CompressedOn) body = std::string(row.Mid(ColTime, 7)) + CompressedPositionText(row);
   return ";" + std::string(row.Mid(1, 9)) + marker + body;
 }
 

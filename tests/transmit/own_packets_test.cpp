@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "@011000z3859.11N/07629.11W_.../...g005t077UII"},
         PositionCase{"GpsInUseAlwaysTimeStamped", Fixed, [] { G.set.GpsPortMode = -1; },
                      "@011000z3859.11N/07629.11W- home"},
-        PositionCase{"Compressed", Fixed, [] { G.set.CompressedOn = true; }, "=/:h_);/mR-  C home"},
+        PositionCase{"Compressed", Fixed, [] { G.set.CompressedOn = true; }, "=/:h_);/mR-  C"},
         PositionCase{"CompressedWithCourseAndSpeed", Mobile, [] { G.set.CompressedOn = true; },
-                     "@011000z/:h_);/mR>8SC mobile"},
+                     "@011000z/:h_);/mR>8SC"},
         PositionCase{"GridSquare", Fixed, [] { G.set.GridFormatOn = true; }, "]-[ home"},
         PositionCase{"NoPositionYet", "NOCALL    @011000z0000.00N/00000.00W- home", nullptr, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -86,6 +86,18 @@ TEST(CompressedPosition, DecodesBackToTheRowPositionWithinItsResolution) {
   }
   // An overlay digit travels as "a" to "j".
   EXPECT_EQ(CompressedPositionText(StationRow("X         @011000z3859.11N507629.11W#"))[0], 'f');
+}
+
+// A compressed object report carries the time stamp and the compressed text, without the comment.
+TEST(CompressedPosition, ObjectReportIsTheCompressedTextAlone) {
+  testing::Station st;
+  AddStation("FIELD-DAY");
+  const int i = G.dec.CurStation;
+  G.dec.StationLine[size_t(i)] = "FIELD-DAY +211530z3859.11N/07629.11W-field day";
+  EXPECT_EQ(text::RTrim(ObjectPacketText(i)), ";FIELD-DAY*211530z3859.11N/07629.11W-field day");
+  G.set.CompressedOn = true;
+  const StationRow& row = G.dec.StationLine[size_t(i)];
+  EXPECT_EQ(text::RTrim(ObjectPacketText(i)), ";FIELD-DAY*211530z" + CompressedPositionText(row));
 }
 
 TEST(StatusText, IsSentAfterTheFallbackBeaconIsLeftInTheTnc) {
