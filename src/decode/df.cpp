@@ -155,7 +155,9 @@ void EnterDfReport(StationRow& row) {
   row.SetMid(45, text::Pad(ext, 80 - 45 + 1));
   const float now = Now();
   G.dec.BeamHeadingTime = now > 0 ? now : 0.01f;  // 0 means no beam heading
+  // The report goes out now and then again at short intervals, decaying from 5 s.
   SetNextPositionDue(now);
+  SetPositionPeriod(5);
 }
 
 void ReadDfUnit(int mode, float elapsedSeconds) {

@@ -7,6 +7,7 @@
 #include "core/mainloop.h"
 #include "core/prompts.h"
 #include "core/state.h"
+#include "decode/df.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
@@ -380,6 +381,7 @@ bool EditPositionLine(StationRow& line) {
   }
   std::string which = commentAt == ColComment ? "(or ENTER)" : "(or ENTER if same)";
   if (code == '\\') {
+    EnterDfReport(line);  // the bearing and quality first, the comment after them
     commentAt = 54;
     which = "for  this Direction Finder";
   }

@@ -248,6 +248,18 @@ TEST(EnterOwnPosition, BlanksDigitsTheMapRangeCannotShowAndNoMeansNoChange) {
   EXPECT_EQ(OwnStationLine().Mid(19, 18), "385 .  N/0762 .  W");
 }
 
+// A direction-finder object (symbol code "\\") gets its bearing and quality before the comment.
+TEST(EditPositionLine, DfObjectTakesTheDfReportFirst) {
+  AirStation a;
+  a.Start();
+  G.set.ViewRange = 64;  // range digit 6
+  StationRow line("DFOBJ     +011000z3900.00N/07630.00W\\");
+  a.st.Type("\r\r\r45\r7\rFox hunt\rS\rY\r");  // symbol, course, speed; bearing, quality; comment...
+  EXPECT_TRUE(EditPositionLine(line));
+  EXPECT_EQ(line.Mid(45, 9), "/045/967/");
+  EXPECT_EQ(text::RTrim(line.Mid(54)), "Fox hunt");
+}
+
 TEST(SavePositionAsObject, NamesMarkersAfterTheCallAndUpPosIsSent) {
   AirStation a;
   a.Start("NOCALL-9  @011000z3859.11N/07629.11W>090/045 mobile");
