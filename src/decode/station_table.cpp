@@ -198,7 +198,8 @@ bool CommitStationRow(int index, const StationRow& update) {
   bool newPoint = G.set.PosFilterOn && (symbol == '_' || symbol == 'W' || symbol == '\\');
   if (std::fabs(now.lat - was.lat) > threshold || std::fabs(now.lon - was.lon) > threshold) {
     newPoint = true;
-  } else if (text::RTrimView(w.Mid(45, 31)) != text::RTrimView(row.Mid(45, 31))) {
+  } else if (!newPoint && text::RTrimView(w.Mid(45, 31)) != text::RTrimView(row.Mid(45, 31))) {
+    // (A weather or DF report the filter already took as new stays new, whatever its comment.)
     newPoint = symbol != '_' || G.set.WxLogOn;
   }
 
