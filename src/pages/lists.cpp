@@ -26,6 +26,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "transmit/paths.h"
 #include "transmit/time_stamps.h"
 
 namespace kelm {
@@ -329,6 +330,8 @@ void RedrawPositionsPageInPlace() {
   const float y = P().ListCursorY;
   if (DisplayModeStartsWith("POH"))
     ShowHeardPage();
+  else if (DisplayModeStartsWith("POD"))
+    ShowPathPage();
   else
     ShowPositionsPage("");
   P().ListCursorY = y;
