@@ -311,7 +311,7 @@ void ShowJustPage(std::string_view key, std::string_view outputTarget) {
   PageLine(row, "");
   platform::Screen().PrintAt(
       2, 3,
-      text::Pad(" JUST SELECTED STATIONS through page" + text::NumText(start / PageSize() + 1) +
+      text::Pad(" JUST SELECTED STATIONS through page" + text::NumPrint(start / PageSize() + 1) +
                     ".  Hit JUST command again for more...",
                 78));
   PositionsFooter(key != "J");
