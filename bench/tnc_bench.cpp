@@ -42,6 +42,7 @@ struct Receiver {
     ResetStation();
     previous = platform::InstallPlatform(std::make_unique<platform::HeadlessBackend>());
     G.set.TncPortOn = true;
+    G.set.StreetOutputOn = false;  // no export files in the working directory
     UseTncChannel(std::move(channel));
     gHandedOn = 0;
     SetRxLineTap(&Tap);

@@ -34,6 +34,7 @@ struct FullStation {
   kelm::MessageState msg;
   kelm::PageState pages;
   kelm::TransmitState tx;
+  kelm::GpsState gps;
   kelm::WeatherState wx;
 };
 // Every part of the globals is either here or the serial state: a new part must be added above.
@@ -58,7 +59,8 @@ void Prepare() {
   kelm::G.dec.StationLine[7].Set(kelm::ColMark, 'T');
   kelm::G.dec.StationLine[9].Set(kelm::ColKind, '+');
   const auto& g = kelm::G;
-  gFullStation = new FullStation{g.set, g.rt, g.diag, g.scr, g.dec, g.map, g.view, g.msg, g.pages, g.tx, g.wx};
+  gFullStation =
+      new FullStation{g.set, g.rt, g.diag, g.scr, g.dec, g.map, g.view, g.msg, g.pages, g.tx, g.gps, g.wx};
 }
 
 }  // namespace
@@ -76,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelm::G.msg = gFullStation->msg;
   kelm::G.pages = gFullStation->pages;
   kelm::G.tx = gFullStation->tx;
+  kelm::G.gps = gFullStation->gps;
   kelm::G.wx = gFullStation->wx;
   gClock->SetTime(Start);
   kelm::platform::SeedRandom(1);

@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/demo.h"
+#include "serial/hsp_switch.h"
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
 #include "serial/tnc_lines.h"
@@ -191,6 +192,7 @@ void StartDemoTncIfWanted(const StartOptions& options) {
     ShowMessage("Demo TNC not found: running without a TNC");
     return;
   }
+  G.rt.DemoTncPort = {port, G.set.TncPortName, G.set.TncPortOn, G.set.TncDeviceKind, G.set.TncType};
   G.set.TncPortName = port;
   G.set.TncPortOn = true;
   G.set.TncDeviceKind = "TNC";
@@ -198,6 +200,17 @@ void StartDemoTncIfWanted(const StartOptions& options) {
 }
 
 }  // namespace
+
+// --demo serves with the simulated TNC only when the command line names no TNC port of its own
+// (a configuration file's port is checked again once it is loaded). Only then is a first run set up
+// as the demo station: with a real TNC the operator answers the new-user questions, so a station on
+// the air never goes out as the made-up demo call and position.
+bool DemoTncWillServe(const StartOptions& options) {
+  if (!options.demo) return false;
+  for (const auto& [name, value] : options.sets)
+    if (text::UCase(name) == "TNCPORTNAME" && !value.empty() && text::UCase(value) != "NONE") return false;
+  return true;
+}
 
 void LoadDefaults(const std::string& commandLine, std::string& cfgNameOut, bool& reloadBackupOut) {
   for (int i = 0; i < 20; ++i)
@@ -237,7 +250,7 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   if (G.diag.LastErrorCode != 0) {
     const bool missing = G.diag.LastErrorCode == platform::ErrFileNotFound;
     G.diag.LastErrorCode = 0;
-    if (missing && options.demo)
+    if (missing && DemoTncWillServe(options))
       DemoStationSetup();
     else
       NewUserSetup();
@@ -249,9 +262,10 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   platform::SetPrinter(printer.empty() || printer[0] == '|' || printer[0] == '/'
                            ? printer
                            : platform::StationDir() + "/" + printer);
+  // No saved view: the map list's default view. The backup is reloaded all the same (its own view
+  // record then moves the map): a station whose view was never saved must not lose its stations.
   if (G.set.CenterLat == 0 && G.set.CenterLon == 0) {
     G.rt.UseListDefaultView = true;
-    G.rt.BackupReload = false;
   } else {
     G.rt.UseListDefaultView = false;
   }
@@ -267,6 +281,9 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
     G.dec.StationLine[0].SetMid(38, "No WX data");
   }
   if (G.set.GpsOn || G.set.GpsPortMode != 0) {
+    // With a GPS the own position is the GPS's: none until its first fix.
+    G.dec.StationLine[0].SetMid(19, "0000.00");
+    G.dec.StationLine[0].SetMid(28, "00000.00");
     ShowPositionList();
     G.rt.RedrawPending = true;
   } else if (!OnMessagePage()) {
@@ -305,6 +322,9 @@ void MainLoopPass() {
   const float now = Now();
   float wait = G.rt.NextHousekeeping + HousekeepingPeriod - now + WaitMargin;
   if (G.rt.DeferredRowTime != 0) wait = std::fmin(wait, DeferredRowDelay + WaitMargin - (now - G.rt.DeferredRowTime));
+  wait = std::fmin(wait, HspSecondsToNextStep());  // the single-port switch is due
+  if (G.set.GpsOn && !G.set.AuxOff)  // the next NMEA wait is due
+    wait = std::fmin(wait, G.rt.AuxLastTime + G.set.AuxRefreshSecs - now + WaitMargin);
   if (TncBytesWaiting() > TncLineBytes && G.set.TncPortOn) wait = 0;
   platform::Idle(std::fmax(0.0f, std::fmin(wait, LongestIdle)));
 }
@@ -344,16 +364,20 @@ void ProgramStart(const std::string& commandLine, const StartOptions& options) {
 }
 
 void NmeaWait() {
-  if (!G.ser.Aux.Channel) {  // no aux port to listen on: nothing can arrive, so no wait
-    Housekeeping();
+  if (!AuxPortUp()) {  // no aux port, or its device is gone: nothing can arrive, so no wait
+    G.rt.AuxLastTime = Now();
     return;
   }
   ShowStatus("Getting NMEA fix... ");
   G.rt.NmeaFixComplete = false;
   G.rt.NmeaPartialFix = false;
+  G.gps.GotPosition = G.gps.GotCourse = false;
   const float start = Now();
   for (;;) {
     if (G.rt.NmeaFixComplete || SecondsSince(start) > 3) {
+      // The next wait comes a refresh period later, fix or none: a silent GPS costs 3 s per
+      // period instead of holding every pass of the loop.
+      G.rt.AuxLastTime = Now();
       Housekeeping();
       return;
     }
@@ -361,10 +385,10 @@ void NmeaWait() {
     if (!line.empty() && static_cast<unsigned char>(line[0]) < 32) line.erase(0, 1);
     if (!line.empty() && line[0] == '$') {
       G.dec.CurStation = 0;
-      G.rt.NmeaFixComplete = false;
       G.rt.NmeaFixChanged = false;
+      const std::string call(G.dec.StationLine[0].Mid(1, 9));
       std::string work = G.rt.WorkLine.Str();
-      HandleNmea(line, 0, G.set.MyCall, work);
+      HandleNmea(line, 0, call, work);
       G.rt.WorkLine = work;
       if (G.rt.NmeaFixChanged) CommitStationRow(0, G.rt.WorkLine);
     }
@@ -372,9 +396,12 @@ void NmeaWait() {
 }
 
 void Housekeeping() {
+  // The source is seeded from the clock before the tick's offset is drawn from it (drawn first, the
+  // offset of the first tick came from an unseeded source: stations started together beaconed at
+  // the same moment).
+  platform::SeedRandom(static_cast<unsigned long long>(platform::EpochNow() * 1000));
   G.rt.NextHousekeeping = Now() + static_cast<float>(platform::Rnd());
   RefreshTimeStamps();
-  platform::SeedRandom(static_cast<unsigned long long>(platform::EpochNow() * 1000));
   if (G.rt.NetMinimizeOn && SecondsSince(G.rt.NetMinimizeTime) > 400 + float(G.dec.CurStation)) {
     G.rt.NetMinimizeOn = false;
     G.set.TransmitOn = true;

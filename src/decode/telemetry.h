@@ -1,4 +1,6 @@
-// The telemetry page. Called by: the display keys, the dispatcher (new telemetry while shown).
+// The telemetry page, drawn by pages/ (telemetry_page.cpp). Declared here so that the dispatcher
+// can redraw it when a new telemetry line is filed while the page is shown.
+// Called by: the display keys, the dispatcher.
 #pragma once
 
 namespace kelm {

@@ -109,11 +109,12 @@ void WriteStreetFiles() {
     const std::string name = "STREETS" + std::to_string(n) + ".GPS";
     if (!G.rt.ScreenSaved) ShowMessage("*** outputing " + name + " ***");  // a blanked screen stays blank
     G.diag.FileName = name;
-    // Each file is replaced whole: written through the temporary file, flushed, and renamed over
-    // the old one in one step, so the reading program never sees half a file and every pass
-    // replaces the numbered file (a rename that refuses to overwrite would freeze the export
-    // after its first write).
-    Guarded([&] { return platform::WriteFileAtomicVia(name, StreetTempFile, content); });
+    // Each file is replaced whole: written through the temporary file and renamed over the old
+    // one in one step, so the reading program never sees half a file and every pass replaces the
+    // numbered file (a rename that refuses to overwrite would freeze the export after its first
+    // write). The files are rewritten after every stored report, so they are not forced to the
+    // disk each time: a crash loses nothing the next pass does not write again.
+    Guarded([&] { return platform::WriteFileAtomicVia(name, StreetTempFile, content, false); });
   }
 }
 

@@ -36,6 +36,17 @@ struct MessageState {
 
   // ---- The message page on the screen
   int PageTopRow = 0;  // first row of the message block as last drawn, 0 when not drawn
+
+  // ---- Bulletins and announcements, 1..BulletinCount in ascending text order
+  std::array<std::string, MaxMessages + 1>
+      BulletinLines;          // 86 characters: 12-character header "FROM>ID", then ":" + the text
+  int BulletinCount = 0;      // bulletin lines in use, at most MaxMessages
+  bool NewBulletin = false;   // a bulletin not seen before was filed and the page not looked at since
+  float LastBulletinAlert = -100;  // clock time of the last "QST" alert, seconds since midnight
+  int SeparatorCount = 0;     // group-separating empty lines printed at the last bulletin page
+
+  // ---- Radiograms
+  int RadiogramNumber = 0;  // radiograms composed since start-up (two digits in each part's number)
 };
 
 }  // namespace kelm

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,30 @@ std::string MatchEntry(const std::string& dir, const std::string& want) {
   }
   ::closedir(d);
   return found;
+}
+
+// The temporary file of an atomic write ("NAME.tmp" + process number): one in progress, or one
+// that a process killed while writing left behind.
+bool IsWriteTemporary(const char* name) {
+  const char* t = std::strstr(name, ".tmp");
+  return t && std::isdigit(static_cast<unsigned char>(t[4]));
+}
+
+// Removes the temporaries of `path` that processes no longer running left behind.
+void RemoveStaleTemporaries(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d)) {
+    if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name + prefix.size(), &end, 10);
+    if (pid <= 0 || !end || *end != '\0') continue;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) ::unlink((dir + "/" + e->d_name).c_str());
+  }
+  ::closedir(d);
 }
 
 int ErrnoToError(int err) {
@@ -219,7 +244,7 @@ int ReadLines(std::string_view dosName, std::vector<std::string>& lines, bool op
 namespace {
 
 // Writes `content` to `tmp`, flushes it and renames it over `path`; 0 or an error number.
-int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_view content) {
+int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_view content, bool durable = true) {
   bool counted = false, armed = false;
   if (FaultAt(WriteStep::Create, counted, armed)) return ErrDeviceIo;
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -242,7 +267,7 @@ int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_
     done += size_t(w);
   }
   const bool flushFails = FaultAt(WriteStep::Flush, counted, armed);
-  const bool synced = ::fsync(fd) == 0;
+  const bool synced = !durable || ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!synced || !closed || flushFails) {
     ::unlink(tmp.c_str());
@@ -252,6 +277,13 @@ int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_
     ::unlink(tmp.c_str());
     return ErrDeviceIo;
   }
+  // The rename itself reaches the disk with the directory.
+  const size_t slash = path.rfind('/');
+  const int dirFd = ::open(slash == std::string::npos ? "." : path.substr(0, slash).c_str(), O_RDONLY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
   return 0;
 }
 
@@ -260,14 +292,16 @@ int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_
 int WriteFileAtomic(std::string_view dosName, std::string_view content, bool operatorTyped) {
   const std::string path = ResolveName(dosName, operatorTyped);
   if (path.empty()) return ErrBadFileName;
+  RemoveStaleTemporaries(path);
   return ReplaceThrough(path, path + ".tmp" + std::to_string(::getpid()), content);
 }
 
-int WriteFileAtomicVia(std::string_view dosName, std::string_view tempDosName, std::string_view content) {
+int WriteFileAtomicVia(std::string_view dosName, std::string_view tempDosName, std::string_view content,
+                       bool durable) {
   const std::string path = ResolveName(dosName), tmp = ResolveName(tempDosName);
   if (path.empty() || tmp.empty() || tmp == path) return ErrBadFileName;
   if (fs::path(path).parent_path() != fs::path(tmp).parent_path()) return ErrBadFileName;
-  return ReplaceThrough(path, tmp, content);
+  return ReplaceThrough(path, tmp, content, durable);
 }
 
 int AppendFile(std::string_view dosName, std::string_view content, bool operatorTyped) {
@@ -311,6 +345,7 @@ std::vector<std::string> ListFiles(std::string_view dosPattern) {
   if (!d) return out;
   while (dirent* e = ::readdir(d)) {
     if (e->d_name[0] == '.') continue;
+    if (IsWriteTemporary(e->d_name)) continue;
     if (::fnmatch(filePart.c_str(), e->d_name, FNM_CASEFOLD) == 0) out.push_back(e->d_name);
   }
   ::closedir(d);

@@ -39,7 +39,10 @@ int ReadFile(std::string_view dosName, std::string& content, bool operatorTyped 
 int WriteFileAtomic(std::string_view dosName, std::string_view content, bool operatorTyped = false);
 // The same through a named temporary file (`tempDosName`), which must lie in the same directory
 // as the file it replaces (else error 64). A temporary file left by a crash is overwritten.
-int WriteFileAtomicVia(std::string_view dosName, std::string_view tempDosName, std::string_view content);
+// `durable` false skips the flush to the disk (readers still see the old file or the new one,
+// never half of one): for files rewritten every few seconds, whose loss in a crash costs nothing.
+int WriteFileAtomicVia(std::string_view dosName, std::string_view tempDosName, std::string_view content,
+                       bool durable = true);
 // Appends to a file (logs). 0 or an error number.
 int AppendFile(std::string_view dosName, std::string_view content, bool operatorTyped = false);
 bool FileExists(std::string_view dosName);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "serial/gpsd_source.h"
 #include "serial/kiss_adapter.h"
 #include "text/text.h"
 
@@ -52,6 +53,11 @@ std::unique_ptr<platform::Channel> OpenDevice(std::string_view portName, std::st
     else
       transport = std::make_unique<TtyDevice>(DevicePath(kiss->device, comDevices), LineSpeed(baudText));
     return MakeKissChannel(std::move(transport), options);
+  }
+  if (text::UCase(text::Left(path, 5)) == "GPSD:") {
+    const auto gpsd = ParseGpsdPortName(path);
+    if (!gpsd) return nullptr;
+    return std::make_unique<GpsdSource>(std::make_unique<TcpDevice>(gpsd->host, std::to_string(gpsd->port)));
   }
   if (text::UCase(text::Left(path, 4)) == "TCP:") {
     // tcp:HOST:PORT, the host possibly in brackets ([::1]) when it holds colons itself.

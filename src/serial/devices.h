@@ -26,12 +26,13 @@ int LineSpeed(std::string_view baudText);
 
 // The device path of a port name: "COM1:" to "COM4:" through `comDevices`, "" for "NONE" (or an
 // empty name); any other name as it is (a device path, "tcp:HOST:PORT", "kiss:DEVICE",
-// "kiss-tcp:HOST:PORT").
+// "kiss-tcp:HOST:PORT", "gpsd:HOST:PORT").
 std::string DevicePath(std::string_view portName, const std::array<std::string, 4>& comDevices);
 
 // Opens the device of a port name at a speed text; `myCall` is what a KISS adapter calls itself
 // until the station sets MYCALL. A device that is not there yet still gives a channel, unhealthy,
-// that Reopen() brings up later; nullptr only for "NONE" (and a KISS name without its parts).
+// that Reopen() brings up later; nullptr only for "NONE" (and a KISS or gpsd name without its
+// parts). A "gpsd:" name gives the NMEA sentences of a gpsd daemon (serial/gpsd_source.h).
 // `kissTiming` holds TXDELAY, PERSIST and SLOTTIME for a KISS port (-1: not sent).
 std::unique_ptr<platform::Channel> OpenDevice(std::string_view portName, std::string_view baudText,
                                               const std::array<std::string, 4>& comDevices,

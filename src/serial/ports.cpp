@@ -164,6 +164,8 @@ void TncWrite(std::string_view bytes) { DeviceWrite(G.ser.Tnc, bytes); }
 
 int AuxBytesWaiting() { return int(G.ser.AuxRxBuffer.size()) + DeviceBytes(G.ser.Aux); }
 
+bool AuxPortUp() { return Usable(G.ser.Aux) != nullptr; }
+
 std::string AuxReadAll() {
   std::string all;
   all.swap(G.ser.AuxRxBuffer);

@@ -41,6 +41,9 @@ std::string TncReadGulp(int max);
 // Writes to the TNC port (through the error handler); nothing when the port is not open.
 void TncWrite(std::string_view bytes);
 
+// True when the aux port is open and its device is there (a lost one is reported and tried again
+// as for every read).
+bool AuxPortUp();
 // Bytes waiting on the aux port (0 when it is not open).
 int AuxBytesWaiting();
 // Every byte waiting on the aux port, removed.

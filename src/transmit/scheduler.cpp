@@ -12,7 +12,9 @@
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "files/config.h"
+#include "files/backup.h"
 #include "files/persistence.h"
+#include "gps/gps_output.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/ports.h"
@@ -85,7 +87,7 @@ void SchedulerPass() {
     MessageLinesMidnight();
     for (int i = 1; i <= G.dec.StationTop && i < SendRowCount; ++i)
       G.dec.StationSendTime[size_t(i)] = float(G.dec.StationSendStep[size_t(i)]);
-    if (G.set.DailySaveOn) SaveBackup("BACKUP.BK");
+    if (G.set.DailySaveOn) SaveBackup(DailyBackupName());  // BAKS\MNyymmdd
   }
   tx.PreviousClock = clock;
   if (Forced() || G.set.TransmitOn) {
@@ -110,6 +112,7 @@ void PositionStep() {
   if (!(Now() > tx.NextPositionDue || Forced()) || s.GpsPortMode == 99 || s.LanMode == -1) return;
   const std::string before = tx.LastPositionText;
   const std::string now = BuildPositionPacket();
+  if (s.OutGgaOn) OutputOwnPosition(0);  // the navigation display on the aux port follows each report
   if (PositionChanged(now, before)) {
     tx.PositionPeriod = 4;
     if (s.GpsOn || s.GpsPortMode != 0) tx.PositionPeriod = s.AuxTransmitSecs / 2;
@@ -234,6 +237,7 @@ void ModeNote() {
   if (s.SpecialMode) mode = "SPECIAL ";
   if (s.LanMode == -1) mode = "ZipLan  ";
   if (s.LanMode == 1) mode = "MASTER  ";
+  if (G.gps.NmeaLogOpen) mode = "NMEA LOG";
   if (s.SpaceOn) mode = "SPACE   ";
   if (s.SpaceOn && G.tx.SpaceSuccess) mode = "SUCCESS ";
   if (s.AutoSpaceOn && !G.tx.SpaceSuccess) mode = "AUTO!   ";
@@ -275,6 +279,7 @@ void RefreshTopLine() {
   ShowStatus(countdown);
   if (OnPositionsPage()) scr.PrintAt(4, 12, OwnTimeStamp());
   if (DisplayModeStartsWith("LSL")) scr.PrintAt(4, 19, OwnTimeStamp());
+  if (G.gps.ClockLockRequest) ShowMessage("WAITING FOR NEXT GPS TIME...");
   DigipeatCheck();
   ModeNote();
 }

@@ -28,6 +28,7 @@ struct TransmitState {
   float LastXmtCommandTime = 0;  // last accepted use of the XMT menu
   float PreviousClock = 0;       // clock at the previous scheduler pass (midnight detection)
   bool SpaceSuccess = false;     // an own packet was heard back through the space station
+  float QueryAnsweredAt = -1e6;  // when a query last moved due times or was answered, seconds since midnight
 
   // ---- Own packets
   std::string OwnTimeStamp;      // «ddhhmmz», UTC, refreshed every tick ("" before the first refresh)

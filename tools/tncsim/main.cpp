@@ -9,12 +9,15 @@
 //   tncsim [--link PATH] [--tcp PORT] [--no-pty] [--log FILE] [--command-log FILE] [--mycall CALL]
 //          [--echo-digi CALL] [--echo-delay S] [--play FILE] [--rate LINES_PER_SECOND] [--loop]
 //          [--count N] [--start-delay S] [--fault NAME]... [--burst-after S] [--drop-after S]
-//          [--return-after S] [--seed N] [--quiet]
+//          [--return-after S] [--seed N] [--esp-gps] [--switch-log FILE] [--quiet]
 //
 // --rate 0 plays as fast as the station takes the lines (a flood). Traffic files hold one monitor
 // line per line; lines starting with "#" are comments; "{MYCALL}" becomes the TNC's MYCALL and
 // "{MYCALL9}" the same padded to 9 characters (a message addressee), "{DHM}" / "{HMS}" the UTC
 // day-hour-minute / hour-minute-second of the moment the line is played.
+// --esp-gps puts a simulated GPS behind a built-in port switch: each Ctrl-E from the station hands
+// the port to the GPS, which sends one fix (GGA, RMC, VTG) and gives the port back; --switch-log
+// notes the time of each switch.
 // Faults (--fault, one or more, or a comma-separated list):
 //   fold     LFs inside the monitor lines (a TNC that folds long lines)
 //   leading  a LF and a NUL before every monitor line
@@ -48,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "../gpssim/nmea_track.h"
 #include "platform/posix.h"
 #include "sim_tnc.h"
 
@@ -67,7 +71,8 @@ constexpr size_t FloodQueueBytes = 256 * 1024;  // a flood keeps this much queue
 constexpr int BurstLines = 1000;
 
 struct Options {
-  std::string link, logFile, commandLogFile, echoDigi, playFile, myCall;
+  std::string link, logFile, commandLogFile, echoDigi, playFile, myCall, switchLogFile;
+  bool espGps = false;
   int tcpPort = -1;
   bool noPty = false, loop = false, quiet = false;
   double echoDelay = 2, rate = 1, startDelay = 1, burstAfter = 2, dropAfter = 10, returnAfter = 3;
@@ -84,7 +89,7 @@ struct Options {
                "              [--echo-digi CALL] [--echo-delay S] [--play FILE] [--rate N] [--loop]\n"
                "              [--count N] [--start-delay S] [--fault fold|leading|partial|noise|burst|\n"
                "              silence|drop]... [--burst-after S] [--drop-after S] [--return-after S]\n"
-               "              [--seed N] [--quiet]\n");
+               "              [--seed N] [--esp-gps] [--switch-log FILE] [--quiet]\n");
   std::exit(2);
 }
 
@@ -122,6 +127,8 @@ Options ParseOptions(int argc, char** argv) {
     else if (a == "--return-after") o.returnAfter = number();
     else if (a == "--seed") o.seed = unsigned(number());
     else if (a == "--quiet") o.quiet = true;
+    else if (a == "--esp-gps") o.espGps = true;
+    else if (a == "--switch-log") o.switchLogFile = value();
     else if (a == "--fault") {
       std::string list = value();
       size_t p = 0;
@@ -166,10 +173,15 @@ class Simulator {
   void Distribute();
   size_t MostPending() const;
   bool Flood() const { return opt_.rate <= 0; }
-  bool PlayDone() const { return traffic_.empty() || (opt_.count >= 0 && played_ >= opt_.count); }
+  // Played through (without --loop the last line leaves nothing to wait for: no timed wake-ups).
+  bool PlayDone() const {
+    return traffic_.empty() || (opt_.count >= 0 && played_ >= opt_.count) || next_ >= traffic_.size();
+  }
   void Drop();
   void Return();
   void Log(const std::string& line);
+  std::string TakeSwitches(std::string_view bytes);
+  void QueueAll(const std::string& bytes);
 
   Options opt_;
   tncsim::SimTnc tnc_;
@@ -189,7 +201,40 @@ class Simulator {
   bool dropped_ = false;
   FILE* log_ = nullptr;
   FILE* commandLog_ = nullptr;  // what the station typed in command mode, with times
+  FILE* switchLog_ = nullptr;   // when the station handed the port to the GPS
+  gpssim::Track gps_{gpssim::TrackOptions{}};  // the GPS behind the built-in switch (--esp-gps)
 };
+
+// With --esp-gps, each Ctrl-E in `bytes` hands the port to the GPS for one fix; the rest goes on.
+std::string Simulator::TakeSwitches(std::string_view bytes) {
+  std::string rest;
+  for (char c : bytes) {
+    if (c != '\x05' || !opt_.espGps) {
+      rest += c;
+      continue;
+    }
+    const double epoch = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (switchLog_) {
+      std::fprintf(switchLog_, "%.3f GPS\n", epoch);
+      std::fflush(switchLog_);
+    }
+    if (!opt_.quiet) std::fprintf(stderr, "tncsim: port switched to the GPS\n");
+    QueueAll(gps_.Fix(epoch));
+  }
+  return rest;
+}
+
+void Simulator::QueueAll(const std::string& bytes) {
+  auto queue = [&](Conn& c) {
+    if (c.sent > 0 && c.sent == c.out.size()) {
+      c.out.clear();
+      c.sent = 0;
+    }
+    c.out += bytes;
+  };
+  if (bool(pty_.fd)) queue(pty_);
+  for (Conn& c : clients_) queue(c);
+}
 
 bool Simulator::OpenPty() {
   Fd master(posix_openpt(O_RDWR | O_NOCTTY));
@@ -380,6 +425,10 @@ int Simulator::Run() {
     std::fprintf(stderr, "tncsim: cannot write %s\n", opt_.commandLogFile.c_str());
     return 1;
   }
+  if (!opt_.switchLogFile.empty() && !(switchLog_ = std::fopen(opt_.switchLogFile.c_str(), "a"))) {
+    std::fprintf(stderr, "tncsim: cannot write %s\n", opt_.switchLogFile.c_str());
+    return 1;
+  }
   if (!opt_.noPty) {
     if (!OpenPty()) {
       std::fprintf(stderr, "tncsim: no pseudo-terminal: %s\n", std::strerror(errno));
@@ -455,7 +504,7 @@ int Simulator::Run() {
       const short re = fds[firstConn + i].revents;
       if (re & (POLLIN | POLLHUP | POLLERR)) {
         const ssize_t n = ::read(c.fd.Get(), buf.data(), buf.size());
-        if (n > 0 && !opt_.Fault("silence")) tnc_.Input(std::string_view(buf.data(), size_t(n)), now);
+        if (n > 0 && !opt_.Fault("silence")) tnc_.Input(TakeSwitches(std::string_view(buf.data(), size_t(n))), now);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
           if (&c != &pty_) {  // a TCP client went away
             c.fd.Reset();
@@ -484,6 +533,7 @@ int Simulator::Run() {
   if (!opt_.link.empty()) ::unlink(opt_.link.c_str());
   if (log_) std::fclose(log_);
   if (commandLog_) std::fclose(commandLog_);
+  if (switchLog_) std::fclose(switchLog_);
   return 0;
 }
 

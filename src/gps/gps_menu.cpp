@@ -1,0 +1,92 @@
+// The GPS menus (see gps_menu.h).
+#include "gps/gps_menu.h"
+
+#include "core/prompts.h"
+#include "core/state.h"
+#include "gps/gps_output.h"
+#include "gps/nmea.h"
+#include "gps/nmea_log.h"
+
+namespace kelm {
+
+namespace {
+
+char FirstLetter(const std::string& key) { return key.empty() ? '\0' : key[0]; }
+
+// A single-port sharing mode: the GPS comes in on the TNC port, through a switch (`hspMode` -1 on
+// DTR, -2 by Ctrl-E) or interleaved by the TNC itself (0).
+void ShareTncPort(int hspMode) {
+  auto& s = G.set;
+  s.GpsPortMode = -1;
+  s.HspMode = hspMode;
+  s.AuxTransmitSecs = 180;
+  s.AuxOff = false;
+}
+
+}  // namespace
+
+void GpsModesMenu(std::string& keyInOut) {
+  auto& s = G.set;
+  AskKey(keyInOut, "GPS MODES:   BothGGA/RMC, ESP, GGA, HSP, Klynas, My$, NMEAlog, RMC, SPM");
+  switch (FirstLetter(keyInOut)) {
+    case 'B':
+      s.NmeaSentences = 0;
+      break;
+    case 'G':
+      s.NmeaSentences = 7;
+      break;
+    case 'R':
+      s.NmeaSentences = -7;
+      break;
+    case 'K':
+      s.StreetOutputOn = true;
+      break;
+    case 'H':
+      ShareTncPort(-1);
+      break;
+    case 'E':
+      ShareTncPort(-2);
+      break;
+    case 'S':
+      ShareTncPort(0);
+      break;
+    case 'M':
+      s.GpsPortMode = s.GpsPortMode == 99 ? 0 : 99;
+      break;
+    case 'N':
+      ToggleNmeaLog();
+      break;
+    default:
+      break;
+  }
+}
+
+void GpsMenu(std::string& keyInOut) {
+  auto& s = G.set;
+  AskKey(keyInOut, "GPS:  DGPS, Modes>, Off/On-GPS, Plot, Timesync, Waypoints");
+  switch (FirstLetter(keyInOut)) {
+    case 'D':
+      s.DgpsOn = !s.DgpsOn;
+      break;
+    case 'M':
+      GpsModesMenu(keyInOut);
+      break;
+    case 'O':
+      s.AuxOff = !s.AuxOff;
+      break;
+    case 'P':
+      SatellitePage();
+      keyInOut = "DoPos";
+      break;
+    case 'T':
+      G.gps.ClockLockRequest = true;
+      break;
+    case 'W':
+      UploadWaypoints();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace kelm

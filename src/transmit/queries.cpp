@@ -1,0 +1,187 @@
+// Queries answered (declared in decode/queries.h, where the dispatcher and message reception reach
+// it). A general query ("?KELM?", optionally limited to a circle) makes the position, status, own
+// objects and pending messages due after a short delay with a random part; a directed query (a
+// message "?KELM" + letter to this station) asks for one kind of report, or is answered at once
+// with what this station hears (D, H) or the asker's own path (T). The reports themselves go out
+// through the scheduler, whose due times are only ever brought forward here.
+//
+// Queries come from the air, so they are bounded: after a query was answered, further queries
+// within QueryHoldSecs (times the band factor) are counted but change nothing and send nothing.
+// A flood of queries therefore makes the station answer at most once per hold.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/mainloop.h"
+#include "core/state.h"
+#include "decode/positions.h"
+#include "decode/queries.h"
+#include "decode/station_table.h"
+#include "platform/platform.h"
+#include "serial/tnc_control.h"
+#include "text/text.h"
+#include "transmit/time_stamps.h"
+
+namespace kelm {
+
+using text::CharAt;
+using text::InStr;
+using text::Left;
+using text::Mid;
+using text::RTrim;
+
+namespace {
+
+constexpr float QueryHoldSecs = 120;  // at most one answered query per this time (x band factor)
+constexpr float OpenRadiusMiles = 8192;  // the circle of a query that names none
+constexpr int MaxDirectText = 62;        // characters of the calls in a "Dir=" answer
+constexpr int MaxHeardRows = 2;          // stations an "H" answer reports (a short call matches many)
+
+struct Due {
+  bool position = false, status = false, objects = false, messages = false;
+};
+
+// The call of a station's header memory: header characters 2 up to the ">".
+std::string HeaderCall(std::string_view header) {
+  const int gt = InStr(header, ">");
+  // A 9-character call puts the ">" at column 11; the call never includes it.
+  if (gt >= 3 && gt <= 11) return Mid(header, 2, gt - 2);
+  return RTrim(Mid(header, 2, 9));
+}
+
+// "D": the calls of the stations heard direct.
+void AnswerDirect(std::string_view asker9) {
+  const auto& d = G.dec;
+  std::string calls;
+  for (int i = 1; i <= d.StationTop; ++i)
+    if (d.StationHeader[size_t(i)].At(1) == '*') calls += HeaderCall(d.StationHeader[size_t(i)].View()) + " ";
+  // A message payload starts with ":" (the asker reads the answer as a message to it).
+  TransmitPacket(3, ":" + std::string(asker9) + ":Dir= " + Left(calls, MaxDirectText));
+}
+
+// The hourly counts of the last 12 hours, current hour first: two characters each (" ." none).
+std::string LastHours(const ActivityText& a) {
+  std::string s;
+  for (int k = 1; k <= 12; ++k) {
+    const int count = static_cast<unsigned char>(a.At(k)) - 32;
+    s += (count <= 0 ? std::string(" .") : text::Right(text::NumText(count), 2)) + " ";
+  }
+  return s;
+}
+
+// "H": the named station's report and its hourly activity.
+void AnswerHeard(std::string_view line, int headerEnd, std::string_view asker9) {
+  const auto& d = G.dec;
+  const std::string asked = text::UCase(RTrim(Mid(line, headerEnd + 18, 9)));
+  if (asked.empty()) return;  // an empty call would name every station
+  int answered = 0;
+  for (int i = 1; i <= d.StationTop && answered < MaxHeardRows; ++i) {
+    const std::string_view row = d.StationLine[size_t(i)].View();
+    if (!text::StartsWith(row, asked)) continue;
+    ++answered;
+    // Sent as an object report of the station (name, "*", time stamp, position and comment),
+    // so that the asker's station files it where it belongs.
+    std::string stamp(text::MidView(row, ColTime, 7));
+    if (stamp.find_first_not_of("0123456789") != 6) stamp = OwnTimeStamp();
+    TransmitPacket(3, ";" + std::string(text::LeftView(row, 9)) + "*" + stamp + std::string(text::MidView(row, ColPosition)));
+    TransmitPacket(3, ":" + std::string(asker9) + ":Hrd " + asked + " " + LastHours(d.StationActivity[size_t(i)]));
+  }
+}
+
+// "T": the path of the asker's previous packet.
+void AnswerPath(std::string_view asker9) {
+  const int asker = FindStation(asker9);
+  if (asker < 0) return;
+  TransmitPacket(3, ":" + std::string(asker9) + ":PATH= " + std::string(G.dec.StationHeader[size_t(asker)].Trimmed()));
+}
+
+// Brings `due` forward to `when` (a due time already earlier stays).
+void BringForward(float& due, float when) {
+  if (due > when) due = when;
+}
+
+}  // namespace
+
+void AnswerQuery(std::string_view line, int headerEnd, std::string_view askerCall9, int spread) {
+  auto& d = G.dec;
+  auto& tx = G.tx;
+  const float bandFactor = G.rt.BandFactor > 0 ? G.rt.BandFactor : 1;
+  const bool general = spread != 0;
+  CountActivity(QueryActivityRow);
+  if (SecondsSince(tx.QueryAnsweredAt) < QueryHoldSecs * bandFactor) return;
+
+  const std::string asker9 = text::Pad(askerCall9, 9);
+  Due due;
+  const char letter = general ? '?' : char(text::UCase(std::string(1, char(CharAt(line, headerEnd + 16))))[0]);
+  switch (letter) {
+    case 'P': due.position = true, spread = 0; break;
+    case 'M': due.messages = true, spread = 0; break;
+    case 'O': due.objects = true, spread = 0; break;
+    case 'S': due.status = true, spread = 0; break;
+    case 'D':
+    case 'H':
+    case 'T':
+      // Information answers go out at once, and only while the station transmits at all.
+      if (!G.set.TransmitOn) return;
+      tx.QueryAnsweredAt = Now();
+      if (letter == 'D') AnswerDirect(asker9);
+      if (letter == 'H') AnswerHeard(line, headerEnd, asker9);
+      if (letter == 'T') AnswerPath(asker9);
+      return;
+    default:
+      due = {true, true, true, true};
+      break;
+  }
+
+  // The circle: around the own position, unless a general query names one.
+  const RowPosition own = RowLatLon(d.StationLine[0].View());
+  float centreLat = own.lat, centreLon = own.lon, radius = OpenRadiusMiles;
+  // Only a general query carries a circle; a directed one is a message whose number would read
+  // as one.
+  if (general && int(line.size()) > headerEnd + 19) {
+    // The three numbers are read between the commas rather than at fixed columns: a latitude
+    // written with fewer digits (" 39.7") shifts the fields, and read by columns the longitude
+    // would lose its sign and put the own station outside the circle.
+    const std::string circle = Mid(line, headerEnd + 7);
+    int pos = 1;
+    auto next = [&] {
+      const int comma = InStr(pos, circle, ",");
+      const std::string field = comma > 0 ? Mid(circle, pos, comma - pos) : Mid(circle, pos);
+      pos = comma > 0 ? comma + 1 : int(circle.size()) + 1;
+      return float(text::Val(field));
+    };
+    centreLat = next();
+    centreLon = -next();  // east positive on the air
+    radius = next();
+    if (std::pow(8.0f, bandFactor) > radius) spread = 0;
+  }
+  const float cosLat = std::max(std::fabs(G.view.CosCenterLat), 0.01f);
+  const bool inside = std::fabs(own.lat - centreLat) < radius / 70 && std::fabs(own.lon - centreLon) < radius / (70 * cosLat);
+  if (!inside) return;
+
+  tx.QueryAnsweredAt = Now();
+  const float now = Now();
+  float delay = 5 * bandFactor + std::floor(float(platform::Rnd()) * 60 * bandFactor) * float(spread);
+  if (due.position) BringForward(tx.NextPositionDue, now + delay);
+  if (due.status) BringForward(tx.NextStatusDue, now + delay + 4);
+  delay += 4;
+  if (due.objects) {
+    // Own objects go out 2 s apart.
+    for (int i = 1; i <= d.StationTop && i < SendRowCount; ++i) {
+      const char kind = d.StationLine[size_t(i)].At(ColKind);
+      if (kind != '+' && kind != '_') continue;
+      float& send = d.StationSendTime[size_t(i)];
+      if (send > now + delay) {
+        send = now + delay;
+        delay += 2;
+      }
+    }
+  }
+  if (due.messages) {
+    auto& m = G.msg;
+    for (int i = 1; i <= m.OutgoingCount; ++i)
+      if (m.OutgoingDue[size_t(i)] > now + delay) m.OutgoingDue[size_t(i)] = float(i) + now + delay;
+  }
+}
+
+}  // namespace kelm

@@ -1,0 +1,310 @@
+// The NMEA handler: the rows built from each sentence type for the own GPS and for heard raw
+// packets, the field reader, every fix tag, altitudes, errors in each field, the clock lock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "decode/decode_fixture.h"
+#include "gps/nmea.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "text/text.h"
+
+namespace kelm::testing {
+namespace {
+
+class NmeaTest : public DecodeTest {
+ protected:
+  // Hands `sentence` to the handler as the own GPS's and returns the work row.
+  std::string Own(const std::string& sentence) {
+    G.rt.NmeaFixChanged = false;
+    G.dec.CurStation = 0;
+    std::string work = G.dec.StationLine[0].Str();
+    HandleNmea(sentence, 0, "N0MY", work);
+    return work;
+  }
+  // The same, then the row committed as the NMEA wait does.
+  std::string OwnCommitted(const std::string& sentence) {
+    const std::string work = Own(sentence);
+    if (G.rt.NmeaFixChanged) {
+      G.rt.WorkLine = work;
+      G.dec.CurStation = 0;
+      CommitStationRow(0, G.rt.WorkLine);
+    }
+    return G.dec.StationLine[0].Str();
+  }
+};
+
+constexpr const char* Gga =
+    "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+
+TEST_F(NmeaTest, GgaBuildsTheWholeRow) {
+  const std::string row = Own(Gga);
+  EXPECT_EQ(Cols(row, 1, 9), "N0MY     ");
+  EXPECT_EQ(Cols(row, 11, 8), "@211235z");
+  EXPECT_EQ(Cols(row, 19, 18), "4807.03N/01131.00E");  // cut, not rounded
+  EXPECT_EQ(Cols(row, 37, 1), "/");                    // the symbol of the own row
+  EXPECT_EQ(Cols(row, 38, 7), "GGA/NUL");
+  EXPECT_EQ(Cols(row, 45, 5), "/KELM");
+  EXPECT_EQ(Cols(row, 50, 13), "/good GGA FIX");
+  EXPECT_EQ(Cols(row, 63, 9), "/A=001789");  // 545.4 m = 1789.1 ft
+  EXPECT_TRUE(G.gps.GotPosition);
+  EXPECT_TRUE(G.rt.NmeaFixChanged);
+  EXPECT_EQ(Cols(platform::Screen().Row(1), 61, 20), text::Pad("Got good GGA fix...", 20));
+}
+
+TEST_F(NmeaTest, EachSentenceTypeAndFixTag) {
+  struct Case {
+    const char* sentence;
+    const char* time;    // columns 11-18 ("" not checked)
+    const char* course;  // columns 38-44
+    const char* fix;     // columns 50-62 ("" none)
+    const char* altitude;  // columns 63-71
+  };
+  const std::vector<Case> cases = {
+      {"$GPGGA,123519,4807.038,N,01131.000,E,0,08,0.9,545.4,M,46.9,M,,", "@211235z", "GGA/NUL", "/Last gps fix",
+       "/A=001789"},
+      {"$GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,1789,F,46.9,M,,", "@211235z", "GGA/NUL", "/Last gps fix",
+       "/A=001789"},
+      {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,-10.0,M,,,,", "@211235z", "GGA/NUL", "/good GGA FIX",
+       "/A=-00032"},
+      {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,,M,,,,", "@211235z", "GGA/NUL", "/good GGA FIX", ""},
+      {"$GPGGA,123519,4807.038,N,01131.000,E", "@211235z", "GGA/NUL", "/PACCOMM  3.1", ""},
+      {"$GPGLL,4916.45,N,12311.12,W,225444,A", "@211405z", "GLL/NUL", "/Last GLL fix", ""},
+      {"$LCGLL,4916.45,N,12311.12,W,225444,A", "@211405z", "GLL/NUL", "/Last LOR fix", ""},
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", "@211235z", "084/022",
+       "/good RMC Fix", ""},
+      {"$GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", "@211235z", "084/022", "/old RMC fix",
+       ""},
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,0.0,,230394,,", "@211235z", "NUL/NUL", "/good RMC Fix", ""},
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,5.5,7.25,230394,,", "@211235z", "007/005", "/good RMC Fix", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sentence);
+    G.gps.GotPosition = false;
+    const std::string row = Own(c.sentence);
+    EXPECT_EQ(Cols(row, 11, 8), c.time);
+    EXPECT_EQ(Cols(row, 38, 7), c.course);
+    EXPECT_EQ(text::RTrim(Cols(row, 50, 13)), c.fix);
+    EXPECT_EQ(text::RTrim(Cols(row, 63, 9)), c.altitude);
+    EXPECT_TRUE(G.rt.NmeaFixChanged);
+  }
+  EXPECT_EQ(G.gps.LineKind, "RMC:");
+  Own("$LCGLL,4916.45,N,12311.12,W,225444,A");
+  EXPECT_EQ(G.gps.LineKind, "LOR:");
+}
+
+TEST_F(NmeaTest, CourseHeadingAndAltitudeSentencesEditOnlyTheirColumns) {
+  const std::string before = OwnCommitted(Gga);
+  struct Case {
+    const char* sentence;
+    int col, len;
+    const char* expect;
+  };
+  const std::vector<Case> cases = {
+      {"$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", 38, 7, "054/005"},
+      {"$GPVTG,054.7,T,034.4,M,,N,010.2,K", 38, 7, "VTG/ERR"},  // no speed
+      {"$GPVTG,,T,034.4,M,005.5,N,010.2,K", 38, 7, "VTG/ERR"},  // no course
+      {"$GPVTG,54.7,T,,M,5.5,N,,K", 38, 7, "054/005"},          // short fields, empty unused ones
+      {"$HCHDM,238.5,M", 38, 3, "238"},
+      {"$PGRMZ,246,f,3", 63, 9, "/A=000246"},
+      {"$PGRMZ,100,M,3", 63, 9, "/A=000328"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sentence);
+    const std::string row = Own(c.sentence);
+    EXPECT_EQ(Cols(row, c.col, c.len), c.expect);
+    EXPECT_EQ(Cols(row, 19, 18), Cols(before, 19, 18));  // the position stays
+    EXPECT_EQ(Cols(row, 50, 13), Cols(before, 50, 13));
+  }
+  EXPECT_FLOAT_EQ(G.gps.Heading, 238);
+}
+
+TEST_F(NmeaTest, AnErrorInEachFieldNeverMovesTheStation) {
+  // Broken variants of one GGA: the position must not be taken from any of them.
+  const std::vector<std::string> broken = {
+      "$GPGGA,123519,,N,01131.000,E,1,08,0.9,545.4,M,,,,",          // latitude empty
+      "$GPGGA,123519,48x7.038,N,01131.000,E,1,08,0.9,545.4,M,,,,",  // latitude not a number
+      "$GPGGA,123519,4807.0,N,01131.000,E,1,08,0.9,545.4,M,,,,",    // latitude cut short
+      "$GPGGA,123519,9107.038,N,01131.000,E,1,08,0.9,545.4,M,,,,",  // latitude out of range
+      "$GPGGA,123519,4867.038,N,01131.000,E,1,08,0.9,545.4,M,,,,",  // minutes past 59
+      "$GPGGA,123519,4807.038,,01131.000,E,1,08,0.9,545.4,M,,,,",   // N/S empty
+      "$GPGGA,123519,4807.038,Q,01131.000,E,1,08,0.9,545.4,M,,,,",  // N/S not a hemisphere
+      "$GPGGA,123519,4807.038,N,1131.000,E,1,08,0.9,545.4,M,,,,",   // longitude one digit short
+      "$GPGGA,123519,4807.038,N,18131.000,E,1,08,0.9,545.4,M,,,,",  // longitude out of range
+      "$GPGGA,123519,4807.038,N,01131.000,,1,08,0.9,545.4,M,,,,",   // E/W empty
+      "$GPGGA,123519,4807.038,N,01131.000,X,1,08,0.9,545.4,M,,,,",  // E/W not a hemisphere
+      "$GPGGA,123519,4807.038,N",                                    // ends inside the position
+      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48",  // wrong checksum
+  };
+  const std::string before = G.dec.StationLine[0].Str();
+  for (const std::string& s : broken) {
+    SCOPED_TRACE(s);
+    G.gps.GotPosition = false;
+    const std::string row = OwnCommitted(s);
+    EXPECT_EQ(Cols(row, 19, 18), Cols(before, 19, 18));
+    EXPECT_FALSE(G.rt.NmeaFixChanged);
+  }
+  G.gps.GotPosition = false;
+  const std::string bad = Own("$GPGGA,123519,48x7.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
+  EXPECT_EQ(Cols(bad, 50, 13), Cols(before, 50, 13));  // nothing assembled
+  EXPECT_EQ(platform::Screen().Read(1, 12, 33), "BAD NMEA L/L: 48x7.03N/01131.00E ");
+
+  // A bad time field alone: the position is taken, the time shows the placeholder.
+  G.gps.GotPosition = false;
+  const std::string row = Own("$GPGGA,12a519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
+  EXPECT_EQ(Cols(row, 11, 8), "*******/");
+  EXPECT_EQ(Cols(row, 19, 18), "4807.03N/01131.00E");
+}
+
+TEST_F(NmeaTest, GgaAndGllOncePerReadAndNotWhenRmcOnly) {
+  OwnCommitted(Gga);
+  // A second position sentence in the same read is not taken.
+  Own("$GPGLL,4916.45,N,12311.12,W,225444,A");
+  EXPECT_FALSE(G.rt.NmeaFixChanged);
+  // RMC only: the own GGA is skipped, RMC still taken.
+  G.gps.GotPosition = false;
+  G.set.NmeaSentences = -7;
+  Own(Gga);
+  EXPECT_FALSE(G.rt.NmeaFixChanged);
+  EXPECT_EQ(Cols(Own("$GPRMC,123519,A,4916.450,N,12311.120,W,010.0,090.0,230394,,"), 19, 18),
+            "4916.45N/12311.12W");
+}
+
+TEST_F(NmeaTest, FixCompleteNeedsPositionAndCourseAndShowsSpeed) {
+  G.set.GpsOn = true;
+  G.rt.NmeaFixComplete = false;
+  Own("$GPVTG,054.7,T,034.4,M,040.0,N,074.1,K");
+  EXPECT_FALSE(G.rt.NmeaFixComplete);  // a course without a position
+  OwnCommitted(Gga);
+  EXPECT_TRUE(G.rt.NmeaFixComplete);
+  EXPECT_EQ(Cols(platform::Screen().Row(1), 61, 20), text::Pad("Got complete GGA fix", 20));
+  Own("$GPRMC,123519,A,4807.038,N,01131.000,E,040.0,054.0,230394,,");
+  EXPECT_EQ(platform::Screen().Read(4, 2, 12), "054 @ 46MPH ");  // 40 kn x 1.151
+  G.set.MetricOn = true;
+  Own("$GPRMC,123519,A,4807.038,N,01131.000,E,040.0,054.0,230394,,");
+  EXPECT_EQ(platform::Screen().Read(4, 2, 12), "054 @ 74KPH ");
+}
+
+TEST_F(NmeaTest, AssembledRowReplacesTheOldTail) {
+  G.dec.StationLine[0] = "N0MY      @211400z0000.00N/00000.00W/old comment that runs past column 71 ....xx";
+  const std::string row = OwnCommitted(Gga);
+  EXPECT_EQ(text::RTrim(Cols(row, 72, 9)), "");
+  EXPECT_EQ(Cols(row, 10, 1), " ");  // the mark column keeps the stored mark
+  EXPECT_FALSE(G.rt.OwnPositionUnset);
+}
+
+TEST_F(NmeaTest, FieldReader) {
+  struct Case {
+    const char* line;
+    int from;
+    int to;
+    bool error;
+  };
+  const std::vector<Case> cases = {
+      {"$GPGGA,12,34", 1, 8, false},
+      {"$GPGGA,12,34", 8, 11, false},
+      {"$GPGGA,,34", 1, 8, true},   // the field that follows is empty
+      {"$GPGGA,12*3", 8, 12, true},  // no further comma
+      {"$GPGGA,12,", 8, 11, true},   // the line ends after the comma
+      {"$GPGGA,12", 40, 10, true},   // the position was not in the line
+      {"$GPGGA,12", -3, 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    int pos = c.from;
+    bool error = false;
+    NextNmeaField(c.line, pos, error);
+    EXPECT_EQ(pos, c.to);
+    EXPECT_EQ(error, c.error);
+  }
+  G.dec.rx.PacketTag = "";
+  int pos = 8;
+  bool error = false;
+  NextNmeaField("$GPGGA,12", pos, error);
+  EXPECT_EQ(G.dec.rx.PacketTag, "NoComma?");
+  EXPECT_EQ(NmeaFieldAt("$GPGGA,12,34", 8), "12");
+  EXPECT_EQ(NmeaFieldAt("$GPGGA,12*7F", 8), "12");
+}
+
+TEST_F(NmeaTest, ChecksumsAreCheckedOnlyWhenPresent) {
+  EXPECT_EQ(NmeaChecksum("GPGSA,A,3,02,07,15,19,,,,,,,,,2.9,1.9,1.9"), "30");
+  EXPECT_TRUE(NmeaChecksumFits(Gga));
+  EXPECT_TRUE(NmeaChecksumFits("$GPGGA,123519,4807.038,N"));    // none given
+  EXPECT_TRUE(NmeaChecksumFits("$GPGGA,123519,4807.038,N*"));   // "*" with nothing after it
+  EXPECT_FALSE(NmeaChecksumFits("$GPGGA,123519,4807.038,N*00"));
+  EXPECT_TRUE(NmeaChecksumFits("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6a"));
+}
+
+// The clock lock moves the station's own clock (its offset), never the host's.
+TEST_F(NmeaTest, ClockLockSetsMinutesAndSecondsOfTheStationClock) {
+  station_.vb().tonesTakeTime = false;  // the Morse "OK" takes no time here
+  const double host = station_.vb().EpochNow();
+  G.gps.ClockLockRequest = true;
+  Own("$GPGGA,093519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
+  EXPECT_FALSE(G.gps.ClockLockRequest);
+  EXPECT_EQ(platform::TimeText(), "14:35:19");  // hour kept, minutes and seconds from the GPS
+  EXPECT_NEAR(station_.vb().EpochNow(), host, 0.5);  // the host clock only ran on by the pause
+  EXPECT_NE(platform::ClockOffset(), 0);
+  EXPECT_EQ(platform::Screen().Read(1, 12, 29), "* PC now locked to GPS mins *");
+  // No request: the time is only read.
+  Own("$GPGGA,090000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
+  EXPECT_EQ(platform::TimeText(), "14:35:19");
+  // Across the hour the nearer hour wins: 14:59:58 locked to xx:00:01 becomes 15:00:01.
+  platform::SetClockOffset(0);
+  station_.vb().Advance(54 * 60 + 58);
+  G.gps.ClockLockRequest = true;
+  G.gps.GotPosition = false;
+  Own("$GPGGA,150001,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
+  EXPECT_EQ(platform::TimeText(), "15:00:01");
+  // A time field that is not a time leaves the clock and the request alone.
+  G.gps.ClockLockRequest = true;
+  G.gps.GotPosition = false;
+  Own("$GPGGA,1a0001,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
+  EXPECT_TRUE(G.gps.ClockLockRequest);
+}
+
+// Raw "$" packets heard from other stations.
+TEST_F(NmeaTest, HeardGgaWaitsForItsCourseLine) {
+  EXPECT_EQ(Hear("W1ABC>GPSXYZ,WIDE:$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"), "GGA:");
+  ASSERT_EQ(G.rt.DeferredRow, FindStation(text::Pad("W1ABC", 9)));
+  Hear("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
+  const std::string row = RowOf("W1ABC");
+  EXPECT_EQ(Cols(row, 11, 1), "/");
+  EXPECT_EQ(Cols(row, 19, 18), "4807.03N/01131.00E");
+  EXPECT_EQ(Cols(row, 38, 7), "054/005");
+  EXPECT_EQ(Cols(row, 45, 5), "/raw*");
+  EXPECT_EQ(Cols(row, 50, 13), "/good GGA FIX");
+  EXPECT_EQ(G.rt.DeferredRow, -1);
+}
+
+TEST_F(NmeaTest, HeardPositionWithoutCourseIsStoredLater) {
+  Hear("W1ABC>GPSXYZ,WIDE:$GPGLL,4916.45,N,12311.12,W,225444,A");
+  EXPECT_EQ(Cols(RowOf("W1ABC"), 19, 7), "0000.00");  // not yet
+  station_.RunFor(3);
+  const std::string row = RowOf("W1ABC");
+  EXPECT_EQ(Cols(row, 11, 1), "/");
+  EXPECT_EQ(Cols(row, 19, 18), "4916.45N/12311.12W");
+  EXPECT_EQ(Cols(row, 45, 5), "/raw*");
+  EXPECT_EQ(Cols(row, 50, 13), "/Last GLL fix");
+  // The own row is not touched by another station's sentences.
+  EXPECT_EQ(Cols(G.dec.StationLine[0].Str(), 19, 7), "0000.00");
+}
+
+TEST_F(NmeaTest, HeardRmcIsStoredAtOnceAndTwoStationsDoNotMix) {
+  Hear("K2XYZ>GPSXYZ:$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
+  EXPECT_EQ(Cols(RowOf("K2XYZ"), 19, 18), "4807.03N/01131.00E");
+  EXPECT_EQ(Cols(RowOf("K2XYZ"), 38, 7), "084/022");
+  // A waiting row of one station is stored when another station's position arrives.
+  HearAfter(11, "W1ABC>GPSXYZ:$GPGLL,4916.45,N,12311.12,W,225444,A");
+  HearAfter(1, "W2DEF>GPSXYZ:$GPGLL,3916.45,N,07711.12,W,225444,A");
+  EXPECT_EQ(Cols(RowOf("W1ABC"), 19, 18), "4916.45N/12311.12W");
+  Hear("$GPVTG,100.0,T,,M,010.0,N,,K");
+  EXPECT_EQ(Cols(RowOf("W2DEF"), 38, 7), "100/010");
+  EXPECT_NE(Cols(RowOf("W1ABC"), 38, 7), "100/010");
+}
+
+}  // namespace
+}  // namespace kelm::testing

@@ -1,0 +1,159 @@
+// The own GPS through the main loop: on the aux port (the NMEA wait), and sharing the TNC port
+// through the single-port switch (HSP on DTR, ESP by Ctrl-E), and the start-up placeholder.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/mainloop.h"
+#include "core/state.h"
+#include "decode/decode_fixture.h"
+#include "platform/channel.h"
+#include "serial/hsp_switch.h"
+#include "serial/ports.h"
+#include "serial/tnc_control.h"
+#include "text/text.h"
+
+namespace kelm::testing {
+namespace {
+
+constexpr const char* Rmc = "$GPRMC,140510,A,4807.038,N,01131.000,E,022.4,084.4,210127,,*";
+
+std::string WithChecksum(std::string sentence) {
+  unsigned x = 0;
+  for (size_t i = 1; i + 1 < sentence.size(); ++i) x ^= static_cast<unsigned char>(sentence[i]);
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02X\r\n", x);
+  return sentence + buf;
+}
+
+class AuxGpsTest : public DecodeTest {
+ protected:
+  AuxGpsTest() {
+    auto fake = std::make_unique<platform::FakeChannel>();
+    aux_ = fake.get();
+    UseAuxChannel(std::move(fake));
+    G.set.GpsOn = true;
+    G.set.AuxRefreshSecs = 30;
+    G.rt.AuxLastTime = station_.Clock();
+    station_.vb().tonesTakeTime = false;
+  }
+  ~AuxGpsTest() override { UseAuxChannel(nullptr); }
+  platform::FakeChannel* aux_;
+};
+
+TEST_F(AuxGpsTest, TheOwnStationFollowsTheGpsEachRefreshPeriod) {
+  const double t = station_.Epoch();
+  // A GPS that talks every second; the position moves north a minute every 10 s.
+  for (int s = 1; s <= 100; ++s) {
+    char lat[16];
+    std::snprintf(lat, sizeof lat, "48%02d.000", 7 + s / 10);
+    aux_->Script(t + s, WithChecksum("$GPGGA,1405" + std::to_string(10 + s % 50) + "," + lat +
+                                     ",N,01131.000,E,1,08,0.9,545.4,M,,,,*") +
+                            WithChecksum("$GPVTG,000.0,T,,M,010.0,N,,K*"));
+  }
+  station_.RunFor(29);
+  EXPECT_EQ(Cols(G.dec.StationLine[0].Str(), 19, 7), "0000.00");  // not due yet
+  station_.RunFor(4);
+  EXPECT_EQ(Cols(G.dec.StationLine[0].Str(), 19, 18), "4810.00N/01131.00E");
+  EXPECT_EQ(Cols(G.dec.StationLine[0].Str(), 38, 7), "000/010");
+  EXPECT_EQ(Cols(G.dec.StationLine[0].Str(), 50, 13), "/good GGA FIX");
+  station_.RunFor(31);
+  EXPECT_EQ(Cols(G.dec.StationLine[0].Str(), 19, 7), "4813.00");
+}
+
+TEST_F(AuxGpsTest, ASilentGpsCostsThreeSecondsPerPeriod) {
+  station_.RunFor(31);
+  const double waitStart = station_.Epoch();
+  station_.RunFor(4);
+  EXPECT_EQ(G.dec.StationLine[0].Mid(19, 7), "0000.00");
+  EXPECT_GE(station_.Epoch() - waitStart, 3);
+  // The loop is not held again until the next period.
+  const unsigned long before = station_.vb().idleCalls;
+  station_.RunFor(20);
+  EXPECT_GT(station_.vb().idleCalls, before);
+  EXPECT_LT(SecondsSince(G.rt.AuxLastTime), 30);
+}
+
+TEST(StartUp, AConfiguredGpsStartsTheOwnPositionEmpty) {
+  Station station;
+  station.WriteFile("BACKUP.BK", "");
+  StartOptions options;
+  options.sets = {{"GpsOn", "-1"}};
+  G.dec.StationLine[0] = "NOCALL    @211400z3859.11N/07629.11W-home";
+  station.Start("/N", options);
+  EXPECT_EQ(G.dec.StationLine[0].Mid(19, 18), "0000.00N/00000.00W");
+}
+
+class SinglePortTest : public DecodeTest {
+ protected:
+  SinglePortTest() {
+    auto fake = std::make_unique<platform::FakeChannel>();
+    tnc_ = fake.get();
+    UseTncChannel(std::move(fake));
+    G.set.TncPortOn = true;
+    G.set.GpsPortMode = -1;
+    G.set.HspMode = -1;
+    G.set.AuxRefreshSecs = 30;
+    G.rt.AuxLastTime = station_.Clock();
+    station_.vb().tonesTakeTime = false;
+  }
+  ~SinglePortTest() override { UseTncChannel(nullptr); }
+  // Runs single passes until `done` holds (true) or `seconds` have passed (false).
+  template <class F>
+  bool RunUntil(F done, double seconds) {
+    const double end = station_.Epoch() + seconds;
+    while (station_.Epoch() < end) {
+      station_.Pass();
+      if (done()) return true;
+    }
+    return false;
+  }
+  platform::FakeChannel* tnc_;
+};
+
+TEST_F(SinglePortTest, SwitchesToTheGpsForAFixAndBackAtOnce) {
+  const double t = station_.Epoch();
+  const float start = station_.Clock();
+  tnc_->Script(t + 31, WithChecksum(Rmc));  // the GPS answers 1 s after the switch
+  ASSERT_TRUE(RunUntil([] { return HspSwitchOnGps(); }, 31));
+  EXPECT_FALSE(tnc_->dtr);
+  EXPECT_NEAR(G.gps.HspSwitchTime - start, 30, 0.1);  // after the refresh period
+  EXPECT_EQ(station_.Read(1, 61, 20), "Toggling for NMEA...");
+  ASSERT_TRUE(RunUntil([] { return !HspSwitchOnGps(); }, 3));
+  EXPECT_TRUE(tnc_->dtr);
+  EXPECT_TRUE(tnc_->rts);
+  EXPECT_NEAR(G.rt.AuxLastTime - G.gps.HspSwitchTime, 1, 0.1);  // back as soon as the fix came
+  EXPECT_EQ(station_.Read(1, 61, 20), "HSP returned to TNC.");
+  EXPECT_EQ(G.dec.StationLine[0].Mid(19, 18), "4807.03N/01131.00E");
+  EXPECT_EQ(tnc_->Written().find('\x05'), std::string::npos);  // HSP sends no Ctrl-E
+  // The next switch comes a refresh period after the return.
+  const float back = G.rt.AuxLastTime;
+  ASSERT_TRUE(RunUntil([] { return HspSwitchOnGps(); }, 31));
+  EXPECT_NEAR(G.gps.HspSwitchTime - back, 30, 0.1);
+}
+
+TEST_F(SinglePortTest, AGpsThatSaysNothingTimesOutAfterTwoSeconds) {
+  ASSERT_TRUE(RunUntil([] { return HspSwitchOnGps(); }, 31));
+  ASSERT_TRUE(RunUntil([] { return !HspSwitchOnGps(); }, 3));
+  EXPECT_NEAR(G.rt.AuxLastTime - G.gps.HspSwitchTime, 2, 0.1);
+  EXPECT_EQ(station_.Read(1, 61, 20), "HSP PORT TIME OUT...");
+}
+
+TEST_F(SinglePortTest, EspSendsOneCtrlEPerSwitch) {
+  G.set.HspMode = -2;
+  station_.RunFor(31 + 3 + 30 + 3);
+  int ctrlE = 0;
+  for (char c : tnc_->Written()) ctrlE += c == '\x05';
+  EXPECT_EQ(ctrlE, 2);
+}
+
+TEST_F(SinglePortTest, TheViewPageKeepsTheTnc) {
+  G.rt.DisplayMode = "VIEW";
+  station_.RunFor(95);
+  EXPECT_FALSE(HspSwitchOnGps());
+  EXPECT_TRUE(tnc_->Written().empty());
+}
+
+}  // namespace
+}  // namespace kelm::testing
