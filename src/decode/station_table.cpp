@@ -104,6 +104,8 @@ void RemoveRow(int index) {
   FollowDeletion(d.WatchedWxStation, index);
   FollowDeletion(G.rt.AlarmStation, index);
   FollowDeletion(d.rx.ExtraRow, index);
+  // A deferred row whose station is deleted is dropped, not stored later over whichever station
+  // has moved into its place.
   if (G.rt.DeferredRow == index) G.rt.DeferredRowTime = 0;
   FollowDeletion(G.rt.DeferredRow, index);
   if (G.rt.DeferredRow == 0) G.rt.DeferredRow = -1;
