@@ -12,6 +12,7 @@
 #include "harness/harness.h"
 #include "platform/keys.h"
 #include "serial/kiss.h"
+#include "serial/hsp_switch.h"
 #include "serial/kiss_adapter.h"
 #include "serial/ports.h"
 #include "serial/serial_fixture.h"
@@ -63,6 +64,39 @@ TEST_F(Terminal, TheOperationsMenuOpensItAndTheCurrentPageComesBack) {
   EXPECT_FALSE(G.rt.PendingKey.empty()) << "the page is shown again";
 }
 
+TEST_F(Terminal, CommChoosesThePortByTheAnswer) {
+  struct Case {
+    const char* keys;
+    int gpsPortMode, dfspMode;
+    bool lockOn;
+    const char* message;  // row 1 while the terminal ran; "" no terminal
+  } cases[] = {
+      {"oct", 0, 0, false, "Entering CMD: mode..."},
+      {"oc\r", 0, 0, false, "Entering CMD: mode..."},
+      {"ocg", -1, 0, false, "Entering HSP: mode..."},
+      {"ocd", 0, 55, false, "Entering HSP: mode..."},
+      {"oct", 0, 0, true, ""},
+  };
+  for (const Case& c : cases) {
+    G.set.GpsPortMode = c.gpsPortMode;
+    G.set.DfspMode = c.dfspMode;
+    G.set.LockOn = c.lockOn;
+    fake->ClearWrites();
+    platform::Screen().Clear();
+    G.rt.PendingKey.clear();  // the page the last run queued is not redrawn
+    st.Type(c.keys);
+    st.Key(AltX, 2);
+    st.Pass();
+    if (*c.message) {
+      EXPECT_EQ(fake->Written(), SetupBytes) << c.keys;
+      EXPECT_EQ(text::Left(st.Row(1), 11), text::Left(c.message, 11)) << c.keys;
+    } else {
+      EXPECT_EQ(fake->Written(), "") << c.keys << ": nothing while the keyboard is locked";
+      st.RunFor(3);  // the Alt-X meant for the terminal
+    }
+  }
+}
+
 TEST_F(Terminal, AltXLeavesWithoutAnyCommandAndWarns) {
   st.Key("k", 1);
   st.Key(AltX, 2);
@@ -78,6 +112,35 @@ TEST_F(Terminal, ExtendedKeysGoAsTwoBytesAndF8StillGoesToTheTnc) {
   st.Key(AltX, 2);
   TncTerminal("T", "Entering CMD: mode...");
   EXPECT_EQ(fake->Written(), SetupBytes + std::string("\0B\0H", 4));
+}
+
+TEST_F(Terminal, F8FlipsTheHybridSwitchAndTheGpsTargetEndsOnTheTncSide) {
+  G.set.HspMode = -1;
+  st.Key(platform::ExtKey(scan::F8), 1);
+  st.Key(AltX, 2);
+  TncTerminal("T", "Entering CMD: mode...");
+  EXPECT_TRUE(HspSwitchOnGps()) << "F8 put the port on the GPS side";
+  EXPECT_FALSE(fake->dtr);
+  st.Key(AltX, 1);
+  TncTerminal("T", "Entering CMD: mode...");
+  EXPECT_FALSE(HspSwitchOnGps()) << "a TNC terminal starts on the TNC side";
+  EXPECT_TRUE(fake->dtr);
+  st.Key(platform::ExtKey(scan::F8), 1);
+  st.Key(platform::ExtKey(scan::F8), 2);
+  st.Key(AltX, 3);
+  TncTerminal("T", "Entering CMD: mode...");
+  EXPECT_FALSE(HspSwitchOnGps()) << "F8 twice: back on the TNC side";
+
+  st.Key(AltX, 1);
+  TncTerminal("G", "Entering HSP: mode...");
+  EXPECT_FALSE(HspSwitchOnGps()) << "a GPS-side terminal hands the port back to the TNC";
+  EXPECT_TRUE(fake->dtr);
+  G.set.HspMode = 0;
+  fake->dtr = true;
+  st.Key(platform::ExtKey(scan::F8), 1);
+  st.Key(AltX, 2);
+  TncTerminal("T", "Entering CMD: mode...");
+  EXPECT_TRUE(fake->dtr) << "without a switch the modem lines are left alone";
 }
 
 TEST_F(Terminal, BackspaceRubsOutAndOnlyThenShowsALoneBackslash) {
