@@ -1,5 +1,5 @@
-// Queries answered (declared in decode/queries.h, where the dispatcher and message reception reach
-// it). A general query ("?KELM?", optionally limited to a circle) makes the position, status, own
+// Queries answered (see queries.h; AnswerQuery is declared in decode/handoffs.h, where the
+// dispatcher and message reception reach it). A general query ("?KELM?", optionally limited to a circle) makes the position, status, own
 // objects and pending messages due after a short delay with a random part; a directed query (a
 // message "?KELM" + letter to this station) asks for one kind of report, or is answered at once
 // with what this station hears (D, H) or the asker's own path (T). The reports themselves go out
@@ -15,10 +15,10 @@
 #include "core/mainloop.h"
 #include "core/state.h"
 #include "decode/positions.h"
-#include "decode/queries.h"
 #include "decode/station_table.h"
 #include "platform/platform.h"
 #include "serial/tnc_control.h"
+#include "transmit/queries.h"
 #include "text/text.h"
 #include "transmit/time_stamps.h"
 
@@ -81,8 +81,10 @@ void AnswerHeard(std::string_view line, int headerEnd, std::string_view asker9) 
     ++answered;
     // Sent as an object report of the station (name, "*", time stamp, position and comment),
     // so that the asker's station files it where it belongs.
+    // A row without a time stamp of the air form («ddhhmm» + "z", "/" or "h") gets the current one.
     std::string stamp(text::MidView(row, ColTime, 7));
-    if (stamp.find_first_not_of("0123456789") != 6) stamp = OwnTimeStamp();
+    if (stamp.size() != 7 || stamp.find_first_not_of("0123456789") != 6 || text::InStr("z/h", stamp.substr(6)) == 0)
+      stamp = OwnTimeStamp();
     TransmitPacket(3, ";" + std::string(text::LeftView(row, 9)) + "*" + stamp + std::string(text::MidView(row, ColPosition)));
     TransmitPacket(3, ":" + std::string(asker9) + ":Hrd " + asked + " " + LastHours(d.StationActivity[size_t(i)]));
   }

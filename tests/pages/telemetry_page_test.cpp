@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "decode/telemetry.h"
 #include "messaging/message_commands.h"
 #include "messaging/messaging_fixture.h"
 #include "messaging/outgoing.h"
