@@ -85,8 +85,8 @@ std::string TelemetryField(std::string_view list, int& position) {
 }
 
 TelemetryDefinitions FindTelemetryDefinitions() {
-  TelemetryDefinitions defs{std::string(DefaultNames), std::string(DefaultUnits), std::string(DefaultEquations),
-                            std::string(DefaultBits)};
+  TelemetryDefinitions defs{std::string(DefaultNames), std::string(DefaultUnits),
+                            std::string(DefaultEquations), std::string(DefaultBits)};
   const auto& m = G.msg;
   // Traffic heard between other stations (where a station's definitions to itself are filed),
   // oldest first so that the latest definition wins; then the own outgoing lines.

@@ -39,7 +39,7 @@ TEST_F(Bulletins, HeadersKeepTheIdentifierVisibleAndGroupsAreFiledOnlyWhenAsked)
       {"NOCALL-3", "BLN1WX", "SKY", ""},
       {"NOCALL-3", "BLN1WX", "", "NOCALL-3>1WX:net tonight"},
       {"NOCALL-3", "BLN1SKY", "WX, SKY", "NOCALL-3>1SK:net tonight"},  // blanks around entries; 12 characters
-      {"NOCALL-3", "BLN1WX", "SKY,", ""},  // an empty entry does not match every group
+      {"NOCALL-3", "BLN1WX", "SKY,", ""},                       // an empty entry does not match every group
       {"NOCALL-3", "BLN2", "SKY", "NOCALL-3>BN2:net tonight"},  // no group: always kept
   };
   for (const auto& c : cases) {
