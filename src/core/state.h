@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/types.h"
 #include "decode/decode_state.h"
+#include "files/file_state.h"
 #include "gps/gps_state.h"
 #include "map/map_state.h"
 #include "map/view_state.h"
@@ -21,6 +22,16 @@
 
 namespace kelm {
 
+
+// The TNC port the operator configured, kept while the demo's simulated TNC stands in for it, so
+// that a configuration saved during the demo never names the simulator's pseudo-terminal.
+struct ConfiguredTncPort {
+  std::string standIn;             // the simulator's pseudo-terminal, "" when no demo TNC runs
+  std::string portName = "NONE";   // the configured TncPortName
+  bool portOn = false;             // TncPortOn
+  std::string deviceKind = "TNC";  // TncDeviceKind
+  int tncType = 0;                 // TncType
+};
 
 // Run-time values of the main loop and those shared between Parts (not saved).
 struct RunTime {
@@ -70,6 +81,7 @@ struct RunTime {
   std::string DelayedAckText;        // an acknowledgement to send later
   float DelayedAckCounter = 0;       // seconds counted towards it (sent past 30), 0 none
   bool LogWriteRequest = false;      // write the beacon log on the next tick
+  ConfiguredTncPort DemoTncPort;     // the operator's TNC port while the demo TNC replaces it
 };
 
 // Diagnostics the error handler reports.
@@ -104,6 +116,7 @@ struct Globals {
   MessageState msg;       // message page lines, outgoing schedule, traffic ring
   PageState pages;        // list pages: tops, list cursor, rows shown
   TransmitState tx;       // beacon scheduler, own packets, paths (transmit side)
+  FileState files;        // named saves, the last backup load, replay choices
   GpsState gps;           // NMEA handler results, NMEA log, clock lock, satellites
   WeatherState wx;        // own weather station, METAR import, weather alarms
 };

@@ -114,7 +114,8 @@ void AnswerQuery(std::string_view line, int headerEnd, std::string_view askerCal
 
 // ---- Files (files/)
 
-// Saves the track memory to a dated file when logging is on, else drops its 10 oldest points.
+// Saves the track memory to a dated file when logging is on or the save is a named one (the
+// memory is then empty); otherwise, when the memory is full, drops its 10 oldest points.
 void SaveTracks();
 
 }  // namespace kelm

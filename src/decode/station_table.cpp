@@ -213,7 +213,7 @@ bool CommitStationRow(int index, const StationRow& update) {
 
   if (newPoint) {
     if (d.TrackCount >= TrackFullCount) SaveTracks();
-    if (d.TrackCount >= TrackFullCount) {  // nothing saved: drop the 10 oldest points
+    if (d.TrackCount >= TrackFullCount) {  // the save failed: room is made all the same
       std::copy(d.TrackMemory.begin() + 11, d.TrackMemory.begin() + d.TrackCount + 1,
                 d.TrackMemory.begin() + 1);
       d.TrackCount -= 10;

@@ -501,8 +501,21 @@ bool PortsConflict(std::string_view auxPort, std::string_view tncPort) {
 // ---- The file -----------------------------------------------------------------------------------
 
 std::string ConfigFileText() {
+  // While the demo's simulated TNC stands in for the port, the file keeps the port the operator
+  // configured: the pseudo-terminal is gone (or another program's) by the next start.
+  Settings& s = G.set;
+  const ConfiguredTncPort& demo = G.rt.DemoTncPort;
+  const bool standIn = !demo.standIn.empty() && s.TncPortName == demo.standIn;
+  const Settings running = s;
+  if (standIn) {
+    s.TncPortName = demo.portName;
+    s.TncPortOn = demo.portOn;
+    s.TncDeviceKind = demo.deviceKind;
+    s.TncType = demo.tncType;
+  }
   std::string out;
   for (const Line& l : Layout()) out += LineText(l) + "\r\n";
+  if (standIn) s = running;
   return out;
 }
 
@@ -544,18 +557,22 @@ void AskConfigExtension() {
   name = (dot > 0 ? Left(name, dot) : std::string("\\CFIG821.")) + Pad(Left(ext, 3), 3);
 }
 
+bool WriteConfigFile(const std::string& name) {
+  G.diag.LastOperation = "SaveConfig";
+  G.diag.FileName = name;
+  const std::string content = ConfigFileText();
+  if (Guarded([&] { return platform::WriteFileAtomic(name, content); })) return true;
+  // The old file is untouched; the message stays on the question line until the next redraw.
+  ShowOnQuestionLine("Config NOT saved (error" + NumText(G.diag.LastErrorCode) + "): " + name + " is as it was");
+  return false;
+}
+
 void SaveConfig() {
   if (G.diag.LastErrorCode != 0) return;  // an error in this pass: nothing is saved
   AskConfigExtension();
   const std::string name = G.rt.ConfigFileName;
   ShowOnQuestionLine(" Saving Config to " + name + "...");
-  G.diag.LastOperation = "SaveConfig";
-  G.diag.FileName = name;
-  const std::string content = ConfigFileText();
-  if (!Guarded([&] { return platform::WriteFileAtomic(name, content); })) {
-    // The old file is untouched; the message stays on the question line until the next redraw.
-    ShowOnQuestionLine("Config NOT saved (error" + NumText(G.diag.LastErrorCode) + "): " + name +
-                       " is as it was");
+  if (!WriteConfigFile(name)) {
     DrawOperStatus();
     return;
   }
@@ -588,6 +605,9 @@ void NewUserSetup() {
   s.CenterLon = 0;
   s.ViewRange = 8192;
   G.rt.OwnPositionUnset = true;
+  // The answers are kept at once: a station that ends before the operator finds the setup menu's
+  // SAVE must not ask them all again at the next start.
+  WriteConfigFile(G.rt.ConfigFileName);
 }
 
 }  // namespace kelm

@@ -20,6 +20,9 @@ void LoadConfig();
 // The save command: asks the extension, then replaces the file; skipped after an error in this pass.
 // A write that fails keeps the old file and says so on the question line.
 void SaveConfig();
+// Replaces the configuration file `name` with the current settings; false (with a message on the
+// question line, the old file as it was) when the write failed. Also ends the new-user questions.
+bool WriteConfigFile(const std::string& name);
 // The extension question of the save; sets G.rt.ConfigFileName.
 void AskConfigExtension();
 // The first-run questions: call sign, TNC port and type, clock, aux port and device.

@@ -324,4 +324,27 @@ void ShowMapStatusLine() {
   platform::Screen().PrintAt(row, 65, " Track Mem" + text::NumText(std::floor(trackPoints / 2.0)) + "% ");
 }
 
+// Moves the map centre after a tracked station that nears the edge of the view.
+void AutoTrack(float lat, float lon) {
+  float& clat = G.set.CenterLat;
+  float& clon = G.set.CenterLon;
+  const float range = G.set.ViewRange;
+  if (!(std::fabs(clon - lon) < 1)) return;
+  const float lw = range / (std::cos(clat / 57.296f) * 50);
+  const float lh = range * 0.7f / 50;
+  bool moved = false;
+  if (std::fabs(clon - lon) > lw) {
+    clon = lon - 0.8f * lw * (clon > lon ? 1 : -1);
+    moved = true;
+  }
+  if (std::fabs(clat - lat) > lh) {
+    clat = lat - 0.8f * lh * (clat > lat ? 1 : -1);
+    moved = true;
+  }
+  if (moved) {
+    RedrawMap();
+    ShowPromptLine("   AUTO-TRACK MODE IS ON");
+  }
+}
+
 }  // namespace kelm

@@ -46,6 +46,9 @@ void ClampRange();
 // Moves the map cursor north and east by the given numbers of virtual units at the scale of the
 // last redraw (the same numbers of degrees before the first), then redraws the cursor.
 void MoveMapCursor(float northUnits, float eastUnits);
+// Moves the map centre after a tracked station at (lat, lon) that nears the edge of the view, and
+// then redraws (the station table's follow-up for a tracked station, the replay's auto-track).
+void AutoTrack(float lat, float lon);
 // Puts the map cursor back on the view centre (Esc).
 void CursorToCenter();
 // Toggles the perspective view and redraws the map (Y).

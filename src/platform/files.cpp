@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,30 @@ std::string MatchEntry(const std::string& dir, const std::string& want) {
   }
   ::closedir(d);
   return found;
+}
+
+// The temporary file of an atomic write ("NAME.tmp" + process number): one in progress, or one
+// that a process killed while writing left behind.
+bool IsWriteTemporary(const char* name) {
+  const char* t = std::strstr(name, ".tmp");
+  return t && std::isdigit(static_cast<unsigned char>(t[4]));
+}
+
+// Removes the temporaries of `path` that processes no longer running left behind.
+void RemoveStaleTemporaries(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d)) {
+    if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name + prefix.size(), &end, 10);
+    if (pid <= 0 || !end || *end != '\0') continue;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) ::unlink((dir + "/" + e->d_name).c_str());
+  }
+  ::closedir(d);
 }
 
 int ErrnoToError(int err) {
@@ -252,6 +277,13 @@ int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_
     ::unlink(tmp.c_str());
     return ErrDeviceIo;
   }
+  // The rename itself reaches the disk with the directory.
+  const size_t slash = path.rfind('/');
+  const int dirFd = ::open(slash == std::string::npos ? "." : path.substr(0, slash).c_str(), O_RDONLY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
   return 0;
 }
 
@@ -260,6 +292,7 @@ int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_
 int WriteFileAtomic(std::string_view dosName, std::string_view content, bool operatorTyped) {
   const std::string path = ResolveName(dosName, operatorTyped);
   if (path.empty()) return ErrBadFileName;
+  RemoveStaleTemporaries(path);
   return ReplaceThrough(path, path + ".tmp" + std::to_string(::getpid()), content);
 }
 
@@ -312,6 +345,7 @@ std::vector<std::string> ListFiles(std::string_view dosPattern) {
   if (!d) return out;
   while (dirent* e = ::readdir(d)) {
     if (e->d_name[0] == '.') continue;
+    if (IsWriteTemporary(e->d_name)) continue;
     if (::fnmatch(filePart.c_str(), e->d_name, FNM_CASEFOLD) == 0) out.push_back(e->d_name);
   }
   ::closedir(d);

@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "files/config.h"
+#include "files/backup.h"
 #include "files/persistence.h"
 #include "gps/gps_output.h"
 #include "platform/platform.h"
@@ -86,7 +87,7 @@ void SchedulerPass() {
     MessageLinesMidnight();
     for (int i = 1; i <= G.dec.StationTop && i < SendRowCount; ++i)
       G.dec.StationSendTime[size_t(i)] = float(G.dec.StationSendStep[size_t(i)]);
-    if (G.set.DailySaveOn) SaveBackup("BACKUP.BK");
+    if (G.set.DailySaveOn) SaveBackup(DailyBackupName());  // BAKS\MNyymmdd
   }
   tx.PreviousClock = clock;
   if (Forced() || G.set.TransmitOn) {

@@ -524,6 +524,41 @@ TEST(NewUserSetup, FirstStartAsksTheQuestionsAndBuildsTheOwnLines) {
   EXPECT_EQ(G.diag.LastErrorCode, 0);
 }
 
+TEST(NewUserSetup, TheAnswersAreSavedWhenTheQuestionsEnd) {
+  {
+    NewUser nu("k1new\rN\r\r\r\r");
+    nu.st.Start();
+    EXPECT_TRUE(platform::FileExists("\\CFIG821.KEL")) << "written without the setup menu's SAVE";
+    nu.st.Type("q\x1b");
+    nu.st.RunFor(10);
+    std::string file;
+    ASSERT_EQ(platform::ReadFile("\\CFIG821.KEL", file), 0);
+    NewUser again("");  // a fresh station directory: only the file is carried over
+    again.st.WriteFile("\\CFIG821.KEL", file);
+    again.st.Start();
+    EXPECT_EQ(G.set.MyCall, "K1NEW    ") << "the next start asks nothing";
+    EXPECT_EQ(G.diag.LastErrorCode, 0);
+  }
+}
+
+TEST(SaveConfig, TheDemoTncsPseudoTerminalIsNeverSaved) {
+  Station st;
+  st.Start();
+  // As --demo leaves it: the simulator's pseudo-terminal stands in for the configured (no) port.
+  G.rt.DemoTncPort = {"/dev/pts/77", "NONE", false, "TNC", 0};
+  G.set.TncPortName = "/dev/pts/77";
+  G.set.TncPortOn = true;
+  std::vector<std::string> lines = SplitLines(ConfigFileText());
+  EXPECT_EQ(lines[3], "\"NONE\",\"TNC\"");
+  EXPECT_EQ(lines[5].substr(0, 2), "0,") << "the port stays off";
+  EXPECT_EQ(G.set.TncPortName, "/dev/pts/77") << "the running station keeps its simulated TNC";
+  EXPECT_TRUE(G.set.TncPortOn);
+  // A port the operator set up during the demo is theirs, and is saved.
+  G.set.TncPortName = "/dev/ttyUSB0";
+  lines = SplitLines(ConfigFileText());
+  EXPECT_EQ(lines[3], "\"/dev/ttyUSB0\",\"TNC\"");
+}
+
 TEST(NewUserSetup, CallSignAnswers) {
   struct Case {
     const char* answer;

@@ -1,0 +1,378 @@
+// Backup files, their names, start-up and network reloads and the quit dialogue (see backup.h and
+// persistence.h). A backup is written whole to a temporary file and renamed over the old one, so a
+// failed or interrupted save leaves the previous backup as it was; a load reads what is sound and
+// skips (and counts) every line it cannot use.
+#include "files/backup.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/errors.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "decode/station_table.h"
+#include "decode/status_lines.h"
+#include "files/persistence.h"
+#include "files/tracks.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "serial/tnc_control.h"
+#include "text/text.h"
+
+namespace kelm {
+
+using text::InStr;
+using text::Left;
+using text::Mid;
+using text::NumPrint;
+using text::RTrim;
+using text::UCase;
+
+namespace {
+
+constexpr int MaxMessageLine = 255;  // longest message line a backup may hold
+
+// Shows `text` on the question line without waiting for an answer.
+void ShowOnQuestionLine(std::string_view text) {
+  std::string answer = "X";
+  float unused = 0;
+  AskLine(answer, unused, text);
+}
+
+// A record text as one line of the file: control characters (a line end above all) become blanks.
+std::string LineSafe(std::string_view t) {
+  std::string r(t);
+  for (char& c : r)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  return r;
+}
+
+void Record(std::string& out, char tag, std::string_view body) {
+  out += tag;
+  out += ',';
+  out += LineSafe(body);
+  out += "\r\n";
+}
+
+bool EndsWithBackupBk(std::string_view name) { return UCase(text::Right(name, 9)) == "BACKUP.BK"; }
+
+// The three numbers of a "c" record; false unless all three are numbers of a usable view.
+bool ReadView(std::string_view body, float& lat, float& lon, float& range) {
+  float v[3];
+  size_t pos = 0;
+  for (int i = 0; i < 3; ++i) {
+    const size_t comma = i < 2 ? body.find(',', pos) : body.size();
+    if (comma == std::string_view::npos) return false;
+    const std::string item = text::Trim(body.substr(pos, comma - pos));
+    char* end = nullptr;
+    const double x = item.empty() ? NAN : std::strtod(item.c_str(), &end);
+    if (!end || *end != '\0' || !std::isfinite(x)) return false;
+    v[i] = static_cast<float>(x);
+    pos = comma + 1;
+  }
+  if (std::fabs(v[0]) > 90 || std::fabs(v[1]) > 180 || !(v[2] > 0) || v[2] > 1e6f) return false;
+  lat = v[0], lon = v[1], range = v[2];
+  return true;
+}
+
+// Splits a file into lines at CR LF, LF or CR. A last line without its line end was cut short by
+// whatever wrote the file: it is not returned, and `cutShort` says so.
+std::vector<std::string> SplitLines(std::string_view content, bool& cutShort) {
+  std::vector<std::string> lines;
+  cutShort = false;
+  size_t start = 0;
+  for (size_t i = 0; i < content.size(); ++i) {
+    const char c = content[i];
+    if (c != '\r' && c != '\n') continue;
+    lines.emplace_back(content.substr(start, i - start));
+    if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  std::string_view rest = content.substr(start);
+  if (!rest.empty() && rest.back() == 0x1A) rest.remove_suffix(1);  // DOS end-of-file mark
+  if (!rest.empty()) cutShort = true;
+  return lines;
+}
+
+}  // namespace
+
+// ---- Names ----------------------------------------------------------------------------------
+
+bool IsFullPath(std::string_view name) { return !name.empty() && name[0] == '/'; }
+
+std::string CompleteFileName(std::string_view name, std::string_view directory, std::string_view extension) {
+  std::string n(name);
+  if (n.empty()) return n;
+  if (InStr(3, n, ".") == 0) n += "." + std::string(extension);
+  // A name starting with "/" is a full path of this system: rooted like "\" on the station's own.
+  const bool rooted = Mid(n, 2, 1) == ":" || n[0] == '\\' || n[0] == '/' || Left(n, 2) == "..";
+  if (!rooted) n = std::string(directory) + "\\" + n;
+  return n;
+}
+
+std::string DayHourMinute() {
+  const platform::CivilTime t = platform::LocalNow();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.day % 100, t.hour % 100, t.minute % 100);
+  return buf;
+}
+
+std::string DailyBackupName() {
+  const platform::CivilTime t = platform::LocalNow();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "BAKS\\MN%02d%02d%02d", t.year % 100, t.month % 100, t.day % 100);
+  return buf;
+}
+
+// ---- Writing ----------------------------------------------------------------------------------
+
+std::string BackupFileText() {
+  const auto& d = G.dec;
+  const auto& m = G.msg;
+  std::string out;
+  out.reserve(size_t(d.StationTop) * 180 + size_t(d.StatusTop) * 82 + size_t(d.ChronoCount) * 84 + 8192);
+  Record(out, 'c',
+         NumPrint(G.set.CenterLat) + "," + NumPrint(G.set.CenterLon) + "," + NumPrint(G.set.ViewRange));
+  for (int i = 0; i <= d.StatusTop; ++i) Record(out, 'l', d.StatusLines[size_t(i)].Trimmed());
+  for (int i = 1; i <= d.StationTop; ++i) Record(out, 'd', d.StationHeader[size_t(i)].Trimmed());
+  for (int i = 1; i <= m.OutgoingCount; ++i) Record(out, 's', m.OutgoingLines[size_t(i)]);
+  for (int i = 1; i <= m.IncomingCount; ++i) Record(out, 't', m.IncomingLines[size_t(i)]);
+  for (int i = 1; i <= d.StationTop; ++i) Record(out, 'p', d.StationLine[size_t(i)].Trimmed());
+  for (int i = 1; i <= d.ChronoCount; ++i) Record(out, 'a', d.ChronoList[size_t(i)].View());
+  // The ring from its oldest slot (the one after the newest) round to the newest.
+  for (int k = 1; k <= MaxMessages; ++k) {
+    const int slot = (m.TrafficNewest + k - 1 + MaxMessages) % MaxMessages + 1;
+    Record(out, 'r', m.TrafficLines[size_t(slot)].View());
+  }
+  for (int i = 0; i <= d.StationTop; ++i) {
+    std::string n(d.StationLine[size_t(i)].Mid(1, 9));
+    n += d.StationActivity[size_t(i)].View();
+    Record(out, 'n', RTrim(n));
+  }
+  return out;
+}
+
+void SaveBackup(const std::string& fileNameIn) {
+  const std::string fileName = fileNameIn;  // callers pass G.diag.FileName itself
+  G.diag.FileName = fileName;
+  G.diag.LastOperation = "SaveBackup";
+  if (UCase(fileName) == "BAKS\\NONE.BK") {  // the operator chose no save
+    G.files.NamedSave = false;
+    return;
+  }
+  ShowOnQuestionLine(" SAVING " + fileName);
+  const std::string content = BackupFileText();
+  if (!Guarded([&] { return platform::WriteFileAtomic(fileName, content, IsFullPath(fileName)); })) {
+    // The old file is untouched (the new one was never renamed over it).
+    ShowOnQuestionLine("Backup NOT saved (error" + text::NumText(G.diag.LastErrorCode) + "): " + fileName +
+                       " is as it was");
+    G.files.LastSaveFailed = true;
+    return;
+  }
+  G.files.LastSaveFailed = false;
+  SaveTracks();
+  WriteBeaconLog();
+  G.files.NamedSave = false;
+}
+
+// ---- Reading ----------------------------------------------------------------------------------
+
+int LoadBackupLines(const std::vector<std::string>& lines, bool appendMode) {
+  auto& d = G.dec;
+  auto& m = G.msg;
+  if (d.StationTop == 0 || d.StatusTop == 0) appendMode = false;  // nothing to add to
+  if (!appendMode) ClearStations();  // also the status lists, messages and the traffic ring
+  // Rows past the table's end hold nothing of the file's stations yet.
+  for (int i = d.StationTop + 1; i <= MaxStationTop; ++i) {
+    d.StationHeader[size_t(i)] = "";
+    d.StationActivity[size_t(i)] = "";
+    d.StationSendTime[size_t(i)] = 0;
+    d.StationSendStep[size_t(i)] = 0;
+  }
+  int headerTop = d.StationTop;  // headers are read before the station lines they belong to
+  int activityNext = 0;          // the next station an "n" record belongs to
+  int ringCount = 0;
+  bool firstStatus = true, ownBackup = false;
+  int skipped = 0;
+
+  for (const std::string& raw : lines) {
+    const int comma = InStr(raw, ",");
+    if (comma != 2) {  // no one-letter tag
+      if (!raw.empty()) ++skipped;
+      continue;
+    }
+    const char tag = raw[0];
+    const std::string body = LineSafe(std::string_view(raw).substr(2));
+    switch (tag) {
+      case 'c': {
+        float lat, lon, range;
+        if (ReadView(body, lat, lon, range)) {
+          G.set.CenterLat = lat, G.set.CenterLon = lon, G.set.ViewRange = range;
+        } else {
+          ++skipped;
+        }
+        break;
+      }
+      case 'l':
+        if (body.size() > 80 || d.StatusTop >= MaxStatusEntry) {
+          ++skipped;
+          break;
+        }
+        d.StatusLines[size_t(++d.StatusTop)] = body;
+        if (firstStatus && Left(body, 9) == d.StatusLines[0].Mid(1, 9)) {
+          d.StatusLines[size_t(d.StatusTop--)] = "";  // the station's own: it keeps its current one
+          ownBackup = true;
+        }
+        firstStatus = false;
+        break;
+      case 'd':
+        if (body.size() > 50 || headerTop >= MaxStationTop) {
+          ++skipped;
+          break;
+        }
+        d.StationHeader[size_t(++headerTop)] = body;
+        break;
+      case 'p': {
+        std::string line = body;
+        if (text::CharAt(line, 30) == '.') line = Left(line, 10) + Mid(line, 18);  // the older, longer layout
+        if (line.size() > 80 || d.StationTop >= MaxStationTop) {
+          ++skipped;
+          break;
+        }
+        StationRow& row = d.StationLine[size_t(++d.StationTop)];
+        row = line;
+        if (row.At(ColKind) == '+') row.Set(ColKind, '*');  // another station's objects now
+        break;
+      }
+      case 'a':
+        if (body.size() > 80 || d.ChronoCount >= MaxChrono) {
+          ++skipped;
+          break;
+        }
+        d.ChronoList[size_t(++d.ChronoCount)] = body;
+        break;
+      case 'r':
+        if (appendMode) break;
+        if (body.size() > 80 || ringCount >= MaxMessages) {
+          ++skipped;
+          break;
+        }
+        m.TrafficLines[size_t(++ringCount)] = body;
+        break;
+      case 's':
+      case 't':
+        if (appendMode || !ownBackup) break;  // messages are reloaded only into their own station
+        if (body.size() > size_t(MaxMessageLine) || m.IncomingCount + m.OutgoingCount >= MaxMessages) {
+          ++skipped;
+          break;
+        }
+        if (tag == 's') {
+          const size_t k = size_t(++m.OutgoingCount);
+          m.OutgoingLines[k] = body;
+          m.OutgoingDue[k] = Now() + static_cast<float>(platform::Rnd() * 60);
+          m.OutgoingPeriod[k] = 120;
+        } else {
+          const size_t k = size_t(++m.IncomingCount);
+          m.IncomingLines[k] = body;
+          m.IncomingDupes[k] = 0;
+        }
+        break;
+      case 'n':
+        if (appendMode) break;
+        if (body.size() > 9 + 23 || activityNext > MaxStationTop) {
+          ++skipped;
+          break;
+        }
+        d.StationActivity[size_t(activityNext++)] = Mid(body, 10);
+        break;
+      default:
+        ++skipped;  // an unknown record
+        break;
+    }
+  }
+  // Stations whose header line was missing keep a blank header; extra headers are dropped.
+  for (int i = d.StationTop + 1; i <= headerTop && i <= MaxStationTop; ++i) d.StationHeader[size_t(i)] = "";
+  if (!appendMode) m.TrafficNewest = ringCount;
+  G.tx.OutgoingLines = m.OutgoingCount;
+  ReindexStations();
+  ReindexStatusLines();
+  return skipped;
+}
+
+void LoadBackup(bool appendMode) {
+  std::string& name = G.diag.FileName;
+  name = CompleteFileName(name, "BAKS", "BK");
+  G.diag.LastOperation = "LoadBackup";
+  G.files.LastSkippedLines = 0;
+  if (!G.set.NetworkPath.empty()) ShowStatus("Getting " + name);
+  std::string content;
+  const int err = platform::ReadFile(name, content, IsFullPath(name));
+  if (err == platform::ErrFileNotFound || err == platform::ErrPathNotFound) return;  // nothing saved yet
+  if (err != 0 && !Guarded([&] { return platform::ReadFile(name, content, IsFullPath(name)); })) return;
+  if (!EndsWithBackupBk(name)) {
+    // An older or named file: its stations are not faded out at once (the tick restores the fade).
+    G.set.FadeMinutes = 0;
+    G.rt.FadeChangedTime = Now();
+  }
+  bool cutShort = false;
+  const std::vector<std::string> lines = SplitLines(content, cutShort);
+  const int skipped = LoadBackupLines(lines, appendMode) + (cutShort ? 1 : 0);
+  G.files.LastSkippedLines = skipped;
+  ClearScreen();
+  G.rt.RedrawPending = true;
+  if (skipped > 0)
+    ShowOnQuestionLine(name + ": " + text::NumBare(skipped) + (skipped == 1 ? " damaged line" : " damaged lines") +
+                       " skipped");
+  if (G.msg.IncomingCount + G.msg.OutgoingCount > 0) G.rt.PendingKey = "R";
+}
+
+void ReloadBackup(const std::string& fileName) {
+  G.diag.FileName = fileName;
+  LoadBackup(false);
+}
+
+// ---- The quit dialogue ------------------------------------------------------------------------
+
+bool AskBackupNameAndSave(const std::string& proposed) {
+  std::string answer, typed = "Enter (N)ONE or filename if other than [" + proposed + "]";
+  float unused = 0;
+  AskLine(answer, unused, typed);
+  std::string name = proposed;
+  if (answer == "N")
+    name = "NONE";
+  else if (!answer.empty())
+    name = text::Trim(typed);  // as typed: a full path keeps its case
+  name = CompleteFileName(name, "BAKS", "BK");
+  if (!EndsWithBackupBk(name)) G.files.NamedSave = true;
+  G.files.LastSaveFailed = false;
+  SaveBackup(name);
+  return !G.files.LastSaveFailed;
+}
+
+void QuitDialog() {
+  std::string key;
+  AskKey(key, "Quit with changes, eXit and save, ESC with no saves, any key to resume");
+  if (key == "\x1b") {  // at once: nothing saved, the TNC as it is
+    G.rt.QuitRequested = true;
+    return;
+  }
+  if (key != "Q" && key != "X") return;
+  // The backup is saved before the TNC is restored: when the save fails, the station runs on
+  // with everything it holds and the TNC as it was, instead of ending with the data lost.
+  bool saved;
+  if (key == "Q") {
+    saved = AskBackupNameAndSave("BACKUP.BK");
+  } else {
+    G.files.LastSaveFailed = false;
+    SaveBackup("BAKS\\BACKUP.BK");
+    saved = !G.files.LastSaveFailed;
+  }
+  if (!saved) {
+    ShowPromptLine(" Backup NOT saved: the station runs on.  Q then ESC ends without saving.");
+    return;
+  }
+  RestoreTnc(key);
+  G.rt.QuitRequested = true;
+}
+
+}  // namespace kelm

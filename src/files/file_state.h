@@ -1,0 +1,23 @@
+// State of the files subsystem: the named-save flag that makes the track history and the beacon
+// log be written with logging off, what the last backup load skipped, and the replay's choices
+// and controls. Reached as G.files; reset with the rest of the station.
+#pragma once
+
+#include <string>
+
+namespace kelm {
+
+struct FileState {
+  bool NamedSave = false;         // the save in progress goes to a file other than BACKUP.BK
+  bool LastSaveFailed = false;    // the last backup save failed (the old file is as it was)
+  int LastSkippedLines = 0;       // damaged lines the last backup load skipped
+  std::string LastReplayName;     // the last replay file the operator chose, "" none
+  std::string ReplayFileName;     // the completed name of the file to replay
+  bool ReplayIsBackup = false;    // that file is a backup (its "p," records are replayed)
+  float ReplayDelay = 0.4f;       // seconds between replayed reports
+  bool ReplayPaused = false;      // the replay waits for P
+  bool ReplayDotsOn = false;      // replayed reports leave a dot (D)
+  int ReplayedLines = 0;          // reports the last replay showed
+};
+
+}  // namespace kelm
