@@ -50,8 +50,8 @@ struct HandlerScope {
 
 ErrorAction OnError(int errorNumber) {
   if (gInHandler) {
-    std::fprintf(stderr, "kelm: error %d while handling an error\n", errorNumber);
-    throw QuitProgram{2};
+    // (told on standard error after the terminal is restored, where it stays readable)
+    throw QuitProgram{2, "error" + text::NumText(errorNumber) + " while handling an error"};
   }
   HandlerScope scope;
   auto& scr = platform::Screen();

@@ -19,6 +19,7 @@ struct RestartLoop {};
 // Thrown when the operator answers Q at the fatal prompt; main() ends the process.
 struct QuitProgram {
   int status = 1;
+  std::string message = "";  // why, told on standard error once the terminal is restored ("" none)
 };
 
 // The handler: records the number, prints its text, and returns what the caller must do. The fatal
