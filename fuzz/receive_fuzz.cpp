@@ -17,6 +17,8 @@
 #include "core/state.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
+#include "messaging/message_commands.h"
+#include "pages/telemetry_page.h"
 #include "platform/platform.h"
 #include "platform/channel.h"
 #include "platform/virtual_backend.h"
@@ -110,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set.HfGateFilterOn = (mode & 0x60) == 0x60;
   set.LanMode = (mode & 0x80) ? 1 : 0;
   if (mode & 0x80) kelm::G.rt.DisplayMode = " MP";  // the map page: drawing and auto-track run
+  if ((mode & 0x81) == 0x01) kelm::G.rt.DisplayMode = "TLM";  // telemetry redrawn as it is filed
 
   // Nothing left over from the last input: the port's buffers are empty, nothing is scripted.
   gTnc->ReadAll();
@@ -141,5 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kelm::G.dec.StationTop < 0 || kelm::G.dec.StationTop > kelm::MaxStationTop) __builtin_trap();
     if (kelm::G.rt.RxLine.find('\n') != std::string::npos) __builtin_trap();  // line feeds never pass
   }
+  // The pages that read what was filed: bulletins, radiogram forms from bulletins and messages,
+  // telemetry with the definitions heard.
+  kelm::ShowBulletinPage();
+  kelm::ShowRadiogram(1, 0);
+  kelm::ShowRadiogram(2, 0);
+  kelm::DrawTelemetryPage(true);
   return 0;
 }
