@@ -268,6 +268,10 @@ void DrawOperStatus() {
   line += s.FadeMinutes != 0 ? "|FADE" : "|fade";
   const std::string path = s.LanMode == -1 ? std::string(" ON ZIPLAN") : s.UnprotoPath;
   line += "|" + text::Mid(path + text::Space(28), 2, 28);
+  // The ports in use end the line with their state ("TNC OK", "TNC down"), so a missing device or
+  // a dropped link shows; a long path gives way to it.
+  const std::string ports = PortStateText();
+  if (!ports.empty()) line = Pad(line, 80 - int(ports.size()) - 1) + "|" + ports;
   platform::ColourScope c(platform::colour::Cyan);
   platform::Screen().PrintAt(G.scr.ScreenRows - 1, 1, Pad(line, 80));
 }
