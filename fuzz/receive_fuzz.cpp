@@ -34,6 +34,7 @@ struct FullStation {
   kelm::MessageState msg;
   kelm::PageState pages;
   kelm::TransmitState tx;
+  kelm::FileState files;
   kelm::GpsState gps;
   kelm::WeatherState wx;
 };
@@ -60,7 +61,7 @@ void Prepare() {
   kelm::G.dec.StationLine[9].Set(kelm::ColKind, '+');
   const auto& g = kelm::G;
   gFullStation =
-      new FullStation{g.set, g.rt, g.diag, g.scr, g.dec, g.map, g.view, g.msg, g.pages, g.tx, g.gps, g.wx};
+      new FullStation{g.set, g.rt, g.diag, g.scr, g.dec, g.map, g.view, g.msg, g.pages, g.tx, g.files, g.gps, g.wx};
 }
 
 }  // namespace
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelm::G.msg = gFullStation->msg;
   kelm::G.pages = gFullStation->pages;
   kelm::G.tx = gFullStation->tx;
+  kelm::G.files = gFullStation->files;
   kelm::G.gps = gFullStation->gps;
   kelm::G.wx = gFullStation->wx;
   gClock->SetTime(Start);
