@@ -6,7 +6,11 @@ FUZZBUILD  ?= build-fuzz
 JOBS       ?= $(shell nproc)
 STATION    ?= $(BUILD)/station
 
-.PHONY: all run test bench fuzz clean format
+PREFIX     ?= /usr/local
+# The Debian/Ubuntu packages the build, the tests, the benchmarks and the fuzz targets need.
+DEPS       = cmake g++ make clang libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux python3
+
+.PHONY: all run test bench fuzz clean format deps install
 
 all:
 	cmake -S . -B $(BUILD) -DKELM_TESTS=OFF
@@ -28,6 +32,13 @@ bench:
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELM_TESTS=OFF -DKELM_SANITIZE=ON -DKELM_FUZZ=ON
 	cmake --build $(FUZZBUILD) -j $(JOBS)
+
+deps:
+	apt-get update
+	DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $(DEPS)
+
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -14,6 +14,7 @@
 #include "core/batch_decode_cli.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/posix.h"
 #include "platform/terminal_backend.h"
 
 namespace {
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
     G.set = saved;
   }
   if (!PrepareStationDir(cl.dir)) return 2;
+  // Seeded before start-up draws anything, so stations started together draw apart.
+  platform::SetRandomSalt(platform::ProcessId());
+  platform::SeedRandom(static_cast<unsigned long long>(platform::RealEpochNow() * 1000));
 
   std::unique_ptr<platform::TerminalBackend> backend;
   try {

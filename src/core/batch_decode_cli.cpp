@@ -22,7 +22,18 @@ struct Options {
   double step = 0;
   unsigned long long seed = 1;
   std::string file = "-";
+  bool help = false;  // --help: print the usage and decode nothing
 };
+
+constexpr const char* BatchDecodeUsage =
+    "usage: kelmdecode [FILE|-] [--set NAME=VALUE]... [--time YYYY-MM-DDTHH:MM:SSZ] [--step S] [--seed N]\n"
+    "       (the same as kelm --decode)\n"
+    "Decodes monitor lines (FROM>TO,PATH:payload), one per line, from FILE or standard input, through\n"
+    "the station's receive path, and writes one JSON record per line to standard output.\n"
+    "  --set NAME=VALUE  a setting for the decoder (MyCall, TimeZone, ...)\n"
+    "  --time T          the UTC time of the first line (default: now)\n"
+    "  --step S          seconds between two lines (default 0)\n"
+    "  --seed N          the random source's seed (default 1)\n";
 
 // Reads «YYYY-MM-DDTHH:MM:SSZ» as seconds since the epoch.
 bool ParseUtc(const std::string& s, double& epoch) {
@@ -80,6 +91,8 @@ std::string ParseOptions(int argc, char** argv, Options& o) {
       if (!value(v) || !ParseNumber(v, s) || s < 0 || s != std::floor(s))
         return "--seed needs a whole number";
       o.seed = static_cast<unsigned long long>(s);
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
     } else if (a == "-" || a.rfind("-", 0) != 0) {
       if (haveFile) return "only one FILE may be given";
       o.file = a;
@@ -103,6 +116,10 @@ int RunBatchDecode(int argc, char** argv, std::FILE* out, std::FILE* err) {
   if (!problem.empty()) {
     std::fprintf(err, "kelm --decode: %s\n", problem.c_str());
     return 2;
+  }
+  if (o.help) {
+    std::fputs(BatchDecodeUsage, out);
+    return 0;
   }
   platform::LineInput in;
   std::string why;

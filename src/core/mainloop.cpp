@@ -201,6 +201,17 @@ void StartDemoTncIfWanted(const StartOptions& options) {
 
 }  // namespace
 
+// --demo serves with the simulated TNC only when the command line names no TNC port of its own
+// (a configuration file's port is checked again once it is loaded). Only then is a first run set up
+// as the demo station: with a real TNC the operator answers the new-user questions, so a station on
+// the air never goes out as the made-up demo call and position.
+bool DemoTncWillServe(const StartOptions& options) {
+  if (!options.demo) return false;
+  for (const auto& [name, value] : options.sets)
+    if (text::UCase(name) == "TNCPORTNAME" && !value.empty() && text::UCase(value) != "NONE") return false;
+  return true;
+}
+
 void LoadDefaults(const std::string& commandLine, std::string& cfgNameOut, bool& reloadBackupOut) {
   for (int i = 0; i < 20; ++i)
     if (platform::Platform().ReadKeyNoWait().empty()) break;
@@ -239,7 +250,7 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   if (G.diag.LastErrorCode != 0) {
     const bool missing = G.diag.LastErrorCode == platform::ErrFileNotFound;
     G.diag.LastErrorCode = 0;
-    if (missing && options.demo)
+    if (missing && DemoTncWillServe(options))
       DemoStationSetup();
     else
       NewUserSetup();
@@ -385,9 +396,12 @@ void NmeaWait() {
 }
 
 void Housekeeping() {
+  // The source is seeded from the clock before the tick's offset is drawn from it (drawn first, the
+  // offset of the first tick came from an unseeded source: stations started together beaconed at
+  // the same moment).
+  platform::SeedRandom(static_cast<unsigned long long>(platform::EpochNow() * 1000));
   G.rt.NextHousekeeping = Now() + static_cast<float>(platform::Rnd());
   RefreshTimeStamps();
-  platform::SeedRandom(static_cast<unsigned long long>(platform::EpochNow() * 1000));
   if (G.rt.NetMinimizeOn && SecondsSince(G.rt.NetMinimizeTime) > 400 + float(G.dec.CurStation)) {
     G.rt.NetMinimizeOn = false;
     G.set.TransmitOn = true;

@@ -23,6 +23,8 @@ struct StartOptions {
 void LoadDefaults(const std::string& commandLine, std::string& cfgNameOut, bool& reloadBackupOut);
 // The start-up sequence up to the first pass (no loop); `commandLine` is the "/" switch text.
 void StartStation(const std::string& commandLine, const StartOptions& options = {});
+// True when --demo will serve with the built-in simulated TNC (the command line names no TNC port).
+bool DemoTncWillServe(const StartOptions& options);
 // Start-up, then the loop until the quit command.
 void ProgramStart(const std::string& commandLine, const StartOptions& options = {});
 // Passes until G.rt.QuitRequested; a restart from the error handler starts a fresh pass.

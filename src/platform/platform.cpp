@@ -99,7 +99,15 @@ void IdleChannels(double maxSeconds) {
 }
 
 double Rnd() { return std::uniform_real_distribution<double>(0.0, 1.0)(Generator()); }
-void SeedRandom(unsigned long long seed) { Generator().seed(seed); }
+namespace {
+unsigned long long gRandomSalt = 0;  // mixed into every seed; 0 in tests (reproducible draws)
+}  // namespace
+void SetRandomSalt(unsigned long long salt) { gRandomSalt = salt; }
+void SeedRandom(unsigned long long seed) {
+  // Two stations started in the same millisecond seed from the same clock reading; the salt (the
+  // process id in a real run) keeps their draws, and so their beacon times, apart.
+  Generator().seed(seed ^ (gRandomSalt * 0x9E3779B97F4A7C15ull));
+}
 
 void Tone(double frequency, double ticks) { Platform().Tone(frequency, ticks); }
 

@@ -99,6 +99,8 @@ void IdleChannels(double maxSeconds);
 // Uniform in [0, 1).
 double Rnd();
 void SeedRandom(unsigned long long seed);
+// A value mixed into every later seed (a real run gives its process id; tests leave it 0).
+void SetRandomSalt(unsigned long long salt);
 
 // ---- Speaker and printer --------------------------------------------------------------------
 void Tone(double frequency, double ticks);

@@ -25,6 +25,8 @@ void OwnedFd::Reset(int fd) {
   fd_ = fd;
 }
 
+unsigned long long ProcessId() { return static_cast<unsigned long long>(::getpid()); }
+
 double RealEpochNow() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);

@@ -34,6 +34,8 @@ class OwnedFd {
 
 // Seconds since the Unix epoch, UTC, from the system clock.
 double RealEpochNow();
+// This process's id.
+unsigned long long ProcessId();
 // Local time minus UTC, in seconds, at `epoch`.
 int RealLocalOffset(double epoch);
 // Seconds on a clock that never jumps (for delays and timeouts).

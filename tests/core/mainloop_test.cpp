@@ -9,6 +9,7 @@
 #include "core/mainloop.h"
 #include "core/state.h"
 #include "harness/harness.h"
+#include "platform/platform.h"
 
 namespace kelm {
 namespace {
@@ -34,6 +35,44 @@ TEST(MainLoop, HousekeepingTicksEveryFourAndAHalfToFiveAndAHalfSeconds) {
   for (size_t i = 1; i < ticks.size(); ++i) {
     EXPECT_GE(ticks[i] - ticks[i - 1], 4.5) << i;
     EXPECT_LE(ticks[i] - ticks[i - 1], 5.6) << i;
+  }
+}
+
+// Two stations started at the same moment must not draw the same housekeeping offsets (on a shared
+// channel their beacons would collide every time): the source is seeded before the first draw, and
+// each process mixes its own salt into the seed.
+TEST(MainLoop, StationsStartedTogetherTickApart) {
+  std::vector<float> first;
+  for (unsigned long long salt : {101ull, 202ull}) {
+    platform::SetRandomSalt(salt);
+    Station st;
+    platform::SeedRandom(7);  // the same state for both, as an unseeded source would be
+    st.Start();
+    st.RunFor(6);
+    first.push_back(G.rt.NextHousekeeping);
+  }
+  platform::SetRandomSalt(0);
+  EXPECT_NE(first[0], first[1]);
+}
+
+// A first run is set up as the demo station only when the simulated TNC will serve it.
+TEST(MainLoop, DemoStationOnlyWithTheSimulatedTnc) {
+  struct Case {
+    bool demo;
+    std::vector<std::pair<std::string, std::string>> sets;
+    bool serves;
+  } cases[] = {
+      {true, {}, true},
+      {true, {{"TncPortName", "NONE"}}, true},
+      {true, {{"tncportname", "/dev/ttyUSB0"}}, false},
+      {true, {{"MyCall", "N0X"}, {"TncPortName", "kiss-tcp:127.0.0.1:8001"}}, false},
+      {false, {}, false},
+  };
+  for (const auto& c : cases) {
+    StartOptions o;
+    o.demo = c.demo;
+    o.sets = c.sets;
+    EXPECT_EQ(DemoTncWillServe(o), c.serves) << c.sets.size();
   }
 }
 

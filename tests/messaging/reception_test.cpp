@@ -56,8 +56,11 @@ TEST_F(Reception, AcknowledgementAtOnceAndAgainHalfAMinuteAfterEachDuplicate) {
   const auto at = SentAt(ack);
   ASSERT_EQ(at.size(), 3u);
   EXPECT_NEAR(at[1], heard, 0.1) << "at once";
-  EXPECT_GT(at[2] - at[1], 24);
-  EXPECT_LT(at[2] - at[1], 37) << "and about 30 s later";
+  // The held acknowledgement goes out on the sixth housekeeping tick after the duplicate (the
+  // counter climbs 1, 6, ... 31 by 5 a tick), and a tick comes every 4.5 to 5.5 s: the first one
+  // may follow at once, so five full ticks at least.
+  EXPECT_GT(at[2] - at[1], 5 * 4.5 - 0.1);
+  EXPECT_LT(at[2] - at[1], 6 * 5.5 + 0.1) << "and about 30 s later";
   EXPECT_EQ(G.msg.IncomingCount, 1);
   EXPECT_EQ(G.msg.IncomingDupes[1], 1);
 

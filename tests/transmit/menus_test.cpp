@@ -145,14 +145,18 @@ TEST(MeteorScatter, SetupWritesTheStatusAndTheBurstGoesOutInTheSector) {
   EXPECT_EQ(G.ser.PathSetInTnc, "");
   a.tnc->log.clear();
   a.st.RunFor(600);
-  // Every burst: 8 + 25/8 = 11 frames in a row, all within the sector's 15 seconds of a minute.
+  // Every burst: 8 + 25/8 = 11 frames in a row, each burst starting within the sector's 15 seconds
+  // of a minute (its later frames, paced for the TNC, may run on past the sector's end).
   const auto frames = a.tnc->Frames("]-[Hi there^43");
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(frames.size() % 11, 0u);
-  for (const auto& f : frames) {
-    const int sec = int(f.clock) % 60;
+  for (size_t i = 0; i < frames.size(); i += 11) {
+    const int sec = int(frames[i].clock) % 60;
     EXPECT_GE(sec, 15);
     EXPECT_LT(sec, 30);
+    if (i + 10 < frames.size()) {
+      EXPECT_LT(frames[i + 10].clock - frames[i].clock, 15) << "one burst";
+    }
   }
   EXPECT_EQ(frames[0].frame.path, "");
 }

@@ -165,7 +165,7 @@ TEST(Scheduler, MidnightRebasesTheDueTimesOnTheirPeriods) {
   G.tx.NextPositionDue = 86399.5f;
   G.tx.NextStatusDue = 86399.5f;
   const size_t before = a.tnc->Frames("=").size();
-  a.st.RunFor(90);
+  a.st.RunFor(97);  // past 00:00:30 and the longest wait for the tick after it
   const auto frames = a.tnc->Frames("=");
   ASSERT_EQ(frames.size(), before + 1);
   // Due at 00:00:30, sent by the first tick after it.

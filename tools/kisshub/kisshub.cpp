@@ -78,10 +78,14 @@ struct Scheduled {
   std::string ax25;
 };
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(std::FILE* to) {
+  std::fprintf(to,
                "usage: kisshub [--port N] [--bind ADDR] [--digi CALL] [--delay SECONDS] [--drop FRACTION]\n"
-               "               [--seed N] [--log FILE]\n");
+               "               [--seed N] [--log FILE]\n"
+               "A virtual radio channel for KISS-over-TCP clients: every frame a client sends reaches the\n"
+               "others; with --digi the hub also sends it on once as that digipeater after --delay seconds;\n"
+               "--drop loses that fraction of the deliveries (reproducibly with --seed); --log writes each\n"
+               "frame and event to FILE. Port 0 takes a free port; the chosen one is printed.\n");
 }
 
 bool ParseNumber(const char* text, double lo, double hi, double& out) {
@@ -97,7 +101,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--help" || a == "-h") return std::nullopt;
+    if (a == "--help" || a == "-h") {
+      Usage(stdout);
+      std::exit(0);
+    }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "kisshub: %s needs a value\n", a.c_str());
       return std::nullopt;
@@ -380,7 +387,7 @@ class Hub {
 int main(int argc, char** argv) {
   const auto options = ParseOptions(argc, argv);
   if (!options) {
-    Usage();
+    Usage(stderr);
     return 2;
   }
   struct sigaction sa {};
