@@ -32,7 +32,9 @@ void Prepare() {
   kelm::platform::InstallPlatform(std::move(vb));
 }
 
-bool Digit(char c) { return c >= '0' && c <= '9'; }
+bool Digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Columns 19-36 hold «ddmm.mmN/dddmm.mmW» with digits, hemisphere letters, degrees in range.
 bool WellFormedPosition(const kelm::StationRow& row) {
@@ -97,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool moved = kelm::text::Mid(was, 19, 18) != row.Mid(19, 18);
         if (moved && row.Mid(45, 5) == "/raw*" && !WellFormedPosition(row)) __builtin_trap();
       }
-      if (G.rt.DeferredRow >= 0 && !WellFormedPosition(kelm::StationRow(G.rt.DeferredRowText))) __builtin_trap();
+      if (G.rt.DeferredRow >= 0 && !WellFormedPosition(kelm::StationRow(G.rt.DeferredRowText)))
+        __builtin_trap();
     } else if (route == 2) {
       kelm::HandOnRxLine(line);
     } else {

@@ -11,7 +11,9 @@ namespace kelm {
 
 namespace {
 
-char FirstLetter(const std::string& key) { return key.empty() ? '\0' : key[0]; }
+char FirstLetter(const std::string& key) {
+  return key.empty() ? '\0' : key[0];
+}
 
 // A single-port sharing mode: the GPS comes in on the TNC port, through a switch (`hspMode` -1 on
 // DTR, -2 by Ctrl-E) or interleaved by the TNC itself (0).

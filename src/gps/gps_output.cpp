@@ -17,7 +17,9 @@ namespace kelm {
 
 namespace {
 
-bool IsDigitOrBlank(char c) { return (c >= '0' && c <= '9') || c == ' '; }
+bool IsDigitOrBlank(char c) {
+  return (c >= '0' && c <= '9') || c == ' ';
+}
 
 // The row holds a real position: digits (or ambiguity blanks) where the numbers stand, the
 // hemisphere letters, and not the "no position" zeros.
@@ -44,7 +46,9 @@ std::string WaypointName(std::string_view call9) {
 
 }  // namespace
 
-bool AuxIsGpsd() { return text::UCase(text::Left(text::Trim(G.set.AuxPortName), 5)) == "GPSD:"; }
+bool AuxIsGpsd() {
+  return text::UCase(text::Left(text::Trim(G.set.AuxPortName), 5)) == "GPSD:";
+}
 
 std::string NmeaSentence(std::string_view body) {
   std::string s = "$";
@@ -100,8 +104,8 @@ void UploadWaypoints() {
       const char kind = row.At(ColKind);
       if (kind == '-' || kind == '_' || !RowHasPosition(row)) continue;
       AuxWrite("$GPWPL," + std::string(row.Mid(19, 7)) + "," + std::string(row.Mid(26, 1)) + "," +
-               std::string(row.Mid(28, 8)) + "," + std::string(row.Mid(36, 1)) + "," + WaypointName(row.Mid(1, 9)) +
-               "\r\n");
+               std::string(row.Mid(28, 8)) + "," + std::string(row.Mid(36, 1)) + "," +
+               WaypointName(row.Mid(1, 9)) + "\r\n");
     }
   }
   std::string key;

@@ -12,28 +12,28 @@ constexpr int MaxSatellites = 32;  // satellites the satellite page keeps (GSV e
 
 // One satellite of the GSV sentences.
 struct Satellite {
-  int prn = 0;         // satellite number, 0 = slot unused
-  int elevation = 0;   // degrees above the horizon, 0..90
-  int azimuth = 0;     // degrees from true north, 0..359
-  int signal = -1;     // signal-to-noise ratio, dB; -1 not tracked
-  float heardAt = 0;   // when the entry was last refreshed, seconds since midnight
+  int prn = 0;        // satellite number, 0 = slot unused
+  int elevation = 0;  // degrees above the horizon, 0..90
+  int azimuth = 0;    // degrees from true north, 0..359
+  int signal = -1;    // signal-to-noise ratio, dB; -1 not tracked
+  float heardAt = 0;  // when the entry was last refreshed, seconds since midnight
 };
 
 struct GpsState {
-  bool GotPosition = false;     // a GGA or GLL position was taken in this read
-  bool GotCourse = false;       // a VTG or RMC course was taken in this read
-  bool FixValid = false;        // an RMC sentence was seen
-  bool NmeaError = false;       // the last sentence had an empty or missing field
-  float LastFixTime = 0;        // when the own GPS last gave a position, seconds since midnight
-  std::string LineKind;         // kind of the last sentence: its type and ":" ("GGA:", "LOR:" ...)
-  float Heading = 0;            // last numeric heading (HDM), degrees
-  bool NmeaLogOpen = false;     // the NMEA log is being written
-  std::string NmeaLogName;      // its file name ("logs\NMEA...")
+  bool GotPosition = false;       // a GGA or GLL position was taken in this read
+  bool GotCourse = false;         // a VTG or RMC course was taken in this read
+  bool FixValid = false;          // an RMC sentence was seen
+  bool NmeaError = false;         // the last sentence had an empty or missing field
+  float LastFixTime = 0;          // when the own GPS last gave a position, seconds since midnight
+  std::string LineKind;           // kind of the last sentence: its type and ":" ("GGA:", "LOR:" ...)
+  float Heading = 0;              // last numeric heading (HDM), degrees
+  bool NmeaLogOpen = false;       // the NMEA log is being written
+  std::string NmeaLogName;        // its file name ("logs\NMEA...")
   bool ClockLockRequest = false;  // the next GPS time sets the station clock's minutes and seconds
-  float HspSwitchTime = 0;      // when the single-port switch last went to the GPS side
-  bool HspOnGps = false;        // the single-port switch has the TNC port on the GPS side (DTR off)
+  float HspSwitchTime = 0;        // when the single-port switch last went to the GPS side
+  bool HspOnGps = false;          // the single-port switch has the TNC port on the GPS side (DTR off)
   std::array<Satellite, MaxSatellites> Sats;  // satellites from the GSV sentences
-  std::string SatBuffer;        // aux bytes for the satellite page not yet ending in a line
+  std::string SatBuffer;                      // aux bytes for the satellite page not yet ending in a line
 };
 
 }  // namespace kelm

@@ -17,9 +17,9 @@
 #include "decode/station_table.h"
 #include "gps/nmea_log.h"
 #include "messaging/morse.h"
-#include "serial/hsp_switch.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
+#include "serial/hsp_switch.h"
 #include "text/text.h"
 #include "transmit/time_stamps.h"
 
@@ -27,7 +27,9 @@ namespace kelm {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;
@@ -57,7 +59,8 @@ bool NumberField(std::string_view s, double& value) {
 // «ddmm.mm» (width 4) or «dddmm.mm» (width 5) with at least two decimals, within `maxDegrees`.
 bool AngleField(std::string_view s, int width, int maxDegrees) {
   if (int(s.size()) < width + 3) return false;
-  if (!AllDigits(s.substr(0, size_t(width))) || s[size_t(width)] != '.' || !AllDigits(s.substr(size_t(width) + 1)))
+  if (!AllDigits(s.substr(0, size_t(width))) || s[size_t(width)] != '.' ||
+      !AllDigits(s.substr(size_t(width) + 1)))
     return false;
   const double degrees = text::Val(s.substr(0, size_t(width - 2)));
   const double minutes = text::Val(s.substr(size_t(width - 2)));
@@ -120,17 +123,19 @@ std::string_view NextField(std::string_view line, int& pos) {
 }
 
 // The pause after a position sentence of the own GPS.
-void NmeaPause() { WaitSeconds(0.2); }
+void NmeaPause() {
+  WaitSeconds(0.2);
+}
 
 // What one sentence delivered.
 struct Sentence {
   std::string time = "*******/";
-  std::string position;          // 18 characters when a position was taken
+  std::string position;  // 18 characters when a position was taken
   std::string course = "NUL/NUL";
   std::string fix;
-  std::string altitude;          // "/A=nnnnnn" or ""
+  std::string altitude;  // "/A=nnnnnn" or ""
   bool gotPosition = false;
-  bool rowChanged = false;       // the work row was edited in place (course, heading, altitude)
+  bool rowChanged = false;  // the work row was edited in place (course, heading, altitude)
 };
 
 }  // namespace
@@ -216,6 +221,12 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
   auto& gps = G.gps;
   auto& d = G.dec;
   G.diag.LastOperation = "In NMEA";
+  // A sentence garbled on the way is dropped whole.
+  if (!NmeaChecksumFits(text::MidView(line, position + 1))) {
+    gps.NmeaError = true;
+    G.diag.LastOperation = "Finished NMEA";
+    return;
+  }
   const bool heard = position > 4;
   const std::string source = heard ? "/raw*" : "/KELM";
   const std::string call9 = text::Pad(call, 9);
@@ -233,18 +244,13 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
     if (!heard && G.set.GpsPortMode == -1 && G.set.HspMode == 0 &&
         SecondsSince(gps.LastFixTime) > G.set.AuxRefreshSecs)
       gps.GotPosition = gps.GotCourse = false;
-  } else if (heard) {
-    gps.GotPosition = gps.GotCourse = false;  // each packet is a read of its own
   }
+  // Each heard packet is a read of its own; the own GPS's read in progress is kept aside.
+  const bool ownGotPosition = gps.GotPosition, ownGotCourse = gps.GotCourse;
+  if (heard && !own) gps.GotPosition = gps.GotCourse = false;
   workRow = text::Pad(workRow, 80);
   gps.NmeaError = false;
 
-  // A sentence garbled on the way is dropped whole.
-  if (!NmeaChecksumFits(text::MidView(line, position + 1))) {
-    gps.NmeaError = true;
-    G.diag.LastOperation = "Finished NMEA";
-    return;
-  }
 
   const std::string type(text::MidView(line, position + 4, 3));
   gps.LineKind = type + ":";
@@ -277,7 +283,7 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
       s.gotPosition = true;
       bool ended = false;
       NextNmeaField(line, pos, ended);  // fix quality
-      if (pos > int(line.size())) {  // the sentence ends at the position
+      if (pos > int(line.size())) {     // the sentence ends at the position
         s.fix = "/PACCOMM  3.1";
       } else {
         s.fix = NmeaFieldAt(line, pos) == "1" ? "/good GGA FIX" : "/Last gps fix";
@@ -344,8 +350,9 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
   gps.NmeaError = error;
 
   if (s.gotPosition) {
-    std::string row = call9 + " " + s.time + s.position + std::string(1, char(text::CharAt(workRow, ColSymbol))) +
-                      s.course + source + text::Pad(s.fix, 13) + text::Pad(s.altitude, 9);
+    std::string row = call9 + " " + s.time + s.position +
+                      std::string(1, char(text::CharAt(workRow, ColSymbol))) + s.course + source +
+                      text::Pad(s.fix, 13) + text::Pad(s.altitude, 9);
     if (heard) row[size_t(ColKind - 1)] = '/';
     workRow = text::Pad(row, 80);
     // The assembled row replaces the whole report (an old comment or altitude must not stay).
@@ -400,6 +407,10 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
     d.rx.RowUpdate = workRow;
     d.rx.CommitRowFlag = true;
     d.rx.PacketTag = gps.LineKind;
+  }
+  if (heard && !own) {
+    gps.GotPosition = ownGotPosition;
+    gps.GotCourse = ownGotCourse;
   }
   G.diag.LastOperation = "Finished NMEA";
 }

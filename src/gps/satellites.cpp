@@ -23,7 +23,7 @@ namespace {
 
 constexpr float SatelliteKeepSeconds = 30;  // a satellite not reported for this long leaves the page
 constexpr int PlotRow = 13, PlotCol = 22, PlotRadius = 10;  // centre and radius (rows) of the sky plot
-constexpr size_t MaxSatLine = 200;  // bytes kept of a line still waiting for its end
+constexpr size_t MaxSatLine = 200;                          // bytes kept of a line still waiting for its end
 
 bool ReadInt(std::string_view field, int low, int high, int& out) {
   if (field.empty() || field.size() > 3) return false;
@@ -126,13 +126,14 @@ void DrawSatellitePage() {
     const double dist = PlotRadius * (90.0 - s.elevation) / 90.0;
     char label[4];
     std::snprintf(label, sizeof label, "%02d", s.prn % 100);
-    scr.PrintAt(PlotRow - int(std::lround(dist * std::cos(a))), PlotCol + int(std::lround(2 * dist * std::sin(a))),
-                label);
+    scr.PrintAt(PlotRow - int(std::lround(dist * std::cos(a))),
+                PlotCol + int(std::lround(2 * dist * std::sin(a))), label);
     if (row < G.scr.ScreenRows - 1) {
       char line[40];
       std::snprintf(line, sizeof line, "%3d  %3d  %2d  ", s.prn, s.azimuth, s.elevation);
-      const std::string bar = s.signal < 0 ? std::string("--") : text::NumBare(s.signal) + " " +
-                                                                     std::string(size_t(s.signal / 5), '#');
+      const std::string bar = s.signal < 0
+                                  ? std::string("--")
+                                  : text::NumBare(s.signal) + " " + std::string(size_t(s.signal / 5), '#');
       scr.PrintAt(row++, 46, text::Left(std::string(line) + bar, 35));
     }
   }

@@ -36,7 +36,9 @@ std::optional<GpsdPortName> ParseGpsdPortName(std::string_view name) {
   return out;
 }
 
-GpsdSource::GpsdSource(std::unique_ptr<platform::Channel> link) : link_(std::move(link)) { Watch(); }
+GpsdSource::GpsdSource(std::unique_ptr<platform::Channel> link) : link_(std::move(link)) {
+  Watch();
+}
 
 void GpsdSource::Watch() {
   if (watching_ || !link_->Healthy()) return;

@@ -12,7 +12,9 @@
 
 namespace kelm {
 
-bool HspSwitchOnGps() { return G.gps.HspOnGps; }
+bool HspSwitchOnGps() {
+  return G.gps.HspOnGps;
+}
 
 void HspSwitch(bool toGps) {
   auto& gps = G.gps;
@@ -55,8 +57,8 @@ namespace kelm {
 
 float HspSecondsToNextStep() {
   if (G.set.HspMode == 0 || G.set.AuxOff) return 1e6f;
-  const float due = HspSwitchOnGps() ? G.gps.HspSwitchTime + HspGpsSideSeconds
-                                     : G.rt.AuxLastTime + G.set.AuxRefreshSecs;
+  const float due =
+      HspSwitchOnGps() ? G.gps.HspSwitchTime + HspGpsSideSeconds : G.rt.AuxLastTime + G.set.AuxRefreshSecs;
   return due - Now() + 0.01f;
 }
 

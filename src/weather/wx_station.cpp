@@ -24,7 +24,7 @@ namespace {
 constexpr int DavisHeader = 1;     // the byte before a Davis LOOP record
 constexpr int DavisRecordLength = 15;
 constexpr int MaxDavisSearch = 1000;  // bytes read while looking for the header
-constexpr double LineWaitSeconds = 2;  // longest wait for the end of a text record
+constexpr double LineWaitSeconds = 1;  // longest wait for the end of a record (the keys wait meanwhile)
 
 // The record in one line from the port: leading line feeds and noise before "!!", "#" or "*"
 // dropped, trailing control characters and blanks too; "" when the line holds none of them.

@@ -1,4 +1,6 @@
 // NMEA output, waypoints, the GPS menus, the NMEA log and the satellite page.
+#include "gps/gps_output.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +9,6 @@
 #include "core/state.h"
 #include "decode/decode_fixture.h"
 #include "gps/gps_menu.h"
-#include "gps/gps_output.h"
 #include "gps/nmea.h"
 #include "platform/channel.h"
 #include "platform/files.h"
@@ -59,8 +60,7 @@ TEST_F(GpsOutputTest, OutputTimeIsUtc) {
 
 TEST_F(GpsOutputTest, OwnPositionSentences) {
   G.set.ClockIsZulu = true;
-  G.dec.StationLine[0] =
-      "N0MY      @211235z4807.03N/01131.00E>054/005/KELM/good GGA FIX/A=001789";
+  G.dec.StationLine[0] = "N0MY      @211235z4807.03N/01131.00E>054/005/KELM/good GGA FIX/A=001789";
   OutputOwnPosition(0);
   const std::string gga = NmeaSentence("GPGGA,140500,4807.03,N,01131.00,E,4,,,001789,F,,,,");
   const std::string fixed = NmeaSentence("GPGSA,A,3,02,07,15,19,,,,,,,,,2.9,1.9,1.9") +

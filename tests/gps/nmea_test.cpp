@@ -1,5 +1,7 @@
 // The NMEA handler: the rows built from each sentence type for the own GPS and for heard raw
 // packets, the field reader, every fix tag, altitudes, errors in each field, the clock lock.
+#include "gps/nmea.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "core/state.h"
 #include "decode/decode_fixture.h"
-#include "gps/nmea.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -37,8 +38,7 @@ class NmeaTest : public DecodeTest {
   }
 };
 
-constexpr const char* Gga =
-    "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+constexpr const char* Gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
 
 TEST_F(NmeaTest, GgaBuildsTheWholeRow) {
   const std::string row = Own(Gga);
@@ -58,16 +58,16 @@ TEST_F(NmeaTest, GgaBuildsTheWholeRow) {
 TEST_F(NmeaTest, EachSentenceTypeAndFixTag) {
   struct Case {
     const char* sentence;
-    const char* time;    // columns 11-18 ("" not checked)
-    const char* course;  // columns 38-44
-    const char* fix;     // columns 50-62 ("" none)
+    const char* time;      // columns 11-18 ("" not checked)
+    const char* course;    // columns 38-44
+    const char* fix;       // columns 50-62 ("" none)
     const char* altitude;  // columns 63-71
   };
   const std::vector<Case> cases = {
-      {"$GPGGA,123519,4807.038,N,01131.000,E,0,08,0.9,545.4,M,46.9,M,,", "@211235z", "GGA/NUL", "/Last gps fix",
-       "/A=001789"},
-      {"$GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,1789,F,46.9,M,,", "@211235z", "GGA/NUL", "/Last gps fix",
-       "/A=001789"},
+      {"$GPGGA,123519,4807.038,N,01131.000,E,0,08,0.9,545.4,M,46.9,M,,", "@211235z", "GGA/NUL",
+       "/Last gps fix", "/A=001789"},
+      {"$GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,1789,F,46.9,M,,", "@211235z", "GGA/NUL",
+       "/Last gps fix", "/A=001789"},
       {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,-10.0,M,,,,", "@211235z", "GGA/NUL", "/good GGA FIX",
        "/A=-00032"},
       {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,,M,,,,", "@211235z", "GGA/NUL", "/good GGA FIX", ""},
@@ -76,10 +76,11 @@ TEST_F(NmeaTest, EachSentenceTypeAndFixTag) {
       {"$LCGLL,4916.45,N,12311.12,W,225444,A", "@211405z", "GLL/NUL", "/Last LOR fix", ""},
       {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", "@211235z", "084/022",
        "/good RMC Fix", ""},
-      {"$GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", "@211235z", "084/022", "/old RMC fix",
-       ""},
+      {"$GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", "@211235z", "084/022",
+       "/old RMC fix", ""},
       {"$GPRMC,123519,A,4807.038,N,01131.000,E,0.0,,230394,,", "@211235z", "NUL/NUL", "/good RMC Fix", ""},
-      {"$GPRMC,123519,A,4807.038,N,01131.000,E,5.5,7.25,230394,,", "@211235z", "007/005", "/good RMC Fix", ""},
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,5.5,7.25,230394,,", "@211235z", "007/005", "/good RMC Fix",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sentence);
@@ -125,18 +126,18 @@ TEST_F(NmeaTest, CourseHeadingAndAltitudeSentencesEditOnlyTheirColumns) {
 TEST_F(NmeaTest, AnErrorInEachFieldNeverMovesTheStation) {
   // Broken variants of one GGA: the position must not be taken from any of them.
   const std::vector<std::string> broken = {
-      "$GPGGA,123519,,N,01131.000,E,1,08,0.9,545.4,M,,,,",          // latitude empty
-      "$GPGGA,123519,48x7.038,N,01131.000,E,1,08,0.9,545.4,M,,,,",  // latitude not a number
-      "$GPGGA,123519,4807.0,N,01131.000,E,1,08,0.9,545.4,M,,,,",    // latitude cut short
-      "$GPGGA,123519,9107.038,N,01131.000,E,1,08,0.9,545.4,M,,,,",  // latitude out of range
-      "$GPGGA,123519,4867.038,N,01131.000,E,1,08,0.9,545.4,M,,,,",  // minutes past 59
-      "$GPGGA,123519,4807.038,,01131.000,E,1,08,0.9,545.4,M,,,,",   // N/S empty
-      "$GPGGA,123519,4807.038,Q,01131.000,E,1,08,0.9,545.4,M,,,,",  // N/S not a hemisphere
-      "$GPGGA,123519,4807.038,N,1131.000,E,1,08,0.9,545.4,M,,,,",   // longitude one digit short
-      "$GPGGA,123519,4807.038,N,18131.000,E,1,08,0.9,545.4,M,,,,",  // longitude out of range
-      "$GPGGA,123519,4807.038,N,01131.000,,1,08,0.9,545.4,M,,,,",   // E/W empty
-      "$GPGGA,123519,4807.038,N,01131.000,X,1,08,0.9,545.4,M,,,,",  // E/W not a hemisphere
-      "$GPGGA,123519,4807.038,N",                                    // ends inside the position
+      "$GPGGA,123519,,N,01131.000,E,1,08,0.9,545.4,M,,,,",                  // latitude empty
+      "$GPGGA,123519,48x7.038,N,01131.000,E,1,08,0.9,545.4,M,,,,",          // latitude not a number
+      "$GPGGA,123519,4807.0,N,01131.000,E,1,08,0.9,545.4,M,,,,",            // latitude cut short
+      "$GPGGA,123519,9107.038,N,01131.000,E,1,08,0.9,545.4,M,,,,",          // latitude out of range
+      "$GPGGA,123519,4867.038,N,01131.000,E,1,08,0.9,545.4,M,,,,",          // minutes past 59
+      "$GPGGA,123519,4807.038,,01131.000,E,1,08,0.9,545.4,M,,,,",           // N/S empty
+      "$GPGGA,123519,4807.038,Q,01131.000,E,1,08,0.9,545.4,M,,,,",          // N/S not a hemisphere
+      "$GPGGA,123519,4807.038,N,1131.000,E,1,08,0.9,545.4,M,,,,",           // longitude one digit short
+      "$GPGGA,123519,4807.038,N,18131.000,E,1,08,0.9,545.4,M,,,,",          // longitude out of range
+      "$GPGGA,123519,4807.038,N,01131.000,,1,08,0.9,545.4,M,,,,",           // E/W empty
+      "$GPGGA,123519,4807.038,N,01131.000,X,1,08,0.9,545.4,M,,,,",          // E/W not a hemisphere
+      "$GPGGA,123519,4807.038,N",                                           // ends inside the position
       "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48",  // wrong checksum
   };
   const std::string before = G.dec.StationLine[0].Str();
@@ -204,9 +205,8 @@ TEST_F(NmeaTest, FieldReader) {
     bool error;
   };
   const std::vector<Case> cases = {
-      {"$GPGGA,12,34", 1, 8, false},
-      {"$GPGGA,12,34", 8, 11, false},
-      {"$GPGGA,,34", 1, 8, true},   // the field that follows is empty
+      {"$GPGGA,12,34", 1, 8, false}, {"$GPGGA,12,34", 8, 11, false},
+      {"$GPGGA,,34", 1, 8, true},    // the field that follows is empty
       {"$GPGGA,12*3", 8, 12, true},  // no further comma
       {"$GPGGA,12,", 8, 11, true},   // the line ends after the comma
       {"$GPGGA,12", 40, 10, true},   // the position was not in the line
@@ -232,8 +232,8 @@ TEST_F(NmeaTest, FieldReader) {
 TEST_F(NmeaTest, ChecksumsAreCheckedOnlyWhenPresent) {
   EXPECT_EQ(NmeaChecksum("GPGSA,A,3,02,07,15,19,,,,,,,,,2.9,1.9,1.9"), "30");
   EXPECT_TRUE(NmeaChecksumFits(Gga));
-  EXPECT_TRUE(NmeaChecksumFits("$GPGGA,123519,4807.038,N"));    // none given
-  EXPECT_TRUE(NmeaChecksumFits("$GPGGA,123519,4807.038,N*"));   // "*" with nothing after it
+  EXPECT_TRUE(NmeaChecksumFits("$GPGGA,123519,4807.038,N"));   // none given
+  EXPECT_TRUE(NmeaChecksumFits("$GPGGA,123519,4807.038,N*"));  // "*" with nothing after it
   EXPECT_FALSE(NmeaChecksumFits("$GPGGA,123519,4807.038,N*00"));
   EXPECT_TRUE(NmeaChecksumFits("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6a"));
 }
@@ -245,7 +245,7 @@ TEST_F(NmeaTest, ClockLockSetsMinutesAndSecondsOfTheStationClock) {
   G.gps.ClockLockRequest = true;
   Own("$GPGGA,093519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
   EXPECT_FALSE(G.gps.ClockLockRequest);
-  EXPECT_EQ(platform::TimeText(), "14:35:19");  // hour kept, minutes and seconds from the GPS
+  EXPECT_EQ(platform::TimeText(), "14:35:19");       // hour kept, minutes and seconds from the GPS
   EXPECT_NEAR(station_.vb().EpochNow(), host, 0.5);  // the host clock only ran on by the pause
   EXPECT_NE(platform::ClockOffset(), 0);
   EXPECT_EQ(platform::Screen().Read(1, 12, 29), "* PC now locked to GPS mins *");
@@ -268,7 +268,8 @@ TEST_F(NmeaTest, ClockLockSetsMinutesAndSecondsOfTheStationClock) {
 
 // Raw "$" packets heard from other stations.
 TEST_F(NmeaTest, HeardGgaWaitsForItsCourseLine) {
-  EXPECT_EQ(Hear("W1ABC>GPSXYZ,WIDE:$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"), "GGA:");
+  EXPECT_EQ(Hear("W1ABC>GPSXYZ,WIDE:$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"),
+            "GGA:");
   ASSERT_EQ(G.rt.DeferredRow, FindStation(text::Pad("W1ABC", 9)));
   Hear("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
   const std::string row = RowOf("W1ABC");
@@ -304,6 +305,74 @@ TEST_F(NmeaTest, HeardRmcIsStoredAtOnceAndTwoStationsDoNotMix) {
   Hear("$GPVTG,100.0,T,,M,010.0,N,,K");
   EXPECT_EQ(Cols(RowOf("W2DEF"), 38, 7), "100/010");
   EXPECT_NE(Cols(RowOf("W1ABC"), 38, 7), "100/010");
+}
+
+}  // namespace
+}  // namespace kelm::testing
+
+namespace kelm::testing {
+namespace {
+
+bool Digits(std::string_view s) {
+  return s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Hostile sentences: every byte value in every field of a GGA and an RMC, overlong sentences,
+// runs of commas, a lone "$". The own position is either left alone or a real position.
+TEST_F(NmeaTest, HostileSentencesNeverGiveABadOwnPosition) {
+  const std::vector<std::string> fields = {"$GPGGA", "123519", "4807.038", "N",   "01131.000",
+                                           "E",      "1",      "08",       "0.9", "545.4",
+                                           "M",      "46.9",   "M",        "",    ""};
+  const std::string before = G.dec.StationLine[0].Str();
+  auto check = [&](const std::string& sentence) {
+    G.gps.GotPosition = false;
+    const std::string row = OwnCommitted(sentence);
+    const std::string p = Cols(row, 19, 18);
+    if (p == Cols(before, 19, 18)) return;
+    ASSERT_TRUE(Digits(p.substr(0, 4)) && p[4] == '.' && Digits(p.substr(5, 2)) &&
+                (p[7] == 'N' || p[7] == 'S') && Digits(p.substr(9, 5)) && p[14] == '.' &&
+                Digits(p.substr(15, 2)) && (p[17] == 'E' || p[17] == 'W'))
+        << "row " << row << " from " << sentence;
+    for (char c : row) ASSERT_GE(static_cast<unsigned char>(c), 32) << "a control character in the row";
+  };
+  for (size_t f = 1; f < fields.size(); ++f) {
+    for (int b = 0; b < 256; ++b) {
+      std::vector<std::string> v = fields;
+      v[f].insert(v[f].size() / 2, 1, char(b));
+      std::string s = v[0];
+      for (size_t i = 1; i < v.size(); ++i) s += "," + v[i];
+      check(s);
+      std::string rmc =
+          "$GPRMC,123519,A," + v[2] + "," + v[3] + "," + v[4] + "," + v[5] + ",022.4,084.4,230394,,";
+      check(rmc);
+    }
+  }
+  check("$");
+  check("$GP");
+  check("$GPGGA");
+  check("$GPGGA," + std::string(100000, ','));
+  check("$GPGGA,123519," + std::string(100000, '9') + ",N,01131.000,E,1");
+  check("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9," + std::string(5000, '9') + ",M");
+  check("$PGRMZ," + std::string(5000, '9') + ",f");
+  check("$GPVTG," + std::string(5000, '1') + ",T,,M,005.5,N");
+}
+
+}  // namespace
+}  // namespace kelm::testing
+
+namespace kelm::testing {
+namespace {
+
+// The My$ mode: the own GPS's sentences go out through the TNC and come back as own packets.
+TEST_F(NmeaTest, OwnRawPacketHeardBackMovesTheOwnStationInMyDollarMode) {
+  G.set.GpsPortMode = 99;
+  Hear("N0MY>GPSXYZ,WIDE:$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
+  EXPECT_EQ(G.dec.StationLine[0].Mid(19, 18), "4807.03N/01131.00E");
+  EXPECT_EQ(G.dec.StationLine[0].Mid(38, 7), "084/022");
+  // Without the mode the own packet heard back is only noted.
+  G.set.GpsPortMode = 0;
+  Hear("N0MY>GPSXYZ,WIDE:$GPRMC,123519,A,4916.450,N,12311.120,W,022.4,084.4,230394,,");
+  EXPECT_EQ(G.dec.StationLine[0].Mid(19, 18), "4807.03N/01131.00E");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include "core/state.h"
 #include "decode/decode_fixture.h"
-#include "gpssim/nmea_track.h"
 #include "gps/nmea.h"
+#include "gpssim/nmea_track.h"
 #include "text/text.h"
 
 namespace kelm::testing {

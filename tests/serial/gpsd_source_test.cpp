@@ -3,13 +3,12 @@
 // written to gpsd, and the port names.
 #include "serial/gpsd_source.h"
 
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <arpa/inet.h>
-#include <gtest/gtest.h>
 
 #include "platform/posix.h"
 #include "serial/devices.h"
@@ -52,7 +51,9 @@ std::string ReadSome(int fd, size_t want) {
   return got;
 }
 
-void Send(const OwnedFd& peer, std::string_view s) { ASSERT_EQ(::write(peer.Get(), s.data(), s.size()), ssize_t(s.size())); }
+void Send(const OwnedFd& peer, std::string_view s) {
+  ASSERT_EQ(::write(peer.Get(), s.data(), s.size()), ssize_t(s.size()));
+}
 
 // Reads what the source hands on until `want` bytes came (or 2 s passed).
 std::string Sentences(platform::Channel& ch, size_t want) {

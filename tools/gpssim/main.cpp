@@ -14,12 +14,14 @@
 //          [--fault NAME]... [--log FILE] [--quiet]
 //
 // --lat/--lon are signed degrees (north and east positive). --log writes every sentence sent,
-// after the time it was sent, and what the station wrote to the pseudo-terminal. Faults (--fault, one or more, or a comma-separated list):
+// after the time it was sent, and what the station wrote to the pseudo-terminal. Faults (--fault, one or
+// more, or a comma-separated list):
 //   badsum   every fourth sentence with a wrong checksum
 //   missing  every fifth fix without its longitude figures
 //   dropout  the fix drops out for 10 s of every minute (no position, RMC status V)
 //   talker   GN talker instead of GP, and a LORAN (LC) GLL sentence every ten fixes
 //   cut      every sixth sentence cut off in mid-line, the next one following at once
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -27,8 +29,6 @@
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <arpa/inet.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,7 +48,9 @@ namespace {
 using Fd = kelm::platform::OwnedFd;
 
 volatile sig_atomic_t gStop = 0;
-void OnSignal(int) { gStop = 1; }
+void OnSignal(int) {
+  gStop = 1;
+}
 
 double Mono() {
   using namespace std::chrono;
@@ -72,10 +74,11 @@ struct Options {
 
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr, "gpssim: %s\n", why);
-  std::fprintf(stderr,
-               "usage: gpssim [--link PATH] [--gpsd PORT] [--no-pty] [--lat DEG] [--lon DEG] [--speed KNOTS]\n"
-               "              [--course DEG] [--altitude M] [--interval S] [--play FILE] [--lines N] [--loop]\n"
-               "              [--fault badsum|missing|dropout|talker|cut]... [--log FILE] [--quiet]\n");
+  std::fprintf(
+      stderr,
+      "usage: gpssim [--link PATH] [--gpsd PORT] [--no-pty] [--lat DEG] [--lon DEG] [--speed KNOTS]\n"
+      "              [--course DEG] [--altitude M] [--interval S] [--play FILE] [--lines N] [--loop]\n"
+      "              [--fault badsum|missing|dropout|talker|cut]... [--log FILE] [--quiet]\n");
   std::exit(2);
 }
 
@@ -94,20 +97,34 @@ Options ParseOptions(int argc, char** argv) {
       if (!end || *end || !(d >= low && d <= high)) Usage(("bad number after " + a).c_str());
       return d;
     };
-    if (a == "--link") o.link = value();
-    else if (a == "--gpsd") o.gpsdPort = int(number(0, 65535));
-    else if (a == "--no-pty") o.noPty = true;
-    else if (a == "--lat") o.track.lat = number(-89.9, 89.9);
-    else if (a == "--lon") o.track.lon = number(-180, 180);
-    else if (a == "--speed") o.track.speedKnots = number(0, 2000);
-    else if (a == "--course") o.track.courseDeg = number(0, 359.9);
-    else if (a == "--altitude") o.track.altitudeM = number(-1000, 99999);
-    else if (a == "--interval") o.interval = number(0.01, 3600);
-    else if (a == "--play") o.playFile = value();
-    else if (a == "--lines") o.lines = int(number(1, 1000));
-    else if (a == "--loop") o.loop = true;
-    else if (a == "--log") o.logFile = value();
-    else if (a == "--quiet") o.quiet = true;
+    if (a == "--link")
+      o.link = value();
+    else if (a == "--gpsd")
+      o.gpsdPort = int(number(0, 65535));
+    else if (a == "--no-pty")
+      o.noPty = true;
+    else if (a == "--lat")
+      o.track.lat = number(-89.9, 89.9);
+    else if (a == "--lon")
+      o.track.lon = number(-180, 180);
+    else if (a == "--speed")
+      o.track.speedKnots = number(0, 2000);
+    else if (a == "--course")
+      o.track.courseDeg = number(0, 359.9);
+    else if (a == "--altitude")
+      o.track.altitudeM = number(-1000, 99999);
+    else if (a == "--interval")
+      o.interval = number(0.01, 3600);
+    else if (a == "--play")
+      o.playFile = value();
+    else if (a == "--lines")
+      o.lines = int(number(1, 1000));
+    else if (a == "--loop")
+      o.loop = true;
+    else if (a == "--log")
+      o.logFile = value();
+    else if (a == "--quiet")
+      o.quiet = true;
     else if (a == "--fault") {
       const std::string list = value();
       size_t p = 0;
@@ -119,7 +136,8 @@ Options ParseOptions(int argc, char** argv) {
         if (c == std::string::npos) break;
         p = c + 1;
       }
-    } else Usage(("unknown option " + a).c_str());
+    } else
+      Usage(("unknown option " + a).c_str());
   }
   if (o.noPty && o.gpsdPort < 0) Usage("--no-pty needs --gpsd");
   return o;
@@ -310,8 +328,9 @@ int Simulator::Run() {
         Conn c;
         c.fd = std::move(client);
         c.gpsd = true;
-        Queue(c, "{\"class\":\"VERSION\",\"release\":\"3.22\",\"rev\":\"gpssim\",\"proto_major\":3,"
-                 "\"proto_minor\":14}\r\n");
+        Queue(c,
+              "{\"class\":\"VERSION\",\"release\":\"3.22\",\"rev\":\"gpssim\",\"proto_major\":3,"
+              "\"proto_minor\":14}\r\n");
         clients_.push_back(std::move(c));
         continue;  // the connection list changed under the poll set
       }

@@ -14,11 +14,11 @@
 namespace gpssim {
 
 struct TrackOptions {
-  double lat = 39.7392;       // start, degrees north (south negative)
-  double lon = -104.9903;     // start, degrees east (west negative)
-  double speedKnots = 30;     // over ground
-  double courseDeg = 90;      // true course
-  double altitudeM = 1609;    // above sea level
+  double lat = 39.7392;          // start, degrees north (south negative)
+  double lon = -104.9903;        // start, degrees east (west negative)
+  double speedKnots = 30;        // over ground
+  double courseDeg = 90;         // true course
+  double altitudeM = 1609;       // above sea level
   std::set<std::string> faults;  // badsum, missing, dropout, talker, cut
   bool Fault(const char* name) const { return faults.count(name) > 0; }
 };
@@ -59,12 +59,12 @@ class Track {
     char num[64];
     std::vector<std::string> bodies;
     std::snprintf(num, sizeof num, "%.1f", o_.altitudeM);
-    bodies.push_back(talker + "GGA," + hms + "," + lat + "," + lon + "," + (dropped ? "0,00" : "1,08") + ",0.9," +
-                     (dropped ? "" : std::string(num)) + ",M,-21.0,M,,");
+    bodies.push_back(talker + "GGA," + hms + "," + lat + "," + lon + "," + (dropped ? "0,00" : "1,08") +
+                     ",0.9," + (dropped ? "" : std::string(num)) + ",M,-21.0,M,,");
     std::snprintf(num, sizeof num, "%05.1f,%05.1f", o_.speedKnots, o_.courseDeg);
     const std::string speedCourse = dropped ? "," : num;
-    bodies.push_back(talker + "RMC," + hms + "," + (dropped ? "V" : "A") + "," + lat + "," + lon + "," + speedCourse +
-                     "," + dmy + ",,,A");
+    bodies.push_back(talker + "RMC," + hms + "," + (dropped ? "V" : "A") + "," + lat + "," + lon + "," +
+                     speedCourse + "," + dmy + ",,,A");
     std::snprintf(num, sizeof num, "%05.1f,T,,M,%05.1f,N,%05.1f,K,A", o_.courseDeg, o_.speedKnots,
                   o_.speedKnots * 1.852);
     bodies.push_back(talker + "VTG," + (dropped ? ",T,,M,,N,,K,N" : std::string(num)));
