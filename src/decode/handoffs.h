@@ -102,6 +102,8 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
 void OwnPacketDigipeated();
 // The next own position report is due at `secondsSinceMidnight`.
 void SetNextPositionDue(float secondsSinceMidnight);
+// The own position period becomes `seconds` (the scheduler decays it from there).
+void SetPositionPeriod(float seconds);
 // A game packet (destination "GA..."): the move number is read from payload column 34.
 void GameMoveHeard(std::string_view line, int headerEnd);
 

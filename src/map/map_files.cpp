@@ -375,6 +375,10 @@ void LoadMapList() {
     return;
   }
   map::ParseMapList(lines, m);
+  // Saved view 1 (the "1" key) is the list's default view.
+  G.set.MapPresetLat[1] = m.MapListDefaultLat;
+  G.set.MapPresetLon[1] = m.MapListDefaultLon;
+  G.set.MapPresetRange[1] = m.MapListDefaultRange;
   if (m.MapListCount >= MapListWarnCount) {
     ClearScreen();
     platform::Screen().PrintAt(12, 25, "Too many MAPS in MAPLIST.map");

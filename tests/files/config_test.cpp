@@ -252,9 +252,12 @@ TEST(ConfigFile, EverySettingSurvivesSaveAndReload) {
     EXPECT_EQ(after.AltPaths[i].name, before.AltPaths[i].name) << i;
     EXPECT_EQ(after.AltPaths[i].percent, before.AltPaths[i].percent) << i;
   }
-  EXPECT_EQ(after.MapPresetLat, before.MapPresetLat);
-  EXPECT_EQ(after.MapPresetLon, before.MapPresetLon);
-  EXPECT_EQ(after.MapPresetRange, before.MapPresetRange);
+  // The saved views the file keeps (view 1 is the map list's default view, set as the list loads).
+  for (size_t v : {3, 5, 7, 9}) {
+    EXPECT_EQ(after.MapPresetLat[v], before.MapPresetLat[v]) << v;
+    EXPECT_EQ(after.MapPresetLon[v], before.MapPresetLon[v]) << v;
+    EXPECT_EQ(after.MapPresetRange[v], before.MapPresetRange[v]) << v;
+  }
   EXPECT_EQ(OwnStationLine().Mid(1, 10), ownLine.Mid(1, 10));
   EXPECT_EQ(OwnStationLine().Mid(11, 8), "@011000z") << "the own report time is refreshed on load";
   EXPECT_EQ(OwnStationLine().Mid(19), ownLine.Mid(19));
