@@ -13,6 +13,8 @@
 #include "core/state.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
+#include "messaging/message_commands.h"
+#include "pages/telemetry_page.h"
 #include "platform/platform.h"
 #include "platform/virtual_backend.h"
 #include "text/text.h"
@@ -95,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set.HfGateFilterOn = (mode & 0x60) == 0x60;
   set.LanMode = (mode & 0x80) ? 1 : 0;
   if (mode & 0x80) kelm::G.rt.DisplayMode = " MP";  // the map page: drawing and auto-track run
+  if ((mode & 0x81) == 0x01) kelm::G.rt.DisplayMode = "TLM";  // telemetry redrawn as it is filed
 
   const char* p = reinterpret_cast<const char*>(data) + 1;
   const char* end = reinterpret_cast<const char*>(data) + size;
@@ -110,5 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!nl) break;
     p = nl + 1;
   }
+  // The pages that read what was filed: bulletins, radiogram forms from bulletins and messages,
+  // telemetry with the definitions heard.
+  kelm::ShowBulletinPage();
+  kelm::ShowRadiogram(1, 0);
+  kelm::ShowRadiogram(2, 0);
+  kelm::DrawTelemetryPage(true);
   return 0;
 }
