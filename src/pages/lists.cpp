@@ -320,7 +320,7 @@ void ShowJustPage(std::string_view key, std::string_view outputTarget) {
     for (const std::string& l : out) platform::PrintLine(l);
   } else if (!outputTarget.empty() && outputTarget != "O") {
     std::string text;
-    for (const std::string& l : out) text += l + "\r\n";
+    for (const std::string& l : out) text += platform::VisibleControls(l) + "\r\n";  // air text, shown
     G.diag.FileName = std::string(outputTarget);
     Guarded([&] { return platform::WriteFileAtomic(outputTarget, text, true); });
   }

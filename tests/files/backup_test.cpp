@@ -344,7 +344,7 @@ TEST_F(BackupTest, EveryFailedWriteStepKeepsTheOldFilesAndSaysSo) {
 
 TEST_F(BackupTest, AGlitchThatClearsIsRetriedAndTheSaveSucceeds) {
   PutStations(2);
-  platform::InjectWriteFault(platform::WriteStep::Data, 1, false);
+  platform::InjectWriteFault(platform::WriteStep::Flush, 1, false);
   SaveBackup("BAKS\\BACKUP.BK");
   EXPECT_FALSE(G.files.LastSaveFailed);
   EXPECT_EQ(ReadStationFile("BAKS\\BACKUP.BK"), BackupFileText());
