@@ -160,7 +160,7 @@ void SaveBackup(const std::string& fileNameIn) {
   G.diag.LastOperation = "SaveBackup";
   if (UCase(fileName) == "BAKS\\NONE.BK") {  // the operator chose no save
     G.files.NamedSave = false;
-    CloseNmeaLog();
+    CloseNmeaLog();  // the NMEA log ends with the session all the same
     return;
   }
   ShowOnQuestionLine(" SAVING " + fileName);
