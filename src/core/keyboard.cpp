@@ -326,15 +326,27 @@ void AltSetupKey() {
   }
 }
 
+// The rows of F7's larger layout: the configured 43; without it, as many as the terminal has room
+// for (50 or 43), so a tall terminal gets the larger layout with no setting; else 25 (none).
+int LargerLayoutRows() {
+  if (G.set.ScreenLines == 43) return 43;
+  const int rows = platform::Platform().TerminalRows();
+  if (rows >= 50) return 50;
+  if (rows >= 43) return 43;
+  return 25;
+}
+
 void ScreenRowsKey() {
-  if (G.scr.ScreenRows == G.set.ScreenLines) {
+  const int before = G.scr.ScreenRows, larger = LargerLayoutRows();
+  if (G.scr.ScreenRows == larger || G.scr.ScreenRows != 25) {
     G.scr.ScreenRows = 25;
     G.scr.CellHeight = 14 * 4.0f / 7;
   } else {
-    G.scr.ScreenRows = G.set.ScreenLines;
-    G.scr.CellHeight = 8 * 4.0f / 7;
+    G.scr.ScreenRows = larger;
+    // The cells of the 50-row layout split the 200 virtual units evenly, those of 43 rows as before.
+    G.scr.CellHeight = larger == 50 ? 4.0f : 8 * 4.0f / 7;
   }
-  if (G.set.ScreenLines == 43) {
+  if (larger != 25 || G.scr.ScreenRows != before) {
     ComputeScreenRows(G.rt.PendingKey);
     platform::Screen().SetVisibleRows(G.scr.ScreenRows);
     G.rt.RedrawPending = true;

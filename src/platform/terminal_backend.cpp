@@ -315,6 +315,12 @@ void TerminalBackend::SetColourOn(bool on) {
   Model().MarkAllChanged();
 }
 
+int TerminalBackend::TerminalRows() {
+  if (!cursesOn_) return 25;
+  ::set_term(screen_);
+  return LINES;
+}
+
 // The curses attributes and colour pair of a colour byte (pairs made as they are first needed).
 int TerminalBackend::CellAttributes(uint8_t attr, short& pair) {
   pair = 0;
