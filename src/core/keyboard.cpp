@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/display_mode.h"
 #include "core/mainloop.h"
@@ -539,10 +540,14 @@ void MouseStep() {
 }
 
 void KeyboardStep() {
-  if (G.rt.KeyText.empty()) G.rt.KeyText = InKey();
+  // A queued key comes first. The keyboard is then left for the next pass, and a click read in
+  // this pass is held for it: replaced by the queued key, a click (or a key read and dropped) was
+  // lost, so a click right after a menu closed did nothing.
   if (!G.rt.PendingKey.empty()) {
-    G.rt.KeyText = G.rt.PendingKey;
-    G.rt.PendingKey.clear();
+    if (!G.rt.KeyText.empty()) G.rt.HeldMouseKey = G.rt.KeyText;
+    G.rt.KeyText = std::exchange(G.rt.PendingKey, std::string());
+  } else if (G.rt.KeyText.empty()) {
+    G.rt.KeyText = G.rt.HeldMouseKey.empty() ? InKey() : std::exchange(G.rt.HeldMouseKey, std::string());
   }
   if (G.rt.KeyText.empty()) {
     Reminder();

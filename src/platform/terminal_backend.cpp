@@ -315,8 +315,11 @@ void TerminalBackend::SetColourOn(bool on) {
   Model().MarkAllChanged();
 }
 
+// The terminal's height as it is now, even before curses has taken a resize in.
 int TerminalBackend::TerminalRows() {
   if (!cursesOn_) return 25;
+  struct winsize ws {};
+  if (::ioctl(opt_.outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
   ::set_term(screen_);
   return LINES;
 }

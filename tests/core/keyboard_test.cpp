@@ -108,6 +108,16 @@ TEST_F(KeyboardTest, F7OnA25RowScreenChangesNothing) {
   EXPECT_EQ(G.scr.CellHeight, cell);
 }
 
+TEST_F(KeyboardTest, AKeyTypedWhileAKeyIsQueuedIsActedOnAfterIt) {
+  PutStations(2);
+  G.rt.PendingKey = "L";
+  st_.vb().TypeKeys("p");
+  st_.Pass();
+  EXPECT_EQ(G.rt.DisplayMode, "LSL") << "the queued key first";
+  st_.Pass();
+  EXPECT_EQ(G.rt.DisplayMode, "POS") << "then the typed one, not lost";
+}
+
 TEST_F(KeyboardTest, F7OffersTheLargerLayoutTheTerminalHasRoomFor) {
   struct Case {
     int terminalRows, screenLines, first, second;
