@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/state.h"
@@ -82,6 +83,10 @@ class DemoMapTest : public ::testing::TestWithParam<int> {
             << "'" << a.text << "' and '" << b.text << "' touch on row " << a.row;
       }
     }
+    // The cursor's position read-out at the top left: no line dot in its blanks or beside it.
+    for (const auto& [row, col, len] : {std::tuple{2, 3, 8}, std::tuple{3, 2, 9}})
+      for (int c = col - 1; c <= col + len; ++c)
+        EXPECT_EQ(scr.Dots(row, c), 0) << "a dot beside the cursor read-out, row " << row << " column " << c;
     // Symbols: each station in view shows its symbol at its cell, unless another station shares
     // the cell or the map cursor stands on it.
     std::map<std::pair<int, int>, int> stationsAt;
