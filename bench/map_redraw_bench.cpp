@@ -5,13 +5,17 @@
 // the station plot alone. Zooming is one such redraw, so it should stay well under 5 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "decode/positions.h"
+#include "map/map_files.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
 #include "platform/files.h"
@@ -130,5 +134,90 @@ void BM_PlotAllStations(benchmark::State& state) {
   for (auto _ : state) kelm::PlotAllStations();
 }
 BENCHMARK(BM_PlotAllStations)->Unit(benchmark::kMicrosecond);
+
+// The richest map the station ships (the most points of all files in data/MAPS), drawn with every
+// feature on: lines, water, roads, borders, place names, station names, course vectors and
+// tracks, and the civil-air-patrol cell numbers, with the station table full around its centre.
+class ShippedMapStation {
+ public:
+  ShippedMapStation() {
+    auto vb = std::make_unique<kelm::platform::VirtualBackend>(1798797600.0, 0);
+    previous_ = kelm::platform::InstallPlatform(std::move(vb));
+    kelm::ResetStation();
+    char tmpl[] = "/tmp/kelm-bench-shipped-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    kelm::platform::SetStationDir(dir_ + "/station", kelm::platform::FindSkeletonDir());
+    int best = -1;
+    for (const std::string& name : kelm::platform::ListFiles("MAPS\\*.MAP")) {
+      std::vector<std::string> lines;
+      if (kelm::platform::ReadLines("MAPS\\" + name, lines) != 0) continue;
+      auto slot = std::make_unique<kelm::MapSlot>();
+      kelm::map::ParseMapFile(lines, *slot, 4.0f / 7.0f);
+      if (slot->PointCount > best) {
+        best = slot->PointCount;
+        name_ = name;
+        lat_ = slot->CenterLat;
+        lon_ = slot->CenterLon;
+        labels_ = slot->LabelCount;
+      }
+    }
+    // A list of that map alone; the view at its centre at range 64 (centres are corners for the
+    // converted maps: the view moves half a degree into the map).
+    kelm::platform::WriteFileAtomic("MAPLISTS\\MAPLIST.BEN", "40 bench list\r\n100\r\n64\r\n0\r\n* BEGIN *\r\n" +
+                                                                  name_ + ",0,0,99999\r\n");
+    G.set.MapListExt = "BEN";
+    G.set.StreetOutputOn = false;
+    kelm::LoadMapList();
+    G.set.CenterLat = lat_ - 1;
+    G.set.CenterLon = lon_ - 1;
+    G.set.ViewRange = 64;
+    G.rt.ReferenceRange = 64;
+    G.set.CapGridMode = 1;
+    G.set.LabelFormat = kelm::LabelCallsigns;
+    const char* symbols[] = {"/>", "/#", "/_", "/-", "/[", "S#", "/;", "\\k"};
+    auto& d = G.dec;
+    for (int i = 0; i <= kelm::MaxStationTop; ++i) {
+      const float lat = G.set.CenterLat - 1 + float((i * 37) % 200) * 0.01f;
+      const float lon = G.set.CenterLon + 1.2f - float((i * 53) % 240) * 0.01f;
+      const char* sym = symbols[i % 8];
+      std::string call = kelm::text::Pad("K" + std::to_string(1000 + i), 9);
+      std::string report = i % 3 == 0 ? "045/030 moving" : "PHG5360 fixed";
+      d.StationLine[size_t(i)] = call + " !010945z" + kelm::LatLonText(lat, lon, sym[0]) + sym[1] + report;
+    }
+    d.StationTop = kelm::MaxStationTop;
+    for (int t = 1; t <= 160; ++t) d.TrackMemory[size_t(t)] = d.StationLine[size_t((t * 7) % 40)];
+    d.TrackCount = 160;
+    kelm::RedrawMap();
+  }
+  ~ShippedMapStation() {
+    kelm::platform::InstallPlatform(std::move(previous_));
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string name_;
+  float lat_ = 0, lon_ = 0;
+  int labels_ = 0;
+
+ private:
+  std::unique_ptr<kelm::platform::Backend> previous_;
+  std::string dir_;
+};
+
+void BM_RichestShippedMapAllFeatures(benchmark::State& state) {
+  ShippedMapStation st;
+  double slowest = 0;  // the slowest single redraw, milliseconds
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    kelm::RedrawMap();
+    benchmark::DoNotOptimize(kelm::platform::Screen().Cell(12, 40));
+    slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["max_ms"] = slowest;
+  state.SetLabel(st.name_);
+  state.counters["points"] = double(G.map.Slots[size_t(G.map.CurrentSlot)].PointCount);
+  state.counters["labels"] = double(st.labels_);
+  state.counters["stations"] = double(G.dec.StationTop + 1);
+}
+BENCHMARK(BM_RichestShippedMapAllFeatures)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -311,6 +311,11 @@ void MainLoopPass() {
   if (G.rt.MouseAvailable) MouseStep();
   KeyboardStep();
   if (G.rt.QuitRequested) return;
+  if (const std::string fault = platform::TakePrinterFault(); !fault.empty()) {
+    std::string show = "X";  // (shown on the question line; no answer is awaited)
+    float unused = 0;
+    AskLine(show, unused, std::string_view(fault));
+  }
   GpsStep();
   WxDfStep();
   if (G.set.StreetOutputOn && SecondsSince(G.rt.AuxLastTime) > G.set.AuxRefreshSecs) {

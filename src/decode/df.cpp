@@ -155,7 +155,9 @@ void EnterDfReport(StationRow& row) {
   row.SetMid(45, text::Pad(ext, 80 - 45 + 1));
   const float now = Now();
   G.dec.BeamHeadingTime = now > 0 ? now : 0.01f;  // 0 means no beam heading
+  // The report goes out now and then again at short intervals, decaying from 5 s.
   SetNextPositionDue(now);
+  SetPositionPeriod(5);
 }
 
 void ReadDfUnit(int mode, float elapsedSeconds) {
@@ -179,8 +181,9 @@ void ReadDfUnit(int mode, float elapsedSeconds) {
     ReadVectorChars(in, samples);
   if (samples.count == 0) return;
 
-  // A Doppler reading counts four hits a line. The quality compares the vector sum with the number
-  // of samples: 8 when all of them agree.
+  // A Doppler reading counts four hits a line. The quality compares the vector sum with the raw
+  // number of samples (8 when all of them agree): against the hit count, four times larger for a
+  // Doppler unit, the quality could never rise above 0.
   const float refresh = std::max(G.set.AuxRefreshSecs, 1.0f);
   const int hits = std::min(8, int((doppler ? 4 : 1) * samples.count / refresh));
   const double n = samples.count;
@@ -190,6 +193,8 @@ void ReadDfUnit(int mode, float elapsedSeconds) {
     turn = std::atan(samples.s / samples.c);
   else if (samples.s != 0)
     turn = samples.s > 0 ? 1.5707963 : -1.5707963;
+  // Rounded to the nearest degree: the integer part would turn every bearing up to a degree
+  // anticlockwise.
   const double bearing = std::floor((samples.c > 0 ? 90 : 270) - turn * 57.3 + 0.5);
   DfBearing(float(bearing), hits, char('0' + quality), doppler ? "/DSInc DF" : "/VECTR DF", G.rt.WorkLine);
   if (elapsedSeconds > G.set.AuxTransmitSecs) SetNextPositionDue(Now());

@@ -13,10 +13,8 @@
 #include "decode/mic_e.h"
 #include "decode/objects.h"
 #include "decode/positions.h"
-#include "decode/queries.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
-#include "decode/telemetry.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -107,20 +105,37 @@ bool RawWeather(std::string& line) {
   return false;
 }
 
-// An item becomes an object of the same name, live and stamped with the receive time.
+// An item becomes an object of the same name, stamped with the receive time. Its flag is the
+// first "!" (live) or "_" (killed) after the data type; an item name holds neither, and a kill
+// flag stands within the first 11 payload characters (a name of up to 9).
 void ItemToObject(std::string& line) {
   auto& d = G.dec;
-  const int c = InStr(d.rx.HeaderEnd + 1, line, "!");
+  const int live = InStr(d.rx.HeaderEnd + 2, line, "!");
+  int killed = InStr(d.rx.HeaderEnd + 2, line, "_");
+  if (killed > d.rx.HeaderEnd + 11) killed = 0;
+  const int c = (live > 0 && (killed == 0 || live < killed)) ? live : killed;
   if (c == 0) return;
+  const char flag = line[size_t(c - 1)] == '_' ? '_' : '*';
   gScratch.assign(LeftView(line, c - 1));
   gScratch.append(text::Space(11 - (c - d.rx.HeaderEnd)));
-  gScratch += '*';
+  gScratch += flag;
   gScratch.append(ZuluStamp());
   gScratch.append(MidView(line, c + 1));
   line.swap(gScratch);
   line[size_t(d.rx.HeaderEnd)] = ';';
   d.rx.DataType = ';';
-  d.rx.ObjectFlag = '*';
+  d.rx.LineLength = int(line.size());
+}
+
+// An object in the old form: a 9-character name, its flag and a time-stamped position, with no
+// data type of its own; recognised by the latitude's hemisphere at payload character 25. A
+// payload that starts with a report kind of its own (position, object, item) is never one: the
+// bytes of a compressed position or a comment could otherwise pass for a flag and a hemisphere.
+bool OldFormObject(std::string_view line) {
+  const char type = G.dec.rx.DataType;
+  if (type == '!' || type == '=' || type == '/' || type == '@' || type == ';' || type == ')') return false;
+  const int hemisphere = CharAt(line, G.dec.rx.HeaderEnd + 25);
+  return hemisphere == 'N' || hemisphere == 'S';
 }
 
 // The payload is filed in the latest-status lines, and new status in the traffic list.
@@ -193,9 +208,28 @@ void FindOrAddStation(std::string& line) {
     d.StationLine[size_t(d.CurStation)].Set(ColMark, 'S');
 }
 
+// The length of the destination call: its letters and digits up to the first other character (the
+// path's comma, the SSID's dash, the header's end).
+int DestinationLength(const std::string& line) {
+  const auto& d = G.dec;
+  int n = 0;
+  for (int k = d.rx.FromEnd + 2; k < d.rx.HeaderEnd; ++k, ++n) {
+    const int c = CharAt(line, k);
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) break;
+  }
+  return n;
+}
+
 // A Mic-E packet is rewritten into the plain form; new telemetry goes to the traffic list.
+// The latitude and the message bits live in the six destination characters: a shorter destination
+// carries no position, and reading six characters anyway would take them from the path or the
+// payload (a garbage latitude, a false emergency). Such a report keeps its text, filed as status.
 void UnpackMicE(std::string& line) {
   auto& d = G.dec;
+  if (DestinationLength(line) < 6) {
+    d.rx.AcceptCode = 1;
+    return;
+  }
   const std::string dest(MidView(line, d.rx.FromEnd + 2, 6));
   DecodeMicE(dest, line, d.rx.HeaderEnd, d.rx.MicETelemetryText, d.rx.MicEStatusText);
   d.rx.LineLength = int(line.size());
@@ -204,22 +238,29 @@ void UnpackMicE(std::string& line) {
     AppendChrono(EntryText(d.rx.MicETelemetryText));
 }
 
-// Kill markers: "_" after an object or item name becomes "-"; the character after the name is the
-// object flag. Also counts the station's activity. Returns payload character 11 as it was.
+// Kill markers: a kill flag "_" becomes "-", at the flag of an object (payload character 11, or
+// 10 in the old form) and of an item (converted to an object first), and nowhere else: the same
+// characters of other reports are symbol codes, compressed latitude bytes or comment text, which
+// a blind rewrite would corrupt. Payload character 10 is still recorded as the object flag. Also
+// counts the station's activity. Returns payload character 11 as it was.
 char MarkKills(std::string& line) {
   auto& d = G.dec;
   const int h0 = d.rx.HeaderEnd;
+  if (d.rx.DataType == ')') ItemToObject(line);
   d.rx.ObjectFlag = char(CharAt(line, h0 + 10));
-  if (d.rx.ObjectFlag == '_') line[size_t(h0 + 9)] = '-';
+  if (d.rx.ObjectFlag == '_' && OldFormObject(line)) line[size_t(h0 + 9)] = '-';
   if (d.CurStation > 0) CountActivity(d.CurStation);
   const char char11 = char(CharAt(line, h0 + 11));
-  if (char11 == '_') line[size_t(h0 + 10)] = '-';
+  if (char11 == '_' && d.rx.DataType == ';') line[size_t(h0 + 10)] = '-';
   return char11;
 }
 
 // Messages and bulletins go to the message side. True when it took the packet.
 bool TakeMessage(std::string& line) {
   auto& d = G.dec;
+  // Only a packet of data type ":" is a message: a ":" at payload character 10 of any other
+  // report (a byte of a compressed position, say) does not make one, and its position is kept.
+  if (d.rx.DataType != ':') return false;
   bool marked = false;
   if (d.rx.DataType == ':' && CharAt(line, d.rx.HeaderEnd + 11) == ':') {
     d.rx.ObjectFlag = ':';
@@ -238,17 +279,16 @@ bool TakeMessage(std::string& line) {
   return false;
 }
 
-// Items and objects: an item becomes an object, an object packet takes the row of its name.
+// Objects (an item was made one by MarkKills): an object packet takes the row of its name.
 // `char11` is payload character 11 before the kill-marker rewrite. False when the packet kills an
 // object the table does not hold (decoding ends, the header is not remembered).
 bool TakeObject(std::string& line, char char11) {
   auto& d = G.dec;
-  if (d.rx.DataType == ')') ItemToObject(line);
   bool taken = false;
   if (d.rx.DataType == ';' && (CharAt(line, d.rx.HeaderEnd + 11) == '*' || char11 == '_')) {
     line.erase(size_t(d.rx.HeaderEnd), 1);
     ReceiveObject(line, d.rx.FromEnd, d.rx.HeaderEnd, d.rx.Call9, taken, true);
-  } else if (d.rx.ObjectFlag == '*' || d.rx.ObjectFlag == '_') {
+  } else if ((d.rx.ObjectFlag == '*' || d.rx.ObjectFlag == '_') && OldFormObject(line)) {
     ReceiveObject(line, d.rx.FromEnd, d.rx.HeaderEnd, d.rx.Call9, taken, false);
   }
   d.rx.ObjectTaken = taken;

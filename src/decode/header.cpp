@@ -350,7 +350,9 @@ void RememberHeader(const std::string& line) {
   const std::string_view head = LeftView(line, std::min(h, 49));
   std::memset(header.c.data() + 1, ' ', header.c.size() - 1);
   if (!head.empty()) std::memcpy(header.c.data() + 1, head.data(), head.size());
-  // Heard direct: no digipeater of the header marked as having repeated it.
+  // Heard direct: no digipeater of the header marked as having repeated it. Only a "*" inside
+  // the path counts; one in the payload (a comment, a compressed byte) says nothing about how the
+  // packet came.
   const int star = InStr(line, "*");
   if (star == 0 || star >= h || star < d.rx.FromEnd) header.Set(1, '*');
 }

@@ -197,11 +197,13 @@ std::string parseGdSq(std::string_view line, int start) {
   lat += t[4] - '0';
   const bool four = t[5] == ']';
   if (four) {
-    // Somewhere inside the 2 x 1 degree square.
+    // Somewhere inside the 2 x 1 degree square. The westward spread is one random unit after the
+    // half degree, not three: three would put the point up to 1.5 degrees outside its own square.
     lon = lon - 0.5 - platform::Rnd();
     lat = lat + platform::Rnd() * 70 / 96;
   } else {
-    // Somewhere inside the 5' x 2.5' subsquare (the spread is kept off its far edges).
+    // Somewhere inside the 5' x 2.5' subsquare. The spread is clamped to stay off the subsquare's
+    // edges: unclamped, a random draw near 1 lands the point in the neighbouring subsquare.
     const double west = lon - (5 * code(6) - 325) / 60, south = lat + (code(7) - 65) * 2.5 / 60;
     lon = std::clamp(west - 0.02 - platform::Rnd() * 90 / 1200, west - 5.0 / 60 + 0.001, west - 0.001);
     lat = std::clamp(south + 0.01 + platform::Rnd() * 90 / 2400, south + 0.001, south + 2.5 / 60 - 0.001);
@@ -279,7 +281,10 @@ void PositionStep(std::string& line) {
   auto& d = G.dec;
   const int h = d.rx.HeaderEnd;
   if (h < 1 || h > int(line.size())) return;
-  int b = InStr(h, line, "!");
+  // A position after a text preamble, as plain TNC beacons send it. A payload that already is a
+  // position report of its own kind (an object's "*" or "-" included) is never searched: a "!"
+  // inside its compressed bytes or its comment would move the report onto the wrong characters.
+  int b = IsPositionType(d.rx.DataType) ? 0 : InStr(h, line, "!");
   if (b > 0 && b < h + 40 && CharAt(line, b + 5) == '.')
     d.rx.DataType = '!';
   else

@@ -106,6 +106,8 @@ void RemoveRow(int index) {
   FollowDeletion(d.WatchedWxStation, index);
   FollowDeletion(G.rt.AlarmStation, index);
   FollowDeletion(d.rx.ExtraRow, index);
+  // A deferred row whose station is deleted is dropped, not stored later over whichever station
+  // has moved into its place.
   if (G.rt.DeferredRow == index) G.rt.DeferredRowTime = 0;
   FollowDeletion(G.rt.DeferredRow, index);
   if (G.rt.DeferredRow == 0) G.rt.DeferredRow = -1;
@@ -200,7 +202,8 @@ bool CommitStationRow(int index, const StationRow& update) {
   bool newPoint = G.set.PosFilterOn && (symbol == '_' || symbol == 'W' || symbol == '\\');
   if (std::fabs(now.lat - was.lat) > threshold || std::fabs(now.lon - was.lon) > threshold) {
     newPoint = true;
-  } else if (text::RTrimView(w.Mid(45, 31)) != text::RTrimView(row.Mid(45, 31))) {
+  } else if (!newPoint && text::RTrimView(w.Mid(45, 31)) != text::RTrimView(row.Mid(45, 31))) {
+    // (A weather or DF report the filter already took as new stays new, whatever its comment.)
     newPoint = symbol != '_' || G.set.WxLogOn;
   }
 

@@ -367,14 +367,20 @@ void LoadMapList() {
       return;
     }
     ClearScreen();
-    PrintText("Can't run without MAPLIST." + G.set.MapListExt + "!");
-    throw QuitProgram{1};
+    const std::string why = "Can't run without MAPLIST." + G.set.MapListExt + "!";
+    PrintText(why);
+    // The screen goes with the terminal at once: the reason is told again after it is restored.
+    throw QuitProgram{1, why + " (no file MAPLISTS/MAPLIST." + G.set.MapListExt + " in the station directory)"};
   }
   if (err != 0) {
     ShowWarning("Can't find MAP or MAPS directory");
     return;
   }
   map::ParseMapList(lines, m);
+  // Saved view 1 (the "1" key) is the list's default view.
+  G.set.MapPresetLat[1] = m.MapListDefaultLat;
+  G.set.MapPresetLon[1] = m.MapListDefaultLon;
+  G.set.MapPresetRange[1] = m.MapListDefaultRange;
   if (m.MapListCount >= MapListWarnCount) {
     ClearScreen();
     platform::Screen().PrintAt(12, 25, "Too many MAPS in MAPLIST.map");

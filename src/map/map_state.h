@@ -87,6 +87,7 @@ struct MapText {
 
 struct MapTextLayer {
   bool collecting = false;           // a full redraw gathers its texts and places them at its end
+  bool batch = false;                // a replot of every station clears the dots once, at its end
   std::vector<MapText> pending;      // the texts gathered
   std::vector<MapText> runs;         // the texts on the screen
   std::array<std::array<int16_t, MapTextCols + 2>, MapTextRows + 2> owner{};  // run index + 1 per cell, 0 none

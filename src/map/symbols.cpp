@@ -243,7 +243,7 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
     ~OwnerReset() {
       if (on) {
         ClearMapTextOwner();
-        if (!G.map.text.collecting) RefreshMapTextDots();
+        if (!G.map.text.collecting && !G.map.text.batch) RefreshMapTextDots();
       }
     }
   } ownerReset{onMap};
@@ -304,6 +304,15 @@ void PlotTrackMemory() {
 }
 
 void PlotAllStations() {
+  // Between redraws the line dots are cleared around the texts once, after every station.
+  struct Batch {
+    bool was = G.map.text.batch;
+    Batch() { G.map.text.batch = true; }
+    ~Batch() {
+      G.map.text.batch = was;
+      if (!was && !G.map.text.collecting && OnMapPage()) RefreshMapTextDots();
+    }
+  } batch;
   PlotTrackMemory();
   const int top = G.dec.StationTop < MaxStations ? G.dec.StationTop : MaxStations - 1;
   bool plotted = false;

@@ -17,6 +17,8 @@ void ReadNewestAloud() {
   if (!G.set.CwReadOn) return;
   const std::string entry = text::Pad(NewestChrono(), 80);
   EchoPacketLine(entry, 6);
+  // The text starts at column 18, right after the receive time (a column further on, such as 25,
+  // would skip the first characters of every status and message text: all of a short one).
   PlayMorse("de " + text::Left(entry, 9) + text::RTrim(text::Mid(entry, 18)));
 }
 

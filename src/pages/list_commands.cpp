@@ -18,8 +18,10 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
+#include "serial/tnc_control.h"
 #include "text/text.h"
 #include "transmit/operator_commands.h"
+#include "transmit/paths.h"
 
 namespace kelm {
 
@@ -71,9 +73,16 @@ void RemoveStatusEntry(int k) {
   ReindexStatusLines();
 }
 
-// Shows the found line of a list page with the cursor on it, then that page's commands.
+// Shows the found line of a list page with the cursor on it, then that page's commands. The line
+// is the row the page noted for the entry; a page that noted none counts from its top index.
 void OpenFoundLine(int index, int top) {
   int line = index - top + 5;
+  const auto& rows = G.pages.RowEntry;
+  for (size_t row = 0; row < rows.size(); ++row)
+    if (rows[row] == index) {
+      line = int(row) - 1;
+      break;
+    }
   if (line < 4 || line > G.scr.ScreenRows - 2) line = 4;
   SetListCursorLine(line);
 }
@@ -97,8 +106,8 @@ void FindGridSquare(const std::string& square) {
   if (G.set.ViewRange < 128) G.set.ViewRange = 64;
   if (G.set.ViewRange > 512) G.set.ViewRange = 512;
   RedrawMap();
-  const int close = text::InStr(square, "]");
-  platform::Screen().PrintAt(4, 2, "GS " + text::Mid(square, 2, close > 2 ? close - 2 : 6));
+  // The locator of the map cursor, which the redraw put on the new centre.
+  platform::Screen().PrintAt(4, 2, "GS " + MaidenheadLocator(G.view.CursorLat, G.view.CursorLon));
 }
 
 }  // namespace
@@ -225,6 +234,9 @@ void FindCommand() {
     if (DisplayModeStartsWith("POH")) {
       G.pages.HeardListTop = top;
       ShowHeardPage();
+    } else if (DisplayModeStartsWith("POD")) {
+      G.pages.PosListTop = top;
+      ShowPathPage();
     } else {
       G.pages.PosListTop = top;
       ShowPositionsPage("");

@@ -26,6 +26,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "transmit/paths.h"
 #include "transmit/time_stamps.h"
 
 namespace kelm {
@@ -310,7 +311,7 @@ void ShowJustPage(std::string_view key, std::string_view outputTarget) {
   PageLine(row, "");
   platform::Screen().PrintAt(
       2, 3,
-      text::Pad(" JUST SELECTED STATIONS through page" + text::NumText(start / PageSize() + 1) +
+      text::Pad(" JUST SELECTED STATIONS through page" + text::NumPrint(start / PageSize() + 1) +
                     ".  Hit JUST command again for more...",
                 78));
   PositionsFooter(key != "J");
@@ -319,7 +320,7 @@ void ShowJustPage(std::string_view key, std::string_view outputTarget) {
     for (const std::string& l : out) platform::PrintLine(l);
   } else if (!outputTarget.empty() && outputTarget != "O") {
     std::string text;
-    for (const std::string& l : out) text += l + "\r\n";
+    for (const std::string& l : out) text += platform::VisibleControls(l) + "\r\n";  // air text, shown
     G.diag.FileName = std::string(outputTarget);
     Guarded([&] { return platform::WriteFileAtomic(outputTarget, text, true); });
   }
@@ -329,6 +330,8 @@ void RedrawPositionsPageInPlace() {
   const float y = P().ListCursorY;
   if (DisplayModeStartsWith("POH"))
     ShowHeardPage();
+  else if (DisplayModeStartsWith("POD"))
+    ShowPathPage();
   else
     ShowPositionsPage("");
   P().ListCursorY = y;

@@ -7,6 +7,7 @@
 #include "core/mainloop.h"
 #include "core/prompts.h"
 #include "core/state.h"
+#include "decode/df.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
@@ -147,11 +148,8 @@ std::string PositionPacketText(StationRow& own) {
   const bool plainForm = speed == 0 && !gpsInUse && !wxTag && !handWx;
   if (plainForm) own.SetMid(11, "@" + OwnTimeStamp());
 
-  if (G.set.CompressedOn) {
-    const int commentAt = copy.At(41) == '/' ? 45 : ColComment;
-    const std::string comment(copy.Mid(commentAt));
-    copy.SetMid(ColPosition, CompressedPositionText(copy) + comment + std::string(80, ' '));
-  }
+  // A compressed report is the compressed text alone (course and speed travel inside it).
+  if (G.set.CompressedOn) copy.SetMid(ColPosition, CompressedPositionText(copy) + std::string(20, ' '));
   if (G.set.GridFormatOn) return "]" + std::string(1, symbol) + "[" + std::string(own.Mid(ColComment));
   if (plainForm) return "=" + std::string(copy.Mid(ColPosition));
   return std::string(copy.Mid(ColKind));
@@ -196,10 +194,7 @@ std::string ObjectPacketText(int index) {
   const StationRow& row = G.dec.StationLine[size_t(index)];
   const char marker = row.At(ColKind) == '_' ? '_' : '*';
   std::string body(row.Mid(ColTime));
-  if (G.set.CompressedOn) {
-    const int commentAt = row.At(41) == '/' ? 45 : ColComment;
-    body = std::string(row.Mid(ColTime, 7)) + CompressedPositionText(row) + std::string(row.Mid(commentAt));
-  }
+  if (G.set.CompressedOn) body = std::string(row.Mid(ColTime, 7)) + CompressedPositionText(row);
   return ";" + std::string(row.Mid(1, 9)) + marker + body;
 }
 
@@ -386,6 +381,7 @@ bool EditPositionLine(StationRow& line) {
   }
   std::string which = commentAt == ColComment ? "(or ENTER)" : "(or ENTER if same)";
   if (code == '\\') {
+    EnterDfReport(line);  // the bearing and quality first, the comment after them
     commentAt = 54;
     which = "for  this Direction Finder";
   }
@@ -500,6 +496,9 @@ void ToggleNetControl() {
 void NetControlStep() {
   auto& tx = G.tx;
   if (!tx.NetControlOn || !G.set.UplinksOn) return;
+  // The clock counts from local midnight: when it has started again, so does the cycle (a plain
+  // difference would keep the relay silent until the clock passed the last cycle's time again).
+  if (Now() < tx.NetControlLastCycle) tx.NetControlLastCycle = 0;
   if (Now() - tx.NetControlLastCycle <= tx.NetControlPeriod) return;
   const int top = G.dec.StationTop;
   tx.NetControlIndex += 1;

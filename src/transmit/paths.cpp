@@ -279,13 +279,22 @@ void ShowPathPage(std::string_view search) {
   scr.PrintAt(5, 1, "-------------------------------------------------------|------------------------");
   const std::string find = search.empty() ? std::string(">") : UCase(search);
   const int lastRow = G.scr.ScreenRows - 3;
-  const int top = G.dec.StationTop;
-  const int lastStation = search.empty() ? std::min(top, G.scr.ListPageLength) : top;
+  const int count = G.dec.StationTop;
+  // The stations of the positions page shown last (its top index, as that page keeps it), or the
+  // whole table when searching. Each line is noted, so the station commands act on its station.
+  auto& pages = G.pages;
+  int top = pages.PosListTop;
+  if (top > count || top < 0) top = 0;
+  const int first = search.empty() ? std::max(top, 1) : 1;
+  const int lastStation = search.empty() ? std::min(top + std::max(1, G.scr.ListPageLength), count) : count;
+  pages.RowEntry.fill(-1);
+  pages.RowsAreStatus = false;
   int row = 6;
-  for (int i = 1; i <= lastStation && row <= lastRow; ++i) {
+  for (int i = first; i <= lastStation && row <= lastRow; ++i) {
     const std::string header(G.dec.StationHeader[size_t(i)].Mid(2));
     const int gt = InStr(header, ">");
     if (gt > 0 && InStr(UCase(header), find) > 0) {
+      pages.RowEntry[size_t(row)] = i;
       scr.PrintAt(row++, 1, Pad(Left(header, gt - 1), 10) + RTrim(Mid(header, gt, 70)));
     } else if (search.empty()) {
       ++row;  // a station without a header keeps its empty line

@@ -173,6 +173,10 @@ void SetNextPositionDue(float secondsSinceMidnight) {
   G.tx.NextPositionDue = secondsSinceMidnight;
 }
 
+void SetPositionPeriod(float seconds) {
+  G.tx.PositionPeriod = seconds;
+}
+
 void AuxReadingArrived() {
   if (SecondsSince(G.tx.NextPositionDue) > G.set.AuxTransmitSecs) G.tx.NextPositionDue = Now() - 1;
 }

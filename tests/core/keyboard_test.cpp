@@ -3,6 +3,7 @@
 // screen, the list cursor's paging, G on a tracked station, and the steps after every key.
 #include <gtest/gtest.h>
 
+#include "map/map_files.h"
 #include "pages/lists.h"
 #include "pages/pages_fixture.h"
 #include "platform/keys.h"
@@ -84,6 +85,20 @@ TEST_F(KeyboardTest, DigitsJumpToASavedViewOnlyWhenItHasALatitude) {
   Keys("6");  // and east
   EXPECT_LT(G.view.CursorLon, lon);
   EXPECT_EQ(G.set.CenterLat, 45);
+}
+
+// Saved view 1 is the map list's default view, set whenever the list is loaded.
+TEST_F(KeyboardTest, KeyOneJumpsToTheMapListDefaultView) {
+  G.set.MapPresetLat[1] = 0;
+  LoadMapList();
+  ASSERT_NE(G.map.MapListDefaultLat, 0);
+  Keys(" ");
+  G.set.CenterLat = G.map.MapListDefaultLat + 3;
+  G.set.ViewRange = 2048;
+  Keys("1");
+  EXPECT_EQ(G.set.CenterLat, G.map.MapListDefaultLat);
+  EXPECT_EQ(G.set.CenterLon, G.map.MapListDefaultLon);
+  EXPECT_EQ(G.set.ViewRange, G.map.MapListDefaultRange);
 }
 
 TEST_F(KeyboardTest, F7OnA25RowScreenChangesNothing) {

@@ -62,11 +62,16 @@ TEST_F(Df, EnterPhgMovesTheCommentOnce) {
 
 TEST_F(Df, DfReport) {
   G.dec.VehicleHeading = 270;
+  G.tx.PositionPeriod = 600;
+  G.tx.NextPositionDue = 86000;
   station_.vb().TypeKeys("90R\r\r");
   EnterDfReport(Own());
   EXPECT_EQ(OwnCols(37, 1), "\\");
   EXPECT_EQ(OwnCols(45, 18), "/360/968/DFreport ");
   EXPECT_NE(G.dec.BeamHeadingTime, 0);
+  // The report is due now, and the position period starts again from 5 s.
+  EXPECT_EQ(G.tx.PositionPeriod, 5);
+  EXPECT_LE(G.tx.NextPositionDue, float(platform::SecondsSinceMidnight()));
 
   // "0": a signal report without bearing.
   station_.vb().TypeKeys("0\r5\r\r\r\r");

@@ -30,6 +30,16 @@ TEST_F(DispatcherTest, DuplicatesWithinTenSeconds) {
   EXPECT_NE(HearAfter(1, "N0CALL>KELM::N1OTHER  :hello{1"), "DUP:");
 }
 
+// The clock starts again from 0 at local midnight: reports after it are not duplicates of the last
+// one before it.
+TEST_F(DispatcherTest, DuplicateWindowAcrossMidnight) {
+  const std::string pos = "N0CALL>KELM,WIDE:!4903.50N/07201.75W-";
+  EXPECT_EQ(HearAfter(9 * 3600 + 54 * 60 + 55, pos), "Pos:");  // 23:59:55
+  EXPECT_EQ(HearAfter(3, pos), "DUP:");
+  EXPECT_EQ(HearAfter(20, pos), "Pos:");  // 00:00:18
+  EXPECT_EQ(HearAfter(30, pos), "Pos:");
+}
+
 TEST_F(DispatcherTest, StatusTextsAndTheTrafficList) {
   Hear("N0CALL>KELM:!4903.50N/07201.75W-");  // a known station
   EXPECT_EQ(HearAfter(11, "N0CALL>KELM:>Net tonight"), "New:");

@@ -64,6 +64,9 @@ TEST_F(HeaderTest, FieldsFiltersAndAcceptance) {
       {"AB>KELM:Test", "No>:", "", "", 0},           // source of 2 characters
       {"N0CALL-1234>KELM:Test", "No>:", "", "", 0},  // source of 11 characters
       {"N0CALL*>KELM,WIDE:>xyz", "KEL", "N0CALL   ", "KELM     ", 1},
+      {"AB1>KELM:>xyz", "KEL", "AB1      ", "KELM     ", 1},                  // the shortest source
+      {"N0CALL-15>KELM:>xyz", "KEL", "N0CALL-15", "KELM     ", 1},            // nine characters
+      {"N0CALL-15*>KELM,WIDE:>xyz", "KEL", "N0CALL-15", "KELM     ", 1},  // nine and its "*": ten
       {"N0CALL>KELM-1:>xyz", "KEL", "N0CALL   ", "KELM     ", 1},
       {"N0CALL>BEACON:>xyz", "KEL", "N0CALL   ", "BEACON   ", 1},
       {"N0CALL>AB,WIDE:>xyz", "To?", "N0CALL   ", "AB       ", 0},

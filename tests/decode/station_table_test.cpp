@@ -250,6 +250,31 @@ TEST_F(StationTableTest, TrackPointsWithAndWithoutThePositionFilter) {
   EXPECT_EQ(G.dec.TrackCount, 3);
 }
 
+// A weather report at the same place: with the position filter on it always counts as a new point;
+// otherwise a changed comment counts only while weather logging is on.
+TEST_F(StationTableTest, WeatherReportTrackPoints) {
+  struct Case {
+    bool filterOn, wxLogOn, commentChanged;
+    int points;  // track points after the second report
+  } cases[] = {
+      {false, false, true, 1}, {false, true, true, 2}, {true, false, true, 2},
+      {true, true, true, 2},   {false, false, false, 1}, {true, false, false, 2},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.filterOn << c.wxLogOn << c.commentChanged);
+    G.set.PosFilterOn = c.filterOn;
+    G.set.WxLogOn = c.wxLogOn;
+    const std::string call = Call(++n);
+    AddStation(call);
+    const int i = G.dec.CurStation;
+    G.dec.TrackCount = 0;
+    Commit(i, call + " @211405z4903.50N/07201.75W_090/005g010t050 first");
+    Commit(i, call + " @211406z4903.50N/07201.75W_090/005g010t050 " + (c.commentChanged ? "second" : "first"));
+    EXPECT_EQ(G.dec.TrackCount, c.points);
+  }
+}
+
 TEST_F(StationTableTest, TrackMemoryNeverOverflows) {
   AddStation(Call(1));
   for (int i = 0; i < 400; ++i) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <filesystem>
 #include <random>
 
@@ -252,9 +253,12 @@ TEST(ConfigFile, EverySettingSurvivesSaveAndReload) {
     EXPECT_EQ(after.AltPaths[i].name, before.AltPaths[i].name) << i;
     EXPECT_EQ(after.AltPaths[i].percent, before.AltPaths[i].percent) << i;
   }
-  EXPECT_EQ(after.MapPresetLat, before.MapPresetLat);
-  EXPECT_EQ(after.MapPresetLon, before.MapPresetLon);
-  EXPECT_EQ(after.MapPresetRange, before.MapPresetRange);
+  // The saved views the file keeps (view 1 is the map list's default view, set as the list loads).
+  for (size_t v : {3, 5, 7, 9}) {
+    EXPECT_EQ(after.MapPresetLat[v], before.MapPresetLat[v]) << v;
+    EXPECT_EQ(after.MapPresetLon[v], before.MapPresetLon[v]) << v;
+    EXPECT_EQ(after.MapPresetRange[v], before.MapPresetRange[v]) << v;
+  }
   EXPECT_EQ(OwnStationLine().Mid(1, 10), ownLine.Mid(1, 10));
   EXPECT_EQ(OwnStationLine().Mid(11, 8), "@011000z") << "the own report time is refreshed on load";
   EXPECT_EQ(OwnStationLine().Mid(19), ownLine.Mid(19));
@@ -452,8 +456,16 @@ TEST(SaveConfig, ErrorInThisPassSkipsTheSave) {
 }
 
 TEST(SaveConfig, FailedWriteKeepsTheOldFileAndSaysSo) {
-  for (platform::WriteStep step : {platform::WriteStep::Create, platform::WriteStep::Data,
-                                   platform::WriteStep::Flush, platform::WriteStep::Rename}) {
+  using platform::WriteStep;
+  struct Case {
+    WriteStep step;
+    const char* cause;  // a glitch that does not clear ends as a device fault
+  } cases[] = {{WriteStep::Create, "error 25"},
+               {WriteStep::Data, "disk full"},
+               {WriteStep::Flush, "error 25"},
+               {WriteStep::Rename, "error 25"},
+               {WriteStep::ReadOnly, "read-only"}};
+  for (const auto& [step, cause] : cases) {
     Station st;
     st.Start();
     const std::string old = FileText("\\CFIG821.KEL");
@@ -463,7 +475,8 @@ TEST(SaveConfig, FailedWriteKeepsTheOldFileAndSaysSo) {
     SaveConfig();
     platform::ClearWriteFaults();
     EXPECT_EQ(FileText("\\CFIG821.KEL"), old) << int(step);
-    EXPECT_EQ(st.Row(23).substr(0, 36), " Config NOT saved (error 25): \\CFIG8") << int(step);
+    const std::string said = std::string(" Config NOT saved (") + cause + "): \\CFIG821.KEL is as it was";
+    EXPECT_EQ(st.Row(23).substr(0, said.size()), said) << int(step);
     EXPECT_NE(G.diag.LastErrorCode, 0);
     int files = 0;
     for (const auto& e : fs::directory_iterator(st.Dir())) files += e.is_regular_file();
@@ -475,7 +488,7 @@ TEST(SaveConfig, GlitchThatClearsIsRetriedAndTheSaveCompletes) {
   Station st;
   st.Start();
   G.set.CwSpeedWpm = 17;
-  platform::InjectWriteFault(platform::WriteStep::Data, 1);
+  platform::InjectWriteFault(platform::WriteStep::Flush, 1);
   st.Type("\r");
   SaveConfig();
   EXPECT_EQ(FileText("\\CFIG821.KEL"), ConfigFileText());

@@ -42,6 +42,17 @@ TEST_F(Reception, AddresseesAreSortedIntoOwnGroupAndOtherTraffic) {
   }
 }
 
+// A message number has one to five characters; each is acknowledged in full.
+TEST_F(Reception, MessageNumbersOfOneToFiveCharactersAreAcknowledged) {
+  const char* numbers[] = {"1", "12", "123", "A1B2", "12345"};
+  for (const char* n : numbers) {
+    Sent();
+    const std::string text = std::string("number ") + n;
+    HearMessage("NOCALL-3", "NOCALL-9", text + "{" + n);
+    EXPECT_EQ(Sent(), std::vector<std::string>{std::string(":NOCALL-3 :ack") + n}) << n;
+  }
+}
+
 TEST_F(Reception, AcknowledgementAtOnceAndAgainHalfAMinuteAfterEachDuplicate) {
   const std::string ack = ":NOCALL-3 :ack7";
   HearMessage("NOCALL-3", "NOCALL-9", "see you{7");

@@ -8,6 +8,8 @@
 #include "pages/lists.h"
 #include "pages/pages_fixture.h"
 #include "platform/keys.h"
+#include "serial/tnc_control.h"
+#include "transmit/paths.h"
 
 namespace kelm {
 namespace {
@@ -134,8 +136,37 @@ TEST_F(ListCommandsTest, FindAGridSquareCentresTheMapWithARangeBetween64And512) 
     EXPECT_NEAR(G.set.CenterLat, 39.5, 0.6) << range;
     EXPECT_NEAR(G.set.CenterLon, 105, 1.1) << range;
     EXPECT_EQ(G.set.ViewRange, range < 128 ? 64 : range > 512 ? 512 : range);
+    // The six-character locator of the cursor, which now stands on the new centre.
+    EXPECT_NEAR(G.view.CursorLat, G.set.CenterLat, 1e-4);
+    EXPECT_EQ(Read(4, 2, 10), "GS " + MaidenheadLocator(G.set.CenterLat, G.set.CenterLon) + " ");
     EXPECT_EQ(Read(4, 2, 7), "GS DM79");
   }
+}
+
+// The path page lists the stations of the current positions page; Find from it shows the path
+// page again, at the found station's page, and its commands act on the found station.
+TEST_F(ListCommandsTest, PathPageFollowsThePositionsPageAndFindKeepsIt) {
+  PutStations(40);
+  for (int i = 1; i <= 40; ++i) G.dec.StationHeader[size_t(i)] = " ST" + Three(i) + ">KELM,WIDE*";
+  G.pages.PosListTop = 16;
+  ShowPathPage();
+  EXPECT_EQ(Read(6, 1, 16), "ST016     >KELM,");
+  EXPECT_EQ(Read(22, 1, 5), "ST032");
+  Keys("ofst035\rt");  // Find ST035, then T in its station commands
+  EXPECT_EQ(G.rt.DisplayMode, "POD");
+  EXPECT_EQ(G.pages.PosListTop, 32);
+  EXPECT_EQ(Read(6, 1, 5), "ST032");
+  EXPECT_EQ(G.dec.StationLine[35].At(ColMark), 'T') << "the commands acted on the found station";
+  // On the first page the own station has no line: the found line is still the station's own.
+  Keys("ofst003\rs");
+  EXPECT_EQ(G.pages.PosListTop, 0);
+  EXPECT_EQ(Read(6, 1, 5), "ST001");
+  EXPECT_EQ(G.dec.StationLine[3].At(ColMark), 'S');
+  // Deleting from the path page draws the path page again.
+  Keys("ofst002\rd");
+  EXPECT_EQ(FindStation(Call(2)), -1);
+  EXPECT_EQ(G.rt.DisplayMode, "POD");
+  EXPECT_EQ(Read(7, 1, 5), "ST003");
 }
 
 TEST_F(ListCommandsTest, OrderListsLeavesAnOrderedListAsItIs) {

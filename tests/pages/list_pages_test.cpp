@@ -131,7 +131,8 @@ TEST_F(PagesTest, JustPageStopsAfterTheMatchPastAPageAndContinuesThereNextTime) 
   EXPECT_EQ(Row(6).substr(0, 9), Call(3));
   EXPECT_EQ(Row(22).substr(0, 9), Call(51));  // the 17th mobile is still listed
   EXPECT_EQ(G.pages.JustListTop, 51);
-  EXPECT_EQ(Read(2, 3, 38), " JUST SELECTED STATIONS through page 4");
+  // The page number is printed as a number: a blank before and after it.
+  EXPECT_EQ(Read(2, 3, 50), " JUST SELECTED STATIONS through page 4 .  Hit JUST");
   ShowJustPage("DoM", "O");
   EXPECT_EQ(Row(6).substr(0, 9), Call(51));
   EXPECT_EQ(Row(9).substr(0, 9), Call(60));

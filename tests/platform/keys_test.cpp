@@ -197,6 +197,23 @@ TEST(KeyDecoder, LoneEscCompletesExactlyAtTheDelay) {
   }
 }
 
+// What the operator feels, in plain seconds: a lone Esc arrives within a tenth of a second, yet a
+// sequence whose bytes come a few milliseconds apart is still read as one key.
+TEST(KeyDecoder, LoneEscArrivesWithinATenthOfASecond) {
+  struct Case {
+    double tickAt;
+    bool arrived;
+  } cases[] = {{0.005, false}, {0.02, false}, {0.1, true}};
+  for (const auto& c : cases) {
+    KeyDecoder dec;
+    EXPECT_EQ(ShowAll(FeedAndTick(dec, {{"\x1b", 10.0}}, 10.0 + c.tickAt)),
+              ShowAll(c.arrived ? std::vector<std::string>{EscKey} : std::vector<std::string>{}))
+        << c.tickAt;
+  }
+  KeyDecoder dec;
+  EXPECT_EQ(ShowAll(FeedAndTick(dec, {{"\x1b", 10.0}, {"[A", 10.02}}, 10.1)), ShowAll({ExtKey(scan::Up)}));
+}
+
 TEST(KeyDecoder, PendingDeadlineTellsWhenToWakeUp) {
   KeyDecoder d;
   EXPECT_LT(d.PendingDeadline(), 0);

@@ -81,6 +81,11 @@ struct PaceCase {
   double gap;  // seconds between the CRs of two commands
 };
 
+// Shown when a case fails (instead of the structure's bytes).
+void PrintTo(const PaceCase& c, std::ostream* os) {
+  *os << c.baud << " baud, TNC type " << c.tncType << ", gap " << c.gap << " s";
+}
+
 class InitTncPacing : public TncFixture, public ::testing::WithParamInterface<PaceCase> {};
 
 TEST_P(InitTncPacing, EachCommandWaitsAfterItsCr) {
@@ -101,7 +106,12 @@ INSTANTIATE_TEST_SUITE_P(SpeedsAndTypes, InitTncPacing,
                          ::testing::Values(PaceCase{"9600", 0, 0.1}, PaceCase{"4800", 0, 0.1},
                                            PaceCase{"2400", 0, 0.2}, PaceCase{"1200", 0, 0.4},
                                            PaceCase{"300", 0, 0.4}, PaceCase{"1200", 8, 0.8},
-                                           PaceCase{"9600", 9, 0.2}, PaceCase{"1200", 3, 0.4}));
+                                           PaceCase{"9600", 9, 0.2}, PaceCase{"1200", 3, 0.4}),
+                         // Names from the case itself ("Baud1200Type8"), the same in every build.
+                         [](const ::testing::TestParamInfo<PaceCase>& info) {
+                           return "Baud" + std::string(info.param.baud) + "Type" +
+                                  std::to_string(info.param.tncType);
+                         });
 
 struct BandCase {
   const char* name;

@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "@011000z3859.11N/07629.11W_.../...g005t077UII"},
         PositionCase{"GpsInUseAlwaysTimeStamped", Fixed, [] { G.set.GpsPortMode = -1; },
                      "@011000z3859.11N/07629.11W- home"},
-        PositionCase{"Compressed", Fixed, [] { G.set.CompressedOn = true; }, "=/:h_);/mR-  C home"},
+        PositionCase{"Compressed", Fixed, [] { G.set.CompressedOn = true; }, "=/:h_);/mR-  C"},
         PositionCase{"CompressedWithCourseAndSpeed", Mobile, [] { G.set.CompressedOn = true; },
-                     "@011000z/:h_);/mR>8SC mobile"},
+                     "@011000z/:h_);/mR>8SC"},
         PositionCase{"GridSquare", Fixed, [] { G.set.GridFormatOn = true; }, "]-[ home"},
         PositionCase{"NoPositionYet", "NOCALL    @011000z0000.00N/00000.00W- home", nullptr, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -86,6 +86,18 @@ TEST(CompressedPosition, DecodesBackToTheRowPositionWithinItsResolution) {
   }
   // An overlay digit travels as "a" to "j".
   EXPECT_EQ(CompressedPositionText(StationRow("X         @011000z3859.11N507629.11W#"))[0], 'f');
+}
+
+// A compressed object report carries the time stamp and the compressed text, without the comment.
+TEST(CompressedPosition, ObjectReportIsTheCompressedTextAlone) {
+  testing::Station st;
+  AddStation("FIELD-DAY");
+  const int i = G.dec.CurStation;
+  G.dec.StationLine[size_t(i)] = "FIELD-DAY +211530z3859.11N/07629.11W-field day";
+  EXPECT_EQ(text::RTrim(ObjectPacketText(i)), ";FIELD-DAY*211530z3859.11N/07629.11W-field day");
+  G.set.CompressedOn = true;
+  const StationRow& row = G.dec.StationLine[size_t(i)];
+  EXPECT_EQ(text::RTrim(ObjectPacketText(i)), ";FIELD-DAY*211530z" + CompressedPositionText(row));
 }
 
 TEST(StatusText, IsSentAfterTheFallbackBeaconIsLeftInTheTnc) {
@@ -236,6 +248,18 @@ TEST(EnterOwnPosition, BlanksDigitsTheMapRangeCannotShowAndNoMeansNoChange) {
   EXPECT_EQ(OwnStationLine().Mid(19, 18), "385 .  N/0762 .  W");
 }
 
+// A direction-finder object (symbol code "\\") gets its bearing and quality before the comment.
+TEST(EditPositionLine, DfObjectTakesTheDfReportFirst) {
+  AirStation a;
+  a.Start();
+  G.set.ViewRange = 64;  // range digit 6
+  StationRow line("DFOBJ     +011000z3900.00N/07630.00W\\");
+  a.st.Type("\r\r\r45\r7\rFox hunt\rS\rY\r");  // symbol, course, speed; bearing, quality; comment...
+  EXPECT_TRUE(EditPositionLine(line));
+  EXPECT_EQ(line.Mid(45, 9), "/045/967/");
+  EXPECT_EQ(text::RTrim(line.Mid(54)), "Fox hunt");
+}
+
 TEST(SavePositionAsObject, NamesMarkersAfterTheCallAndUpPosIsSent) {
   AirStation a;
   a.Start("NOCALL-9  @011000z3859.11N/07629.11W>090/045 mobile");
@@ -312,6 +336,21 @@ TEST(NetControl, RelaysOneHeardObjectPerCycleUnderTheOwnCall) {
   EXPECT_EQ(G.dec.StationLine[size_t(FindStation("ONE      "))].At(ColKind), '*');
   ToggleNetControl();
   EXPECT_FALSE(G.tx.NetControlOn);
+}
+
+// The cycle keeps its pace across local midnight, where the clock starts again from 0.
+TEST(NetControl, KeepsRelayingAfterMidnight) {
+  AirStation a(1798846800.0);  // 23:40:00 on 2027-01-01
+  a.Start();
+  AddStation("ONE      ");
+  G.dec.StationLine[size_t(G.dec.CurStation)] = "ONE       *011000z3900.00N/07630.00W;heard";
+  a.st.Type("60\r");
+  ToggleNetControl();
+  a.st.RunFor(40 * 60);
+  int before = 0, after = 0;
+  for (const auto& l : a.tnc->Frames(";ONE")) (l.clock > 12 * 3600 ? before : after) += 1;
+  EXPECT_GE(before, 15);
+  EXPECT_GE(after, 15);
 }
 
 TEST(GameMode, CountsMovesAndMarksOwnObjects) {

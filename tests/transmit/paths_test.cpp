@@ -49,28 +49,36 @@ TEST(SelectPath, SwitchesTheTncOnlyWhenThePathDiffersAndNotTooSoonAfterAFrame) {
 }
 
 TEST(SelectPath, AlternatesWinTheirShareOverAThousandFrames) {
-  AirStation a;
-  a.Start();
-  G.set.AltPaths[1] = {"W3", 50};
-  G.set.AltPaths[2] = {"WW", 50};
-  a.tnc->log.clear();
-  a.tnc->ctrlCTimes.clear();
-  for (int i = 0; i < 1000; ++i) {
-    SelectPath(1);
-    TransmitPacket(1, "x");
+  // WW wins whenever its draw wins; W3 when only its own does; the default the rest. Shares other
+  // than 50 % tell a share from its complement.
+  struct Case {
+    float w3, ww;  // percent
+  } cases[] = {{50, 50}, {20, 10}, {30, 0}, {0, 75}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "W3 " << c.w3 << " %, WW " << c.ww << " %");
+    AirStation a;
+    a.Start();
+    G.set.AltPaths[1] = {"W3", c.w3};
+    G.set.AltPaths[2] = {"WW", c.ww};
+    a.tnc->log.clear();
+    a.tnc->ctrlCTimes.clear();
+    for (int i = 0; i < 1000; ++i) {
+      SelectPath(1);
+      TransmitPacket(1, "x");
+    }
+    std::map<std::string, int> used;
+    for (const auto& l : a.tnc->log) ++used[l.frame.path];
+    ASSERT_EQ(a.tnc->log.size(), 1000u);
+    const double ww = c.ww / 100, w3 = c.w3 / 100 * (1 - ww);
+    EXPECT_NEAR(used["WIDE,WIDE"], 1000 * ww, 60);
+    EXPECT_NEAR(used["WIDE3-3"], 1000 * w3, 60);
+    EXPECT_NEAR(used["WIDE"], 1000 * (1 - ww - w3), 60);
+    // Each frame whose path differs from the one before costs one command-mode switch.
+    int changes = 0;
+    for (size_t i = 1; i < a.tnc->log.size(); ++i)
+      changes += a.tnc->log[i].frame.path != a.tnc->log[i - 1].frame.path;
+    EXPECT_EQ(int(a.tnc->ctrlCTimes.size()), changes);
   }
-  std::map<std::string, int> used;
-  for (const auto& l : a.tnc->log) ++used[l.frame.path];
-  ASSERT_EQ(a.tnc->log.size(), 1000u);
-  // WW wins whenever its draw wins (1/2); W3 when only its own does (1/4); the default the rest.
-  EXPECT_NEAR(used["WIDE,WIDE"], 500, 60);
-  EXPECT_NEAR(used["WIDE3-3"], 250, 60);
-  EXPECT_NEAR(used["WIDE"], 250, 60);
-  // Each frame whose path differs from the one before costs one command-mode switch.
-  int changes = 0;
-  for (size_t i = 1; i < a.tnc->log.size(); ++i)
-    changes += a.tnc->log[i].frame.path != a.tnc->log[i - 1].frame.path;
-  EXPECT_EQ(int(a.tnc->ctrlCTimes.size()), changes);
 }
 
 TEST(DigipathMenu, SavesDeletesListsAndMakesANamedPathTheDefault) {

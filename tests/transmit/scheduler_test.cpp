@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/mainloop.h"
@@ -155,6 +156,28 @@ TEST(Scheduler, AMoveRestartsThePositionPeriodAndACourseChangeDoesNot) {
   EXPECT_LE(G.tx.PositionPeriod, 2 + 2.15f * 4);
   const auto frames = a.tnc->Frames("@");
   EXPECT_EQ(frames.back().frame.text, "@011000z3859.12N/07629.11W>091/046 mobile");
+}
+
+// Each position report multiplies the period by 1.65 to 2.15 (a factor of 1.9 plus a random half)
+// and adds 2 s: over many draws every one stays in that band and the band is used to its edges.
+TEST(Scheduler, PositionDecayFactorBandOverManyDraws) {
+  AirStation a;
+  a.Start();
+  a.st.RunFor(10);  // the first report went out; the text is unchanged from here on
+  constexpr float Period = 20;
+  float lowest = 10, highest = 0;
+  for (int i = 0; i < 400; ++i) {
+    G.tx.PositionPeriod = Period;
+    G.tx.NextPositionDue = a.st.Clock() - 1;
+    PositionStep();
+    const float factor = (G.tx.PositionPeriod - 2) / Period;
+    ASSERT_GE(factor, 1.65f - 1e-4f) << i;
+    ASSERT_LT(factor, 2.15f + 1e-4f) << i;
+    lowest = std::min(lowest, factor);
+    highest = std::max(highest, factor);
+  }
+  EXPECT_LT(lowest, 1.70f);
+  EXPECT_GT(highest, 2.10f);
 }
 
 TEST(Scheduler, MidnightRebasesTheDueTimesOnTheirPeriods) {

@@ -628,12 +628,15 @@ function listText(title, lat, lonW, range, isDefault, groups) {
   return out.join('\r\n') + '\r\n';
 }
 
+// The detailed maps (with county lines) around the demo channel's home area in Colorado, so the
+// default list shows more than the state outline there at ranges of 32 and less.
+const demoTiles = tiles.filter((t) => t.lat > 35.5 && t.lat < 42.5 && t.lonW > 100 && t.lonW < 110);
 const stateList = Object.values(stateMaps).sort((a, b) => a.file.localeCompare(b.file));
 const regionList = regionCodes.map((c) => regionMaps[c]);
 const lists = {
   KEL: listText('KELM default map list', 45, 100, 2048, true,
                 [['World', [world]], ['Continents', continents], ['United States', [usa]], ['US regions', regionList],
-                 ['US states', stateList]]),
+                 ['US states', stateList], ['Detailed maps of the demo area (counties)', demoTiles]]),
   WLD: listText('World and continents', 20, 0, 8192, false, [['World', [world]], ['Continents', continents]]),
   USA: listText('United States', 39, 97, 1024, false,
                 [['United States', [usa]], ['US regions', regionList], ['US states', stateList]]),
