@@ -10,6 +10,8 @@
 #include <ctime>
 #include <random>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/sysinfo.h>
 
 #include "platform/files.h"
@@ -135,9 +137,21 @@ void PrintLine(const std::string& line) {
     if (!p) {
       err = errno;
     } else {
-      const bool written = std::fprintf(p, "%s\n", shown.c_str()) >= 0;
+      // A command that ends before it has read the line must not take the station down with
+      // SIGPIPE: the signal is held (after the command was started, so it keeps its own signal
+      // state) while the line is written, a pending one is taken back, and the broken pipe is a
+      // printer failure like any other.
+      sigset_t pipeSet, old;
+      sigemptyset(&pipeSet);
+      sigaddset(&pipeSet, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+      const bool written = std::fprintf(p, "%s\n", shown.c_str()) >= 0 && std::fflush(p) == 0;
       if (!written) err = errno ? errno : EIO;
       const int status = pclose(p);
+      const timespec zero{};
+      while (sigtimedwait(&pipeSet, nullptr, &zero) == SIGPIPE) {
+      }
+      pthread_sigmask(SIG_SETMASK, &old, nullptr);
       if (!err && status != 0) err = -1;  // the command failed
     }
   } else if (FILE* f = std::fopen(gPrinter.c_str(), "a")) {
