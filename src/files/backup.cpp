@@ -102,13 +102,30 @@ std::vector<std::string> SplitLines(std::string_view content, bool& cutShort) {
 
 bool IsFullPath(std::string_view name) { return !name.empty() && name[0] == '/'; }
 
+namespace {
+
+// A name that CompleteFileName leaves where it is: a drive ("X:"), "\" or ".." in front, or a full
+// path of this system ("/", rooted like "\" in the station directory).
+bool IsRootedName(std::string_view n) {
+  return !n.empty() && (Mid(n, 2, 1) == ":" || n[0] == '\\' || n[0] == '/' || Left(n, 2) == "..");
+}
+
+}  // namespace
+
 std::string CompleteFileName(std::string_view name, std::string_view directory, std::string_view extension) {
   std::string n(name);
   if (n.empty()) return n;
   if (InStr(3, n, ".") == 0) n += "." + std::string(extension);
-  // A name starting with "/" is a full path of this system: rooted like "\" on the station's own.
-  const bool rooted = Mid(n, 2, 1) == ":" || n[0] == '\\' || n[0] == '/' || Left(n, 2) == "..";
-  if (!rooted) n = std::string(directory) + "\\" + n;
+  if (!IsRootedName(n)) n = std::string(directory) + "\\" + n;
+  return n;
+}
+
+std::string NetworkBackupName() {
+  std::string n = G.set.NetworkPath + "BACKUP.BK";
+  // A path given without a drive or root names a directory of the station directory. The master
+  // saves the name as it is while a slave's load completes it in BAKS, so unrooted the two would
+  // meet in different files: the name is rooted here for both.
+  if (!IsRootedName(n)) n = "\\" + n;
   return n;
 }
 

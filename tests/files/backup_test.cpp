@@ -470,6 +470,35 @@ TEST_F(BackupTest, TheMasterSavesToTheSharedPathAndASlaveReloadsEveryPeriod) {
   ::rmdir(share.c_str());
 }
 
+// Every form of the network path the FILE menu's question can give: the file a master saves is
+// the one a slave on the same disk reloads.
+TEST_F(BackupTest, MasterAndSlaveMeetInTheSameFileWhateverThePathsForm) {
+  struct Case {
+    const char* path;    // as the question stores it (the answer and a "\")
+    const char* stored;  // where the file is, within the station directory
+  } cases[] = {
+      {"SHARE\\", "SHARE/BACKUP.BK"},     // a directory of the station directory
+      {"\\SHARE\\", "SHARE/BACKUP.BK"},  // the same, rooted
+      {"D:\\", "BACKUP.BK"},              // a drive: the station directory's own
+      {"\\", "BACKUP.BK"},                // no answer
+  };
+  std::filesystem::create_directories(st_.Dir() + "/SHARE");
+  G.set.NetworkPeriod = 20;
+  for (const Case& c : cases) {
+    std::filesystem::remove(st_.Dir() + "/" + c.stored);
+    G.set.NetworkPath = c.path;
+    G.set.NetworkMode = "M";
+    ClearStations();
+    PutStations(7);
+    st_.RunFor(30);
+    EXPECT_TRUE(std::filesystem::exists(st_.Dir() + "/" + c.stored)) << c.path;
+    G.set.NetworkMode = "S";
+    ClearStations();
+    st_.RunFor(30);
+    EXPECT_EQ(G.dec.StationTop, 7) << c.path;
+  }
+}
+
 TEST_F(BackupTest, NamesNeverLeaveTheStationDirectoryUnlessAFullPathIsTyped) {
   PutStations(1);
   SaveBackup("..\\ESCAPE.BK");
