@@ -354,6 +354,29 @@ TEST_F(BackupTest, AGlitchThatClearsIsRetriedAndTheSaveSucceeds) {
   EXPECT_EQ(ReadStationFile("BAKS\\BACKUP.BK"), BackupFileText());
 }
 
+// The question line names the cause, so the operator knows whether to free room or fix rights
+// (the permission case itself cannot be shown to the superuser, so the platform fakes it too).
+TEST_F(BackupTest, AFullOrReadOnlyDiskIsNamedAndTheOldBackupKept) {
+  PutStations(2);
+  SaveBackup("BAKS\\BACKUP.BK");
+  const std::string old = ReadStationFile("BAKS\\BACKUP.BK");
+  PutStations(3);
+  using platform::WriteStep;
+  struct Case {
+    WriteStep step;
+    const char* said;
+  } cases[] = {{WriteStep::Data, "Backup NOT saved (disk full): BAKS\\BACKUP.BK is as it was"},
+               {WriteStep::ReadOnly, "Backup NOT saved (read-only): BAKS\\BACKUP.BK is as it was"}};
+  for (const Case& c : cases) {
+    platform::InjectWriteFault(c.step, 1, true);
+    SaveBackup("BAKS\\BACKUP.BK");
+    platform::ClearWriteFaults();
+    EXPECT_TRUE(G.files.LastSaveFailed) << c.said;
+    EXPECT_NE(QuestionLine().find(c.said), std::string::npos) << QuestionLine();
+    EXPECT_EQ(ReadStationFile("BAKS\\BACKUP.BK"), old) << c.said;
+  }
+}
+
 TEST_F(BackupTest, AMissingOrReadOnlyDirectoryEndsTheSaveWithAMessage) {
   PutStations(2);
   SaveBackup("NOSUCHDIR\\BACKUP.BK");
