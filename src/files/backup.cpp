@@ -187,6 +187,9 @@ void SaveBackup(const std::string& fileNameIn) {
     ShowOnQuestionLine("Backup NOT saved (" + FailureText(G.diag.LastErrorCode) + "): " + fileName +
                        " is as it was");
     G.files.LastSaveFailed = true;
+    // The named save is over all the same: left set, it would make the next ordinary save (the
+    // network master's, the daily one) write track and log files with logging off.
+    G.files.NamedSave = false;
     return;
   }
   G.files.LastSaveFailed = false;
@@ -266,6 +269,8 @@ int LoadBackupLines(const std::vector<std::string>& lines, bool appendMode) {
         break;
       }
       case 'a':
+        // As many as the list holds: a file of a full list (178 lines) comes back whole instead of
+        // losing all but its 48 oldest lines.
         if (body.size() > 80 || d.ChronoCount >= MaxChrono) {
           ++skipped;
           break;
@@ -313,6 +318,8 @@ int LoadBackupLines(const std::vector<std::string>& lines, bool appendMode) {
   }
   // Stations whose header line was missing keep a blank header; extra headers are dropped.
   for (int i = d.StationTop + 1; i <= headerTop && i <= MaxStationTop; ++i) d.StationHeader[size_t(i)] = "";
+  // An append reads no ring lines and keeps the ring's current index: set to 0, the ring held
+  // would be shown and saved out of its order.
   if (!appendMode) m.TrafficNewest = ringCount;
   G.tx.OutgoingLines = m.OutgoingCount;
   ReindexStations();

@@ -449,6 +449,23 @@ TEST_F(BackupTest, NamedSaveProposesTheClockAndWritesTracksAndLogWithLoggingOff)
   EXPECT_EQ(G.dec.TrackCount, 0);
 }
 
+TEST_F(BackupTest, ANamedSaveThatFailsLeavesTheNextOrdinarySaveWithoutLogs) {
+  PutStations(2);
+  G.dec.TrackMemory[1] = Row(1);
+  G.dec.TrackCount = 1;
+  AppendChrono(Call(1) + " 211405 >news");
+  platform::InjectWriteFault(platform::WriteStep::Data, 1, true);
+  Keys("fs\r");
+  platform::ClearWriteFaults();
+  EXPECT_TRUE(G.files.LastSaveFailed);
+  EXPECT_FALSE(Exists("BAKS\\BK211405.BK"));
+  SaveBackup("BAKS\\BACKUP.BK");  // logging is off
+  EXPECT_TRUE(Exists("BAKS\\BACKUP.BK"));
+  EXPECT_FALSE(Exists("HSTS\\TK211405.HST"));
+  EXPECT_FALSE(Exists("LOGS\\BL211405.LOG"));
+  EXPECT_EQ(G.dec.TrackCount, 1) << "the track memory is kept for a later log";
+}
+
 TEST_F(BackupTest, FileMenuLoadListsTheBackupsAndReloadsTheChosenOne) {
   PutStations(4);
   SaveBackup("BAKS\\FRIDAY.BK");
