@@ -133,27 +133,25 @@ void PrintLine(const std::string& line) {
   int err = 0;
   errno = 0;
   if (gPrinter[0] == '|') {
+    // A command that ends before it has read the line must not kill the station with SIGPIPE:
+    // the signal is held while the line goes to it, and one that came is taken back unseen.
+    sigset_t pipeSet, old;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
     FILE* p = popen(gPrinter.c_str() + 1, "w");
     if (!p) {
       err = errno;
     } else {
-      // A command that ends before it has read the line must not take the station down with
-      // SIGPIPE: the signal is held (after the command was started, so it keeps its own signal
-      // state) while the line is written, a pending one is taken back, and the broken pipe is a
-      // printer failure like any other.
-      sigset_t pipeSet, old;
-      sigemptyset(&pipeSet);
-      sigaddset(&pipeSet, SIGPIPE);
-      pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
       const bool written = std::fprintf(p, "%s\n", shown.c_str()) >= 0 && std::fflush(p) == 0;
       if (!written) err = errno ? errno : EIO;
       const int status = pclose(p);
-      const timespec zero{};
-      while (sigtimedwait(&pipeSet, nullptr, &zero) == SIGPIPE) {
-      }
-      pthread_sigmask(SIG_SETMASK, &old, nullptr);
-      if (!err && status != 0) err = -1;  // the command failed
+      if (status != 0) err = -1;  // the command failed (whether or not it read the line first)
     }
+    const timespec zero{};
+    while (sigtimedwait(&pipeSet, nullptr, &zero) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   } else if (FILE* f = std::fopen(gPrinter.c_str(), "a")) {
     const bool written = std::fprintf(f, "%s\r\n", shown.c_str()) >= 0;
     if (!written) err = errno ? errno : EIO;
