@@ -6,6 +6,7 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "serial/feed.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/ports.h"
@@ -256,7 +257,12 @@ void DrawOperStatus() {
   line += s.HfMode ? "HF  " : "VHF ";
   line += s.FadeMinutes != 0 ? "|FADE" : "|fade";
   const std::string path = s.LanMode == -1 ? std::string(" ON ZIPLAN") : s.UnprotoPath;
-  line += "|" + text::Mid(path + text::Space(28), 2, 28);
+  // With a network feed the path field gives its last columns to the feed's state.
+  const std::string feed = FeedStatusText();
+  if (feed.empty())
+    line += "|" + text::Mid(path + text::Space(28), 2, 28);
+  else
+    line += "|" + text::Mid(path + text::Space(28), 2, 28 - FeedFieldWidth - 1) + "|" + Pad(feed, FeedFieldWidth);
   platform::Screen().PrintAt(G.scr.ScreenRows - 1, 1, Pad(line, 80));
 }
 

@@ -10,6 +10,7 @@
 #include "files/config.h"
 #include "platform/screen.h"
 #include "serial/devices.h"
+#include "serial/feed.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
 
@@ -142,6 +143,7 @@ void UseAuxChannel(std::unique_ptr<platform::Channel> channel) { InstallPort(G.s
 void ClosePorts() {
   G.ser.Tnc = SerialPort{};
   G.ser.Aux = SerialPort{};
+  CloseFeed();
 }
 
 platform::Channel* TncChannel() { return G.ser.Tnc.Channel.get(); }
