@@ -238,7 +238,9 @@ void FeedStep() {
       if (now >= f.NextAttempt || f.NextAttempt - now > FeedLongestRetrySeconds) StartAttempt();
       break;
     case FeedPhase::Connecting:
-      if (!f.Channel->Healthy()) f.Channel->Reopen();
+      // Only a connection under way is carried on: one made and already lost again (a server that
+      // answers and closes at once) is a failure, never a reason for a second connection now.
+      if (!f.Channel->Healthy() && f.Channel->Connecting()) f.Channel->Reopen();
       if (f.Channel->Healthy())
         SendLogin();
       else if (!f.Channel->Connecting())

@@ -18,7 +18,8 @@
 //           [--stall-after N] [--hostile]
 //
 // --port 0 picks a free port; "feedsim listening on ADDR:PORT" is printed once clients may connect.
-// The log never holds a passcode: the login is logged with the passcode masked.
+// Each log line starts with the seconds since the start. The log never holds a passcode: the login
+// is logged with the passcode masked.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -89,9 +90,11 @@ struct Client {
 };
 
 FILE* gLog = nullptr;
+double gStart = 0;
+// One log line, after the seconds since the simulator started.
 void Log(const std::string& text) {
   if (!gLog) return;
-  std::fprintf(gLog, "%s\n", text.c_str());
+  std::fprintf(gLog, "%9.3f %s\n", Now() - gStart, text.c_str());
   std::fflush(gLog);
 }
 
@@ -220,6 +223,7 @@ std::string Masked(const std::string& s) { return std::string(s.size(), '*'); }
 
 int main(int argc, char** argv) {
   const Options opt = ParseOptions(argc, argv);
+  gStart = Now();
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGINT, OnStop);
   std::signal(SIGTERM, OnStop);
@@ -282,7 +286,8 @@ int main(int argc, char** argv) {
     double wake = now + 1;
     for (auto& c : clients) {
       if (!c->loggedIn || c->closing || c->stalled || allStalled) continue;
-      if (now >= c->nextKeepAlive) {
+      // (Once the endless line has begun, nothing else can come: not even a keep-alive.)
+      if (now >= c->nextKeepAlive && !(opt.hostile && c->hostileStep >= 2)) {
         c->out += "# feedsim keep-alive\r\n";
         c->nextKeepAlive = now + opt.keepalive;
       }
