@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
   try {
     ProgramStart(cl.switchText, options);
   } catch (const QuitProgram& q) {
-    return q.status;
+    if (q.message.empty()) return q.status;
+    platform::RestoreTerminal();  // the reason must stay readable after the program has ended
+    return Fail(q.message, q.status);
   }
   return 0;
 }

@@ -50,8 +50,8 @@ struct HandlerScope {
 
 ErrorAction OnError(int errorNumber) {
   if (gInHandler) {
-    std::fprintf(stderr, "kelm: error %d while handling an error\n", errorNumber);
-    throw QuitProgram{2};
+    // (told on standard error after the terminal is restored, where it stays readable)
+    throw QuitProgram{2, "error" + text::NumText(errorNumber) + " while handling an error"};
   }
   HandlerScope scope;
   auto& scr = platform::Screen();
@@ -79,11 +79,22 @@ ErrorAction OnError(int errorNumber) {
     case ErrBadFileNumber: scr.Print(G.diag.FileName + "-Bad #"); return ErrorAction::Continue;
     case ErrBadFileName: scr.Print(G.diag.FileName + "BadNme"); return ErrorAction::Continue;
     case ErrPastEnd: return ErrorAction::Continue;
+    case ErrDiskFull: scr.Print("*DISK FULL* "); return ErrorAction::Continue;
+    case ErrReadOnly: scr.Print("*READ-ONLY* "); return ErrorAction::Continue;
     case ErrPathNotFound: scr.PrintLine("ERROR! Check your KELM SUBDIRECTORIES"); return ErrorAction::Continue;
     case ErrSyntax: scr.PrintLine("SYNTAX-error"); break;
     default: break;
   }
   FatalPath(errorNumber);
+}
+
+std::string FailureText(int errorNumber) {
+  switch (errorNumber) {
+    case ErrDiskFull: return "disk full";
+    case ErrReadOnly: return "read-only";
+    case ErrFileNotFound: return "not found";
+    default: return "error" + text::NumText(errorNumber);
+  }
 }
 
 bool Guarded(const std::function<int()>& op) {

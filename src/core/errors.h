@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "platform/error_numbers.h"
 
@@ -18,11 +19,16 @@ struct RestartLoop {};
 // Thrown when the operator answers Q at the fatal prompt; main() ends the process.
 struct QuitProgram {
   int status = 1;
+  std::string message = "";  // why, told on standard error once the terminal is restored ("" none)
 };
 
 // The handler: records the number, prints its text, and returns what the caller must do. The fatal
 // path asks the operator and then throws RestartLoop or QuitProgram instead of returning.
 ErrorAction OnError(int errorNumber);
+
+// The cause of a failed file operation in a few words for a message: "disk full", "read-only",
+// "not found", else "error" and the number.
+std::string FailureText(int errorNumber);
 
 // Most retries of a failing operation (error 57) before it becomes a device fault.
 constexpr int MaxRetries = 5;

@@ -15,7 +15,6 @@
 #include "decode/df.h"
 #include "decode/operator_entry.h"
 #include "decode/station_table.h"
-#include "decode/telemetry.h"
 #include "files/config.h"
 #include "files/persistence.h"
 #include "gps/gps_output.h"
@@ -31,6 +30,7 @@
 #include "pages/help.h"
 #include "pages/list_commands.h"
 #include "pages/lists.h"
+#include "pages/telemetry_page.h"
 #include "pages/traffic.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -475,6 +475,19 @@ void ShowAfterZoom() {
   }
 }
 
+// The reminder of a new bulletin or of the net minimised, at most every 10 s. It runs in every
+// pass of the keyboard step, with or without a key, so that it repeats until the bulletin page
+// is looked at even while nobody is at the keyboard.
+void Reminder() {
+  const bool bulletin = NewBulletinWaiting();
+  if ((bulletin || G.rt.NetMinimizeOn) && SecondsSince(G.pages.LastReminderTime) > 10) {
+    if (bulletin) ShowMessage("NEW BULLETIN! CK B-PAGE");
+    if (G.rt.NetMinimizeOn) ShowMessage("NET MINIMIZED!  Overide with C-X)");
+    PlayMorse("B");
+    G.pages.LastReminderTime = Now();
+  }
+}
+
 // What every key is followed by.
 void AfterDispatch() {
   G.rt.LastKeyTime = Now();
@@ -492,14 +505,9 @@ void AfterDispatch() {
     G.view.FilterBannerOn = false;
   }
   if (G.set.GameOn) ShowGameCounters();
-  const bool bulletin = NewBulletinWaiting();
-  if ((bulletin || G.rt.NetMinimizeOn) && SecondsSince(G.pages.LastReminderTime) > 10) {
-    if (bulletin) ShowMessage("NEW BULLETIN! CK B-PAGE");
-    if (G.rt.NetMinimizeOn) ShowMessage("NET MINIMIZED!  Overide with C-X)");
-    PlayMorse("B");
-    G.pages.LastReminderTime = Now();
-  }
+  Reminder();
   G.rt.LastCommandKey.clear();
+  ShowListCursor();
 }
 
 }  // namespace
@@ -526,7 +534,10 @@ void KeyboardStep() {
     G.rt.KeyText = G.rt.PendingKey;
     G.rt.PendingKey.clear();
   }
-  if (G.rt.KeyText.empty()) return;
+  if (G.rt.KeyText.empty()) {
+    Reminder();
+    return;
+  }
   if (G.rt.KeyText.size() == 1) G.rt.KeyText = text::UCase(G.rt.KeyText);
   G.rt.LastCommandKey = G.rt.KeyText;
   if (G.rt.KeyText.size() == 1) {

@@ -13,10 +13,8 @@
 #include "decode/mic_e.h"
 #include "decode/objects.h"
 #include "decode/positions.h"
-#include "decode/queries.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
-#include "decode/telemetry.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -211,9 +209,28 @@ void FindOrAddStation(std::string& line) {
     d.StationLine[size_t(d.CurStation)].Set(ColMark, 'S');
 }
 
+// The length of the destination call: its letters and digits up to the first other character (the
+// path's comma, the SSID's dash, the header's end).
+int DestinationLength(const std::string& line) {
+  const auto& d = G.dec;
+  int n = 0;
+  for (int k = d.rx.FromEnd + 2; k < d.rx.HeaderEnd; ++k, ++n) {
+    const int c = CharAt(line, k);
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) break;
+  }
+  return n;
+}
+
 // A Mic-E packet is rewritten into the plain form; new telemetry goes to the traffic list.
+// The latitude and the message bits live in the six destination characters: a shorter destination
+// carries no position, and reading six characters anyway would take them from the path or the
+// payload (a garbage latitude, a false emergency). Such a report keeps its text, filed as status.
 void UnpackMicE(std::string& line) {
   auto& d = G.dec;
+  if (DestinationLength(line) < 6) {
+    d.rx.AcceptCode = 1;
+    return;
+  }
   const std::string dest(MidView(line, d.rx.FromEnd + 2, 6));
   DecodeMicE(dest, line, d.rx.HeaderEnd, d.rx.MicETelemetryText, d.rx.MicEStatusText);
   d.rx.LineLength = int(line.size());

@@ -57,6 +57,9 @@ void WaitSeconds(double seconds);
 void PrintPositionsLine(int index);
 // Redraws the latest-status page when it is on screen.
 void RefreshStatusPage();
+// Draws the telemetry page ("TLM"), clearing the screen first when `clear` (pages/telemetry_page.cpp;
+// the dispatcher redraws it when a new telemetry line is filed while it is shown).
+void DrawTelemetryPage(bool clear);
 
 // ---- Messages and Morse alerts (messaging/)
 
@@ -106,6 +109,10 @@ void SetNextPositionDue(float secondsSinceMidnight);
 void SetPositionPeriod(float seconds);
 // A game packet (destination "GA..."): the move number is read from payload column 34.
 void GameMoveHeard(std::string_view line, int headerEnd);
+// Answers a query from `askerCall9` (transmit/queries.cpp): `spread` 1 for a general query ("?KELM?"
+// from the dispatcher, with a random answer delay), 0 for a directed one (a message "?KELM" + letter
+// from message reception); `headerEnd` is the ":" that ends the header, or that opens the message.
+void AnswerQuery(std::string_view line, int headerEnd, std::string_view askerCall9, int spread);
 
 // ---- Files (files/)
 

@@ -14,6 +14,7 @@
 #include "decode/status_lines.h"
 #include "files/persistence.h"
 #include "files/tracks.h"
+#include "gps/nmea_log.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "serial/tnc_control.h"
@@ -39,12 +40,13 @@ void ShowOnQuestionLine(std::string_view text) {
   AskLine(answer, unused, text);
 }
 
-// A record text as one line of the file: control characters (a line end above all) become blanks.
+// A record text as one line of the file: control characters below 32 (a line end above all) become
+// blanks, the others (127-159, heard on the air) their visible stand-ins.
 std::string LineSafe(std::string_view t) {
   std::string r(t);
   for (char& c : r)
     if (static_cast<unsigned char>(c) < 32) c = ' ';
-  return r;
+  return platform::VisibleControls(r);
 }
 
 void Record(std::string& out, char tag, std::string_view body) {
@@ -158,13 +160,14 @@ void SaveBackup(const std::string& fileNameIn) {
   G.diag.LastOperation = "SaveBackup";
   if (UCase(fileName) == "BAKS\\NONE.BK") {  // the operator chose no save
     G.files.NamedSave = false;
+    CloseNmeaLog();  // the NMEA log ends with the session all the same
     return;
   }
   ShowOnQuestionLine(" SAVING " + fileName);
   const std::string content = BackupFileText();
   if (!Guarded([&] { return platform::WriteFileAtomic(fileName, content, IsFullPath(fileName)); })) {
     // The old file is untouched (the new one was never renamed over it).
-    ShowOnQuestionLine("Backup NOT saved (error" + text::NumText(G.diag.LastErrorCode) + "): " + fileName +
+    ShowOnQuestionLine("Backup NOT saved (" + FailureText(G.diag.LastErrorCode) + "): " + fileName +
                        " is as it was");
     G.files.LastSaveFailed = true;
     return;
@@ -173,6 +176,7 @@ void SaveBackup(const std::string& fileNameIn) {
   SaveTracks();
   WriteBeaconLog();
   G.files.NamedSave = false;
+  CloseNmeaLog();
 }
 
 // ---- Reading ----------------------------------------------------------------------------------

@@ -614,7 +614,7 @@ bool WriteConfigFile(const std::string& name) {
   const std::string content = ConfigFileText();
   if (Guarded([&] { return platform::WriteFileAtomic(name, content); })) return true;
   // The old file is untouched; the message stays on the question line until the next redraw.
-  ShowOnQuestionLine("Config NOT saved (error" + NumText(G.diag.LastErrorCode) + "): " + name + " is as it was");
+  ShowOnQuestionLine("Config NOT saved (" + FailureText(G.diag.LastErrorCode) + "): " + name + " is as it was");
   return false;
 }
 

@@ -20,7 +20,7 @@ std::string LogLine(std::string_view t) {
   std::string r = text::RTrim(t);
   for (char& c : r)
     if (static_cast<unsigned char>(c) < 32) c = ' ';
-  return r + "\r\n";
+  return platform::VisibleControls(r) + "\r\n";  // (127-159 shown, as on the screen)
 }
 
 // Writes `content` to `name` under the error handler; true when the file is in place.

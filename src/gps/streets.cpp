@@ -103,7 +103,7 @@ void WriteStreetFiles() {
   if (files == 0) return;
   std::string content, line;
   for (int i = 0; i <= std::min(G.dec.StationTop, MaxStationTop); ++i)
-    if (StreetExportLine(i, line)) content += line + "\r\n";
+    if (StreetExportLine(i, line)) content += platform::VisibleControls(line) + "\r\n";  // air text, shown
   G.diag.LastOperation = "WriteStreetFiles";
   for (int n = 1; n <= files; ++n) {
     const std::string name = "STREETS" + std::to_string(n) + ".GPS";

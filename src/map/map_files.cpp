@@ -367,8 +367,10 @@ void LoadMapList() {
       return;
     }
     ClearScreen();
-    PrintText("Can't run without MAPLIST." + G.set.MapListExt + "!");
-    throw QuitProgram{1};
+    const std::string why = "Can't run without MAPLIST." + G.set.MapListExt + "!";
+    PrintText(why);
+    // The screen goes with the terminal at once: the reason is told again after it is restored.
+    throw QuitProgram{1, why + " (no file MAPLISTS/MAPLIST." + G.set.MapListExt + " in the station directory)"};
   }
   if (err != 0) {
     ShowWarning("Can't find MAP or MAPS directory");

@@ -4,13 +4,14 @@
 // A bulletin line is a 12-character header (sender + ">" + identifier, cut so that the
 // identifier stays visible for long calls) followed by ":" and the text; a newer text under the
 // same header replaces the older one.
+#include "messaging/bulletins.h"
+
 #include <string>
 
 #include "core/mainloop.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "decode/status_lines.h"
-#include "messaging/bulletins.h"
 #include "messaging/message_commands.h"
 #include "messaging/morse.h"
 #include "platform/platform.h"
@@ -108,7 +109,8 @@ void FileBulletin(std::string_view line, int colonPos, std::string_view sender, 
     // With the page full the last line is lost (or the new one, when it sorts last).
     if (insertAt > MaxMessages) return;
     if (m.BulletinCount < MaxMessages) ++m.BulletinCount;
-    for (int i = m.BulletinCount; i > insertAt; --i) m.BulletinLines[size_t(i)] = m.BulletinLines[size_t(i - 1)];
+    for (int i = m.BulletinCount; i > insertAt; --i)
+      m.BulletinLines[size_t(i)] = m.BulletinLines[size_t(i - 1)];
     at = insertAt;
     if (SecondsSince(m.LastBulletinAlert) > 10) {
       PlayMorse("QST");

@@ -6,6 +6,8 @@
 // A part is an ordinary message whose text starts with its part code ("N#\", "NA\", "NP\", "NT\",
 // "NS\", "NR\"); fields are separated by "\". Every part of one radiogram carries the message
 // number "{" + the radiogram's two-digit number + the part's running number.
+#include "messaging/radiograms.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -14,7 +16,6 @@
 #include "core/state.h"
 #include "messaging/message_commands.h"
 #include "messaging/outgoing.h"
-#include "messaging/radiograms.h"
 #include "platform/screen.h"
 #include "text/text.h"
 #include "transmit/time_stamps.h"
@@ -28,12 +29,13 @@ using text::RTrim;
 
 namespace {
 
-constexpr std::string_view FieldTemplate = "N#\\Number\\Precedence\\Hndlng\\Origin-Stn\\Check\\Place-of-Origin\\Time\\Date\\";
+constexpr std::string_view FieldTemplate =
+    "N#\\Number\\Precedence\\Hndlng\\Origin-Stn\\Check\\Place-of-Origin\\Time\\Date\\";
 constexpr std::array<int, 9> HeaderColumns = {2, 9, 20, 27, 38, 44, 66, 72, 81};  // and the end
 constexpr std::array<int, 5> ReceiptColumns = {10, 27, 50, 65, 81};
-constexpr int CheckField = 5;       // the Check field's place among the header fields
-constexpr int MaxTextParts = 7;     // "NT\" lines of one radiogram
-constexpr int MaxPartText = 67;     // characters of a part after the addressee, as any message line
+constexpr int CheckField = 5;    // the Check field's place among the header fields
+constexpr int MaxTextParts = 7;  // "NT\" lines of one radiogram
+constexpr int MaxPartText = 67;  // characters of a part after the addressee, as any message line
 
 platform::ScreenModel& Scr() {
   return platform::Screen();
@@ -261,7 +263,8 @@ void ComposeRadiogram() {
 
   // The check: the word count unless the operator types another value.
   std::string answer;
-  std::string typed = "KELM counts CHECKsum as [" + text::NumText(words) + "].  Hit ENTER to accept, or re-enter";
+  std::string typed =
+      "KELM counts CHECKsum as [" + text::NumText(words) + "].  Hit ENTER to accept, or re-enter";
   float unused = 0;
   AskLine(answer, unused, typed);
   const std::string check = text::PadLeft(answer.empty() ? text::NumBare(words) : text::Trim(answer), 5);

@@ -8,7 +8,6 @@
 #include "core/prompts.h"
 #include "core/display_mode.h"
 #include "core/state.h"
-#include "decode/queries.h"
 #include "decode/status_lines.h"
 #include "messaging/bulletins.h"
 #include "messaging/message_commands.h"
@@ -20,6 +19,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/tnc_control.h"
+#include "transmit/queries.h"
 #include "transmit/time_stamps.h"
 
 namespace kelm {

@@ -1,4 +1,4 @@
-// The telemetry page (see telemetry_page.h and decode/telemetry.h). A telemetry entry in the
+// The telemetry page (see telemetry_page.h). A telemetry entry in the
 // chronological list holds the call in columns 1-9, the day, hour and minute of reception in
 // 11-16, "T#" in 18-19, the sequence number in 20-22 ("MIC" for Mic-E), "," in 23, the five
 // analog values in 24-26, 28-30, 32-34, 36-38 and 40-42 and the eight bits in 44-51.
@@ -9,7 +9,6 @@
 
 #include "core/prompts.h"
 #include "core/state.h"
-#include "decode/telemetry.h"
 #include "platform/screen.h"
 #include "text/text.h"
 
@@ -86,8 +85,8 @@ std::string TelemetryField(std::string_view list, int& position) {
 }
 
 TelemetryDefinitions FindTelemetryDefinitions() {
-  TelemetryDefinitions defs{std::string(DefaultNames), std::string(DefaultUnits), std::string(DefaultEquations),
-                            std::string(DefaultBits)};
+  TelemetryDefinitions defs{std::string(DefaultNames), std::string(DefaultUnits),
+                            std::string(DefaultEquations), std::string(DefaultBits)};
   const auto& m = G.msg;
   // Traffic heard between other stations (where a station's definitions to itself are filed),
   // oldest first so that the latest definition wins; then the own outgoing lines.

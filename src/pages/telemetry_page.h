@@ -1,7 +1,7 @@
 // The telemetry page ("TLM", Alt-T): the "T#" lines filed in the chronological list (and the
 // "T#MIC" lines of Mic-E telemetry), decoded when the page is drawn with the channel names,
 // units, equations and bit senses that stations send as messages ("PARM", "UNIT", "EQNS",
-// "BITS"). DrawTelemetryPage itself is declared in decode/telemetry.h, where the dispatcher
+// "BITS"). DrawTelemetryPage itself is declared in decode/handoffs.h, where the dispatcher
 // reaches it to redraw the page when a new telemetry line is filed while the page is shown.
 // Called by: the key dispatcher, the dispatcher.
 #pragma once
@@ -9,6 +9,8 @@
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "decode/handoffs.h"
 
 namespace kelm {
 

@@ -35,6 +35,9 @@ class Channel : public Waitable {
   virtual bool Reopen() { return Healthy(); }
   // True while a network connection is being made (not yet usable, not yet failed).
   virtual bool Connecting() const { return false; }
+  // Why the device is not there, in the operating system's words ("No such file or directory",
+  // "Connection refused"); "" while it works.
+  virtual std::string Fault() const { return ""; }
   // A short description for diagnostics ("/dev/ttyUSB0 9600").
   virtual std::string Describe() const = 0;
 };
@@ -53,6 +56,8 @@ class FakeChannel : public Channel {
   void SetHealthy(bool on) { healthy_ = on; }
   // The other end goes away when the clock reaches `atEpoch` (what was scripted before still arrives).
   void HangUpAt(double atEpoch) { hangUpAt_ = atEpoch; }
+  // The reason Fault() gives while the channel is not healthy.
+  void SetFault(std::string why) { fault_ = std::move(why); }
 
   struct WriteRecord {
     double at;          // epoch seconds of the write
@@ -72,6 +77,7 @@ class FakeChannel : public Channel {
   void SetRts(bool on) override { rts = on; }
   bool Dsr() override { return dsr_; }
   bool Healthy() const override;
+  std::string Fault() const override { return Healthy() ? std::string() : fault_; }
   std::string Describe() const override { return "fake"; }
   double NextEventTime() const override;
   // Delivers what is due, as a device's driver buffers its input while the loop waits.
@@ -89,6 +95,7 @@ class FakeChannel : public Channel {
   int failCountdown_ = 0, failError_ = 0;
   bool failSticky_ = false, dsr_ = true, healthy_ = true;
   double hangUpAt_ = 1e300;
+  std::string fault_ = "Device gone";
 };
 
 }  // namespace kelm::platform

@@ -12,9 +12,11 @@ constexpr int ErrOutOfPaper = 27;      // the last of the device faults
 constexpr int ErrBadFileNumber = 52;
 constexpr int ErrFileNotFound = 53;
 constexpr int ErrDeviceIo = 57;        // a passing input/output glitch: the operation is retried
+constexpr int ErrDiskFull = 61;        // no room left on the disk: retrying does not help
 constexpr int ErrPastEnd = 62;         // a file that ends before all its lines were read
 constexpr int ErrBadFileName = 64;
 constexpr int ErrBufferOverflow = 69;  // input dropped because the station's buffer was full
+constexpr int ErrReadOnly = 70;        // the file or its directory may not be written
 constexpr int ErrPathNotFound = 76;
 
 }  // namespace kelm::platform

@@ -1,6 +1,7 @@
 // Station directory, DOS name resolution and safe file writes (see files.h).
 #include "platform/files.h"
 
+#include "platform/terminal_draw.h"
 #include "text/text.h"
 
 #include <dirent.h>
@@ -112,6 +113,12 @@ int ErrnoToError(int err) {
     case ENOTDIR: return ErrPathNotFound;
     case ENAMETOOLONG:
     case EINVAL: return ErrBadFileName;
+    // A full or read-only disk is no passing glitch: retrying it only hides the cause.
+    case ENOSPC:
+    case EDQUOT: return ErrDiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM: return ErrReadOnly;
     default: return ErrDeviceIo;
   }
 }
@@ -246,6 +253,7 @@ namespace {
 // Writes `content` to `tmp`, flushes it and renames it over `path`; 0 or an error number.
 int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_view content, bool durable = true) {
   bool counted = false, armed = false;
+  if (FaultAt(WriteStep::ReadOnly, counted, armed)) return ErrReadOnly;
   if (FaultAt(WriteStep::Create, counted, armed)) return ErrDeviceIo;
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno == ENOENT ? ErrPathNotFound : ErrnoToError(errno);
@@ -260,22 +268,32 @@ int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_
       errno = ENOSPC;
     if (w < 0) {
       if (errno == EINTR) continue;
+      const int err = ErrnoToError(errno);
       ::close(fd);
       ::unlink(tmp.c_str());
-      return ErrDeviceIo;
+      return err;
     }
     done += size_t(w);
   }
   const bool flushFails = FaultAt(WriteStep::Flush, counted, armed);
   const bool synced = !durable || ::fsync(fd) == 0;
+  const int syncErr = errno;
   const bool closed = ::close(fd) == 0;
+  const int closeErr = errno;
   if (!synced || !closed || flushFails) {
+    ::unlink(tmp.c_str());
+    // (a full disk may show only when the data is flushed)
+    const int err = flushFails ? 0 : !synced ? syncErr : closeErr;
+    return err == ENOSPC || err == EDQUOT ? ErrDiskFull : ErrDeviceIo;
+  }
+  if (FaultAt(WriteStep::Rename, counted, armed)) {
     ::unlink(tmp.c_str());
     return ErrDeviceIo;
   }
-  if (FaultAt(WriteStep::Rename, counted, armed) || ::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int err = ErrnoToError(errno);
     ::unlink(tmp.c_str());
-    return ErrDeviceIo;
+    return err;
   }
   // The rename itself reaches the disk with the directory.
   const size_t slash = path.rfind('/');
@@ -314,8 +332,9 @@ int AppendFile(std::string_view dosName, std::string_view content, bool operator
     const ssize_t w = ::write(fd, content.data() + done, content.size() - done);
     if (w < 0) {
       if (errno == EINTR) continue;
+      const int err = ErrnoToError(errno);
       ::close(fd);
-      return ErrDeviceIo;
+      return err;
     }
     done += size_t(w);
   }
@@ -358,6 +377,16 @@ void InjectWriteFault(WriteStep step, int nth, bool fromThenOn) {
 }
 void ClearWriteFaults() {
   gWriteFault = {};
+}
+
+std::string VisibleControls(std::string_view text, bool keepLineEnds) {
+  std::string out(text);
+  for (char& ch : out) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (keepLineEnds && (c == '\r' || c == '\n')) continue;
+    if (c < 32 || (c >= 127 && c < 160)) ch = PcCharToAscii(c);
+  }
+  return out;
 }
 
 }  // namespace kelm::platform

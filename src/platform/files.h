@@ -51,12 +51,19 @@ bool HostFileExists(const std::string& hostPath);
 // Names of files matching a DOS pattern ("BAKS\*.BK"), sorted.
 std::vector<std::string> ListFiles(std::string_view dosPattern);
 
+// Text heard on the air made safe to keep in a file: every control character (below 32, 127 and
+// 128-159, which a terminal obeys when the file is shown) becomes the visible stand-in the screen
+// shows for it. CR and LF stay when `keepLineEnds`.
+std::string VisibleControls(std::string_view text, bool keepLineEnds = false);
+
 // ---- Fault injection for tests --------------------------------------------------------------
 // The steps of an atomic write that a fault can hit: creating the temporary file, writing its data
 // (a full disk: half the data goes out first), flushing it to the disk, renaming it over the old file.
-enum class WriteStep { Create, Data, Flush, Rename };
+// ReadOnly: the temporary file cannot be created because the disk or directory is read-only.
+enum class WriteStep { Create, Data, Flush, Rename, ReadOnly };
 // The `nth` atomic write from now (1 the next) fails at `step`, as does every later one when
-// `fromThenOn`. The failing write cleans up its temporary file and reports error 57.
+// `fromThenOn`. The failing write cleans up its temporary file and reports error 57, disk full
+// (61) when the fault hits the data, read-only (70) for ReadOnly.
 void InjectWriteFault(WriteStep step, int nth = 1, bool fromThenOn = false);
 void ClearWriteFaults();
 

@@ -3,13 +3,16 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
 
 #include <sys/sysinfo.h>
 
+#include "platform/files.h"
 #include "platform/virtual_backend.h"
 
 namespace kelm::platform {
@@ -34,6 +37,10 @@ std::mt19937_64& Generator() {
   return gen;
 }
 std::string gPrinter;
+// Whether the printer failed: not, failed and not yet told, failed and told.
+enum class PrinterFault { None, Pending, Reported };
+PrinterFault gPrinterFault = PrinterFault::None;
+std::string gPrinterFaultText;
 }  // namespace
 
 void RegisterWaitable(Waitable* w) {
@@ -111,20 +118,51 @@ void SeedRandom(unsigned long long seed) {
 
 void Tone(double frequency, double ticks) { Platform().Tone(frequency, ticks); }
 
-void SetPrinter(const std::string& target) { gPrinter = target; }
+void SetPrinter(const std::string& target) {
+  if (target != gPrinter) gPrinterFault = PrinterFault::None;
+  gPrinter = target;
+}
+
 void PrintLine(const std::string& line) {
   if (gPrinter.empty()) return;
+  // Printed lines carry text heard on the air: its control characters are shown, never obeyed by
+  // whatever the file is later shown on.
+  const std::string shown = VisibleControls(line);
+  int err = 0;
+  errno = 0;
   if (gPrinter[0] == '|') {
     FILE* p = popen(gPrinter.c_str() + 1, "w");
-    if (!p) return;
-    std::fprintf(p, "%s\n", line.c_str());
-    pclose(p);
-    return;
+    if (!p) {
+      err = errno;
+    } else {
+      const bool written = std::fprintf(p, "%s\n", shown.c_str()) >= 0;
+      if (!written) err = errno ? errno : EIO;
+      const int status = pclose(p);
+      if (!err && status != 0) err = -1;  // the command failed
+    }
+  } else if (FILE* f = std::fopen(gPrinter.c_str(), "a")) {
+    const bool written = std::fprintf(f, "%s\r\n", shown.c_str()) >= 0;
+    if (!written) err = errno ? errno : EIO;
+    if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
+  } else {
+    err = errno;
   }
-  FILE* f = std::fopen(gPrinter.c_str(), "a");
-  if (!f) return;
-  std::fprintf(f, "%s\r\n", line.c_str());
-  std::fclose(f);
+  // The station runs on without its printer; the operator is told once, when it stops working
+  // (a full disk, a missing directory, a command that fails), and again only after it worked.
+  if (err == 0) {
+    gPrinterFault = PrinterFault::None;
+  } else if (gPrinterFault == PrinterFault::None) {
+    gPrinterFault = PrinterFault::Pending;
+    gPrinterFaultText = "Printer " + gPrinter + ": " +
+                        (err == -1 ? std::string("the command failed") : std::string(std::strerror(err))) +
+                        "; lines are not printed";
+  }
+}
+
+std::string TakePrinterFault() {
+  if (gPrinterFault != PrinterFault::Pending) return "";
+  gPrinterFault = PrinterFault::Reported;
+  return gPrinterFaultText;
 }
 
 FreeMemory FreeMemoryNow() {

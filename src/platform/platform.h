@@ -63,6 +63,8 @@ class Backend {
   virtual void SetMousePosition(int, int) {}
   // Runs `command` (or the operator's shell when empty) with the screen suspended; returns its status.
   virtual int RunShell(const std::string& command) = 0;
+  // Colour on or off where the display can show it (the cells keep their colour bytes either way).
+  virtual void SetColourOn(bool) {}
   // True for the virtual (test) backend: waiting advances the clock instead of sleeping.
   virtual bool IsVirtual() const { return false; }
 };
@@ -106,8 +108,12 @@ void SetRandomSalt(unsigned long long salt);
 void Tone(double frequency, double ticks);
 // Sets the printer: a file to append lines to, or a command (starting "|") to pipe them to.
 void SetPrinter(const std::string& target);
-// Prints one line on the printer; silent when none is set.
+// Prints one line on the printer; silent when none is set. Control characters in it are printed as
+// their visible stand-ins.
 void PrintLine(const std::string& line);
+// The first failure of the printer since it last printed a line, as a message for the operator,
+// once; "" when there is none to tell.
+std::string TakePrinterFault();
 
 // ---- Memory ---------------------------------------------------------------------------------
 // Free memory as the help page shows it: the machine's free RAM and free swap, kilobytes

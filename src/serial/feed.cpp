@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/display_mode.h"
 #include "core/state.h"
 #include "decode/receive_commit.h"
 #include "platform/devices.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
 #include "text/text.h"
 
 namespace kelm {
@@ -261,16 +259,6 @@ void FeedStep() {
     else if (std::fabs(platform::EpochNow() - f.LastLineTime) > FeedSilenceSeconds)
       RetryLater("silent");
   }
-  ShowFeedState();
-}
-
-void ShowFeedState() {
-  std::string& shown = Feed().ShownState;
-  const std::string now = FeedStatusText();
-  if (now == shown) return;
-  shown = now;
-  if (now.empty() || !OnMapPage() || G.rt.ScreenDozing) return;
-  platform::Screen().PrintAt(G.scr.ScreenRows - 1, 80 - FeedFieldWidth, "|" + text::Pad(now, FeedFieldWidth));
 }
 
 bool FeedHasWork() {
@@ -346,8 +334,7 @@ std::string FeedStatusText() {
     case FeedPhase::Off:
       return "";
     case FeedPhase::Waiting: {
-      const int left = int(std::ceil(std::max(0.0, f.NextAttempt - platform::EpochNow())));
-      return f.Attempts == 0 ? "NET start" : "NET retry" + text::Left(text::NumText(left), 3);
+      return f.Attempts == 0 ? "NET start" : "NET retry";
     }
     case FeedPhase::Connecting:
       return "NET conn..";

@@ -69,7 +69,6 @@ struct FeedLink {
   int Attempts = 0;               // connection attempts made
   std::string LastFailure;        // why the last connection ended ("refused", "closed", "silent")
   std::deque<std::string> FeedAcks;  // recent acknowledgements that went back by the feed
-  std::string ShownState;            // the state text last put on the status line
 };
 
 // The main-loop step: keeps the connection (connect, log in, notice the login result and the
@@ -98,14 +97,10 @@ enum class FeedRoute {
 // The route of a packet of transmission mode `mode` (3 answers the line being decoded).
 FeedRoute FeedRouteOf(int mode, std::string_view payload);
 
-// The feed's state as the status line shows it, at most FeedFieldWidth characters ("" without a
-// feed): "NET start", "NET conn..", "NET login", "NET verif" (verified, sending), "NET ver-rx"
-// (verified, FeedSendOn off), "NET rx-only", "NET retry 8" (seconds to the next attempt).
-constexpr int FeedFieldWidth = 11;
+// The feed's state as the port states on the status line show it ("" without a feed): "NET start",
+// "NET conn..", "NET login", "NET verif" (verified, sending), "NET ver-rx" (verified, FeedSendOn
+// off), "NET rx-only", "NET retry" (waiting for the next attempt).
 std::string FeedStatusText();
-// Puts the feed's state in its field of the operations status line when it changed and that line
-// is shown (the map page).
-void ShowFeedState();
 // The login line for the current settings (CR LF ended); the passcode in it is the operator's.
 std::string FeedLoginLine();
 // The login line as it may be shown or logged: the passcode masked.

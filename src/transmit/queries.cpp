@@ -1,13 +1,15 @@
-// Queries answered (declared in decode/queries.h, where the dispatcher and message reception reach
-// it). A general query ("?KELM?", optionally limited to a circle) makes the position, status, own
-// objects and pending messages due after a short delay with a random part; a directed query (a
-// message "?KELM" + letter to this station) asks for one kind of report, or is answered at once
-// with what this station hears (D, H) or the asker's own path (T). The reports themselves go out
-// through the scheduler, whose due times are only ever brought forward here.
+// Queries answered (see queries.h; AnswerQuery is declared in decode/handoffs.h, where the
+// dispatcher and message reception reach it). A general query ("?KELM?", optionally limited to a circle)
+// makes the position, status, own objects and pending messages due after a short delay with a random part; a
+// directed query (a message "?KELM" + letter to this station) asks for one kind of report, or is answered at
+// once with what this station hears (D, H) or the asker's own path (T). The reports themselves go out through
+// the scheduler, whose due times are only ever brought forward here.
 //
 // Queries come from the air, so they are bounded: after a query was answered, further queries
 // within QueryHoldSecs (times the band factor) are counted but change nothing and send nothing.
 // A flood of queries therefore makes the station answer at most once per hold.
+#include "transmit/queries.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -15,7 +17,6 @@
 #include "core/mainloop.h"
 #include "core/state.h"
 #include "decode/positions.h"
-#include "decode/queries.h"
 #include "decode/station_table.h"
 #include "platform/platform.h"
 #include "serial/tnc_control.h"
@@ -32,7 +33,7 @@ using text::RTrim;
 
 namespace {
 
-constexpr float QueryHoldSecs = 120;  // at most one answered query per this time (x band factor)
+constexpr float QueryHoldSecs = 120;     // at most one answered query per this time (x band factor)
 constexpr float OpenRadiusMiles = 8192;  // the circle of a query that names none
 constexpr int MaxDirectText = 62;        // characters of the calls in a "Dir=" answer
 constexpr int MaxHeardRows = 2;          // stations an "H" answer reports (a short call matches many)
@@ -81,10 +82,15 @@ void AnswerHeard(std::string_view line, int headerEnd, std::string_view asker9) 
     ++answered;
     // Sent as an object report of the station (name, "*", time stamp, position and comment),
     // so that the asker's station files it where it belongs.
+    // A row without a time stamp of the air form («ddhhmm» + "z", "/" or "h") gets the current one.
     std::string stamp(text::MidView(row, ColTime, 7));
-    if (stamp.find_first_not_of("0123456789") != 6) stamp = OwnTimeStamp();
-    TransmitPacket(3, ";" + std::string(text::LeftView(row, 9)) + "*" + stamp + std::string(text::MidView(row, ColPosition)));
-    TransmitPacket(3, ":" + std::string(asker9) + ":Hrd " + asked + " " + LastHours(d.StationActivity[size_t(i)]));
+    if (stamp.size() != 7 || stamp.find_first_not_of("0123456789") != 6 ||
+        text::InStr("z/h", stamp.substr(6)) == 0)
+      stamp = OwnTimeStamp();
+    TransmitPacket(3, ";" + std::string(text::LeftView(row, 9)) + "*" + stamp +
+                          std::string(text::MidView(row, ColPosition)));
+    TransmitPacket(
+        3, ":" + std::string(asker9) + ":Hrd " + asked + " " + LastHours(d.StationActivity[size_t(i)]));
   }
 }
 
@@ -92,7 +98,8 @@ void AnswerHeard(std::string_view line, int headerEnd, std::string_view asker9) 
 void AnswerPath(std::string_view asker9) {
   const int asker = FindStation(asker9);
   if (asker < 0) return;
-  TransmitPacket(3, ":" + std::string(asker9) + ":PATH= " + std::string(G.dec.StationHeader[size_t(asker)].Trimmed()));
+  TransmitPacket(
+      3, ":" + std::string(asker9) + ":PATH= " + std::string(G.dec.StationHeader[size_t(asker)].Trimmed()));
 }
 
 // Brings `due` forward to `when` (a due time already earlier stays).
@@ -112,12 +119,21 @@ void AnswerQuery(std::string_view line, int headerEnd, std::string_view askerCal
 
   const std::string asker9 = text::Pad(askerCall9, 9);
   Due due;
-  const char letter = general ? '?' : char(text::UCase(std::string(1, char(CharAt(line, headerEnd + 16))))[0]);
+  const char letter =
+      general ? '?' : char(text::UCase(std::string(1, char(CharAt(line, headerEnd + 16))))[0]);
   switch (letter) {
-    case 'P': due.position = true, spread = 0; break;
-    case 'M': due.messages = true, spread = 0; break;
-    case 'O': due.objects = true, spread = 0; break;
-    case 'S': due.status = true, spread = 0; break;
+    case 'P':
+      due.position = true, spread = 0;
+      break;
+    case 'M':
+      due.messages = true, spread = 0;
+      break;
+    case 'O':
+      due.objects = true, spread = 0;
+      break;
+    case 'S':
+      due.status = true, spread = 0;
+      break;
     case 'D':
     case 'H':
     case 'T':
@@ -156,7 +172,8 @@ void AnswerQuery(std::string_view line, int headerEnd, std::string_view askerCal
     if (std::pow(8.0f, bandFactor) > radius) spread = 0;
   }
   const float cosLat = std::max(std::fabs(G.view.CosCenterLat), 0.01f);
-  const bool inside = std::fabs(own.lat - centreLat) < radius / 70 && std::fabs(own.lon - centreLon) < radius / (70 * cosLat);
+  const bool inside =
+      std::fabs(own.lat - centreLat) < radius / 70 && std::fabs(own.lon - centreLon) < radius / (70 * cosLat);
   if (!inside) return;
 
   tx.QueryAnsweredAt = Now();

@@ -105,6 +105,34 @@ TEST_F(MicE, AllDigitDestinationRaisesTheAlarm) {
   EXPECT_EQ(Cols(row, 45, 20), "/Mic-E/M7/EMERGENCY!");
 }
 
+// A destination shorter than six characters carries no latitude: the report gets no position and no
+// alarm (all-digit characters follow, which would read as an emergency), and its text is kept.
+TEST_F(MicE, ShortDestinationGivesNoPositionAndNoAlarm) {
+  const char* dests[] = {"", "3", "33", "333", "3333", "33333"};
+  for (const char* dest : dests) {
+    ResetStation();
+    G.dec.StationLine[0] = "N0MY      @211400z0000.00N/00000.00W/";
+    for (const char* path : {":", ",333333:", "-3,WIDE:"}) {
+      station_.vb().Advance(31);
+      const std::string line = std::string("N0CALL>") + dest + path + "`333333333/Going home";
+      Hear(line);
+      const int i = FindStation(text::Pad("N0CALL", 9));
+      if (i < 0) continue;  // the header was refused outright: nothing decoded
+      const std::string row = RowOf("N0CALL");
+      EXPECT_NE(G.rt.AlarmStation, i) << line;
+      EXPECT_EQ(Cols(row, 10, 1), " ") << line;
+      EXPECT_EQ(row.find("EMERGENCY"), std::string::npos) << line;
+      EXPECT_EQ(row.find("Mic-E/"), std::string::npos) << line;
+      const RowPosition pos = RowLatLon(row);
+      EXPECT_EQ(pos.lat, 0.0f) << line << " | " << row;
+      EXPECT_EQ(pos.lon, 0.0f) << line << " | " << row;
+      const int k = FindStatusLine(text::Pad("N0CALL", 9));
+      ASSERT_GE(k, 0) << line;
+      EXPECT_NE(G.dec.StatusLines[size_t(k)].Str().find("Going home"), std::string::npos) << line;
+    }
+  }
+}
+
 TEST_F(MicE, TelemetryGoesToTheTrafficListOnce) {
   Hear("N0CALL>S32U6T:`(_fn\"Oj\x1d!\"#$%");
   EXPECT_EQ(G.dec.ChronoList[size_t(G.dec.ChronoCount)].Mid(18, 25), "T#MIC,033,034,035,036,037");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <filesystem>
 #include <random>
 
@@ -455,8 +456,16 @@ TEST(SaveConfig, ErrorInThisPassSkipsTheSave) {
 }
 
 TEST(SaveConfig, FailedWriteKeepsTheOldFileAndSaysSo) {
-  for (platform::WriteStep step : {platform::WriteStep::Create, platform::WriteStep::Data,
-                                   platform::WriteStep::Flush, platform::WriteStep::Rename}) {
+  using platform::WriteStep;
+  struct Case {
+    WriteStep step;
+    const char* cause;  // a glitch that does not clear ends as a device fault
+  } cases[] = {{WriteStep::Create, "error 25"},
+               {WriteStep::Data, "disk full"},
+               {WriteStep::Flush, "error 25"},
+               {WriteStep::Rename, "error 25"},
+               {WriteStep::ReadOnly, "read-only"}};
+  for (const auto& [step, cause] : cases) {
     Station st;
     st.Start();
     const std::string old = FileText("\\CFIG821.KEL");
@@ -466,7 +475,8 @@ TEST(SaveConfig, FailedWriteKeepsTheOldFileAndSaysSo) {
     SaveConfig();
     platform::ClearWriteFaults();
     EXPECT_EQ(FileText("\\CFIG821.KEL"), old) << int(step);
-    EXPECT_EQ(st.Row(23).substr(0, 36), " Config NOT saved (error 25): \\CFIG8") << int(step);
+    const std::string said = std::string(" Config NOT saved (") + cause + "): \\CFIG821.KEL is as it was";
+    EXPECT_EQ(st.Row(23).substr(0, said.size()), said) << int(step);
     EXPECT_NE(G.diag.LastErrorCode, 0);
     int files = 0;
     for (const auto& e : fs::directory_iterator(st.Dir())) files += e.is_regular_file();
@@ -478,7 +488,7 @@ TEST(SaveConfig, GlitchThatClearsIsRetriedAndTheSaveCompletes) {
   Station st;
   st.Start();
   G.set.CwSpeedWpm = 17;
-  platform::InjectWriteFault(platform::WriteStep::Data, 1);
+  platform::InjectWriteFault(platform::WriteStep::Flush, 1);
   st.Type("\r");
   SaveConfig();
   EXPECT_EQ(FileText("\\CFIG821.KEL"), ConfigFileText());

@@ -39,7 +39,7 @@ TEST_F(Bulletins, HeadersKeepTheIdentifierVisibleAndGroupsAreFiledOnlyWhenAsked)
       {"NOCALL-3", "BLN1WX", "SKY", ""},
       {"NOCALL-3", "BLN1WX", "", "NOCALL-3>1WX:net tonight"},
       {"NOCALL-3", "BLN1SKY", "WX, SKY", "NOCALL-3>1SK:net tonight"},  // blanks around entries; 12 characters
-      {"NOCALL-3", "BLN1WX", "SKY,", ""},  // an empty entry does not match every group
+      {"NOCALL-3", "BLN1WX", "SKY,", ""},                       // an empty entry does not match every group
       {"NOCALL-3", "BLN2", "SKY", "NOCALL-3>BN2:net tonight"},  // no group: always kept
   };
   for (const auto& c : cases) {
@@ -137,14 +137,14 @@ TEST_F(Bulletins, TheReminderRepeatsUntilThePageIsShown) {
   station_.Key("p");
   station_.Pass();
   EXPECT_EQ(Tones(), "") << "not again within 10 s";
-  station_.vb().Advance(6);
+  // Nobody at the keyboard: the reminder comes again by itself, every 10 s or more.
+  station_.RunFor(35);
+  EXPECT_EQ(Tones(), "-...-...-...");
   station_.Key("b");
   station_.Pass();
-  EXPECT_EQ(Tones(), "") << "the page was shown: no reminder";
-  station_.vb().Advance(11);
-  station_.Key("p");
-  station_.Pass();
-  EXPECT_EQ(Tones(), "");
+  Tones();
+  station_.RunFor(30);
+  EXPECT_EQ(Tones(), "") << "the page was shown: no more reminders";
 }
 
 TEST_F(Bulletins, OwnBulletinsAreFiledAndFadeWhileAnnouncementsKeepTheirRate) {

@@ -13,9 +13,11 @@ class Radiograms : public MessagingTest {
  protected:
   // The whole dialogue: addressee, the 8 header fields, 4 address lines, phone, the text lines
   // (an empty one ends them unless all 7 are used), signature, the receipt questions, the check.
-  void Compose(const std::string& to, const std::vector<std::string>& textLines, const std::string& check = "") {
+  void Compose(const std::string& to, const std::vector<std::string>& textLines,
+               const std::string& check = "") {
     std::string keys = to + "\r";
-    for (const char* f : {"1", "R", "", "NOCALL-9", "", "DENVER CO", "1405Z", "JAN 21"}) keys += std::string(f) + "\r";
+    for (const char* f : {"1", "R", "", "NOCALL-9", "", "DENVER CO", "1405Z", "JAN 21"})
+      keys += std::string(f) + "\r";
     for (const char* a : {"JOHN DOE", "1 MAIN ST", "ANYTOWN", ""}) keys += std::string(a) + "\r";
     keys += "555 1212\r";
     for (const auto& t : textLines) keys += t + "\r";

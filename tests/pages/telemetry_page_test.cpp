@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "decode/telemetry.h"
 #include "messaging/message_commands.h"
 #include "messaging/messaging_fixture.h"
 #include "messaging/outgoing.h"
@@ -35,8 +34,8 @@ TEST(TelemetryFieldTest, FieldsUpToEachCommaAndTheNumberLeftOut) {
   };
   const Case cases[] = {
       {"a,bc,,d", {"a", "bc", "", "d", ""}},
-      {"0,1,0{12", {"0", "1", "0", ""}},         // the message number after the last field
-      {"x{y,1", {"x{y", "1", ""}},                // a "{" not near the end is text
+      {"0,1,0{12", {"0", "1", "0", ""}},  // the message number after the last field
+      {"x{y,1", {"x{y", "1", ""}},        // a "{" not near the end is text
       {"", {"", ""}},
   };
   for (const auto& c : cases) {
@@ -81,7 +80,8 @@ TEST_F(Telemetry, MicETelemetryAndTheRedrawWhileShown) {
   DrawTelemetryPage(true);
   EXPECT_EQ(Shown(7), "");
   HearLater("N0TLM>KELM,WIDE:T#MIC,033,---,034,---,---");
-  EXPECT_EQ(station_.Read(7, 1, 36), "N0TLM  MIC 1405  33      0      34  ") << "drawn when filed; --- reads 0";
+  EXPECT_EQ(station_.Read(7, 1, 36), "N0TLM  MIC 1405  33      0      34  ")
+      << "drawn when filed; --- reads 0";
   HearLater("N0TLM>KELM,WIDE:T#06,12,13,14,15,16,11111111");  // no "," at column 23
   HearLater("N0TLM-2>KELM,WIDE:T#007,001,002,003,004,005,11111111");
   EXPECT_EQ(station_.Read(7, 1, 10), "N0TLM- 007") << "newest first";
@@ -101,8 +101,11 @@ TEST_F(Telemetry, TheDemoChannelShowsNamedScaledChannels) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     for (const char* tag : {"{MYCALL9}", "{MYCALL}", "{DHM}"}) {
-      const std::string with = std::string(tag) == "{MYCALL9}" ? "NOCALL-9 " : std::string(tag) == "{MYCALL}" ? "NOCALL-9" : "211405";
-      for (size_t at; (at = line.find(tag)) != std::string::npos;) line.replace(at, std::string(tag).size(), with);
+      const std::string with = std::string(tag) == "{MYCALL9}"  ? "NOCALL-9 "
+                               : std::string(tag) == "{MYCALL}" ? "NOCALL-9"
+                                                                : "211405";
+      for (size_t at; (at = line.find(tag)) != std::string::npos;)
+        line.replace(at, std::string(tag).size(), with);
     }
     HearLater(line);
   }

@@ -93,7 +93,7 @@ TEST_F(FeedTest, LogsInNoticesTheResultAndDecodesLinesAsHeardOnTheNetwork) {
   EXPECT_EQ(G.ser.Feed.LinesReceived, 2);
   EXPECT_EQ(G.ser.Feed.CommentLines, 3);
   EXPECT_EQ(G.rt.RxLineCount, 0) << "network lines are no load on the radio channel";
-  EXPECT_EQ(st_->Read(24, 70, 11), "NET verif  ");
+  EXPECT_EQ(text::Right(st_->Row(24), 10), "|NET verif") << "the feed's state ends the status line";
 }
 
 TEST_F(FeedTest, LoginLineAndItsShownForm) {

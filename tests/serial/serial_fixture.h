@@ -80,6 +80,7 @@ class TncSimProcess {
   TncSimProcess& operator=(const TncSimProcess&) = delete;
 
   const std::string& PortName() const { return portName_; }
+  pid_t Pid() const { return pid_; }
   // The next line tncsim prints (a new port after a dropped connection), "" after `waitMs`.
   std::string ReadLine(int waitMs) {
     std::string line;

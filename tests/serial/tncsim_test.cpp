@@ -9,6 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include "core/mainloop.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -231,6 +236,73 @@ TEST(Tncsim, DroppedConnectionIsReportedOnceAndReopenedWhenItIsBack) {
   EXPECT_GT(got.lines().size(), beforeDrop + 5) << "lines flow again after the reopen";
   EXPECT_EQ(G.diag.ErrorCount, 1);
   EXPECT_EQ(sim.ReadLine(100), fs::read_symlink(rs.Path("tnc")).string()) << "tncsim names its new port";
+}
+
+// The processor time a process has used so far, in seconds.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string f;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14) utime = std::stol(f);
+    if (i == 15) stime = std::stol(f);
+  }
+  return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+TEST(Tncsim, HelpIsNoErrorAndTellsTheOptions) {
+  const std::string sim = std::string(KELM_BINARY_DIR) + "/tncsim";
+  FILE* p = ::popen((sim + " --help 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  EXPECT_EQ(::pclose(p), 0) << out;
+  EXPECT_NE(out.find("usage: tncsim"), std::string::npos) << out;
+  EXPECT_NE(out.find("--rate"), std::string::npos);
+  EXPECT_EQ(out.find("unknown option"), std::string::npos) << out;
+}
+
+// A paced play above a thousand lines a second keeps its rate (a wake-up takes at least a
+// millisecond, so the lines due meanwhile go out together), and once the file has played the
+// simulator sleeps.
+TEST(Tncsim, FastRateIsReachedAndAPlayedFileLeavesItIdle) {
+  RealStation rs;
+  constexpr int Lines = 5000;
+  std::vector<std::string> traffic;
+  for (int i = 0; i < Lines; ++i) traffic.push_back("N0R" + std::to_string(i) + ">KELM:>" + std::to_string(i));
+  rs.WriteTraffic(traffic);
+  testing::TncSimProcess sim({"--link", rs.Path("tnc"), "--play", rs.Path("traffic.txt"), "--rate", "5000",
+                              "--start-delay", "0.5", "--quiet"});
+  const int fd = ::open(rs.Path("tnc").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  termios raw{};
+  ::tcgetattr(fd, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(fd, TCSANOW, &raw);
+  int seen = 0;
+  double first = 0, last = 0;
+  const double giveUp = platform::SteadyNow() + 30;
+  char buf[65536];
+  while (seen < Lines && platform::SteadyNow() < giveUp) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 200) <= 0) continue;
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    for (ssize_t i = 0; i < n; ++i)
+      if (buf[i] == '\r') {
+        if (seen++ == 0) first = platform::SteadyNow();
+        last = platform::SteadyNow();
+      }
+  }
+  ASSERT_EQ(seen, Lines);
+  // 5000 lines at 5000 a second take a second; one line per millisecond would take five.
+  EXPECT_LT(last - first, 3.0) << "lines/s: " << (Lines - 1) / (last - first);
+  const double cpu = CpuSeconds(sim.Pid());
+  for (int i = 0; i < 10; ++i) platform::Idle(0.1);
+  EXPECT_LT(CpuSeconds(sim.Pid()) - cpu, 0.2) << "the simulator sleeps once its file has played";
+  ::close(fd);
 }
 
 }  // namespace

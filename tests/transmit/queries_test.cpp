@@ -29,7 +29,9 @@ class Queries : public MessagingTest {
     G.tx.QueryAnsweredAt = -1e6;
   }
   static float Clock() { return float(platform::SecondsSinceMidnight()); }
-  static int QueryCount() { return static_cast<unsigned char>(G.dec.StationActivity[QueryActivityRow].At(1)) - 32; }
+  static int QueryCount() {
+    return static_cast<unsigned char>(G.dec.StationActivity[QueryActivityRow].At(1)) - 32;
+  }
 
   // Which due times a query moved, as letters "PSOM", and by how much (seconds from now).
   struct Moved {
@@ -82,9 +84,9 @@ TEST_F(Queries, TheCircleOfAGeneralQuery) {
   // The own station is at 0 N 0 W. Latitude from column 7 after the ":", longitude east
   // positive from 14, radius in miles from 22.
   const Case cases[] = {
-      {"?KELM? 00.01,-00.010,   5", "PSOM", true},   // radius below 8 on VHF: no random part
+      {"?KELM? 00.01,-00.010,   5", "PSOM", true},  // radius below 8 on VHF: no random part
       {"?KELM? 00.01,-00.010,  50", "PSOM", false},
-      {"?KELM? 10.00,-00.010,  50", "", false},      // the own station is outside
+      {"?KELM? 10.00,-00.010,  50", "", false},  // the own station is outside
       {"?KELM? 00.00,0030.00, 500", "", false},
       {"?KELM? 00.00,0003.00, 500", "PSOM", false},  // 3 degrees east, 7.1 degrees of radius
       {"?KELM? 0,-0.5  , 64", "PSOM", false},        // short fields, as a query menu writes them
@@ -110,16 +112,18 @@ TEST_F(Queries, EachDirectedLetterAsksForItsOwnReport) {
     const char* moved;
   };
   const Case cases[] = {
-      {"?KELMP", "P"}, {"?KELMS", "S"}, {"?KELMO", "O"}, {"?KELMM", "M"},
-      {"?kelmp", "P"}, {"?KELMX", "PSOM"}, {"?KELM{4", "PSOM"},
-      {"?KELMP{12", "P"},  // the message number is no circle
+      {"?KELMP", "P"},    {"?KELMS", "S"},     {"?KELMO", "O"},    {"?KELMM", "M"}, {"?kelmp", "P"},
+      {"?KELMX", "PSOM"}, {"?KELM{4", "PSOM"}, {"?KELMP{12", "P"},  // the message number is no circle
   };
   for (const auto& c : cases) {
     FarAway();
     Directed(c.text);
     const Moved m = WhatMoved();
     EXPECT_EQ(m.kinds, c.moved) << c.text;
-    const float delay = m.position ? m.position : m.status ? m.status - 4 : m.object ? m.object - 4 : m.message - 5;
+    const float delay = m.position ? m.position
+                        : m.status ? m.status - 4
+                        : m.object ? m.object - 4
+                                   : m.message - 5;
     EXPECT_FLOAT_EQ(delay, 5) << "no random part: " << c.text;
     EXPECT_TRUE(Sent().empty()) << "nothing is sent at once, not even an acknowledgement: " << c.text;
   }

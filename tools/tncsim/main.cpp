@@ -68,6 +68,7 @@ double Mono() {
 }
 
 constexpr size_t FloodQueueBytes = 256 * 1024;  // a flood keeps this much queued for the station
+constexpr int MostLinesPerWake = 10000;  // a paced play catches up at most this many lines at once
 constexpr int BurstLines = 1000;
 
 struct Options {
@@ -82,15 +83,18 @@ struct Options {
   bool Fault(const char* name) const { return faults.count(name) > 0; }
 };
 
+// The usage text: on standard output with status 0 for --help, else after the reason on standard
+// error with status 2.
 [[noreturn]] void Usage(const char* why) {
-  std::fprintf(stderr, "tncsim: %s\n", why);
-  std::fprintf(stderr,
+  FILE* out = why ? stderr : stdout;
+  if (why) std::fprintf(stderr, "tncsim: %s\n", why);
+  std::fprintf(out,
                "usage: tncsim [--link PATH] [--tcp PORT] [--no-pty] [--log FILE] [--command-log FILE] [--mycall CALL]\n"
                "              [--echo-digi CALL] [--echo-delay S] [--play FILE] [--rate N] [--loop]\n"
                "              [--count N] [--start-delay S] [--fault fold|leading|partial|noise|burst|\n"
                "              silence|drop]... [--burst-after S] [--drop-after S] [--return-after S]\n"
-               "              [--seed N] [--esp-gps] [--switch-log FILE] [--quiet]\n");
-  std::exit(2);
+               "              [--seed N] [--esp-gps] [--switch-log FILE] [--quiet] [--help]\n");
+  std::exit(why ? 2 : 0);
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -109,6 +113,7 @@ Options ParseOptions(int argc, char** argv) {
       if (!end || *end || d < 0) Usage(("bad number after " + a).c_str());
       return d;
     };
+    if (a == "--help" || a == "-h") Usage(nullptr);
     if (a == "--link") o.link = value();
     else if (a == "--tcp") o.tcpPort = int(number());
     else if (a == "--no-pty") o.noPty = true;
@@ -348,7 +353,10 @@ void Simulator::PlayOne(double now) {
   const bool partial = opt_.Fault("partial") && played_ % 4 == 0;
   tnc_.Heard(line, !partial);
   if (partial) pause = 1.5;
-  nextPlay_ = std::max(now, nextPlay_) + (Flood() ? 0 : 1.0 / opt_.rate) + pause;
+  // The schedule advances by the line interval from where it was, not from now: at a high rate
+  // several lines fall due between two wake-ups and are played together (the wait is at least a
+  // millisecond). One that fell more than a second behind starts afresh from now.
+  nextPlay_ = std::max(now - 1.0, nextPlay_) + (Flood() ? 0 : 1.0 / opt_.rate) + pause;
   if (next_ >= traffic_.size()) next_ = traffic_.size();  // played through without --loop
 }
 
@@ -362,7 +370,7 @@ void Simulator::PlayDue(double now) {
     }
     return;
   }
-  if (next_ < traffic_.size()) PlayOne(now);
+  for (int n = 0; n < MostLinesPerWake && !PlayDone() && next_ < traffic_.size() && now >= nextPlay_; ++n) PlayOne(now);
 }
 
 void Simulator::HandleFrames(double now) {
