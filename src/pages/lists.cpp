@@ -54,6 +54,15 @@ void PageLine(int row, std::string_view line) {
   platform::Screen().PrintAt(row, 1, text::Pad(line, 80));
 }
 
+// A station's row as the position lists show it: a station heard only on the network feed so far
+// ends in NetworkListTag (over the last columns of its comment).
+std::string ListedRow(int i) {
+  std::string row = text::Pad(G.dec.StationLine[size_t(i)].View(), 80);
+  if (G.dec.StationHeader[size_t(i)].At(1) == NetworkOnlyMark)
+    row.replace(80 - NetworkListTag.size(), NetworkListTag.size(), NetworkListTag);
+  return row;
+}
+
 void ForgetRows(bool status) {
   P().RowEntry.fill(-1);
   P().RowsAreStatus = status;
@@ -102,7 +111,7 @@ void PositionsBody() {
   ForgetRows(false);
   int row = FirstBodyRow;
   for (int i = P().PosListTop; i <= last && row <= LastBodyRow(); ++i, ++row) {
-    PageLine(row, G.dec.StationLine[size_t(i)].View());
+    PageLine(row, ListedRow(i));
     NoteRow(row, i);
   }
   PageLine(row, "");
@@ -306,7 +315,7 @@ void ShowJustPage(std::string_view key, std::string_view outputTarget) {
     const std::string symbol{line.At(ColTable), line.At(ColSymbol)};
     if (!MatchDisplayFilter(i, symbol, key)) continue;
     ++listed;
-    PageLine(row, line.View());
+    PageLine(row, ListedRow(i));
     NoteRow(row, i);
     ++row;
     out.push_back(text::RTrim(line.View()));
@@ -358,7 +367,7 @@ void RedrawStatusPageInPlace() {
 void PrintPositionsLine(int index) {
   if (!OnPositionsPage() || index < 0 || index > StationTop() || P().RowsAreStatus) return;
   for (int row = FirstBodyRow; row <= LastBodyRow(); ++row)
-    if (P().RowEntry[size_t(row)] == index) PageLine(row, G.dec.StationLine[size_t(index)].View());
+    if (P().RowEntry[size_t(row)] == index) PageLine(row, ListedRow(index));
 }
 
 void RefreshStatusPage() {
@@ -398,7 +407,7 @@ void OrderLists() {
   const int statusTop = StatusTop();
   ExchangeSort(
       1, statusTop, [&](int i) { return d.StatusLines[size_t(i)].Mid(11, 6); },
-      [&](int i, int j) { std::swap(d.StatusLines[size_t(i)], d.StatusLines[size_t(j)]); });
+      [&](int i, int j) { d.StatusLines.Swap(size_t(i), size_t(j)); });
   ReindexStatusLines();
 
   ShowWarning("Ordering POSITS list with latest last...");
@@ -406,11 +415,11 @@ void OrderLists() {
   ExchangeSort(
       1, top, [&](int i) { return d.StationLine[size_t(i)].Mid(ColTime, 6); },
       [&](int i, int j) {
-        std::swap(d.StationLine[size_t(i)], d.StationLine[size_t(j)]);
-        std::swap(d.StationHeader[size_t(i)], d.StationHeader[size_t(j)]);
-        std::swap(d.StationActivity[size_t(i)], d.StationActivity[size_t(j)]);
-        std::swap(d.StationSendTime[size_t(i)], d.StationSendTime[size_t(j)]);
-        std::swap(d.StationSendStep[size_t(i)], d.StationSendStep[size_t(j)]);
+        d.StationLine.Swap(size_t(i), size_t(j));
+        d.StationHeader.Swap(size_t(i), size_t(j));
+        d.StationActivity.Swap(size_t(i), size_t(j));
+        d.StationSendTime.Swap(size_t(i), size_t(j));
+        d.StationSendStep.Swap(size_t(i), size_t(j));
         Follow(P().LastWxShown, i, j);
         Follow(G.rt.AlarmStation, i, j);
         Follow(G.rt.HookedIndex, i, j);
