@@ -14,6 +14,7 @@
 namespace kelm {
 
 using TrafficLine = text::FixedText<80>;  // one line of the traffic ring
+constexpr int BulletinLineWidth = 86;     // characters of one bulletin line, blank-padded
 
 struct MessageState {
   // ---- Incoming lines, 1..IncomingCount in arrival order
