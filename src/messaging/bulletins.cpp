@@ -86,7 +86,9 @@ bool Dozing() {
 
 void FileBulletin(std::string_view line, int colonPos, std::string_view sender, std::string_view addressee) {
   auto& m = G.msg;
-  if (!GroupWanted(addressee)) return;
+  // The station's own bulletins are on its page whatever groups it reads.
+  const bool own = RTrim(sender) == RTrim(G.dec.StationLine[0].Mid(1, 10));
+  if (!own && !GroupWanted(addressee)) return;
   const std::string header = BulletinHeader(sender, addressee);
   const std::string fresh = text::Pad(header + BulletinText(line, colonPos), BulletinLineWidth);
 
