@@ -10,6 +10,8 @@
 #include <ctime>
 #include <random>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/sysinfo.h>
 
 #include "platform/files.h"
@@ -135,10 +137,25 @@ void PrintLine(const std::string& line) {
     if (!p) {
       err = errno;
     } else {
+      // A command that ends before it reads its line must not kill the station with SIGPIPE: the
+      // signal is held while writing, and one it raised is taken back before it is released.
+      sigset_t pipeSet, old;
+      sigemptyset(&pipeSet);
+      sigaddset(&pipeSet, SIGPIPE);
+      sigset_t pendingBefore;
+      sigpending(&pendingBefore);
+      pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
       const bool written = std::fprintf(p, "%s\n", shown.c_str()) >= 0;
       if (!written) err = errno ? errno : EIO;
-      const int status = pclose(p);
+      const int status = pclose(p);  // flushes: a write to a closed pipe may come only here
       if (!err && status != 0) err = -1;  // the command failed
+      sigset_t pending;
+      sigpending(&pending);
+      if (sigismember(&pending, SIGPIPE) && !sigismember(&pendingBefore, SIGPIPE)) {
+        const timespec zero{};
+        sigtimedwait(&pipeSet, nullptr, &zero);
+      }
+      pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
   } else if (FILE* f = std::fopen(gPrinter.c_str(), "a")) {
     const bool written = std::fprintf(f, "%s\r\n", shown.c_str()) >= 0;
