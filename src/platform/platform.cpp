@@ -133,30 +133,25 @@ void PrintLine(const std::string& line) {
   int err = 0;
   errno = 0;
   if (gPrinter[0] == '|') {
+    // A command that ends before it has read the line must not kill the station with SIGPIPE:
+    // the signal is held while the line goes to it, and one that came is taken back unseen.
+    sigset_t pipeSet, old;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
     FILE* p = popen(gPrinter.c_str() + 1, "w");
     if (!p) {
       err = errno;
     } else {
-      // A command that ends before it reads its line must not kill the station with SIGPIPE: the
-      // signal is held while writing, and one it raised is taken back before it is released.
-      sigset_t pipeSet, old;
-      sigemptyset(&pipeSet);
-      sigaddset(&pipeSet, SIGPIPE);
-      sigset_t pendingBefore;
-      sigpending(&pendingBefore);
-      pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
-      const bool written = std::fprintf(p, "%s\n", shown.c_str()) >= 0;
+      const bool written = std::fprintf(p, "%s\n", shown.c_str()) >= 0 && std::fflush(p) == 0;
       if (!written) err = errno ? errno : EIO;
-      const int status = pclose(p);  // flushes: a write to a closed pipe may come only here
-      if (!err && status != 0) err = -1;  // the command failed
-      sigset_t pending;
-      sigpending(&pending);
-      if (sigismember(&pending, SIGPIPE) && !sigismember(&pendingBefore, SIGPIPE)) {
-        const timespec zero{};
-        sigtimedwait(&pipeSet, nullptr, &zero);
-      }
-      pthread_sigmask(SIG_SETMASK, &old, nullptr);
+      const int status = pclose(p);
+      if (status != 0) err = -1;  // the command failed (whether or not it read the line first)
     }
+    const timespec zero{};
+    while (sigtimedwait(&pipeSet, nullptr, &zero) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   } else if (FILE* f = std::fopen(gPrinter.c_str(), "a")) {
     const bool written = std::fprintf(f, "%s\r\n", shown.c_str()) >= 0;
     if (!written) err = errno ? errno : EIO;
