@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/types.h"
 #include "decode/call_index.h"
+#include "decode/positions.h"
 
 namespace kelm {
 
@@ -50,6 +51,8 @@ struct RxPacket {
   std::string MicETelemetryText;   // telemetry text the Mic-E decoder returned, "" none
   int FiledStatusEntry = -1;       // status entry this line wrote, -1 none
   int LineStation = -1;            // station the line was stored under, -1 none
+  int StoredPositionRow = -1;      // row a commit of this line last stored wholly, -1 none
+  RowPosition StoredPosition;      // that row's position as stored (kind, lat, lon, symbol)
 
   // What is to be stored once the line is decoded.
   std::string RowUpdate;            // decoded row for CurStation
@@ -73,7 +76,7 @@ struct RxPacket {
     ReportText.clear();
     MicEStatusText.clear();
     MicETelemetryText.clear();
-    FiledStatusEntry = LineStation = -1;
+    FiledStatusEntry = LineStation = StoredPositionRow = -1;
     RowUpdate.clear();
     CommitRowFlag = StatusPending = SkipNewEntry = CommitDeferredFlag = false;
     ExtraRow = -1;
