@@ -31,6 +31,10 @@ constexpr int MaxChrono = 178;                       // chronological list entri
 constexpr int TrackRowCount = 161;                   // track memory 0..160
 constexpr int TrackFullCount = 159;                  // track memory is saved or thinned at this count
 
+// Column 1 of a StationHeader: "*" heard direct on the radio; this mark: heard only on the network
+// feed so far (the radio hearing it clears the mark).
+constexpr char NetworkOnlyMark = 'n';
+
 // The received line being decoded and what the header parser and the dispatcher found in it.
 // HandOnRxLine resets it as a line enters; it stays valid until the next line.
 struct RxPacket {
@@ -53,6 +57,7 @@ struct RxPacket {
   int LineStation = -1;            // station the line was stored under, -1 none
   int StoredPositionRow = -1;      // row a commit of this line last stored wholly, -1 none
   RowPosition StoredPosition;      // that row's position as stored (kind, lat, lon, symbol)
+  bool FromNetwork = false;        // the line came from the network feed, not from the radio
 
   // What is to be stored once the line is decoded.
   std::string RowUpdate;            // decoded row for CurStation
@@ -77,6 +82,7 @@ struct RxPacket {
     MicEStatusText.clear();
     MicETelemetryText.clear();
     FiledStatusEntry = LineStation = StoredPositionRow = -1;
+    FromNetwork = false;
     RowUpdate.clear();
     CommitRowFlag = StatusPending = SkipNewEntry = CommitDeferredFlag = false;
     ExtraRow = -1;
