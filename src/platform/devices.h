@@ -38,7 +38,7 @@ class ByteDevice : public Channel {
   // Writes some bytes (as write(2)).
   virtual long WriteSome(const char* data, size_t size);
   // The device went away: closes it, keeps what was already buffered.
-  void Lost();
+  virtual void Lost();
   // Opens now (constructors of subclasses call this).
   void OpenNow() { fd_ = OpenFd(); }
   OwnedFd fd_;
@@ -52,9 +52,17 @@ class ByteDevice : public Channel {
 // A serial device or a pseudo-terminal, by path, at `baud` bits per second (8N1, raw, no flow
 // control, modem status ignored for reading). A pseudo-terminal has no modem lines: DSR reads as
 // high and DTR/RTS do nothing.
+// The device is held exclusively: an advisory lock on it (as serial programs take) and, on a real
+// serial line, the kernel's exclusive mode. A device another program has locked, and a
+// pseudo-terminal that is some session's controlling terminal (an operator's terminal window, never
+// a TNC), are not used; Refusal() says why. A pseudo-terminal whose other side went away stays open
+// (unread) until the device is back: its number cannot be handed to the next program that asks for
+// a pseudo-terminal, so a link still naming it never leads into somebody else's terminal.
 class TtyDevice : public ByteDevice {
  public:
   TtyDevice(std::string path, int baud);
+  ~TtyDevice() override;
+  std::string Refusal() const override { return refusal_; }
   void SetDtr(bool on) override;
   void SetRts(bool on) override;
   bool Dsr() override;
@@ -63,12 +71,15 @@ class TtyDevice : public ByteDevice {
 
  protected:
   OwnedFd OpenFd() override;
+  void Lost() override;
 
  private:
   void SetModemLine(int fd, int bit, bool on);
   std::string path_;
   int baud_;
   bool pty_ = false;
+  std::string refusal_;  // why the device found at the last open was not used ("" none)
+  OwnedFd dead_;         // the pseudo-terminal that hung up, held until the device is back
   int dtr_ = -1, rts_ = -1;  // last setting asked for (-1 never set), restored after a reopen
 };
 

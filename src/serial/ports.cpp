@@ -20,6 +20,15 @@ namespace {
 using platform::ErrBufferOverflow;
 using platform::ErrDeviceFault;
 
+// Says once on the warning line why the device that a port's name leads to is not used (another
+// program holds it, or it is somebody's terminal); the station keeps trying the name.
+void TellRefusal(SerialPort& port, const platform::Channel& ch) {
+  const std::string why = ch.Refusal();
+  if (why.empty() || why == port.ToldRefusal) return;
+  port.ToldRefusal = why;
+  ShowWarning(text::Left("Port not opened: " + why, 80));
+}
+
 // The port's channel when its device is there. A device that went away is reported once (device
 // fault) and tried again every ReopenSeconds; nullptr meanwhile.
 platform::Channel* Usable(SerialPort& port) {
@@ -34,12 +43,17 @@ platform::Channel* Usable(SerialPort& port) {
     port.Faulted = true;
     port.LastReopenTry = now;
     OnError(ErrDeviceFault);
+    TellRefusal(port, *ch);
     return nullptr;
   }
   if (std::fabs(now - port.LastReopenTry) < ReopenSeconds) return nullptr;
   port.LastReopenTry = now;
-  if (!ch->Reopen()) return nullptr;
+  if (!ch->Reopen()) {
+    TellRefusal(port, *ch);
+    return nullptr;
+  }
   port.Faulted = false;
+  port.ToldRefusal.clear();
   ShowStatus("Port back ");  // the status field said "*DEVICE FAULT* " when it went
   return ch;
 }
@@ -133,6 +147,12 @@ void OpenPorts() {
   } else {
     DrawSetupStatus();
   }
+  // A device found but not used is told after the status lines are drawn over the warning line.
+  for (SerialPort* port : {&G.ser.Tnc, &G.ser.Aux})
+    if (port->Channel && !port->Channel->Healthy()) {
+      port->ToldRefusal.clear();
+      TellRefusal(*port, *port->Channel);
+    }
   if (conflict) ShowWarning("*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
 }
 

@@ -20,6 +20,7 @@ struct SerialPort {
   bool Installed = false;    // the channel was put in place by UseTncChannel/UseAuxChannel, never reopened by name
   bool Faulted = false;      // the device went away and the fault was reported; cleared when it is back
   double LastReopenTry = 0;  // when the station last tried to open the lost device again, epoch seconds
+  std::string ToldRefusal;   // why the device found was not used, as last shown ("" none)
 };
 
 struct SerialState {
