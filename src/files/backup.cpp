@@ -14,6 +14,7 @@
 #include "decode/status_lines.h"
 #include "files/persistence.h"
 #include "files/tracks.h"
+#include "gps/nmea_log.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "serial/tnc_control.h"
@@ -159,6 +160,7 @@ void SaveBackup(const std::string& fileNameIn) {
   G.diag.LastOperation = "SaveBackup";
   if (UCase(fileName) == "BAKS\\NONE.BK") {  // the operator chose no save
     G.files.NamedSave = false;
+    CloseNmeaLog();  // the NMEA log ends with the session all the same
     return;
   }
   ShowOnQuestionLine(" SAVING " + fileName);
@@ -174,6 +176,7 @@ void SaveBackup(const std::string& fileNameIn) {
   SaveTracks();
   WriteBeaconLog();
   G.files.NamedSave = false;
+  CloseNmeaLog();
 }
 
 // ---- Reading ----------------------------------------------------------------------------------

@@ -177,6 +177,10 @@ void ReplayFile() {
   auto& f = G.files;
   G.diag.LastErrorCode = 0;
   G.diag.FileName = f.ReplayFileName;
+  if (G.gps.NmeaLogOpen) {  // the replayed positions would go into the log
+    ShowOnQuestionLine("Close NMEA LOG first.");
+    return;
+  }
   std::vector<std::string> lines;
   if (f.ReplayFileName.empty() || platform::ReadLines(f.ReplayFileName, lines, IsFullPath(f.ReplayFileName)) != 0) {
     ShowOnQuestionLine("FILE ERROR!");

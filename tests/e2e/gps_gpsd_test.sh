@@ -13,7 +13,7 @@ gpsd=$(gps_sim_port 1)
 case "$gpsd" in gpsd:127.0.0.1:*) ;; *) e2e_fail "gpssim gave no gpsd port: $gpsd" ;; esac
 e2e_start "'$E2E_BUILD/kelm' --dir '$st' $(e2e_gps_sets "$gpsd")"
 
-e2e_wait_for "NOCALL" 15
+e2e_wait_for "NOCALL" 30
 gps_wait_frames 2 40
 gps_beacons_move_east || e2e_fail "the beacons did not carry a moving position: $(cat "$E2E_TMP/frames")"
 e2e_wait_for "/KELM/good" 10

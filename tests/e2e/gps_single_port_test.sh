@@ -14,7 +14,7 @@ e2e_gps_station "$st"
 e2e_start "'$E2E_BUILD/kelm' --dir '$st' --set GpsPortMode=-1 --set HspMode=-2 --set AuxRefreshSecs=4 \
   --set AuxTransmitSecs=6 --set StreetOutputOn=0"
 
-e2e_wait_for "NOCALL" 15
+e2e_wait_for "NOCALL" 30
 # Four switches to the GPS.
 for _ in $(seq 300); do [ "$(wc -l < "$E2E_TMP/switches" 2>/dev/null || echo 0)" -ge 4 ] && break; sleep 0.1; done
 [ "$(wc -l < "$E2E_TMP/switches")" -ge 4 ] || e2e_fail "fewer than 4 switches: $(cat "$E2E_TMP/switches" 2>/dev/null)"

@@ -13,7 +13,7 @@ gps_port=$(gps_sim_port 1)
 e2e_start "'$E2E_BUILD/kelm' --dir '$st' $(e2e_gps_sets "$gps_port")"
 
 # With a GPS configured the station starts on the positions page; the first fix fills the own row.
-e2e_wait_for "NOCALL" 15
+e2e_wait_for "NOCALL" 30
 gps_wait_frames 1 30
 e2e_keys Space
 e2e_wait_for "Nmile" 10

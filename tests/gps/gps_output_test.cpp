@@ -8,7 +8,10 @@
 
 #include "core/state.h"
 #include "decode/decode_fixture.h"
+#include "files/backup_commands.h"
+#include "files/persistence.h"
 #include "gps/gps_menu.h"
+#include "gps/nmea_log.h"
 #include "gps/nmea.h"
 #include "platform/channel.h"
 #include "platform/files.h"
@@ -182,6 +185,20 @@ TEST_F(GpsOutputTest, NmeaLogWritesEachPositionSentenceWithTheCall) {
   std::string content;
   ASSERT_EQ(platform::ReadFile("logs\\NMEA-21-.01", content), 0);
   EXPECT_EQ(content, "W1ABC    $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
+}
+
+// A backup save ends the NMEA log (also a save the operator declined); a replay waits for it.
+TEST_F(GpsOutputTest, TheNmeaLogClosesWithTheSessionAndBlocksAReplay) {
+  for (const char* name : {"BACKUP.BK", "BAKS\\NONE.BK"}) {
+    SCOPED_TRACE(name);
+    ToggleNmeaLog();
+    ASSERT_TRUE(G.gps.NmeaLogOpen);
+    G.files.ReplayFileName = "HSTS\\ANY.HST";
+    ReplayFile();
+    EXPECT_NE(station_.Row(23).find("Close NMEA LOG first."), std::string::npos) << station_.Dump();
+    SaveBackup(name);
+    EXPECT_FALSE(G.gps.NmeaLogOpen);
+  }
 }
 
 TEST_F(GpsOutputTest, SatellitePageShowsEachSatelliteUntilAKey) {
