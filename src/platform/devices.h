@@ -27,6 +27,7 @@ class ByteDevice : public Channel {
   int Write(std::string_view bytes) override;
   bool Healthy() const override { return bool(fd_); }
   bool Reopen() override;
+  std::string Fault() const override { return fd_ ? std::string() : fault_; }
   int WaitFd() const override { return fd_.Get(); }
   void Drain() override;
   // True once since bytes were dropped because the buffer was full.
@@ -37,8 +38,13 @@ class ByteDevice : public Channel {
   virtual OwnedFd OpenFd() = 0;
   // Writes some bytes (as write(2)).
   virtual long WriteSome(const char* data, size_t size);
-  // The device went away: closes it, keeps what was already buffered.
-  virtual void Lost();
+  // The device went away (`err` the error number that told, 0 a hang-up): closes it, keeps what
+  // was already buffered.
+  virtual void Lost(int err);
+  // Keeps the reason of a loss for Fault() (Lost does this itself).
+  void NoteLoss(int err);
+  // Keeps the reason an open failed for Fault().
+  void OpenFailed(std::string why) { fault_ = std::move(why); }
   // Opens now (constructors of subclasses call this).
   void OpenNow() { fd_ = OpenFd(); }
   OwnedFd fd_;
@@ -47,6 +53,7 @@ class ByteDevice : public Channel {
   std::string buffer_;  // bytes received; the unread ones start at head_
   size_t head_ = 0;
   bool overflow_ = false;
+  std::string fault_ = "not opened";  // why the device is not there
 };
 
 // A serial device or a pseudo-terminal, by path, at `baud` bits per second (8N1, raw, no flow
@@ -62,7 +69,7 @@ class TtyDevice : public ByteDevice {
  public:
   TtyDevice(std::string path, int baud);
   ~TtyDevice() override;
-  std::string Refusal() const override { return refusal_; }
+  std::string Refusal() const override { return fd_ || !refused_ ? std::string() : Fault(); }
   void SetDtr(bool on) override;
   void SetRts(bool on) override;
   bool Dsr() override;
@@ -71,14 +78,14 @@ class TtyDevice : public ByteDevice {
 
  protected:
   OwnedFd OpenFd() override;
-  void Lost() override;
+  void Lost(int err) override;
 
  private:
   void SetModemLine(int fd, int bit, bool on);
   std::string path_;
   int baud_;
   bool pty_ = false;
-  std::string refusal_;  // why the device found at the last open was not used ("" none)
+  bool refused_ = false;  // the last open found the device but would not use it (Fault() says why)
   OwnedFd dead_;         // the pseudo-terminal that hung up, held until the device is back
   int dtr_ = -1, rts_ = -1;  // last setting asked for (-1 never set), restored after a reopen
 };

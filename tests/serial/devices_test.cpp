@@ -62,6 +62,7 @@ TEST(TtyDevice, PseudoTerminalIsRawBothWaysAndItsLossIsNoticed) {
   ASSERT_TRUE(pty.master);
   TtyDevice dev(pty.slavePath, 1200);
   ASSERT_TRUE(dev.Healthy());
+  EXPECT_EQ(dev.Fault(), "");
   EXPECT_TRUE(dev.IsPseudoTerminal());
   EXPECT_TRUE(dev.Dsr());  // no modem lines: DSR never reads low
 
@@ -77,6 +78,7 @@ TEST(TtyDevice, PseudoTerminalIsRawBothWaysAndItsLossIsNoticed) {
   WaitForBytes(dev, 1);
   EXPECT_FALSE(dev.Healthy());
   EXPECT_EQ(dev.WaitFd(), -1);  // a dead device is never polled (it would wake the loop for ever)
+  EXPECT_NE(dev.Fault(), "") << "the operator is told why";
   EXPECT_NE(dev.Write("x"), 0);
   EXPECT_FALSE(dev.Reopen());
 }
@@ -155,10 +157,9 @@ struct SessionOn {
 TEST(TtyDevice, SomebodysTerminalOrALockedDeviceIsNotUsed) {
   struct Case {
     const char* name;
-    const char* refusal;  // the end of the reason
+    const char* refusal;  // the reason
   };
-  for (const Case c : {Case{"terminal", " is a terminal in use, not a TNC"},
-                       Case{"locked", " is in use by another program"}}) {
+  for (const Case c : {Case{"terminal", "a terminal in use, not a TNC"}, Case{"locked", "in use by another program"}}) {
     SCOPED_TRACE(c.name);
     PtyPair pty;
     auto session = std::string(c.name) == "terminal" ? std::make_unique<SessionOn>(pty.slavePath) : nullptr;
@@ -169,7 +170,8 @@ TEST(TtyDevice, SomebodysTerminalOrALockedDeviceIsNotUsed) {
     }
     TtyDevice dev(pty.slavePath, 9600);
     EXPECT_FALSE(dev.Healthy());
-    EXPECT_EQ(dev.Refusal(), pty.slavePath + c.refusal);
+    EXPECT_EQ(dev.Refusal(), c.refusal);
+    EXPECT_EQ(dev.Fault(), c.refusal);
     EXPECT_NE(dev.Write("MYCALL N0CALL\r"), 0);
     pollfd p{pty.master.Get(), POLLIN, 0};
     EXPECT_EQ(::poll(&p, 1, 200), 0) << "nothing reaches the device";
@@ -180,7 +182,7 @@ TEST(TtyDevice, SomebodysTerminalOrALockedDeviceIsNotUsed) {
     EXPECT_EQ(dev.Refusal(), "");
     TtyDevice second(pty.slavePath, 9600);  // a second station on the same device
     EXPECT_FALSE(second.Healthy());
-    EXPECT_EQ(second.Refusal(), pty.slavePath + " is in use by another program");
+    EXPECT_EQ(second.Refusal(), "in use by another program");
   }
 }
 
@@ -188,9 +190,15 @@ TEST(TtyDevice, MissingDeviceGivesAnUnhealthyChannel) {
   auto ch = OpenDevice("/nonexistent/ttyUSB9", "4800", {});
   ASSERT_NE(ch, nullptr);
   EXPECT_FALSE(ch->Healthy());
+  EXPECT_EQ(ch->Fault(), "No such file or directory");
   EXPECT_FALSE(ch->Reopen());
+  EXPECT_EQ(ch->Fault(), "No such file or directory");
   EXPECT_EQ(ch->BytesWaiting(), 0);
   EXPECT_EQ(OpenDevice("NONE", "9600", {}), nullptr);
+  // A KISS port gives its transport's reason.
+  auto kiss = OpenDevice("kiss:/nonexistent/ttyUSB9", "9600", {});
+  ASSERT_NE(kiss, nullptr);
+  EXPECT_EQ(kiss->Fault(), "No such file or directory");
 }
 
 struct Listener {
@@ -230,6 +238,7 @@ TEST(TcpDevice, LinkBothWaysDropAndReconnectWithoutWaiting) {
   peer.Reset();  // the link drops
   WaitForBytes(*ch, 1);
   EXPECT_FALSE(ch->Healthy());
+  EXPECT_EQ(ch->Fault(), "Closed at the other end");
   EXPECT_EQ(ch->Write("lost\r"), 25);
 
   // Reopen starts the connection and returns at once; a later call finds it made.
@@ -254,9 +263,12 @@ TEST(TcpDevice, RefusedConnectionIsUnhealthyAndReopenDoesNotBlock) {
   auto ch = OpenDevice("tcp:127.0.0.1:" + std::to_string(port), "9600", {});
   ASSERT_NE(ch, nullptr);
   EXPECT_FALSE(ch->Healthy());
+  EXPECT_EQ(ch->Fault(), "Connection refused");
   const double start = platform::SteadyNow();
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(ch->Reopen());
   EXPECT_LT(platform::SteadyNow() - start, 0.5);
+  EXPECT_EQ(ch->Fault(), "Connection refused");
+  EXPECT_NE(OpenDevice("tcp:no-such-host.invalid:8001", "9600", {})->Fault(), "");
 }
 
 TEST(OpenDevice, KissNamesPutTheAdapterOnTheTransport) {

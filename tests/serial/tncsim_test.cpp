@@ -297,7 +297,7 @@ TEST(Tncsim, AKilledSimulatorsTerminalIsNotReusedForAnotherProgram) {
   EXPECT_FALSE(G.ser.Tnc.Faulted) << "the restarted simulator's link is opened";
 }
 
-// A TNC port held by another program is not used: the warning line says so once, and the port is
+// A TNC port held by another program is not used: the port's notice says so, and the port is
 // opened when the other program lets it go.
 TEST(Tncsim, ATncPortHeldByAnotherProgramIsToldAndTakenWhenFree) {
   RealStation rs;
@@ -306,8 +306,8 @@ TEST(Tncsim, ATncPortHeldByAnotherProgramIsToldAndTakenWhenFree) {
   ASSERT_EQ(flock(other.Get(), LOCK_EX | LOCK_NB), 0);
   rs.OpenTnc(rs.Path("tnc"));
   EXPECT_TRUE(G.ser.Tnc.Faulted);
-  EXPECT_EQ(text::RTrim(platform::Screen().Read(G.scr.ScreenRows - 1, 1, 80)),
-            "Port not opened: " + rs.Path("tnc") + " is in use by another program");
+  EXPECT_EQ(TakePortNotice(), "TNC port " + rs.Path("tnc") + ": in use by another program - tried again every " +
+                                  std::to_string(int(ReopenSeconds)) + " s");
   other.Reset();
   const double until = platform::SteadyNow() + 3 * ReopenSeconds;
   while (G.ser.Tnc.Faulted && platform::SteadyNow() < until) {
