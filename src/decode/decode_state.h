@@ -30,6 +30,10 @@ constexpr int MaxChrono = 178;                       // chronological list entri
 constexpr int TrackRowCount = 161;                   // track memory 0..160
 constexpr int TrackFullCount = 159;                  // track memory is saved or thinned at this count
 
+// Column 1 of a StationHeader: "*" heard direct on the radio; this mark: heard only on the network
+// feed so far (the radio hearing it clears the mark).
+constexpr char NetworkOnlyMark = 'n';
+
 // The received line being decoded and what the header parser and the dispatcher found in it.
 // HandOnRxLine resets it as a line enters; it stays valid until the next line.
 struct RxPacket {
@@ -50,6 +54,7 @@ struct RxPacket {
   std::string MicETelemetryText;   // telemetry text the Mic-E decoder returned, "" none
   int FiledStatusEntry = -1;       // status entry this line wrote, -1 none
   int LineStation = -1;            // station the line was stored under, -1 none
+  bool FromNetwork = false;        // the line came from the network feed, not from the radio
 
   // What is to be stored once the line is decoded.
   std::string RowUpdate;            // decoded row for CurStation
@@ -74,6 +79,7 @@ struct RxPacket {
     MicEStatusText.clear();
     MicETelemetryText.clear();
     FiledStatusEntry = LineStation = -1;
+    FromNetwork = false;
     RowUpdate.clear();
     CommitRowFlag = StatusPending = SkipNewEntry = CommitDeferredFlag = false;
     ExtraRow = -1;

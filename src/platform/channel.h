@@ -33,6 +33,8 @@ class Channel : public Waitable {
   virtual bool Healthy() const { return true; }
   // Tries to open the device again after it went away; true when it is back.
   virtual bool Reopen() { return Healthy(); }
+  // True while a network connection is being made (not yet usable, not yet failed).
+  virtual bool Connecting() const { return false; }
   // Why the device is not there, in the operating system's words ("No such file or directory",
   // "Connection refused"); "" while it works.
   virtual std::string Fault() const { return ""; }
@@ -55,6 +57,8 @@ class FakeChannel : public Channel {
   void FailWrite(int nth, int errorNumber, bool sticky = false);
   void SetDsr(bool on) { dsr_ = on; }
   void SetHealthy(bool on) { healthy_ = on; }
+  // The other end goes away when the clock reaches `atEpoch` (what was scripted before still arrives).
+  void HangUpAt(double atEpoch) { hangUpAt_ = atEpoch; }
   // The reason Fault() gives while the channel is not healthy.
   void SetFault(std::string why) { fault_ = std::move(why); }
 
@@ -75,8 +79,8 @@ class FakeChannel : public Channel {
   void SetDtr(bool on) override { dtr = on; }
   void SetRts(bool on) override { rts = on; }
   bool Dsr() override { return dsr_; }
-  bool Healthy() const override { return healthy_; }
-  std::string Fault() const override { return healthy_ ? std::string() : fault_; }
+  bool Healthy() const override;
+  std::string Fault() const override { return Healthy() ? std::string() : fault_; }
   std::string Describe() const override { return "fake"; }
   double NextEventTime() const override;
   // Delivers what is due, as a device's driver buffers its input while the loop waits.
@@ -93,6 +97,7 @@ class FakeChannel : public Channel {
   std::vector<WriteRecord> writes_;
   int failCountdown_ = 0, failError_ = 0;
   bool failSticky_ = false, dsr_ = true, healthy_ = true;
+  double hangUpAt_ = 1e300;
   std::string fault_ = "Device gone";
 };
 

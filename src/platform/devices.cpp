@@ -366,8 +366,12 @@ std::string TtyDevice::Describe() const {
 
 // ---- TcpDevice ----------------------------------------------------------------------------------
 
-TcpDevice::TcpDevice(std::string host, std::string port) : host_(std::move(host)), port_(std::move(port)) {
-  OpenNow();
+TcpDevice::TcpDevice(std::string host, std::string port, bool waitFirst)
+    : host_(std::move(host)), port_(std::move(port)) {
+  if (waitFirst)
+    OpenNow();
+  else
+    Reopen();
 }
 
 OwnedFd TcpDevice::OpenFd() {

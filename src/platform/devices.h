@@ -90,12 +90,15 @@ class TtyDevice : public ByteDevice {
   int dtr_ = -1, rts_ = -1;  // last setting asked for (-1 never set), restored after a reopen
 };
 
-// A TCP connection to `host`:`port`. The first connection is waited for (a few seconds); after the
-// link drops, Reopen() starts a new connection without waiting and reports it once it is made.
+// A TCP connection to `host`:`port`. The first connection is waited for (a few seconds) unless
+// `waitFirst` is false; after the link drops, and for a connection not waited for, Reopen() starts
+// a new connection without waiting and reports it once it is made. Connecting() tells a connection
+// under way from one that failed (refused, unreachable).
 class TcpDevice : public ByteDevice {
  public:
-  TcpDevice(std::string host, std::string port);
+  TcpDevice(std::string host, std::string port, bool waitFirst = true);
   bool Reopen() override;
+  bool Connecting() const override { return bool(connecting_); }
   std::string Describe() const override;
 
  protected:

@@ -12,6 +12,7 @@
 #include "files/config.h"
 #include "platform/screen.h"
 #include "serial/devices.h"
+#include "serial/feed.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
 
@@ -175,6 +176,7 @@ void UseAuxChannel(std::unique_ptr<platform::Channel> channel) { InstallPort(G.s
 void ClosePorts() {
   G.ser.Tnc = SerialPort{};
   G.ser.Aux = SerialPort{};
+  CloseFeed();
 }
 
 platform::Channel* TncChannel() { return G.ser.Tnc.Channel.get(); }
@@ -274,7 +276,10 @@ std::string PortStateText() {
   std::string tnc = G.set.TncPortOn ? PortState(G.ser.Tnc) : std::string();
   const std::string aux = PortState(G.ser.Aux);
   if (!tnc.empty() && !aux.empty()) tnc += " ";
-  return tnc + aux;
+  std::string all = tnc + aux;
+  // The network feed beside them.
+  if (const std::string feed = FeedStatusText(); !feed.empty()) all += (all.empty() ? "" : " ") + feed;
+  return all;
 }
 
 double CheckPorts() {

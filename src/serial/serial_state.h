@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/channel.h"
+#include "serial/feed.h"
 
 namespace kelm {
 
@@ -27,6 +28,7 @@ struct SerialPort {
 struct SerialState {
   SerialPort Tnc;                                 // channel 1: the TNC port
   SerialPort Aux;                                 // channel 2: the aux port (GPS, weather station, DF unit)
+  FeedLink Feed;                                  // the network feed beside the TNC
   std::string TncRxBuffer;                        // bytes read from the TNC port not yet returned as a line
   std::string AuxRxBuffer;                        // bytes read from the aux port not yet returned as a line
   std::array<std::string, ViewRingSize> ViewRing;  // last TNC lines longer than 2 characters, written cyclically
