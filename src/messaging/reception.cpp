@@ -189,10 +189,14 @@ void AckReceived(std::string_view sender, std::string_view number) {
 
 void TrafficHeard(std::string_view line, int colonPos, std::string_view sender, std::string_view addressee) {
   auto& m = G.msg;
-  if (UCase(Mid(line, colonPos + 10, 4)) == ":ACK") return;
-  const std::string said = RTrim(Mid(line, colonPos + 11, 68));
+  const std::string_view ack = text::MidView(line, colonPos + 10, 4);
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
+  if (ack.size() == 4 && ack[0] == ':' && upper(ack[1]) == 'A' && upper(ack[2]) == 'C' && upper(ack[3]) == 'K')
+    return;
+  // A text already in the ring is not kept twice (compared in place, trailing blanks aside).
+  const std::string_view said = text::RTrimView(text::MidView(line, colonPos + 11, 68));
   for (int i = 1; i <= MaxMessages; ++i)
-    if (RTrim(m.TrafficLines[size_t(i)].Mid(13, 68)) == said) return;
+    if (text::RTrimView(m.TrafficLines[size_t(i)].Mid(13, 68)) == said) return;
 
   m.TrafficNewest = m.TrafficNewest % MaxMessages + 1;
   const std::string from = RTrim(sender);

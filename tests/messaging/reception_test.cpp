@@ -232,7 +232,11 @@ TEST_F(Reception, TrafficBetweenOtherStationsIsFiledOnceWithItsClassMark) {
   EXPECT_EQ(text::RTrim(G.msg.TrafficLines[1].Str()), "NOCALL-3>RN!storm NWS-WARN");
   HearMessage("NOCALL-4", "N1OTHER", "storm N1OTHER");  // the same text again
   HearMessage("NOCALL-4", "N1OTHER", "ack5");
+  HearMessage("NOCALL-4", "N1OTHER", "AcK6");  // an acknowledgement in any case
+  HearMessage("NOCALL-4", "N1OTHER", "storm N1OTHER   ");  // the same text with trailing blanks
   EXPECT_EQ(G.msg.TrafficNewest, n);
+  HearMessage("NOCALL-4", "N1OTHER", "storm N1OTHE");  // a text that is only the start of one
+  EXPECT_EQ(G.msg.TrafficNewest, ++n);
   for (int i = 0; i < MaxMessages; ++i) HearMessage("NOCALL-4", "N1OTHER", "line " + std::to_string(i));
   EXPECT_EQ(G.msg.TrafficNewest, (n + MaxMessages - 1) % MaxMessages + 1) << "the ring wraps from 40 to 1";
 }
