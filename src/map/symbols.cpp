@@ -244,15 +244,23 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
   }
 
   // A new report is drawn from the scratch row above the table: its texts belong to its station.
+  // A point of an overlay drawn one after another from that same scratch row belongs to no
+  // station: each gets a text group of its own, so that its name keeps clear of the others.
   int owner = index;
-  if (index > G.dec.StationTop)
-    if (const int found = FindStation(row.Mid(1, 9)); found >= 0) owner = found;
+  bool groupOfItsOwn = false;
+  if (index > G.dec.StationTop) {
+    if (const int found = FindStation(row.Mid(1, 9)); found >= 0)
+      owner = found;
+    else
+      groupOfItsOwn = true;
+  }
   // The symbol and the name in the station's colour (the fade uses the age computed for it above).
   platform::ColourScope pen(StationColour(owner, age, mark));
   if (onMap) {
+    const int group = groupOfItsOwn ? NewMapTextGroup() : owner + 1;
     SetMapTextOwner(owner == 0 ? MapTextTier::Own
                                : (owner == G.rt.HookedIndex ? MapTextTier::Hooked : MapTextTier::Station),
-                    ReportAgeHours(row.Mid(ColTime, 7)), owner + 1, row.Mid(1, 9));
+                    ReportAgeHours(row.Mid(ColTime, 7)), group, row.Mid(1, 9));
   }
   // The owner is cleared however this routine ends from here on.
   struct OwnerReset {
