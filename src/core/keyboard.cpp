@@ -505,6 +505,7 @@ void AfterDispatch() {
   if (G.set.GameOn) ShowGameCounters();
   Reminder();
   G.rt.LastCommandKey.clear();
+  ShowListCursor();
 }
 
 }  // namespace

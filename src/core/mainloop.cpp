@@ -256,6 +256,7 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
       NewUserSetup();
   }
   ApplyCommandLineSettings(options);
+  platform::Platform().SetColourOn(G.set.ColourOn);
   StartDemoTncIfWanted(options);
   // The printer: a command ("|..."), or a file (a relative name lies in the station directory).
   const std::string& printer = G.set.PrinterTarget;
@@ -299,6 +300,25 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   G.diag.FileName = "COMM";
 }
 
+namespace {
+// Tries the ports whose device is gone again, tells a failed open or a lost device on the question
+// line with the system's reason, and redraws the operating status line on the map when a port's
+// state changed. Returns the seconds until the next try of a port that is down.
+double PortsStep() {
+  const double nextTry = CheckPorts();
+  if (const std::string notice = TakePortNotice(); !notice.empty() && !G.rt.ScreenDozing) {
+    std::string show = "X";  // (shown on the question line; no answer is awaited)
+    float unused = 0;
+    AskLine(show, unused, std::string_view(notice));
+  }
+  if (std::string state = PortStateText(); state != G.ser.PortStateShown) {
+    G.ser.PortStateShown = std::move(state);
+    if (!G.rt.ScreenDozing && OnMapPage()) DrawOperStatus();
+  }
+  return nextTry;
+}
+}  // namespace
+
 void MainLoopPass() {
   G.diag.LastErrorCode = 0;
   // The clock is read once for the timers the pass starts with; the steps that follow may wait on
@@ -316,6 +336,7 @@ void MainLoopPass() {
     float unused = 0;
     AskLine(show, unused, std::string_view(fault));
   }
+  const double nextPortTry = PortsStep();
   GpsStep();
   WxDfStep();
   if (G.set.StreetOutputOn && SecondsSince(G.rt.AuxLastTime) > G.set.AuxRefreshSecs) {
@@ -330,6 +351,7 @@ void MainLoopPass() {
   wait = std::fmin(wait, HspSecondsToNextStep());  // the single-port switch is due
   if (G.set.GpsOn && !G.set.AuxOff)  // the next NMEA wait is due
     wait = std::fmin(wait, G.rt.AuxLastTime + G.set.AuxRefreshSecs - now + WaitMargin);
+  wait = std::fmin(wait, float(nextPortTry) + WaitMargin);  // a port that is down is tried again
   if (TncBytesWaiting() > TncLineBytes && G.set.TncPortOn) wait = 0;
   platform::Idle(std::fmax(0.0f, std::fmin(wait, LongestIdle)));
 }

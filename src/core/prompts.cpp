@@ -33,11 +33,13 @@ void ClearScreen() {
 
 void ShowStatus(std::string_view text) {
   if (G.rt.ScreenDozing) return;
+  platform::ColourScope c(platform::colour::Green);
   platform::Screen().PrintAt(1, 61, Pad(text, 20));
 }
 
 void ShowMessage(std::string_view text) {
   if (G.rt.ScreenDozing) return;
+  platform::ColourScope c(platform::colour::LightRed);
   platform::Screen().PrintAt(1, 12, Pad(text, 43));
 }
 
@@ -49,6 +51,7 @@ void ShowNote(std::string_view text) {
 
 void ShowWarning(std::string_view text) {
   if (G.rt.ScreenDozing) return;
+  platform::ColourScope c(platform::colour::White, platform::colour::Red);  // a boxed warning
   platform::Screen().PrintAt(G.scr.ScreenRows - 1, 1, Pad(text, 80));
 }
 
@@ -85,12 +88,16 @@ std::string ReadLineFromKeyboard(int maxLength) {
 
 void AskLine(std::string& answer, float& number, std::string& prompt) {
   const int row = G.scr.ScreenRows - 2;
-  platform::Screen().PrintAt(row, 1, text::Space(80));
-  platform::Screen().PrintAt(row, 1, " " + prompt);
-  if (answer == "X") return;
-  platform::Screen().Print("? ");
-  const int room = 80 - platform::Screen().CursorCol();
-  answer = ReadLineFromKeyboard(room > 1 ? room : 1);
+  {
+    // The question is boxed in yellow, as the prompt line's reminder says.
+    platform::ColourScope c(platform::colour::Black, platform::colour::Brown);
+    platform::Screen().PrintAt(row, 1, text::Space(80));
+    platform::Screen().PrintAt(row, 1, " " + prompt);
+    if (answer == "X") return;
+    platform::Screen().Print("? ");
+    const int room = 80 - platform::Screen().CursorCol();
+    answer = ReadLineFromKeyboard(room > 1 ? room : 1);
+  }
   prompt = answer;
   if (!answer.empty()) {
     answer = text::UCase(answer);
@@ -115,7 +122,10 @@ std::string AskNumber(std::string_view prompt, float& value) {
 void AskKey(std::string& keyOut, std::string_view menuText) {
   const std::string menu =
       menuText == "H" ? std::string("Hit any key to continue...") : std::string(menuText);
-  ShowPromptLine(" " + menu + " ? _");
+  {
+    platform::ColourScope c(platform::colour::Black, platform::colour::Brown);  // a boxed menu
+    ShowPromptLine(" " + menu + " ? _");
+  }
   WaitKey(keyOut);
   ShowPromptLine("");
 }
@@ -233,6 +243,7 @@ void DrawSetupStatus() {
     alt += "|" + s.AltPaths[size_t(i)].name + text::Right(NumText(s.AltPaths[size_t(i)].percent), 2);
   line += Pad(alt, 15);
   line += "|" + Pad(text::Left(s.MapListExt, 4), 4);
+  platform::ColourScope c(platform::colour::Cyan);
   platform::Screen().PrintAt(G.scr.ScreenRows - 2, 1, Pad(line, 80));
   DrawOperStatus();
 }
@@ -257,6 +268,11 @@ void DrawOperStatus() {
   line += s.FadeMinutes != 0 ? "|FADE" : "|fade";
   const std::string path = s.LanMode == -1 ? std::string(" ON ZIPLAN") : s.UnprotoPath;
   line += "|" + text::Mid(path + text::Space(28), 2, 28);
+  // The ports in use end the line with their state ("TNC OK", "TNC down"), so a missing device or
+  // a dropped link shows; a long path gives way to it.
+  const std::string ports = PortStateText();
+  if (!ports.empty()) line = Pad(line, 80 - int(ports.size()) - 1) + "|" + ports;
+  platform::ColourScope c(platform::colour::Cyan);
   platform::Screen().PrintAt(G.scr.ScreenRows - 1, 1, Pad(line, 80));
 }
 

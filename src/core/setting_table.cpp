@@ -59,6 +59,7 @@ std::vector<SettingDef> MakeTable() {
       {"TncDeviceKind", F(TncDeviceKind), 0, FileForm::Field, 4, 1, std::nullopt, true},
       {"TncPortOn", F(TncPortOn), 0, FileForm::Field, 6, 0, std::nullopt, true},
       {"TncBaud", F(TncBaud), 0, FileForm::Field, 6, 1, std::nullopt, true},
+      {"ColourOn", F(ColourOn), 0, FileForm::None, 0, 0, std::nullopt, true},
       {"KissTxDelay", F(KissTxDelay), 0, FileForm::None, 0, 0, Range(-1, 255), true},
       {"KissPersist", F(KissPersist), 0, FileForm::None, 0, 0, Range(-1, 255), true},
       {"KissSlotTime", F(KissSlotTime), 0, FileForm::None, 0, 0, Range(-1, 255), true},

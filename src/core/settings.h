@@ -92,6 +92,7 @@ struct Settings {
   bool NoCountys = true;               // weather display option
   bool MetricOn = false;               // metric units
   bool MapLinesOn = true;              // map lines drawn as braille dots where the terminal shows Unicode
+  bool ColourOn = true;                // colours drawn where the terminal has them (NO_COLOR also turns them off)
 
   // ---- Transmission, paths and filters
   bool TransmitOn = true;               // own transmissions enabled

@@ -176,11 +176,11 @@ void ChooseReplayFile() {
 void ReplayFile() {
   auto& f = G.files;
   G.diag.LastErrorCode = 0;
-  if (G.gps.NmeaLogOpen) {  // replayed positions must not be logged as the GPS's
+  G.diag.FileName = f.ReplayFileName;
+  if (G.gps.NmeaLogOpen) {  // the replayed positions would go into the log
     ShowOnQuestionLine("Close NMEA LOG first.");
     return;
   }
-  G.diag.FileName = f.ReplayFileName;
   std::vector<std::string> lines;
   if (f.ReplayFileName.empty() || platform::ReadLines(f.ReplayFileName, lines, IsFullPath(f.ReplayFileName)) != 0) {
     ShowOnQuestionLine("FILE ERROR!");

@@ -255,7 +255,9 @@ std::string MapMouseKey(const platform::MouseState& mouse) {
   const bool moved = v.LastMouseX >= 0 && (mouse.x != v.LastMouseX || mouse.y != v.LastMouseY);
   v.LastMouseX = mouse.x;
   v.LastMouseY = mouse.y;
-  if (moved) {
+  // The map cursor follows the pointer on the map only: drawn over a list page, its "*" went into
+  // the list's text.
+  if (moved && OnMapPage()) {
     ScreenToGeo(float(mouse.x), float(mouse.y), v.CursorLat, v.CursorLon);
     ShowCursor();
   }

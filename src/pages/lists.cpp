@@ -222,8 +222,15 @@ void SetListCursorLine(int line) {
   P().ListCursorY = (float(line) - 0.5f) * CellH();
 }
 
+// The list cursor's vertical position keeps list lines, one row above the screen rows they are
+// shown on (ListCursorRow adds the list's first row); a mouse position counts screen rows, so it is
+// taken one cell up. Taken as it is, a click on a line chose the line below it.
 void SetListCursorY(float y) {
-  P().ListCursorY = y;
+  P().ListCursorY = y - CellH();
+}
+
+void ShowListCursor() {
+  platform::Screen().SetHighlightRow(ListCursorPage() ? ListCursorRow() : 0);
 }
 
 void MoveListCursor(int lines) {

@@ -45,5 +45,7 @@ void MoveListCursor(int lines);
 void SetListCursorLine(int line);
 // True on the pages the list cursor works on ("LS", "HE", "PO" except the JUST page "POS-J").
 bool ListCursorPage();
+// Shows the list cursor's line in reverse video on a page that has the cursor (none elsewhere).
+void ShowListCursor();
 
 }  // namespace kelm

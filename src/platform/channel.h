@@ -33,6 +33,9 @@ class Channel : public Waitable {
   virtual bool Healthy() const { return true; }
   // Tries to open the device again after it went away; true when it is back.
   virtual bool Reopen() { return Healthy(); }
+  // Why the device is not there, in the operating system's words ("No such file or directory",
+  // "Connection refused"); "" while it works.
+  virtual std::string Fault() const { return ""; }
   // A short description for diagnostics ("/dev/ttyUSB0 9600").
   virtual std::string Describe() const = 0;
 };
@@ -49,6 +52,8 @@ class FakeChannel : public Channel {
   void FailWrite(int nth, int errorNumber, bool sticky = false);
   void SetDsr(bool on) { dsr_ = on; }
   void SetHealthy(bool on) { healthy_ = on; }
+  // The reason Fault() gives while the channel is not healthy.
+  void SetFault(std::string why) { fault_ = std::move(why); }
 
   struct WriteRecord {
     double at;          // epoch seconds of the write
@@ -68,6 +73,7 @@ class FakeChannel : public Channel {
   void SetRts(bool on) override { rts = on; }
   bool Dsr() override { return dsr_; }
   bool Healthy() const override { return healthy_; }
+  std::string Fault() const override { return healthy_ ? std::string() : fault_; }
   std::string Describe() const override { return "fake"; }
   double NextEventTime() const override;
   // Delivers what is due, as a device's driver buffers its input while the loop waits.
@@ -84,6 +90,7 @@ class FakeChannel : public Channel {
   std::vector<WriteRecord> writes_;
   int failCountdown_ = 0, failError_ = 0;
   bool failSticky_ = false, dsr_ = true, healthy_ = true;
+  std::string fault_ = "Device gone";
 };
 
 }  // namespace kelm::platform

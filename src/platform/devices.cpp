@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/error_numbers.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int WriteStallMs = 2000;   // a write that makes no progress this long is a timeout
 constexpr int ConnectWaitMs = 3000;  // how long the first TCP connection is waited for
+constexpr int ReconnectWaitMs = 20;  // how long one reconnection attempt waits (a near host answers)
 
 struct SpeedEntry {
   int baud;
@@ -64,18 +66,26 @@ bool IsPtySlave(int fd) {
 }
 
 // Makes a fresh socket connect to the first address of host:port; `inProgress` tells a
-// connection that is still under way.
-OwnedFd ConnectSocket(const std::string& host, const std::string& port, bool& inProgress) {
+// connection that is still under way, `why` the reason when there is no socket.
+OwnedFd ConnectSocket(const std::string& host, const std::string& port, bool& inProgress, std::string& why) {
   inProgress = false;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* list = nullptr;
-  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0 || !list) return OwnedFd();
+  const int found = getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
+  if (found != 0 || !list) {
+    why = found == EAI_SYSTEM ? std::string(std::strerror(errno)) : std::string(gai_strerror(found));
+    return OwnedFd();
+  }
+  why = "No address";
   OwnedFd sock;
   for (addrinfo* ai = list; ai; ai = ai->ai_next) {
     OwnedFd s(::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol));
-    if (!s) continue;
+    if (!s) {
+      why = std::strerror(errno);
+      continue;
+    }
     const int one = 1;
     setsockopt(s.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     setsockopt(s.Get(), SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
@@ -88,20 +98,32 @@ OwnedFd ConnectSocket(const std::string& host, const std::string& port, bool& in
       sock = std::move(s);
       break;
     }
+    why = std::strerror(errno);
   }
   freeaddrinfo(list);
   return sock;
 }
 
-// The state of a connection under way: 1 made, 0 still going, -1 failed.
-int ConnectResult(int fd, int waitMs) {
+// The state of a connection under way: 1 made, 0 still going, -1 failed (`why` says why).
+int ConnectResult(int fd, int waitMs, std::string& why) {
   pollfd p{fd, POLLOUT, 0};
   const int r = ::poll(&p, 1, waitMs);
-  if (r == 0) return 0;
-  if (r < 0) return errno == EINTR ? 0 : -1;
+  if (r == 0) {
+    why = "No answer";
+    return 0;
+  }
+  if (r < 0) {
+    if (errno == EINTR) return 0;
+    why = std::strerror(errno);
+    return -1;
+  }
   int err = 0;
   socklen_t len = sizeof err;
-  if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return -1;
+  if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+  if (err != 0) {
+    why = std::strerror(err);
+    return -1;
+  }
   return 1;
 }
 
@@ -122,11 +144,11 @@ void ByteDevice::Drain() {
       continue;
     }
     if (n == 0) {  // hang-up: the other end of the pseudo-terminal or the link is gone
-      Lost();
+      Lost(0);
       return;
     }
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK && DeviceGone(errno)) Lost();
+    if (errno != EAGAIN && errno != EWOULDBLOCK && DeviceGone(errno)) Lost(errno);
     return;
   }
 }
@@ -180,7 +202,7 @@ int ByteDevice::Write(std::string_view bytes) {
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       const int err = errno;
       if (DeviceGone(err)) {
-        Lost();
+        Lost(err);
         return ErrDeviceFault;
       }
       return ErrDeviceIo;
@@ -192,7 +214,7 @@ int ByteDevice::Write(std::string_view bytes) {
     if (r < 0 && errno != EINTR) return ErrDeviceIo;
     if (r > 0 && (p.revents & POLLIN)) Drain();
     if (r > 0 && (p.revents & (POLLERR | POLLNVAL))) {
-      Lost();
+      Lost(0);
       return ErrDeviceFault;
     }
   }
@@ -204,7 +226,8 @@ bool ByteDevice::Reopen() {
   return bool(fd_);
 }
 
-void ByteDevice::Lost() {
+void ByteDevice::Lost(int err) {
+  fault_ = err != 0 ? std::string(std::strerror(err)) : std::string("Closed at the other end");
   fd_.Reset();
 }
 
@@ -220,7 +243,10 @@ TtyDevice::TtyDevice(std::string path, int baud) : path_(std::move(path)), baud_
 
 OwnedFd TtyDevice::OpenFd() {
   OwnedFd fd(::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return fd;
+  if (!fd) {
+    OpenFailed(std::strerror(errno));
+    return fd;
+  }
   pty_ = IsPtySlave(fd.Get());
   termios tio{};
   if (tcgetattr(fd.Get(), &tio) == 0) {
@@ -272,26 +298,35 @@ TcpDevice::TcpDevice(std::string host, std::string port) : host_(std::move(host)
 
 OwnedFd TcpDevice::OpenFd() {
   bool inProgress = false;
-  OwnedFd s = ConnectSocket(host_, port_, inProgress);
-  if (s && inProgress && ConnectResult(s.Get(), ConnectWaitMs) != 1) s.Reset();
+  std::string why;
+  OwnedFd s = ConnectSocket(host_, port_, inProgress, why);
+  if (s && inProgress && ConnectResult(s.Get(), ConnectWaitMs, why) != 1) s.Reset();
+  if (!s) OpenFailed(why);
   return s;
 }
 
 bool TcpDevice::Reopen() {
   if (fd_) return true;
+  std::string why;
   if (!connecting_) {
     bool inProgress = false;
-    OwnedFd s = ConnectSocket(host_, port_, inProgress);
-    if (!s) return false;
+    OwnedFd s = ConnectSocket(host_, port_, inProgress, why);
+    if (!s) {
+      OpenFailed(why);
+      return false;
+    }
     if (!inProgress) {
       fd_ = std::move(s);
       return true;
     }
     connecting_ = std::move(s);
   }
-  const int r = ConnectResult(connecting_.Get(), 0);
+  const int r = ConnectResult(connecting_.Get(), ReconnectWaitMs, why);
   if (r == 1) fd_ = std::move(connecting_);
-  if (r == -1) connecting_.Reset();
+  if (r == -1) {
+    OpenFailed(why);
+    connecting_.Reset();
+  }
   return bool(fd_);
 }
 

@@ -27,6 +27,7 @@ class ByteDevice : public Channel {
   int Write(std::string_view bytes) override;
   bool Healthy() const override { return bool(fd_); }
   bool Reopen() override;
+  std::string Fault() const override { return fd_ ? std::string() : fault_; }
   int WaitFd() const override { return fd_.Get(); }
   void Drain() override;
   // True once since bytes were dropped because the buffer was full.
@@ -37,8 +38,11 @@ class ByteDevice : public Channel {
   virtual OwnedFd OpenFd() = 0;
   // Writes some bytes (as write(2)).
   virtual long WriteSome(const char* data, size_t size);
-  // The device went away: closes it, keeps what was already buffered.
-  void Lost();
+  // The device went away (`err` the error number that told, 0 a hang-up): closes it, keeps what
+  // was already buffered.
+  void Lost(int err);
+  // Keeps the reason an open failed for Fault().
+  void OpenFailed(std::string why) { fault_ = std::move(why); }
   // Opens now (constructors of subclasses call this).
   void OpenNow() { fd_ = OpenFd(); }
   OwnedFd fd_;
@@ -47,6 +51,7 @@ class ByteDevice : public Channel {
   std::string buffer_;  // bytes received; the unread ones start at head_
   size_t head_ = 0;
   bool overflow_ = false;
+  std::string fault_ = "not opened";  // why the device is not there
 };
 
 // A serial device or a pseudo-terminal, by path, at `baud` bits per second (8N1, raw, no flow

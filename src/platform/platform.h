@@ -63,6 +63,8 @@ class Backend {
   virtual void SetMousePosition(int, int) {}
   // Runs `command` (or the operator's shell when empty) with the screen suspended; returns its status.
   virtual int RunShell(const std::string& command) = 0;
+  // Colour on or off where the display can show it (the cells keep their colour bytes either way).
+  virtual void SetColourOn(bool) {}
   // True for the virtual (test) backend: waiting advances the clock instead of sleeping.
   virtual bool IsVirtual() const { return false; }
 };

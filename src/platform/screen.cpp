@@ -19,12 +19,14 @@ void ScreenModel::Print(std::string_view text) {
   if (col_ > ScreenCols || text.empty()) return;
   const size_t n = std::min(text.size(), size_t(ScreenCols - col_ + 1));  // cut at column 80
   uint8_t* cells = &cells_[size_t(row_ - 1)][size_t(col_ - 1)];
+  uint8_t* attrs = &attrs_[size_t(row_ - 1)][size_t(col_ - 1)];
   // Compared and copied in one pass (writing an equal byte changes nothing); at most 80 bytes.
   uint8_t differ = 0;
   for (size_t i = 0; i < n; ++i) {
     const uint8_t b = static_cast<uint8_t>(text[i]);
-    differ |= uint8_t(cells[i] ^ b);
+    differ |= uint8_t(cells[i] ^ b) | uint8_t(attrs[i] ^ attr_);
     cells[i] = b;
+    attrs[i] = attr_;
   }
   if (differ != 0) {
     rowChanged_[size_t(row_ - 1)] = true;
@@ -54,6 +56,9 @@ void ScreenModel::PrintAt(int row, int col, std::string_view text) {
 void ScreenModel::Clear() {
   for (auto& r : cells_) r.fill(' ');
   for (auto& r : dots_) r.fill(0);
+  for (auto& r : attrs_) r.fill(DefaultAttr);
+  for (auto& r : dotAttrs_) r.fill(DefaultAttr);
+  highlightRow_ = 0;
   rowChanged_.fill(true);
   anyChange_ = true;
   row_ = col_ = 1;
@@ -68,6 +73,48 @@ void ScreenModel::SetDots(int row, int col, uint8_t bits) {
   anyChange_ = true;
 }
 
+void ScreenModel::SetDots(int row, int col, uint8_t bits, int fg) {
+  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return;
+  uint8_t& a = dotAttrs_[size_t(row - 1)][size_t(col - 1)];
+  const uint8_t attr = ColourAttr(fg);
+  if (a != attr && bits != 0) {
+    a = attr;
+    rowChanged_[size_t(row - 1)] = true;
+    anyChange_ = true;
+  }
+  SetDots(row, col, bits);
+}
+
+uint8_t ScreenModel::DotAttr(int row, int col) const {
+  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return DefaultAttr;
+  return dotAttrs_[size_t(row - 1)][size_t(col - 1)];
+}
+
+uint8_t ScreenModel::Attr(int row, int col) const {
+  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return DefaultAttr;
+  return attrs_[size_t(row - 1)][size_t(col - 1)];
+}
+
+void ScreenModel::SetAttr(int row, int col, int len, uint8_t attr) {
+  if (row < 1 || row > MaxScreenRows) return;
+  for (int c = std::max(col, 1); c < col + len && c <= ScreenCols; ++c) {
+    uint8_t& a = attrs_[size_t(row - 1)][size_t(c - 1)];
+    if (a == attr) continue;
+    a = attr;
+    rowChanged_[size_t(row - 1)] = true;
+    anyChange_ = true;
+  }
+}
+
+void ScreenModel::SetHighlightRow(int row) {
+  if (row < 0 || row > MaxScreenRows) row = 0;
+  if (row == highlightRow_) return;
+  if (highlightRow_ > 0) rowChanged_[size_t(highlightRow_ - 1)] = true;
+  if (row > 0) rowChanged_[size_t(row - 1)] = true;
+  highlightRow_ = row;
+  anyChange_ = true;
+}
+
 uint8_t ScreenModel::Dots(int row, int col) const {
   if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return 0;
   return dots_[size_t(row - 1)][size_t(col - 1)];
@@ -78,11 +125,13 @@ void ScreenModel::ClearCellDots(int row, int col) {
   uint8_t& d = dots_[size_t(row - 1)][size_t(col - 1)];
   if (d == 0) return;
   d = 0;
+  dotAttrs_[size_t(row - 1)][size_t(col - 1)] = DefaultAttr;
   rowChanged_[size_t(row - 1)] = true;
   anyChange_ = true;
 }
 
 void ScreenModel::ClearDots() {
+  for (auto& r : dotAttrs_) r.fill(DefaultAttr);
   for (int r = 0; r < MaxScreenRows; ++r) {
     for (uint8_t& d : dots_[size_t(r)]) {
       if (d == 0) continue;

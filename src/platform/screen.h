@@ -15,6 +15,16 @@ namespace kelm::platform {
 constexpr int ScreenCols = 80;     // text columns
 constexpr int MaxScreenRows = 50;  // rows the model can hold (25 and 43 are used)
 
+// A cell's colours in one byte: 0 is the terminal's own colours; otherwise bit 7 is set, bits 0-3
+// hold the foreground (the PC's colour numbers 0-15) and bits 4-6 the background (0-7, 0 meaning
+// the terminal's own background).
+constexpr uint8_t DefaultAttr = 0;
+constexpr uint8_t ColourAttr(int fg, int bg = 0) {
+  return (fg & 15) == 0 && (bg & 7) == 0 ? DefaultAttr : uint8_t(0x80 | ((bg & 7) << 4) | (fg & 15));
+}
+constexpr int AttrFg(uint8_t attr) { return attr & 15; }
+constexpr int AttrBg(uint8_t attr) { return (attr >> 4) & 7; }
+
 class ScreenModel {
  public:
   ScreenModel();
@@ -26,11 +36,28 @@ class ScreenModel {
   void PrintLine(std::string_view text);
   // Prints at a place without moving the notion of "current field" anywhere else.
   void PrintAt(int row, int col, std::string_view text);
-  // Blanks every cell, removes every dot and homes the cursor.
+  // Blanks every cell, removes every dot and homes the cursor; the cells take the terminal's own
+  // colours and the highlighted row goes.
   void Clear();
+  // The colours Print gives the cells it writes from now on (PC colour numbers; 0, 0 the terminal's
+  // own colours). The terminal backend shows them when colour is on; the text is the same either way.
+  void SetColour(int fg, int bg = 0) { attr_ = ColourAttr(fg, bg); }
+  void ResetColour() { attr_ = DefaultAttr; }
+  uint8_t CurrentAttr() const { return attr_; }
+  // The colour byte of a cell (DefaultAttr outside the screen).
+  uint8_t Attr(int row, int col) const;
+  // Gives `len` cells from (row, col) the colour byte `attr`, leaving their text.
+  void SetAttr(int row, int col, int len, uint8_t attr);
+  // One row shown in reverse video (the list cursor's line), 0 for none.
+  void SetHighlightRow(int row);
+  int HighlightRow() const { return highlightRow_; }
   // Adds braille dots to a cell; `bits` as in Unicode U+2800 + bits (bit 0 top left, 3 top right,
   // 6 and 7 the bottom pair). Outside the screen nothing happens.
   void SetDots(int row, int col, uint8_t bits);
+  // As SetDots, the cell's dots drawn in colour `fg` (a map feature class's colour number).
+  void SetDots(int row, int col, uint8_t bits, int fg);
+  // The colour byte the dots of a cell are drawn in.
+  uint8_t DotAttr(int row, int col) const;
   // The dots of a cell (0 outside the screen).
   uint8_t Dots(int row, int col) const;
   // Removes every dot, leaving the text.
@@ -60,6 +87,10 @@ class ScreenModel {
  private:
   std::array<std::array<uint8_t, ScreenCols>, MaxScreenRows> cells_;
   std::array<std::array<uint8_t, ScreenCols>, MaxScreenRows> dots_;
+  std::array<std::array<uint8_t, ScreenCols>, MaxScreenRows> attrs_;
+  std::array<std::array<uint8_t, ScreenCols>, MaxScreenRows> dotAttrs_;
+  uint8_t attr_ = DefaultAttr;
+  int highlightRow_ = 0;
   std::array<bool, MaxScreenRows> rowChanged_;
   bool anyChange_ = true;
   int row_ = 1, col_ = 1;
@@ -68,6 +99,25 @@ class ScreenModel {
 
 // The one screen of the process.
 ScreenModel& Screen();
+
+// Print's colours for one scope: set on construction, the earlier ones back on destruction.
+class ColourScope {
+ public:
+  ColourScope(int fg, int bg = 0) : before_(Screen().CurrentAttr()) { Screen().SetColour(fg, bg); }
+  ~ColourScope() { Screen().SetColour(AttrFg(before_), AttrBg(before_)); }
+  ColourScope(const ColourScope&) = delete;
+  ColourScope& operator=(const ColourScope&) = delete;
+
+ private:
+  uint8_t before_;
+};
+
+// The colour numbers of the station's screen regions (the PC's 16 colours).
+namespace colour {
+constexpr int Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5, Brown = 6, Grey = 7;
+constexpr int DarkGrey = 8, LightBlue = 9, LightGreen = 10, LightCyan = 11, LightRed = 12;
+constexpr int LightMagenta = 13, Yellow = 14, White = 15;
+}  // namespace colour
 
 // The Unicode code point that shows PC character `code` (code page 437 look), so no byte of the
 // model ever reaches the terminal as a control character or an escape sequence.

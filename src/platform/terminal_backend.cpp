@@ -232,6 +232,12 @@ TerminalBackend::TerminalBackend(const TerminalOptions& options) : opt_(options)
   ::scrollok(stdscr, FALSE);
   ::typeahead(-1);  // draw to the end even when keys are waiting
   ::curs_set(1);
+  const char* noColour = std::getenv("NO_COLOR");  // the convention: set and not empty means no colour
+  if (::has_colors() && !(noColour && *noColour) && ::start_color() == OK) {
+    ::use_default_colors();
+    canColour_ = COLORS >= 8 && COLOR_PAIRS >= 64;
+  }
+  colourOn_ = canColour_;
   speaker_ = MakeSpeaker(opt_.speaker);
   ::def_prog_mode();
   ::wclear(stdscr);
@@ -302,15 +308,56 @@ void TerminalBackend::TakeSignals() {
   }
 }
 
-// Puts one row of the model into curses' picture of the screen.
+void TerminalBackend::SetColourOn(bool on) {
+  const bool now = on && canColour_;
+  if (now == colourOn_) return;
+  colourOn_ = now;
+  Model().MarkAllChanged();
+}
+
+// The curses attributes and colour pair of a colour byte (pairs made as they are first needed).
+int TerminalBackend::CellAttributes(uint8_t attr, short& pair) {
+  pair = 0;
+  if (!colourOn_ || attr == DefaultAttr) return A_NORMAL;
+  const TermColour t = TerminalColour(attr, COLORS);
+  int a = (t.bold ? A_BOLD : 0) | (t.dim ? A_DIM : 0);
+  if (t.fg < 0 && t.bg < 0) return a;
+  short& p = pairs_[attr];
+  if (p == 0 && nextPair_ < COLOR_PAIRS && ::init_pair(nextPair_, short(t.fg), short(t.bg)) == OK) p = nextPair_++;
+  pair = p;
+  return a;
+}
+
+// Puts one row of the model into curses' picture of the screen, in its colours; the highlighted
+// row (the list cursor's line) in reverse video, with or without colour.
 void TerminalBackend::DrawRow(int row, int cols) {
-  const std::wstring text = RowText(Model(), row, cols, unicode_);
+  const ScreenModel& m = Model();
+  const std::wstring text = RowText(m, row, cols, unicode_);
+  const int reverse = row == m.HighlightRow() ? A_REVERSE : 0;
   for (int c = 0; c < int(text.size()); ++c) {
     const wchar_t glyph[2] = {text[size_t(c)], L'\0'};
+    short pair = 0;
+    const int a = CellAttributes(ShownAttr(m, row, c + 1, unicode_), pair) | reverse;
     cchar_t cell;
-    ::setcchar(&cell, glyph, A_NORMAL, 0, nullptr);
+    ::setcchar(&cell, glyph, attr_t(a), pair, nullptr);
     ::mvwadd_wch(stdscr, row - 1, c, &cell);  // the last cell of the screen reports an error; it is drawn
   }
+}
+
+// A terminal smaller than the screen the station draws would cut off the status lines and the
+// question row, so a menu could wait where nobody sees it: it gets a notice of the size needed
+// instead, until it is large enough again (the station runs on meanwhile). True when drawn so.
+bool TerminalBackend::DrawTooSmall(int rows, int cols) {
+  if (LINES >= rows && COLS >= cols) return false;
+  ::werase(stdscr);
+  const std::string need = "KELM needs a terminal of at least " + std::to_string(cols) + " x " + std::to_string(rows);
+  const std::string have = "(this one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ")";
+  ::mvwaddnstr(stdscr, 0, 0, need.c_str(), COLS);
+  if (LINES > 1) ::mvwaddnstr(stdscr, 1, 0, have.c_str(), COLS);
+  ::wnoutrefresh(stdscr);
+  ::doupdate();
+  tooSmall_ = true;
+  return true;
 }
 
 void TerminalBackend::Present() {
@@ -322,6 +369,12 @@ void TerminalBackend::Present() {
     ::werase(stdscr);
     m.MarkAllChanged();
     drawnRows_ = m.VisibleRows();
+  }
+  if (DrawTooSmall(m.VisibleRows(), ScreenCols)) return;
+  if (tooSmall_) {  // large enough again: everything is drawn anew
+    tooSmall_ = false;
+    ::werase(stdscr);
+    m.MarkAllChanged();
   }
   const int rows = std::min(m.VisibleRows(), LINES), cols = std::min(ScreenCols, COLS);
   const int curRow = std::clamp(m.CursorRow(), 1, std::max(rows, 1));

@@ -52,6 +52,8 @@ class TerminalBackend : public Backend {
   MouseState ReadMouse() override;
   void SetMousePosition(int x, int y) override;
   int RunShell(const std::string& command) override;
+  // Colour is drawn when asked for, the terminal has it and NO_COLOR is not set.
+  void SetColourOn(bool on) override;
 
   // Gives the terminal back as it was; the backend draws nothing after it. Safe to repeat.
   void Restore();
@@ -80,6 +82,13 @@ class TerminalBackend : public Backend {
   int cursorRow_ = 0, cursorCol_ = 0;  // where the terminal cursor was put
   MouseState mouse_;                   // pointer in virtual units
   int mouseCol_ = 0, mouseRow_ = 0;    // cell of the last mouse report taken
+  bool tooSmall_ = false;              // the size notice is shown in place of the screen
+  bool canColour_ = false;             // the terminal has colours and NO_COLOR is not set
+  bool colourOn_ = false;              // colour is drawn
+  short pairs_[256] = {};              // colour pair made for each colour byte, 0 none yet
+  short nextPair_ = 1;                 // the next free colour pair
+  int CellAttributes(uint8_t attr, short& pair);
+  bool DrawTooSmall(int rows, int cols);
 };
 
 // Restores the terminal when it goes out of scope, whatever else happens to the backend; keep one

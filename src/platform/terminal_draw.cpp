@@ -46,6 +46,43 @@ std::wstring RowText(const ScreenModel& screen, int row, int cols, bool unicode)
   return out;
 }
 
+uint8_t ShownAttr(const ScreenModel& screen, int row, int col, bool unicode) {
+  const bool brailleFits = unicode && ::wcwidth(wchar_t(0x2800)) == 1;
+  if (brailleFits && screen.Dots(row, col) != 0 && screen.Cell(row, col) == ' ') return screen.DotAttr(row, col);
+  return screen.Attr(row, col);
+}
+
+TermColour TerminalColour(uint8_t attr, int colours) {
+  TermColour t;
+  if (attr == DefaultAttr || colours < 8) return t;
+  // The PC's colour numbers in the terminal's order (black, red, green, yellow, blue, magenta,
+  // cyan, white).
+  static constexpr int kPcToTerm[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  int fg = AttrFg(attr);
+  const int bg = AttrBg(attr);
+  if (bg != 0) {
+    t.bg = kPcToTerm[bg];
+  } else if (fg == 0 || fg == 7 || fg == 15) {
+    fg = -1;  // black, grey and white: the terminal's own foreground reads on any background
+  } else if (fg == 8) {
+    fg = -1;
+    t.dim = true;
+  } else if (fg == 14) {
+    fg = 6;  // yellow is lost on a light background: its darker shade
+  }
+  if (fg >= 0) {
+    const bool bright = fg >= 8;
+    t.fg = kPcToTerm[fg & 7];
+    if (bright) {
+      if (colours >= 16)
+        t.fg += 8;
+      else
+        t.bold = true;
+    }
+  }
+  return t;
+}
+
 MouseState MouseFromCell(int col, int row, int buttons, int visibleRows) {
   if (visibleRows < 1) visibleRows = 25;
   MouseState m;

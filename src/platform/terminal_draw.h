@@ -21,6 +21,21 @@ char PcCharToAscii(uint8_t code);
 // braille character (U+2800 + dots). Without `unicode` dots are not shown.
 std::wstring RowText(const ScreenModel& screen, int row, int cols, bool unicode);
 
+// The colour byte a cell is drawn in: its dots' colour where the cell shows braille dots (as RowText
+// decides), else its text's.
+uint8_t ShownAttr(const ScreenModel& screen, int row, int col, bool unicode);
+
+// How a cell's colour byte is drawn on a terminal with `colours` colours (8, 16, 256 ...): the
+// terminal's colour numbers (-1 its own), plus bold or dim. Without an explicit background, colours
+// that vanish on a light or a dark background are moved: black, grey and white become the
+// terminal's own foreground, yellow its darker shade, dark grey a dim default.
+struct TermColour {
+  int fg = -1, bg = -1;
+  bool bold = false, dim = false;
+  bool operator==(const TermColour&) const = default;
+};
+TermColour TerminalColour(uint8_t attr, int colours);
+
 // The mouse at text cell (col, row), counted from 1, in virtual screen units: 640 across 80
 // columns, 200 down the visible rows, at the middle of the cell (8 x 8 cells on 25 rows).
 MouseState MouseFromCell(int col, int row, int buttons, int visibleRows);

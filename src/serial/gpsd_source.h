@@ -39,6 +39,7 @@ class GpsdSource : public platform::Channel {
   // Output is not for gpsd: accepted and dropped.
   int Write(std::string_view) override { return 0; }
   bool Healthy() const override { return link_->Healthy(); }
+  std::string Fault() const override { return link_->Fault(); }
   bool Reopen() override;
   std::string Describe() const override { return "gpsd " + link_->Describe(); }
   int WaitFd() const override { return link_->WaitFd(); }

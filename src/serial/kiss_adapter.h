@@ -46,6 +46,7 @@ class KissAdapter : public platform::Channel {
   void SetRts(bool on) override { transport_->SetRts(on); }
   bool Dsr() override { return transport_->Dsr(); }
   bool Healthy() const override { return transport_->Healthy(); }
+  std::string Fault() const override { return transport_->Fault(); }
   // Reconnects the transport; frames complete before the link went are kept, a partial one is
   // dropped, and the KISS settings are sent again. The text TNC's own state is kept.
   bool Reopen() override;

@@ -2,7 +2,9 @@
 // handler, the lost-device report and reopening, the modem lines, and the TNC pacing wait.
 #include "serial/ports.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/prompts.h"
@@ -20,8 +22,23 @@ namespace {
 using platform::ErrBufferOverflow;
 using platform::ErrDeviceFault;
 
-// The port's channel when its device is there. A device that went away is reported once (device
-// fault) and tried again every ReopenSeconds; nullptr meanwhile.
+// The port's label on the status line and in notices.
+const char* PortLabel(const SerialPort& port) { return &port == &G.ser.Aux ? "AUX" : "TNC"; }
+
+// Keeps the notice of a port whose device is not there, with the system's reason, for the loop
+// to show on the question line.
+void NoteFault(SerialPort& port) {
+  const platform::Channel* ch = port.Channel.get();
+  const std::string name = port.OpenedName.empty() ? ch->Describe() : text::Trim(port.OpenedName);
+  std::string why = ch->Fault();
+  if (why.empty()) why = "not there";
+  port.Notice = std::string(PortLabel(port)) + " port " + name + ": " + why + " - tried again every " +
+                std::to_string(int(ReopenSeconds)) + " s";
+}
+
+// The port's channel when its device is there. A device that went away (or never opened) is
+// reported once (device fault, and a notice with the reason) and tried again every ReopenSeconds;
+// nullptr meanwhile.
 platform::Channel* Usable(SerialPort& port) {
   platform::Channel* ch = port.Channel.get();
   if (!ch) return nullptr;
@@ -33,6 +50,7 @@ platform::Channel* Usable(SerialPort& port) {
   if (!port.Faulted) {
     port.Faulted = true;
     port.LastReopenTry = now;
+    NoteFault(port);
     OnError(ErrDeviceFault);
     return nullptr;
   }
@@ -64,9 +82,10 @@ void DeviceWrite(SerialPort& port, std::string_view bytes) {
   if (!ch || bytes.empty()) return;
   Guarded([&] {
     const int err = ch->Write(bytes);
-    if (err != 0 && !ch->Healthy()) {
+    if (err != 0 && !ch->Healthy() && !port.Faulted) {
       port.Faulted = true;  // the handler reports this one; Usable() must not report it again
       port.LastReopenTry = platform::EpochNow();
+      NoteFault(port);
     }
     return err;
   });
@@ -225,6 +244,39 @@ void TncPace(double seconds) {
     if (left <= WaitResolution) return;
     platform::IdleChannels(left);
   }
+}
+
+namespace {
+
+// A port in use: "" when it is not, else its label and "OK" or "down".
+std::string PortState(SerialPort& port) {
+  if (!port.Channel) return "";
+  return std::string(PortLabel(port)) + (port.Channel->Healthy() ? " OK" : " down");
+}
+
+}  // namespace
+
+std::string PortStateText() {
+  std::string tnc = G.set.TncPortOn ? PortState(G.ser.Tnc) : std::string();
+  const std::string aux = PortState(G.ser.Aux);
+  if (!tnc.empty() && !aux.empty()) tnc += " ";
+  return tnc + aux;
+}
+
+double CheckPorts() {
+  double next = 86400;
+  for (SerialPort* port : {&G.ser.Tnc, &G.ser.Aux}) {
+    if (!port->Channel || (port == &G.ser.Tnc && !G.set.TncPortOn)) continue;
+    if (Usable(*port)) continue;
+    next = std::min(next, std::max(0.0, port->LastReopenTry + ReopenSeconds - platform::EpochNow()));
+  }
+  return next;
+}
+
+std::string TakePortNotice() {
+  for (SerialPort* port : {&G.ser.Tnc, &G.ser.Aux})
+    if (!port->Notice.empty()) return std::exchange(port->Notice, std::string());
+  return "";
 }
 
 void RestorePortTable() {}

@@ -13,8 +13,8 @@
 
 namespace kelm {
 
-// Seconds between attempts to open a lost device again.
-constexpr double ReopenSeconds = 2;
+// Seconds between attempts to open a lost device again (a device back is seen within this).
+constexpr double ReopenSeconds = 1;
 // A wait with less than this left is over (clock readings of the epoch are not finer).
 constexpr double WaitResolution = 1e-6;
 
@@ -64,6 +64,17 @@ void SetRts(bool on);
 // waits (below 0.1 s) grow with slower speeds (x2, x4 at 2400, x8 at 1200 and below), every wait
 // doubles for PacComm and Dual-Pico TNCs. The ports keep buffering meanwhile.
 void TncPace(double seconds);
+
+// The state of each port in use, for the operating status line: "TNC OK", "TNC down",
+// "TNC OK AUX down"; "" when no port is in use. A port is down from a failed open or a lost device
+// until it is open again (it is tried every ReopenSeconds meanwhile).
+std::string PortStateText();
+// Tries the ports whose device is gone again when that is due; returns the seconds until the next
+// try (a day when none is down), so a waiting loop wakes for it.
+double CheckPorts();
+// The notice of a port that failed to open or lost its device, with the system's reason
+// ("TNC port /dev/ttyUSB0: No such file or directory - tried again every 1 s"), taken once; "" none.
+std::string TakePortNotice();
 
 // Puts the port table back as it was found. Ports are reached by device name here, so there is
 // no table to change and nothing to put back.

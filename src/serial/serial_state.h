@@ -20,6 +20,7 @@ struct SerialPort {
   bool Installed = false;    // the channel was put in place by UseTncChannel/UseAuxChannel, never reopened by name
   bool Faulted = false;      // the device went away and the fault was reported; cleared when it is back
   double LastReopenTry = 0;  // when the station last tried to open the lost device again, epoch seconds
+  std::string Notice;        // a failed open or a lost device still to be told on the question line
 };
 
 struct SerialState {
@@ -32,6 +33,7 @@ struct SerialState {
   std::string DestCommand = "UN KELMT3";          // the UNPROTO command head: "UN " and the destination address
   std::string PathSetInTnc = " VIA WIDE";         // digipeater path last sent to the TNC after DestCommand
   float LastTransmitTime = 0;                     // when the last packet was sent, seconds since midnight
+  std::string PortStateShown;                     // the port states the operating status line last showed
 };
 
 }  // namespace kelm

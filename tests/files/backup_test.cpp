@@ -13,6 +13,7 @@
 #include "files/backup_commands.h"
 #include "files/backup_fixture.h"
 #include "files/tracks.h"
+#include "gps/nmea_log.h"
 
 namespace kelm {
 namespace {
@@ -70,8 +71,11 @@ TEST_F(BackupTest, FileHoldsTheRecordsInTheirOrderAndForm) {
 
 TEST_F(BackupTest, NoneWritesNothingAndSaveReportsWhereItWrites) {
   PutStations(3);
+  ToggleNmeaLog();
+  ASSERT_TRUE(G.gps.NmeaLogOpen);
   SaveBackup("BAKS\\NONE.BK");
   EXPECT_FALSE(Exists("BAKS\\NONE.BK"));
+  EXPECT_FALSE(G.gps.NmeaLogOpen) << "the NMEA log is closed all the same";
   SaveBackup("BAKS\\BACKUP.BK");
   EXPECT_TRUE(Exists("BAKS\\BACKUP.BK"));
   EXPECT_NE(QuestionLine().find(" SAVING BAKS\\BACKUP.BK"), std::string::npos);

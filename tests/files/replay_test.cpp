@@ -101,6 +101,13 @@ TEST_F(ReplayTest, TheTrackMemoryReplaysFromTheOperationsMenu) {
   EXPECT_EQ(G.files.ReplayedLines, 7);
 }
 
+TEST_F(ReplayTest, NoReplayWhileTheNmeaLogIsOpen) {
+  G.gps.NmeaLogOpen = true;
+  Keys("frhour\r");
+  EXPECT_NE(QuestionLine().find("Close NMEA LOG first."), std::string::npos) << QuestionLine();
+  EXPECT_EQ(G.files.ReplayedLines, 0);
+}
+
 TEST_F(ReplayTest, AMissingFileSaysFileError) {
   Keys("frnosuch\r");
   EXPECT_NE(QuestionLine().find("FILE ERROR!"), std::string::npos) << QuestionLine();

@@ -57,6 +57,7 @@ TEST(TtyDevice, PseudoTerminalIsRawBothWaysAndItsLossIsNoticed) {
   ASSERT_TRUE(pty.master);
   TtyDevice dev(pty.slavePath, 1200);
   ASSERT_TRUE(dev.Healthy());
+  EXPECT_EQ(dev.Fault(), "");
   EXPECT_TRUE(dev.IsPseudoTerminal());
   EXPECT_TRUE(dev.Dsr());  // no modem lines: DSR never reads low
 
@@ -72,6 +73,7 @@ TEST(TtyDevice, PseudoTerminalIsRawBothWaysAndItsLossIsNoticed) {
   WaitForBytes(dev, 1);
   EXPECT_FALSE(dev.Healthy());
   EXPECT_EQ(dev.WaitFd(), -1);  // a dead device is never polled (it would wake the loop for ever)
+  EXPECT_NE(dev.Fault(), "") << "the operator is told why";
   EXPECT_NE(dev.Write("x"), 0);
   EXPECT_FALSE(dev.Reopen());
 }
@@ -103,9 +105,15 @@ TEST(TtyDevice, MissingDeviceGivesAnUnhealthyChannel) {
   auto ch = OpenDevice("/nonexistent/ttyUSB9", "4800", {});
   ASSERT_NE(ch, nullptr);
   EXPECT_FALSE(ch->Healthy());
+  EXPECT_EQ(ch->Fault(), "No such file or directory");
   EXPECT_FALSE(ch->Reopen());
+  EXPECT_EQ(ch->Fault(), "No such file or directory");
   EXPECT_EQ(ch->BytesWaiting(), 0);
   EXPECT_EQ(OpenDevice("NONE", "9600", {}), nullptr);
+  // A KISS port gives its transport's reason.
+  auto kiss = OpenDevice("kiss:/nonexistent/ttyUSB9", "9600", {});
+  ASSERT_NE(kiss, nullptr);
+  EXPECT_EQ(kiss->Fault(), "No such file or directory");
 }
 
 struct Listener {
@@ -145,6 +153,7 @@ TEST(TcpDevice, LinkBothWaysDropAndReconnectWithoutWaiting) {
   peer.Reset();  // the link drops
   WaitForBytes(*ch, 1);
   EXPECT_FALSE(ch->Healthy());
+  EXPECT_EQ(ch->Fault(), "Closed at the other end");
   EXPECT_EQ(ch->Write("lost\r"), 25);
 
   // Reopen starts the connection and returns at once; a later call finds it made.
@@ -169,9 +178,12 @@ TEST(TcpDevice, RefusedConnectionIsUnhealthyAndReopenDoesNotBlock) {
   auto ch = OpenDevice("tcp:127.0.0.1:" + std::to_string(port), "9600", {});
   ASSERT_NE(ch, nullptr);
   EXPECT_FALSE(ch->Healthy());
+  EXPECT_EQ(ch->Fault(), "Connection refused");
   const double start = platform::SteadyNow();
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(ch->Reopen());
   EXPECT_LT(platform::SteadyNow() - start, 0.5);
+  EXPECT_EQ(ch->Fault(), "Connection refused");
+  EXPECT_NE(OpenDevice("tcp:no-such-host.invalid:8001", "9600", {})->Fault(), "");
 }
 
 TEST(OpenDevice, KissNamesPutTheAdapterOnTheTransport) {

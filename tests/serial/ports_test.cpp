@@ -83,17 +83,24 @@ TEST(DeviceFault, ReportedOnceWhileGoneAndThePortWorksAgainWhenItIsBack) {
   StartWithTncPort(st, "COM1:");
   testing::HandedOn handedOn;
   const int errorsBefore = G.diag.ErrorCount;
+  EXPECT_EQ(PortStateText(), "TNC OK");
+  fake->SetFault("Input/output error");
   fake->SetHealthy(false);
   st.RunFor(30);
   TncWrite("lost");
   EXPECT_EQ(G.diag.ErrorCount, errorsBefore + 1);
   EXPECT_TRUE(G.ser.Tnc.Faulted);
   EXPECT_EQ(fake->Written().find("lost"), std::string::npos);
+  EXPECT_EQ(PortStateText(), "TNC down");
+  EXPECT_EQ(st.Read(24, 72, 9), "|TNC down") << "the status line shows it";
+  EXPECT_NE(st.Row(23).find("TNC port fake: Input/output error - tried again every 1 s"), std::string::npos)
+      << "the question line says why: " << st.Row(23);
 
   fake->SetHealthy(true);
   fake->Script(st.Epoch() + 1, "N0CALL-1>KELMT3,WIDE:>back again\r");
   st.RunFor(5);
   EXPECT_FALSE(G.ser.Tnc.Faulted);
+  EXPECT_EQ(st.Read(24, 74, 7), "|TNC OK");
   EXPECT_EQ(handedOn.lines(), std::vector<std::string>{"N0CALL-1>KELMT3,WIDE:>back again"});
   EXPECT_EQ(G.diag.ErrorCount, errorsBefore + 1);
 }
@@ -106,6 +113,10 @@ TEST(DeviceFault, DeviceMissingAtStartUpIsReportedOnceAndTheStationRuns) {
   ASSERT_NE(TncChannel(), nullptr);
   EXPECT_FALSE(TncChannel()->Healthy());
   EXPECT_NE(TncChannel()->Describe().find("/nonexistent/ttyUSB7"), std::string::npos);
+  EXPECT_EQ(PortStateText(), "TNC down");
+  EXPECT_NE(st.Row(23).find("TNC port /nonexistent/ttyUSB7: No such file or directory"), std::string::npos)
+      << st.Row(23);
+  EXPECT_EQ(TakePortNotice(), "") << "the notice is shown once";
 }
 
 TEST(DevicePath, NamesMapToDevices) {
