@@ -22,11 +22,14 @@ namespace {
 
 using kelm::G;
 
-// The corpus of a benchmark run: range(0) regular stations, range(1) per mille new stations.
+// The corpus of a benchmark run: range(0) regular stations, range(1) per mille new stations; with
+// range(1) < 0, the churning corpus of range(0) calls.
 const std::vector<std::string>& Corpus(int64_t regulars, int64_t newPerMille) {
   static std::map<std::pair<int64_t, int64_t>, std::vector<std::string>> corpora;
   auto& c = corpora[{regulars, newPerMille}];
-  if (c.empty()) c = kelm::bench::MakeCorpus(200000, 1, uint32_t(regulars), uint32_t(newPerMille));
+  if (c.empty())
+    c = newPerMille < 0 ? kelm::bench::MakeChurningCorpus(200000, 1, uint32_t(regulars))
+                        : kelm::bench::MakeCorpus(200000, 1, uint32_t(regulars), uint32_t(newPerMille));
   return c;
 }
 
@@ -70,42 +73,48 @@ void BM_ReceivePathTableFull(benchmark::State& state) {
   state.counters["adds_per_line"] = double(G.dec.StationIndex.StampsGiven() + 1) / double(lines ? lines : 1);
   kelm::platform::InstallPlatform(std::move(previous));
 }
-// A busy channel (200 regular stations, 1% new ones) and a churning one (280 regulars, 2% new):
-// on the second almost every entry cycles through the table, one in ten lines adds a station.
-BENCHMARK(BM_ReceivePathTableFull)->Args({200, 10})->Args({280, 20})->MinTime(3.0);
+// A busy channel (200 regular stations, 1% new ones), a churning one (280 regulars, 2% new: almost
+// every entry cycles through the table, one in ten lines adds a station), and a network feed of
+// 5,000 calls, where most lines add a station to the full table.
+BENCHMARK(BM_ReceivePathTableFull)->Args({200, 10})->Args({280, 20})->Args({5000, -1})->MinTime(3.0);
 
-// Writes `n` corpus lines to a file once.
-std::string LogFile(size_t n) {
-  std::string name = "/tmp/kelm-bench-monitor-";
+// Writes `n` corpus lines to a file once (the churning corpus when `churning`).
+std::string LogFile(size_t n, bool churning) {
+  std::string name = churning ? "/tmp/kelm-bench-churn-" : "/tmp/kelm-bench-monitor-";
   name += std::to_string(n);
   name += ".log";
   std::ifstream probe(name);
   if (!probe) {
     std::ofstream f(name, std::ios::binary);
     for (size_t done = 0; done < n; done += 100000) {  // in chunks, so the log never sits in memory
-      const auto chunk = kelm::bench::MakeCorpus(std::min<size_t>(100000, n - done), uint32_t(2 + done));
+      const size_t k = std::min<size_t>(100000, n - done);
+      const auto chunk = churning ? kelm::bench::MakeChurningCorpus(k, uint32_t(2 + done))
+                                  : kelm::bench::MakeCorpus(k, uint32_t(2 + done));
       for (const auto& l : chunk) f << l << "\r\n";
     }
   }
   return name;
 }
 
-// kelm --decode on a monitor log of range(0) lines, output to /dev/null.
+// kelm --decode on a monitor log of range(0) lines (range(1): the churning corpus), the records
+// written to a file.
 void BM_BatchDecode(benchmark::State& state) {
   const size_t n = size_t(state.range(0));
-  const std::string file = LogFile(n);
-  std::FILE* sink = std::fopen("/dev/null", "w");
+  const std::string file = LogFile(n, state.range(1) != 0);
+  const std::string out = file + ".json";
   long rssBefore = PeakRssKb();
   for (auto _ : state) {
+    std::FILE* sink = std::fopen(out.c_str(), "w");  // a fresh file each run
     std::string a0 = "--time", a1 = "2027-01-21T14:05:00Z", a2 = "--step", a3 = "0.01", a4 = file;
     char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data()};
     if (kelm::RunBatchDecode(5, argv, sink, stderr) != 0) state.SkipWithError("decode failed");
+    std::fclose(sink);
   }
-  std::fclose(sink);
+  std::remove(out.c_str());
   state.SetItemsProcessed(int64_t(n) * state.iterations());
   state.counters["peak_rss_kb"] = double(PeakRssKb());
   state.counters["rss_growth_kb"] = double(PeakRssKb() - rssBefore);
 }
-BENCHMARK(BM_BatchDecode)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BatchDecode)->Args({100000, 0})->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -437,7 +437,7 @@ void Housekeeping() {
   if ((G.set.NetworkMode == "M" || G.set.NetworkMode == "S") &&
       SecondsSince(G.rt.LastNetworkTime) > G.set.NetworkPeriod) {
     G.rt.LastNetworkTime = Now();
-    G.diag.FileName = G.set.NetworkPath + "BACKUP.BK";
+    G.diag.FileName = NetworkBackupName();
     if (G.set.NetworkMode == "M") {
       SaveBackup(G.diag.FileName);
     } else {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/row_array.h"
 #include "core/settings.h"
 #include "core/types.h"
 #include "decode/call_index.h"
@@ -83,14 +84,15 @@ struct RxPacket {
 struct DecodeState {
   // ---- Station table (index 0 the own station)
   int StationTop = 0;  // highest row in use, 0..302
-  std::array<StationRow, StationRowCount>
+  // (The parallel arrays keep their rows in place: removing a row moves only each array's map.)
+  RowArray<StationRow, StationRowCount>
       StationLine;  // station rows (call, mark, kind, time, position, symbol, comment)
-  std::array<kelm::StationHeader, StationRowCount>
+  RowArray<kelm::StationHeader, StationRowCount>
       StationHeader;  // col 1 "*" once heard direct, 2-50 the last header
-  std::array<ActivityText, ActivityRowCount> StationActivity;  // col k = 32 + packets in the k-th latest hour
-  std::array<float, SendRowCount>
-      StationSendTime{};  // own objects: next transmission due, seconds since midnight
-  std::array<int16_t, SendRowCount> StationSendStep{};  // own objects: retransmission step
+  RowArray<ActivityText, ActivityRowCount> StationActivity;  // col k = 32 + packets in the k-th latest hour
+  RowArray<float, SendRowCount>
+      StationSendTime;  // own objects: next transmission due, seconds since midnight
+  RowArray<int16_t, SendRowCount> StationSendStep;  // own objects: retransmission step
   StampedIndex<StationRowCount>
       StationIndex;              // Call9 -> first of rows 1..StationTop (stamps move with the rows)
   int CurStation = -1;           // station of the current packet, -1 none
@@ -103,11 +105,11 @@ struct DecodeState {
   int TrackCount = 0;                                 // track points in use
 
   // ---- Latest-status lines and the chronological traffic list
-  std::array<TextLine80, StatusLineCount>
+  RowArray<TextLine80, StatusLineCount>
       StatusLines;    // 0 own status; 1..StatusTop heard stations: Call9 " " ddhhmm " " text
   int StatusTop = 0;  // last status entry in use
   StampedIndex<StatusLineCount> StatusIndex;  // Call9 -> first of entries 1..StatusTop
-  std::array<TextLine80, MaxChrono + 1>
+  RowArray<TextLine80, MaxChrono + 1>
       ChronoList;              // 1..ChronoCount: new status texts, messages, bulletins, oldest first
   int ChronoCount = 0;         // chronological entries in use
   std::string LastLoggedLine;  // last chronological line the beacon log wrote, "" none yet

@@ -84,15 +84,17 @@ void RemoveRow(int index) {
   const CallKey k = CallKey::Of(d.StationLine[size_t(index)].Mid(1, 9));
   const bool indexed = d.StationIndex.IndexedAt(k, index);
   d.StationTop = top - 1;
+  // Only the arrays' row maps move; the removed row's slot becomes row `top`.
   auto shift = [&](auto& arr) {
-    std::copy(arr.begin() + index + 1, arr.begin() + top + 1, arr.begin() + index);
+    arr.Remove(size_t(index), size_t(top));
+    if (top > MaxStationTop) arr[size_t(top)] = arr[size_t(top) - 1];  // the scratch row keeps its text
   };
   shift(d.StationLine);
   shift(d.StationHeader);
   shift(d.StationActivity);
   shift(d.StationSendTime);
   shift(d.StationSendStep);
-  if (top <= MaxStationTop) {  // the vacated row (the scratch row above the table stays as it is)
+  if (top <= MaxStationTop) {  // the vacated row
     d.StationLine[size_t(top)] = "";
     d.StationHeader[size_t(top)] = " ";
     d.StationActivity[size_t(top)] = "";

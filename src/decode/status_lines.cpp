@@ -35,7 +35,7 @@ void RemoveOldestEntry() {
   if (top < 1) return;
   const CallKey k = CallKey::Of(d.StatusLines[1].Mid(1, 9));
   const bool indexed = d.StatusIndex.IndexedAt(k, 1);
-  std::copy(d.StatusLines.begin() + 2, d.StatusLines.begin() + top + 1, d.StatusLines.begin() + 1);
+  d.StatusLines.Remove(1, size_t(top));
   d.StatusLines[size_t(top)] = "";
   d.StatusTop = top - 1;
   if (d.rx.FiledStatusEntry >= 1) d.rx.FiledStatusEntry -= 1;
@@ -71,7 +71,7 @@ void AppendChrono(std::string_view entryText) {
     const std::string logged = text::RTrim(d.LastLoggedLine);
     if (logged.empty() || d.ChronoList[1].Trimmed() == logged || d.ChronoList[2].Trimmed() == logged)
       G.rt.LogWriteRequest = true;
-    std::copy(d.ChronoList.begin() + 2, d.ChronoList.begin() + MaxChrono + 1, d.ChronoList.begin() + 1);
+    d.ChronoList.Remove(1, MaxChrono);
     d.ChronoCount = MaxChrono;
     d.ChronoList[MaxChrono] = entry;
   } else {

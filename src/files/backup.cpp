@@ -102,13 +102,30 @@ std::vector<std::string> SplitLines(std::string_view content, bool& cutShort) {
 
 bool IsFullPath(std::string_view name) { return !name.empty() && name[0] == '/'; }
 
+namespace {
+
+// A name that CompleteFileName leaves where it is: a drive ("X:"), "\" or ".." in front, or a full
+// path of this system ("/", rooted like "\" in the station directory).
+bool IsRootedName(std::string_view n) {
+  return !n.empty() && (Mid(n, 2, 1) == ":" || n[0] == '\\' || n[0] == '/' || Left(n, 2) == "..");
+}
+
+}  // namespace
+
 std::string CompleteFileName(std::string_view name, std::string_view directory, std::string_view extension) {
   std::string n(name);
   if (n.empty()) return n;
   if (InStr(3, n, ".") == 0) n += "." + std::string(extension);
-  // A name starting with "/" is a full path of this system: rooted like "\" on the station's own.
-  const bool rooted = Mid(n, 2, 1) == ":" || n[0] == '\\' || n[0] == '/' || Left(n, 2) == "..";
-  if (!rooted) n = std::string(directory) + "\\" + n;
+  if (!IsRootedName(n)) n = std::string(directory) + "\\" + n;
+  return n;
+}
+
+std::string NetworkBackupName() {
+  std::string n = G.set.NetworkPath + "BACKUP.BK";
+  // A path given without a drive or root names a directory of the station directory. The master
+  // saves the name as it is while a slave's load completes it in BAKS, so unrooted the two would
+  // meet in different files: the name is rooted here for both.
+  if (!IsRootedName(n)) n = "\\" + n;
   return n;
 }
 
@@ -170,6 +187,9 @@ void SaveBackup(const std::string& fileNameIn) {
     ShowOnQuestionLine("Backup NOT saved (" + FailureText(G.diag.LastErrorCode) + "): " + fileName +
                        " is as it was");
     G.files.LastSaveFailed = true;
+    // The named save is over all the same: left set, it would make the next ordinary save (the
+    // network master's, the daily one) write track and log files with logging off.
+    G.files.NamedSave = false;
     return;
   }
   G.files.LastSaveFailed = false;
@@ -249,6 +269,8 @@ int LoadBackupLines(const std::vector<std::string>& lines, bool appendMode) {
         break;
       }
       case 'a':
+        // As many as the list holds: a file of a full list (178 lines) comes back whole instead of
+        // losing all but its 48 oldest lines.
         if (body.size() > 80 || d.ChronoCount >= MaxChrono) {
           ++skipped;
           break;
@@ -296,6 +318,8 @@ int LoadBackupLines(const std::vector<std::string>& lines, bool appendMode) {
   }
   // Stations whose header line was missing keep a blank header; extra headers are dropped.
   for (int i = d.StationTop + 1; i <= headerTop && i <= MaxStationTop; ++i) d.StationHeader[size_t(i)] = "";
+  // An append reads no ring lines and keeps the ring's current index: set to 0, the ring held
+  // would be shown and saved out of its order.
   if (!appendMode) m.TrafficNewest = ringCount;
   G.tx.OutgoingLines = m.OutgoingCount;
   ReindexStations();

@@ -15,6 +15,9 @@ namespace kelm {
 void SaveBackup(const std::string& fileName);
 // Replaces the tables with the backup `fileName` (completed in BAKS with extension BK).
 void ReloadBackup(const std::string& fileName);
+// The network backup's name, the same for the master that saves it and a slave that reloads it:
+// NetworkPath + "BACKUP.BK", in the station directory's root when the path is not rooted.
+std::string NetworkBackupName();
 // Writes the beacon log (the chronological list) to a dated file when logging is on or the save is
 // a named one.
 void WriteBeaconLog();

@@ -101,13 +101,13 @@ void ShowBordersMessage() {
 
 void ShowFirstRunHints() {
   const int rows = G.scr.ScreenRows;
-  platform::Screen().PrintAt(3, 52, "Move cursor to your QTH with");
-  platform::Screen().PrintAt(4, 52, "(shft)arrows, NumLok off and");
-  platform::Screen().PrintAt(5, 52, "(ctrl)PgDn. Then press I M P");
-  platform::Screen().PrintAt(rows - 6, 65, "Use F1 for HELP");
+  PrintClearOfDots(3, 52, "Move cursor to your QTH with");
+  PrintClearOfDots(4, 52, "(shft)arrows, NumLok off and");
+  PrintClearOfDots(5, 52, "(ctrl)PgDn. Then press I M P");
+  PrintClearOfDots(rows - 6, 65, "Use F1 for HELP");
   if (G.map.MapListIsDefault) {
-    platform::Screen().PrintAt(rows - 5, 3, "Using MAPLIST." + G.set.MapListExt);
-    platform::Screen().PrintAt(rows - 4, 3, "use MCC to change");
+    PrintClearOfDots(rows - 5, 3, "Using MAPLIST." + G.set.MapListExt);
+    PrintClearOfDots(rows - 4, 3, "use MCC to change");
   }
 }
 

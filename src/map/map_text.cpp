@@ -307,6 +307,12 @@ void EraseStationTexts(std::string_view call9) {
     if (l.runs[i].live && l.runs[i].call == call9) Remove(int(i));
 }
 
+void PrintClearOfDots(int row, int col, std::string_view text) {
+  platform::ScreenModel& scr = platform::Screen();
+  scr.PrintAt(row, col, text);
+  for (int c = col - 1; c <= col + int(text.size()); ++c) scr.ClearCellDots(row, c);
+}
+
 void RefreshMapTextDots() {
   for (const MapText& r : L().runs)
     if (r.live) ClearDotsAround(r);

@@ -48,6 +48,9 @@ void PutMapLabel(int row, int col, std::string_view text, int pointRow, int poin
 void EraseStationTexts(std::string_view call9);
 // Clears the line dots inside and beside every text on the screen (after lines were drawn).
 void RefreshMapTextDots();
+// Prints a fixed text of the map page (a read-out, a ring label, a hint) and clears the line dots
+// inside and right beside it, so the map's lines never show through its blanks or crowd it.
+void PrintClearOfDots(int row, int col, std::string_view text);
 
 // The texts on the screen now.
 std::vector<MapText> MapTextRuns();

@@ -9,6 +9,7 @@
 
 #include "core/state.h"
 #include "decode/positions.h"
+#include "map/map_text.h"
 #include "platform/screen.h"
 #include "text/text.h"
 
@@ -67,16 +68,15 @@ std::string RangeBearingText(float rangeNm, float bearing, bool metric) {
 
 void RangeBearing(int ringLabels) {
   G.diag.LastOperation = "RR";
-  platform::ScreenModel& scr = platform::Screen();
   const ViewState& v = G.view;
   if (ringLabels != 0) {
     for (int i = 1; i <= 4; ++i) {
       const int row = int(std::nearbyint((float(i) * 36 * 4 / 7 + v.ScreenMidY) / G.scr.CellHeight));
-      scr.PrintAt(row, 39, text::NumPrint(std::floor(float(i) * G.set.ViewRange / 4)));
+      PrintClearOfDots(row, 39, text::NumPrint(std::floor(float(i) * G.set.ViewRange / 4)));
     }
   }
   const RangeAndBearing rb = GreatCircle(G.set.CenterLat, G.set.CenterLon, v.CursorLat, v.CursorLon);
-  scr.PrintAt(4, 2, RangeBearingText(rb.rangeNm, rb.bearing, G.set.MetricOn));
+  PrintClearOfDots(4, 2, RangeBearingText(rb.rangeNm, rb.bearing, G.set.MetricOn));
 }
 
 }  // namespace kelm

@@ -8,6 +8,7 @@
 #include "core/prompts.h"
 #include "core/state.h"
 #include "map/map_cursor.h"
+#include "map/map_text.h"
 #include "map/redraw.h"
 #include "pages/list_paging.h"
 #include "platform/keys.h"
@@ -214,8 +215,8 @@ void ShowCursor() {
     v.CursorCol = col;
   }
   const std::string pos = PositionText(v.CursorLat, v.CursorLon);
-  platform::Screen().PrintAt(2, 3, text::Left(pos, 8));
-  platform::Screen().PrintAt(3, 2, text::Mid(pos, 10, 9));
+  PrintClearOfDots(2, 3, text::Left(pos, 8));
+  PrintClearOfDots(3, 2, text::Mid(pos, 10, 9));
 }
 
 void DrawMapCursor() {

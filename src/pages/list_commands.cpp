@@ -63,7 +63,7 @@ void RemoveStatusEntry(int k) {
   auto& d = G.dec;
   const int top = StatusTop();
   if (k < 1 || k > top) return;
-  std::copy(d.StatusLines.begin() + k + 1, d.StatusLines.begin() + top + 1, d.StatusLines.begin() + k);
+  d.StatusLines.Remove(size_t(k), size_t(top));
   d.StatusLines[size_t(top)] = "";
   d.StatusTop = top - 1;
   if (d.rx.FiledStatusEntry == k)

@@ -396,7 +396,7 @@ void OrderLists() {
   const int statusTop = StatusTop();
   ExchangeSort(
       1, statusTop, [&](int i) { return d.StatusLines[size_t(i)].Mid(11, 6); },
-      [&](int i, int j) { std::swap(d.StatusLines[size_t(i)], d.StatusLines[size_t(j)]); });
+      [&](int i, int j) { d.StatusLines.Swap(size_t(i), size_t(j)); });
   ReindexStatusLines();
 
   ShowWarning("Ordering POSITS list with latest last...");
@@ -404,11 +404,11 @@ void OrderLists() {
   ExchangeSort(
       1, top, [&](int i) { return d.StationLine[size_t(i)].Mid(ColTime, 6); },
       [&](int i, int j) {
-        std::swap(d.StationLine[size_t(i)], d.StationLine[size_t(j)]);
-        std::swap(d.StationHeader[size_t(i)], d.StationHeader[size_t(j)]);
-        std::swap(d.StationActivity[size_t(i)], d.StationActivity[size_t(j)]);
-        std::swap(d.StationSendTime[size_t(i)], d.StationSendTime[size_t(j)]);
-        std::swap(d.StationSendStep[size_t(i)], d.StationSendStep[size_t(j)]);
+        d.StationLine.Swap(size_t(i), size_t(j));
+        d.StationHeader.Swap(size_t(i), size_t(j));
+        d.StationActivity.Swap(size_t(i), size_t(j));
+        d.StationSendTime.Swap(size_t(i), size_t(j));
+        d.StationSendStep.Swap(size_t(i), size_t(j));
         Follow(P().LastWxShown, i, j);
         Follow(G.rt.AlarmStation, i, j);
         Follow(G.rt.HookedIndex, i, j);

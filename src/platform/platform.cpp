@@ -10,6 +10,8 @@
 #include <ctime>
 #include <random>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/sysinfo.h>
 
 #include "platform/files.h"
@@ -131,15 +133,25 @@ void PrintLine(const std::string& line) {
   int err = 0;
   errno = 0;
   if (gPrinter[0] == '|') {
+    // A command that ends before it has read the line must not kill the station with SIGPIPE:
+    // the signal is held while the line goes to it, and one that came is taken back unseen.
+    sigset_t pipeSet, old;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
     FILE* p = popen(gPrinter.c_str() + 1, "w");
     if (!p) {
       err = errno;
     } else {
-      const bool written = std::fprintf(p, "%s\n", shown.c_str()) >= 0;
+      const bool written = std::fprintf(p, "%s\n", shown.c_str()) >= 0 && std::fflush(p) == 0;
       if (!written) err = errno ? errno : EIO;
       const int status = pclose(p);
-      if (!err && status != 0) err = -1;  // the command failed
+      if (status != 0) err = -1;  // the command failed (whether or not it read the line first)
     }
+    const timespec zero{};
+    while (sigtimedwait(&pipeSet, nullptr, &zero) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   } else if (FILE* f = std::fopen(gPrinter.c_str(), "a")) {
     const bool written = std::fprintf(f, "%s\r\n", shown.c_str()) >= 0;
     if (!written) err = errno ? errno : EIO;

@@ -135,6 +135,57 @@ TEST_F(StationTableTest, CallIndexAgreesWithAPlainScan) {
   }
 }
 
+// Through overflow, deletes and reordering, each row keeps its header, activity and send values
+// beside it, and the rows stand in the order a table that shifts its rows would give.
+TEST_F(StationTableTest, ParallelArraysStayInStepWithAShiftingTable) {
+  struct Entry {
+    std::string call, header, activity;
+    float sendTime;
+  };
+  std::vector<Entry> model = {{}};  // row 0, the own station, is not compared
+  std::mt19937 rng(11);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  int next = 1;
+  for (int step = 0; step < 3000; ++step) {
+    const int op = pick(10);
+    if (op < 7) {
+      const int n = next++;
+      const bool full = G.dec.StationTop == MaxStationTop;
+      const int i = AddStation(Call(n));
+      G.dec.StationHeader[size_t(i)] = "*H" + std::to_string(n);
+      G.dec.StationActivity[size_t(i)] = "A" + std::to_string(n);
+      G.dec.StationSendTime[size_t(i)] = float(n);
+      if (full) model.erase(model.begin() + 1);  // no marks: the oldest goes
+      model.push_back({Call(n), "*H" + std::to_string(n), "A" + std::to_string(n), float(n)});
+    } else if (op < 9 && G.dec.StationTop > 0) {
+      const int k = 1 + pick(G.dec.StationTop);
+      DeleteStation(k);
+      model.erase(model.begin() + k);
+    } else if (G.dec.StationTop > 1) {  // the list ordering exchanges rows with all beside them
+      const int a = 1 + pick(G.dec.StationTop), b = 1 + pick(G.dec.StationTop);
+      G.dec.StationLine.Swap(size_t(a), size_t(b));
+      G.dec.StationHeader.Swap(size_t(a), size_t(b));
+      G.dec.StationActivity.Swap(size_t(a), size_t(b));
+      G.dec.StationSendTime.Swap(size_t(a), size_t(b));
+      G.dec.StationSendStep.Swap(size_t(a), size_t(b));
+      ReindexStations();
+      std::swap(model[size_t(a)], model[size_t(b)]);
+    }
+    ASSERT_EQ(G.dec.StationTop + 1, int(model.size()));
+    for (int i = 1; i <= G.dec.StationTop; ++i) {
+      ASSERT_EQ(G.dec.StationLine[size_t(i)].Mid(1, 9), model[size_t(i)].call) << step;
+      ASSERT_EQ(G.dec.StationHeader[size_t(i)].Trimmed(), model[size_t(i)].header) << step;
+      ASSERT_EQ(G.dec.StationActivity[size_t(i)].Trimmed(), model[size_t(i)].activity) << step;
+      ASSERT_EQ(G.dec.StationSendTime[size_t(i)], model[size_t(i)].sendTime) << step;
+      ASSERT_EQ(FindStation(model[size_t(i)].call), i) << step;
+    }
+    // The row just vacated is empty again.
+    if (G.dec.StationTop < MaxStationTop) {
+      ASSERT_EQ(G.dec.StationLine[size_t(G.dec.StationTop + 1)].Trimmed(), "") << step;
+    }
+  }
+}
+
 TEST(LocateStamp, FindsEachStampOfAscendingRunsWithGaps) {
   // Row 0 unused; rows 1..n hold ascending stamps in runs with gaps, as a full table leaves them.
   std::vector<uint32_t> stamps = {0};

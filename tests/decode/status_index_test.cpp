@@ -1,5 +1,5 @@
 // The status index gives the first-match answer of a plain scan through appends and the list's
-// overflow.
+// overflow; a full status or chronological list drops its oldest entry and keeps the rest in order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +32,26 @@ TEST_F(StatusIndexTest, AgreesWithAPlainScan) {
     const std::string probe = text::Pad("S" + std::to_string(rng() % 300), 9);
     ASSERT_EQ(FindStatusLine(probe), scan(probe)) << step;
   }
+}
+
+TEST_F(StatusIndexTest, FullListsDropTheOldestAndKeepTheOrder) {
+  const int added = 3 * MaxChrono + 7;
+  for (int n = 1; n <= added; ++n) {
+    const std::string call = text::Pad("S" + std::to_string(n), 9);
+    AddStatusLine(call);
+    AppendChrono(call + " 211405 >text " + std::to_string(n));
+  }
+  ASSERT_EQ(G.dec.StatusTop, MaxStatusEntry);
+  ASSERT_EQ(G.dec.ChronoCount, MaxChrono);
+  for (int i = 1; i <= MaxStatusEntry; ++i) {
+    const std::string call = text::Pad("S" + std::to_string(added - MaxStatusEntry + i), 9);
+    ASSERT_EQ(G.dec.StatusLines[size_t(i)].Mid(1, 9), call) << i;
+    ASSERT_EQ(FindStatusLine(call), i);
+  }
+  for (int i = 1; i <= MaxChrono; ++i)
+    ASSERT_EQ(text::RTrimView(G.dec.ChronoList[size_t(i)].Mid(18)), ">text " + std::to_string(added - MaxChrono + i)) << i;
+  EXPECT_EQ(text::RTrimView(NewestChrono().substr(17)), ">text " + std::to_string(added));
+  EXPECT_EQ(FindStatusLine(text::Pad("S1", 9)), -1);
 }
 
 }  // namespace

@@ -354,6 +354,29 @@ TEST_F(BackupTest, AGlitchThatClearsIsRetriedAndTheSaveSucceeds) {
   EXPECT_EQ(ReadStationFile("BAKS\\BACKUP.BK"), BackupFileText());
 }
 
+// The question line names the cause, so the operator knows whether to free room or fix rights
+// (the permission case itself cannot be shown to the superuser, so the platform fakes it too).
+TEST_F(BackupTest, AFullOrReadOnlyDiskIsNamedAndTheOldBackupKept) {
+  PutStations(2);
+  SaveBackup("BAKS\\BACKUP.BK");
+  const std::string old = ReadStationFile("BAKS\\BACKUP.BK");
+  PutStations(3);
+  using platform::WriteStep;
+  struct Case {
+    WriteStep step;
+    const char* said;
+  } cases[] = {{WriteStep::Data, "Backup NOT saved (disk full): BAKS\\BACKUP.BK is as it was"},
+               {WriteStep::ReadOnly, "Backup NOT saved (read-only): BAKS\\BACKUP.BK is as it was"}};
+  for (const Case& c : cases) {
+    platform::InjectWriteFault(c.step, 1, true);
+    SaveBackup("BAKS\\BACKUP.BK");
+    platform::ClearWriteFaults();
+    EXPECT_TRUE(G.files.LastSaveFailed) << c.said;
+    EXPECT_NE(QuestionLine().find(c.said), std::string::npos) << QuestionLine();
+    EXPECT_EQ(ReadStationFile("BAKS\\BACKUP.BK"), old) << c.said;
+  }
+}
+
 TEST_F(BackupTest, AMissingOrReadOnlyDirectoryEndsTheSaveWithAMessage) {
   PutStations(2);
   SaveBackup("NOSUCHDIR\\BACKUP.BK");
@@ -426,6 +449,23 @@ TEST_F(BackupTest, NamedSaveProposesTheClockAndWritesTracksAndLogWithLoggingOff)
   EXPECT_EQ(G.dec.TrackCount, 0);
 }
 
+TEST_F(BackupTest, ANamedSaveThatFailsLeavesTheNextOrdinarySaveWithoutLogs) {
+  PutStations(2);
+  G.dec.TrackMemory[1] = Row(1);
+  G.dec.TrackCount = 1;
+  AppendChrono(Call(1) + " 211405 >news");
+  platform::InjectWriteFault(platform::WriteStep::Data, 1, true);
+  Keys("fs\r");
+  platform::ClearWriteFaults();
+  EXPECT_TRUE(G.files.LastSaveFailed);
+  EXPECT_FALSE(Exists("BAKS\\BK211405.BK"));
+  SaveBackup("BAKS\\BACKUP.BK");  // logging is off
+  EXPECT_TRUE(Exists("BAKS\\BACKUP.BK"));
+  EXPECT_FALSE(Exists("HSTS\\TK211405.HST"));
+  EXPECT_FALSE(Exists("LOGS\\BL211405.LOG"));
+  EXPECT_EQ(G.dec.TrackCount, 1) << "the track memory is kept for a later log";
+}
+
 TEST_F(BackupTest, FileMenuLoadListsTheBackupsAndReloadsTheChosenOne) {
   PutStations(4);
   SaveBackup("BAKS\\FRIDAY.BK");
@@ -468,6 +508,35 @@ TEST_F(BackupTest, TheMasterSavesToTheSharedPathAndASlaveReloadsEveryPeriod) {
   EXPECT_EQ(G.dec.StationTop, 7) << "reloaded again the next period, changed or not";
   std::remove((share + "/BACKUP.BK").c_str());
   ::rmdir(share.c_str());
+}
+
+// Every form of the network path the FILE menu's question can give: the file a master saves is
+// the one a slave on the same disk reloads.
+TEST_F(BackupTest, MasterAndSlaveMeetInTheSameFileWhateverThePathsForm) {
+  struct Case {
+    const char* path;    // as the question stores it (the answer and a "\")
+    const char* stored;  // where the file is, within the station directory
+  } cases[] = {
+      {"SHARE\\", "SHARE/BACKUP.BK"},     // a directory of the station directory
+      {"\\SHARE\\", "SHARE/BACKUP.BK"},  // the same, rooted
+      {"D:\\", "BACKUP.BK"},              // a drive: the station directory's own
+      {"\\", "BACKUP.BK"},                // no answer
+  };
+  std::filesystem::create_directories(st_.Dir() + "/SHARE");
+  G.set.NetworkPeriod = 20;
+  for (const Case& c : cases) {
+    std::filesystem::remove(st_.Dir() + "/" + c.stored);
+    G.set.NetworkPath = c.path;
+    G.set.NetworkMode = "M";
+    ClearStations();
+    PutStations(7);
+    st_.RunFor(30);
+    EXPECT_TRUE(std::filesystem::exists(st_.Dir() + "/" + c.stored)) << c.path;
+    G.set.NetworkMode = "S";
+    ClearStations();
+    st_.RunFor(30);
+    EXPECT_EQ(G.dec.StationTop, 7) << c.path;
+  }
 }
 
 TEST_F(BackupTest, NamesNeverLeaveTheStationDirectoryUnlessAFullPathIsTyped) {

@@ -1,6 +1,6 @@
-// The map page over the demo channel (the shipped DEMO\TRAFFIC.TXT heard line by line) at 8, 32
-// and 128 miles with the shipped default map list: each screen compared whole with its golden
-// dump (demo_map_<range>.golden beside this file), and each checked for what makes a map hard to
+// The map page over the demo channel (the shipped DEMO\TRAFFIC.TXT heard line by line) at 8,
+// 16, 32, 64 and 128 miles with the shipped default map list: each screen compared whole with its
+// golden dump (demo_map_<range>.golden beside this file), and each checked for what makes a map hard to
 // read: two texts overlapping or touching, a station symbol covered, a line dot inside or beside a
 // text. Run with KELM_UPDATE_GOLDEN=1 to rewrite the golden files after a deliberate change.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/state.h"
@@ -82,6 +83,10 @@ class DemoMapTest : public ::testing::TestWithParam<int> {
             << "'" << a.text << "' and '" << b.text << "' touch on row " << a.row;
       }
     }
+    // The cursor's position read-out at the top left: no line dot in its blanks or beside it.
+    for (const auto& [row, col, len] : {std::tuple{2, 3, 8}, std::tuple{3, 2, 9}})
+      for (int c = col - 1; c <= col + len; ++c)
+        EXPECT_EQ(scr.Dots(row, c), 0) << "a dot beside the cursor read-out, row " << row << " column " << c;
     // Symbols: each station in view shows its symbol at its cell, unless another station shares
     // the cell or the map cursor stands on it.
     std::map<std::pair<int, int>, int> stationsAt;
@@ -147,7 +152,7 @@ TEST_P(DemoMapTest, GoldenScreenWithNoTextOverlappingAndEverySymbolVisible) {
   EXPECT_EQ(picture, golden.str()) << "the screen now:\n" << picture;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, DemoMapTest, ::testing::Values(8, 32, 128));
+INSTANTIATE_TEST_SUITE_P(Ranges, DemoMapTest, ::testing::Values(8, 16, 32, 64, 128));
 
 // A moving station drawn again between redraws takes its old symbol and name with it, and its
 // name finds a free place among the texts already shown.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "core/state.h"
 #include "harness/harness.h"
@@ -96,6 +97,16 @@ TEST(RangeBearing, RingLabelsAndTheReadOutOnTheMapPage) {
   EXPECT_EQ(st.Read(23, 39, 4), " 64 ");
   EXPECT_EQ(st.Read(4, 2, 11), "000" + Deg + " 69.0mi");
   EXPECT_EQ(G.diag.LastOperation, "RR");
+
+  // Printed over the map's lines, the labels and the read-out clear the dots in and beside them.
+  platform::Screen().Clear();
+  for (int r = 2; r <= 23; ++r)
+    for (int c = 1; c <= 80; ++c) platform::Screen().SetDots(r, c, 0x3f);
+  RangeBearing(1);
+  for (const auto& [row, col, len] : {std::tuple{15, 39, 4}, std::tuple{23, 39, 4}, std::tuple{4, 2, 11}}) {
+    for (int c = col - 1; c <= col + len; ++c) EXPECT_EQ(platform::Screen().Dots(row, c), 0) << row << "," << c;
+    EXPECT_NE(platform::Screen().Dots(row, col + len + 1), 0) << "the lines further on stay";
+  }
 
   platform::Screen().Clear();
   G.view.CursorLat = 40;

@@ -1,7 +1,8 @@
 // The map data that ships in data/: every map list loads within its limits, every map it names
 // exists and loads within a slot's limits with only real feature classes (so no point of a
 // polyline was written as the pen-up pattern), the labels have ranges the zoom can reach, and
-// the default list opens on North America. Also the form of the symbol-name file.
+// the default list opens on North America, and the maps of a land-locked state carry lakes and
+// rivers. Also the form of the symbol-name file.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -76,6 +77,23 @@ TEST_F(ShippedMapsTest, EveryListAndEveryMapItNamesLoads) {
     }
   }
   EXPECT_GT(checked.size(), 100u);
+}
+
+// Colorado has no coast, so any water line on its maps is a lake or a river: the state map and
+// the detailed maps around the demo area each carry some, besides their borders.
+TEST_F(ShippedMapsTest, LandlockedMapsCarryInlandWater) {
+  for (const char* name : {"MAPS\\CO.MAP", "MAPS\\39N107W.MAP", "MAPS\\39N102W.MAP"}) {
+    MapSlot slot;
+    ASSERT_EQ(map::ParseMapFile(Lines(name), slot, 4.0f / 7.0f), "LineFormat") << name;
+    int water = 0, borders = 0;
+    for (int p = 1; p < slot.PointCount; ++p) {
+      if (slot.X[p] != 0) continue;
+      water += slot.Y[p] == 3;
+      borders += slot.Y[p] == 6;
+    }
+    EXPECT_GT(water, 0) << name;
+    EXPECT_GT(borders, 0) << name;
+  }
 }
 
 TEST_F(ShippedMapsTest, TheDefaultListOpensOnNorthAmerica) {

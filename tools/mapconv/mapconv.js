@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Builds the map lists (data/MAPLISTS) and map files (data/MAPS) the station ships, from public
-// boundary and place-name data packaged on npm. See README.TXT beside this file for the packages,
-// their versions and licences, and the command. Re-running it rewrites the same files.
+// boundary and place-name data packaged on npm, and the inland water (lakes and major rivers) that
+// water.R beside it writes out of the R map databases. See README.md beside this file for the
+// packages, their versions and licences, and the commands. Re-running it rewrites the same files.
 //
 // Map files are written in the line format: one record a polyline ("class," then 3-byte groups,
 // every code offset by 27), a "-1" record, then one place name a line
@@ -25,6 +26,11 @@ function arg(name, fallback) {
 const modules = path.resolve(arg('--modules', 'node_modules'));
 const outDir = path.resolve(arg('--out', 'data'));
 const only = arg('--only', '');  // write only maps whose file name starts with this (for trials)
+const waterFile = arg('--water', '');  // the lakes and rivers written by water.R
+if (!waterFile) {
+  console.error('mapconv: --water FILE is needed (the output of: Rscript tools/mapconv/water.R)');
+  process.exit(2);
+}
 
 const need = (p) => require(path.join(modules, p));
 const topojson = need('topojson-client');
@@ -45,6 +51,7 @@ const LabelWidth = 12;
 const MaxX = 3663;  // 16 * (255 - 27) + 15
 const MaxY = 1831;  // 8 * (255 - 27) + 7, before the layout's vertical factor
 const ClassWater = 3, ClassBorder = 6;
+const WaterShare = 0.3;  // of a map's points, at most, for lakes and rivers
 
 // ---------------------------------------------------------------------------------------------
 // Geometry: polylines are arrays of [lonWest, lat]
@@ -275,10 +282,28 @@ function layer(name) {
       ls = meshLines(usCounties, usCounties.objects.counties,
                      (a, b) => a !== b && String(a.id).slice(0, 2) === String(b.id).slice(0, 2), ClassBorder);
       break;
+    case 'lakes': ls = waterLines('lake'); break;
+    case 'rivers': ls = waterLines('river'); break;
     default: throw new Error('no layer ' + name);
   }
   layers[name] = ls;
   return ls;
+}
+
+// Lakes or rivers of the water file as west-positive polylines of class water.
+function waterLines(kind) {
+  const out = [];
+  for (const line of fs.readFileSync(waterFile, 'latin1').split('\n')) {
+    const f = line.trim().split(/\s+/);
+    if (f[0] !== kind || f.length < 3) continue;
+    const pts = f.slice(1).map((pair) => {
+      const [lon, lat] = pair.split(',').map(Number);
+      return [-lon, lat];
+    }).filter(([x, y]) => Number.isFinite(x) && Number.isFinite(y));
+    if (pts.length >= 2) out.push({cls: ClassWater, pts, box: boxOf(pts)});
+  }
+  if (!out.length) throw new Error(`no ${kind} lines in ${waterFile}`);
+  return out;
 }
 
 // Places: [{name, lat, lonW, score, country, admin}] by descending score.
@@ -390,32 +415,12 @@ function inExtent(lat, lonW, ext) { return lat > ext.s && lat < ext.n && lonW > 
 // Moves a west longitude by whole turns to lie nearest `center`.
 function near(lonW, center) { return lonW + Math.round((center - lonW) / 360) * 360; }
 
-function buildMap(m) {
-  const ext = extentOf(m);
-  const spanW = ext.e - ext.w, spanH = ext.n - ext.s;
-  const rawUnits = Math.min((MaxX - 3) / spanW, (MaxY - 3) / spanH);
-  const digits = Math.floor(Math.log10(rawUnits)) - 2;
-  const units = Math.floor(rawUnits / 10 ** digits) * 10 ** digits;
-  const originLat = ext.n;
-  const originLonW = ext.e + 1 / units;  // the east-most west longitude: X grows eastward from it
-
-  // Lines: cut to the extent, in map units.
-  const lines = [];
-  for (const name of m.layers) {
-    for (const l of layer(name)) {
-      const pts = unwrap(l.pts, m.lonW);
-      const b = boxOf(pts);
-      if (b.s > ext.n || b.n < ext.s || b.w > ext.e || b.e < ext.w) continue;
-      for (const piece of clip(pts, ext)) {
-        lines.push({cls: l.cls, pts: piece.map(([x, y]) => [(originLonW - x) * units, (originLat - y) * units])});
-      }
-    }
-  }
-  // Simplify until the points fit the slot.
-  let tol = 0.6, records;
+// Simplifies the lines (map units) with a growing tolerance until they take at most `budget`
+// points, pen-ups included; a line that shrinks below the tolerance is dropped.
+function fitLines(lines, budget, tol) {
   for (;;) {
-    records = [];
-    let total = 1;  // the "-1" record
+    const records = [];
+    let total = 0;
     for (const l of lines) {
       const q = [];
       for (const [x, y] of simplify(l.pts, tol)) {
@@ -429,9 +434,39 @@ function buildMap(m) {
       records.push({cls: l.cls, pts: q});
       total += q.length + 1;
     }
-    if (total <= PointBudget) break;
+    if (total <= budget) return records;
     tol *= 1.4;
   }
+}
+
+function buildMap(m) {
+  const ext = extentOf(m);
+  const spanW = ext.e - ext.w, spanH = ext.n - ext.s;
+  const rawUnits = Math.min((MaxX - 3) / spanW, (MaxY - 3) / spanH);
+  const digits = Math.floor(Math.log10(rawUnits)) - 2;
+  const units = Math.floor(rawUnits / 10 ** digits) * 10 ** digits;
+  const originLat = ext.n;
+  const originLonW = ext.e + 1 / units;  // the east-most west longitude: X grows eastward from it
+
+  // Lines: cut to the extent, in map units. Inland water (lakes and rivers) is kept apart and
+  // simplified within a share of the points of its own, so it never coarsens coasts and borders.
+  const lines = [], inland = [];
+  for (const name of [...m.layers, ...(m.water || [])]) {
+    const into = (m.water || []).includes(name) ? inland : lines;
+    for (const l of layer(name)) {
+      const pts = unwrap(l.pts, m.lonW);
+      const b = boxOf(pts);
+      if (b.s > ext.n || b.n < ext.s || b.w > ext.e || b.e < ext.w) continue;
+      for (const piece of clip(pts, ext)) {
+        into.push({cls: l.cls, pts: piece.map(([x, y]) => [(originLonW - x) * units, (originLat - y) * units])});
+      }
+    }
+  }
+  // Simplify until the points fit: the inland water within its share first, then the other
+  // lines in what is left (the "-1" record takes one point).
+  const waterRecords = fitLines(inland, Math.floor(PointBudget * WaterShare), 1.2);
+  const waterPoints = waterRecords.reduce((n, r) => n + r.pts.length + 1, 0);
+  const records = [...fitLines(lines, PointBudget - 1 - waterPoints, 0.6), ...waterRecords];
 
   // Labels.
   const candidates = [];
@@ -499,20 +534,20 @@ function stateLabels(list) {
 const allCountryLabels = countryLabels();
 
 const world = addMap({file: 'WORLD.MAP', lat: 0, lonW: 0, range: 99999, world: true, levels: 8,
-                      layers: ['coast110', 'borders110'], regionLabels: allCountryLabels.slice(0, 60)});
+                      layers: ['coast110', 'borders110'], water: ['lakes'], regionLabels: allCountryLabels.slice(0, 60)});
 
 const continents = [
   ['NAMERICA.MAP', 48, 100, 3000], ['CAMERICA.MAP', 16, 80, 1100], ['SAMERICA.MAP', -22, 60, 2600],
   ['EUROPE.MAP', 52, -15, 1800], ['AFRICA.MAP', 3, -18, 2700], ['ASIA.MAP', 40, -95, 3200],
   ['OCEANIA.MAP', -25, -140, 2200],
 ].map(([file, lat, lonW, range]) => addMap({
-  file, lat, lonW, range, levels: 7, layers: ['coast50', 'borders50'],
+  file, lat, lonW, range, levels: 7, layers: ['coast50', 'borders50'], water: ['lakes', 'rivers'],
   regionLabels: allCountryLabels.filter((c) => inExtent(c.lat, near(c.lonW, lonW), extentOf({lat, lonW, range}))).slice(0, 50),
 }));
 
 const lower48 = states.filter((s) => !['AK', 'HI', 'PR'].includes(s.postal));
 const usa = addMap({file: 'USA.MAP', lat: 38, lonW: 97, range: 1700, levels: 7, layers: ['coast50', 'borders50', 'states'],
-                    regionLabels: stateLabels(lower48), placeFilter: (p) => p.country === 'US' || p.score > 200000});
+                    water: ['lakes', 'rivers'], regionLabels: stateLabels(lower48), placeFilter: (p) => p.country === 'US' || p.score > 200000});
 
 // A map covering a set of states, with a margin.
 function coverStates(list) {
@@ -537,14 +572,14 @@ const regionMaps = {};
 for (const code of regionCodes) {
   const members = lower48.filter((s) => stateRegion[s.postal] === code);
   const c = coverStates(members);
-  regionMaps[code] = addMap({file: `${code}.MAP`, ...c, levels: 7, layers: ['coast10', 'borders10', 'states'],
+  regionMaps[code] = addMap({file: `${code}.MAP`, ...c, levels: 7, layers: ['coast10', 'borders10', 'states'], water: ['lakes', 'rivers'],
                              regionLabels: stateLabels(members), placeFilter: (p) => p.country === 'US' || p.score > 100000});
 }
 
 const stateMaps = {};
 for (const s of states) {
   const c = coverStates([s]);
-  stateMaps[s.postal] = addMap({file: `${s.postal}.MAP`, ...c, levels: 7, layers: ['coast10', 'borders10', 'states'],
+  stateMaps[s.postal] = addMap({file: `${s.postal}.MAP`, ...c, levels: 7, layers: ['coast10', 'borders10', 'states'], water: ['lakes', 'rivers'],
                                 regionLabels: stateLabels([s]), placeFilter: (p) => p.country === 'US' || p.score > 50000});
 }
 
@@ -574,7 +609,8 @@ function tilesOver(box, regionCode) {
       const name = `${String(Math.round(Math.abs(lat))).padStart(2, '0')}${lat >= 0 ? 'N' : 'S'}` +
                    `${String(Math.round(((lw % 360) + 360) % 360)).padStart(3, '0')}W.MAP`;
       tiles.push({file: name, lat, lonW: lw, range: TileRange, levels: 7, regions,
-                  layers: ['coast10', 'borders10', 'states', 'counties'], placeFilter: (p) => p.country === 'US'});
+                  layers: ['coast10', 'borders10', 'states', 'counties'], water: ['lakes', 'rivers'],
+                  placeFilter: (p) => p.country === 'US'});
     }
   }
   return tiles;
