@@ -9,6 +9,7 @@
 #include "core/command_line.h"
 #include "core/errors.h"
 #include "core/mainloop.h"
+#include "core/setting_table.h"
 #include "core/settings_by_name.h"
 #include "core/state.h"
 #include "core/batch_decode_cli.h"
@@ -27,10 +28,12 @@ int Fail(const std::string& message, int status) {
 // Picks and prepares the station directory; false with a message when it cannot be used.
 bool PrepareStationDir(const std::string& chosen) {
   const std::string dir = chosen.empty() ? kelm::platform::DefaultStationDir() : chosen;
-  if (!kelm::platform::SetStationDir(dir, kelm::platform::FindSkeletonDir())) {
-    std::fprintf(stderr, "kelm: cannot use %s as the station directory\n", dir.c_str());
+  std::string report;
+  if (!kelm::platform::SetStationDir(dir, kelm::platform::FindSkeletonDir(), &report)) {
+    std::fprintf(stderr, "kelm: cannot use %s as the station directory: %s\n", dir.c_str(), report.c_str());
     return false;
   }
+  if (!report.empty()) std::fprintf(stderr, "kelm: %s: %s\n", dir.c_str(), report.c_str());
   return true;
 }
 
@@ -63,7 +66,12 @@ int main(int argc, char** argv) {
     const Settings saved = G.set;
     for (const auto& [name, value] : cl.sets) {
       std::string problem;
-      if (!SetSettingByName(name, value, &problem)) return Fail("--set " + name + "=" + value + ": " + problem, 2);
+      if (!SetSettingByName(name, value, &problem)) {
+        // A secret (the feed passcode) is never printed in full, not even when it is refused.
+        const SettingDef* def = FindSetting(name);
+        const std::string shown = def ? ShownValue(*def, value) : value;
+        return Fail("--set " + name + "=" + shown + ": " + problem, 2);
+      }
       options.sets.emplace_back(name, value);
     }
     G.set = saved;

@@ -367,9 +367,11 @@ void EraseBulletinsKey() {
   if (OnBulletinPage()) EraseBulletins();
 }
 
-// Alt-C: clears the mark of every station header, then shows the path page.
+// Alt-C: clears the heard-direct mark of every station header, then shows the path page. The
+// network-only mark stays: it tells how a station was heard, not a mark the operator set aside.
 void ClearHeaderMarksKey() {
-  for (int i = 0; i <= Top(); ++i) G.dec.StationHeader[size_t(i)].Set(1, ' ');
+  for (int i = 0; i <= Top(); ++i)
+    if (G.dec.StationHeader[size_t(i)].At(1) != NetworkOnlyMark) G.dec.StationHeader[size_t(i)].Set(1, ' ');
   ShowPathPage("");
 }
 

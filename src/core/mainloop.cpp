@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/demo.h"
+#include "serial/feed.h"
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
@@ -327,6 +328,7 @@ void MainLoopPass() {
   if (std::fabs(G.rt.NowSeconds - G.rt.NextHousekeeping) > HousekeepingPeriod) Housekeeping();
   DeferredRowStep();
   if (G.set.TncPortOn && G.set.TncDeviceKind == "TNC" && TncBytesWaiting() > TncLineBytes) ReceiveFromTnc();
+  FeedStep();
   G.rt.KeyText.clear();
   if (G.rt.MouseAvailable) MouseStep();
   KeyboardStep();
@@ -351,8 +353,10 @@ void MainLoopPass() {
   wait = std::fmin(wait, HspSecondsToNextStep());  // the single-port switch is due
   if (G.set.GpsOn && !G.set.AuxOff)  // the next NMEA wait is due
     wait = std::fmin(wait, G.rt.AuxLastTime + G.set.AuxRefreshSecs - now + WaitMargin);
+  wait = std::fmin(wait, float(FeedSecondsToNextStep()));  // a feed retry or silence check is due
   wait = std::fmin(wait, float(nextPortTry) + WaitMargin);  // a port that is down is tried again
   if (TncBytesWaiting() > TncLineBytes && G.set.TncPortOn) wait = 0;
+  if (FeedHasWork()) wait = 0;  // feed lines wait to be decoded
   platform::Idle(std::fmax(0.0f, std::fmin(wait, LongestIdle)));
 }
 

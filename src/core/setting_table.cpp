@@ -28,6 +28,34 @@ SettingBounds RangeOrOff(double min, double max, double off) {
   return {min, max, false, off, false};
 }
 
+// The feed settings' forms. None of them may hold a control character: they go out in the login
+// line, which one would cut or extend.
+bool HasControl(std::string_view v) {
+  for (char c : v)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) return true;
+  return false;
+}
+std::string CheckFeedServer(std::string_view v) {
+  if (v.empty()) return "";
+  const size_t colon = v.rfind(':');
+  const std::string_view port = colon == std::string_view::npos ? std::string_view() : v.substr(colon + 1);
+  const bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string_view::npos;
+  const double n = digits ? text::Val(port) : 0;
+  if (HasControl(v) || v.find(' ') != std::string_view::npos || colon == 0 || !digits || n < 1 || n > 65535)
+    return "FeedServer must be HOST:PORT (a port from 1 to 65535), or empty for no feed";
+  return "";
+}
+std::string CheckFeedPasscode(std::string_view v) {
+  if (v.empty() || v == "-1") return "";
+  if (v.size() > 5 || v.find_first_not_of("0123456789") != std::string_view::npos)
+    return "FeedPasscode must be the number obtained for the call (up to 5 digits), or -1 for receive-only";
+  return "";
+}
+std::string CheckFeedFilter(std::string_view v) {
+  if (HasControl(v) || v.size() > 200) return "FeedFilter must be one line of text of at most 200 characters";
+  return "";
+}
+
 #define F(field) +[](Settings& s, int) -> SettingRef { return &s.field; }
 SettingRef ElemComDevices(Settings& s, int i) {
   return &s.ComDevices[size_t(i)];
@@ -63,6 +91,10 @@ std::vector<SettingDef> MakeTable() {
       {"KissTxDelay", F(KissTxDelay), 0, FileForm::None, 0, 0, Range(-1, 255), true},
       {"KissPersist", F(KissPersist), 0, FileForm::None, 0, 0, Range(-1, 255), true},
       {"KissSlotTime", F(KissSlotTime), 0, FileForm::None, 0, 0, Range(-1, 255), true},
+      {"FeedServer", F(FeedServer), 0, FileForm::Named, 0, 0, std::nullopt, true, CheckFeedServer},
+      {"FeedPasscode", F(FeedPasscode), 0, FileForm::Named, 0, 0, std::nullopt, true, CheckFeedPasscode, true},
+      {"FeedFilter", F(FeedFilter), 0, FileForm::Named, 0, 0, std::nullopt, true, CheckFeedFilter},
+      {"FeedSendOn", F(FeedSendOn), 0, FileForm::Named, 0, 0, std::nullopt, true},
       {"TncType", F(TncType), 0, FileForm::Field, 5, 0, Range(-1, 9), true},
       {"DualBandTnc", F(DualBandTnc), 0, FileForm::Field, 5, 1, Range(0, 2), true},
       {"HfMode", F(HfMode), 0, FileForm::Field, 10, 0, std::nullopt, true},
@@ -257,6 +289,15 @@ std::string BoundsText(const SettingDef& def) {
                   (b.open ? " and " : " to ") + text::NumBare(float(b.max));
   if (b.offValue) t += " (or " + text::NumBare(float(*b.offValue)) + ")";
   return t;
+}
+
+std::string MaskedValue(std::string_view value) {
+  if (value.empty()) return "";
+  return std::string(value.size() - 1, '*') + value.back();
+}
+
+std::string ShownValue(const SettingDef& def, std::string_view value) {
+  return def.secret ? MaskedValue(value) : std::string(value);
 }
 
 void KeepSettingsInBounds(Settings& s) {

@@ -25,6 +25,7 @@ enum class FileForm {
   Plain,    // a line of its own, taken whole
   MapList,  // the map list line: "MAPLIST." + the setting
   Beacon,   // the beacon line: the setting, then its label
+  Named,    // a "Name=value" line after the fixed lines, written only when not at its default
 };
 
 // The values a number setting may take: from `min` to `max` (both left out when `open`), or
@@ -46,6 +47,9 @@ struct SettingDef {
   int line = 0, column = 0;  // place in the file: line 1..58, item 0.. of a field line
   std::optional<SettingBounds> bounds;
   bool byName = true;  // reachable by --set and listed by SettingNames
+  // For a text setting with a form of its own: "" when `value` is one it may take, else why not.
+  std::string (*check)(std::string_view value) = nullptr;
+  bool secret = false;  // its value is never shown or written to a log in full (MaskedValue)
 
   SettingRef Ref(Settings& s) const;
 };
@@ -61,6 +65,11 @@ bool WithinBounds(const SettingDef& def, double value);
 bool WithinBounds(std::string_view name, double value);
 // "from 4 to 62 (or 0)": the values of a bounded setting, for messages.
 std::string BoundsText(const SettingDef& def);
+
+// A secret value as it may be shown: all but its last character replaced by "*" ("" stays "").
+std::string MaskedValue(std::string_view value);
+// The value of a setting as a message may show it: masked for a secret setting.
+std::string ShownValue(const SettingDef& def, std::string_view value);
 
 // Brings every number setting of `s` within its bounds after a load: a value outside is clamped or,
 // for a setting the menus refuse such answers for, set back to its default; no number is left NaN

@@ -46,6 +46,11 @@ struct Settings {
   int KissTxDelay = -1;   // keying delay, 10 ms units (0..255)
   int KissPersist = -1;   // p-persistence (0..255)
   int KissSlotTime = -1;  // slot interval, 10 ms units (0..255)
+  // The network feed beside the radio (a line server of this protocol's internet network).
+  std::string FeedServer;    // "HOST:PORT" of the feed server, "" no feed
+  std::string FeedPasscode;  // the operator's passcode for MyCall, "" or "-1" receive-only; never shown in full
+  std::string FeedFilter;    // filter text sent with the login, "" none
+  bool FeedSendOn = false;   // own packets also go to the feed (only with a verified login)
 
   // ---- Aux devices
   bool GpsOn = false;            // GPS or LORAN on the aux port

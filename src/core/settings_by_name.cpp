@@ -66,6 +66,9 @@ bool SetSettingByName(std::string_view name, std::string_view value, std::string
   Settings copy = G.set;
   const SettingRef ref = def->Ref(copy);
   if (!ParseInto(ref, value)) return refuse("not a value " + def->name + " can take");
+  if (def->check) {
+    if (std::string why = def->check(value); !why.empty()) return refuse(why);
+  }
   // A value outside the setting's range is refused here as the menus refuse it, so that a station
   // never runs with a limit that makes it drop everything (a path limit of 1, say).
   if (const auto n = NumberOf(ref); n && !WithinBounds(*def, *n))

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/types.h"
 #include "decode/call_index.h"
+#include "decode/positions.h"
 
 namespace kelm {
 
@@ -29,6 +30,10 @@ constexpr int MaxStatusEntry = MaxStatusLines - 1;   // highest status entry in 
 constexpr int MaxChrono = 178;                       // chronological list entries 1..178
 constexpr int TrackRowCount = 161;                   // track memory 0..160
 constexpr int TrackFullCount = 159;                  // track memory is saved or thinned at this count
+
+// Column 1 of a StationHeader: "*" heard direct on the radio; this mark: heard only on the network
+// feed so far (the radio hearing it clears the mark).
+constexpr char NetworkOnlyMark = 'n';
 
 // The received line being decoded and what the header parser and the dispatcher found in it.
 // HandOnRxLine resets it as a line enters; it stays valid until the next line.
@@ -50,6 +55,9 @@ struct RxPacket {
   std::string MicETelemetryText;   // telemetry text the Mic-E decoder returned, "" none
   int FiledStatusEntry = -1;       // status entry this line wrote, -1 none
   int LineStation = -1;            // station the line was stored under, -1 none
+  int StoredPositionRow = -1;      // row a commit of this line last stored wholly, -1 none
+  RowPosition StoredPosition;      // that row's position as stored (kind, lat, lon, symbol)
+  bool FromNetwork = false;        // the line came from the network feed, not from the radio
 
   // What is to be stored once the line is decoded.
   std::string RowUpdate;            // decoded row for CurStation
@@ -73,7 +81,8 @@ struct RxPacket {
     ReportText.clear();
     MicEStatusText.clear();
     MicETelemetryText.clear();
-    FiledStatusEntry = LineStation = -1;
+    FiledStatusEntry = LineStation = StoredPositionRow = -1;
+    FromNetwork = false;
     RowUpdate.clear();
     CommitRowFlag = StatusPending = SkipNewEntry = CommitDeferredFlag = false;
     ExtraRow = -1;

@@ -66,8 +66,9 @@ bool QueriesAndCommands(std::string& line) {
     AnswerQuery(line, d.rx.HeaderEnd, d.rx.Call9, 1);
     return true;
   }
+  // A weather query from the network is not answered on the radio (the network has the report).
   if (LeftView(payload, 4) == "?WX?" && d.StationLine[0].At(ColSymbol) == '_') {
-    SetNextPositionDue(now + float(platform::Rnd() * 30));
+    if (!d.rx.FromNetwork) SetNextPositionDue(now + float(platform::Rnd() * 30));
     return true;
   }
   if (MidView(payload, 2, 6) == "SWTAI>" && MidView(payload, 19, 2) == LocalDayTime().substr(2, 2)) {

@@ -110,8 +110,12 @@ LineRoute PrepareLine(std::string& line) {
   while (cut < most && !StartsLine(line[cut])) ++cut;
   line.erase(0, cut);
 
+  // Lines from the network feed never act on the TNC, the aux port or terminal mode: they were not
+  // heard on this radio channel, and what they hold is anyone's on the internet.
+  const bool network = d.rx.FromNetwork;
+
   // Net relay: the master station puts LAN traffic on the air addressed to ZIP.
-  if (G.set.LanMode == 1) {
+  if (G.set.LanMode == 1 && !network) {
     const int air = InStr(4, line, ">AIR:");
     if (air > 0) {
       std::string relay = "}";
@@ -136,7 +140,7 @@ LineRoute PrepareLine(std::string& line) {
     d.ViewShowsData = false;
   }
   if (line.size() > 12 && !HspSwitchOnGps()) EchoPacketLine(line, 6);  // GPS lines are not echoed
-  if (std::string_view(line).starts_with("*** CON") && !G.rt.ScreenDozing) {
+  if (std::string_view(line).starts_with("*** CON") && !G.rt.ScreenDozing && !network) {
     TncTerminal("T", line);
     return LineRoute::Left;
   }
@@ -147,18 +151,18 @@ LineRoute PrepareLine(std::string& line) {
 
   // Raw GPS and DF lines on the TNC port.
   const bool gpsSharesPort = G.set.GpsPortMode == -1 || G.set.HspMode != 0;
-  if (gpsSharesPort && CharAt(line, 1) == '$' && CharAt(line, 7) == ',') {
+  if (gpsSharesPort && !network && CharAt(line, 1) == '$' && CharAt(line, 7) == ',') {
     OwnGpsSentence(line);
     return LineRoute::Settled;
   }
   const int deferred = G.rt.DeferredRow;
-  if (deferred >= 0 && deferred <= d.StationTop && MidView(line, 4, 4) == "VTG,") {
+  if (deferred >= 0 && deferred <= d.StationTop && !network && MidView(line, 4, 4) == "VTG,") {
     const std::string call(d.StationLine[size_t(deferred)].Mid(1, 9));
     HandleNmea(line, 0, call, G.rt.DeferredRowText);
     d.rx.PacketTag = "LN2:";
     return LineRoute::Settled;
   }
-  if (G.set.DfspMode == 66 && line.size() < 12 && InStr(LeftView(line, 2), "%") > 0) {
+  if (G.set.DfspMode == 66 && !network && line.size() < 12 && InStr(LeftView(line, 2), "%") > 0) {
     ReadDfTncLine(line);
     return LineRoute::Settled;
   }
@@ -199,6 +203,9 @@ bool OwnPacketHeardBack(const std::string& line, int firstStar) {
   const int h = d.rx.HeaderEnd;
   if (std::memcmp(d.rx.Call9.data(), d.StationLine[0].c.data(), 9) == 0) {  // (Call9 has 9 characters)
     d.rx.PacketTag = "My:";
+    // The own packet from the network feed says nothing of the radio: it neither counts as heard
+    // back nor as digipeated, and moves no due time.
+    if (d.rx.FromNetwork) return true;
     d.LastOwnHeardTime = Clock().now;
     const bool gpsEcho = G.set.GpsPortMode == 99 && h > 0 && CharAt(line, h + 1) == '$';
     if (gpsEcho) d.rx.PacketTag = "MY$";
@@ -272,7 +279,7 @@ void Accept(const std::string& line) {
   if (std::memcmp(d.rx.PacketTo.data(), "DGPS     ", 9) == 0) {  // (PacketTo has 9 characters)
     d.rx.PacketTag = "DGPS";
     ShowStatus("DGPS ACTIVE ON FREQ");
-    if (G.set.DgpsOn && G.set.GpsOn) AuxWrite(MidView(line, h + 1));
+    if (G.set.DgpsOn && G.set.GpsOn && !d.rx.FromNetwork) AuxWrite(MidView(line, h + 1));
     if (CharAt(line, h + 20) == '.') d.rx.AcceptCode = 1;
   }
   if (IsProtocolDestination(to2)) d.rx.AcceptCode = 1;
@@ -353,6 +360,13 @@ void RememberHeader(const std::string& line) {
   // Heard direct: no digipeater of the header marked as having repeated it. Only a "*" inside
   // the path counts; one in the payload (a comment, a compressed byte) says nothing about how the
   // packet came.
+  // A station first heard on the network keeps the mark NetworkOnlyMark until the radio hears it;
+  // a line from the network is never heard direct, whatever its path holds.
+  if (d.rx.FromNetwork) {
+    if (d.rx.NewStationFlag || header.At(1) == NetworkOnlyMark) header.Set(1, NetworkOnlyMark);
+    return;
+  }
+  if (header.At(1) == NetworkOnlyMark) header.Set(1, ' ');
   const int star = InStr(line, "*");
   if (star == 0 || star >= h || star < d.rx.FromEnd) header.Set(1, '*');
 }

@@ -10,11 +10,12 @@
 
 namespace kelm {
 
-void HandOnRxLine(std::string& rxLine) {
+void HandOnRxLine(std::string& rxLine, HeardFrom source) {
   auto& d = G.dec;
   RxPacket& rx = d.rx;
   rx.Reset();  // the one place a line's record starts afresh
-  G.rt.RxLineCount += 1;
+  rx.FromNetwork = source == HeardFrom::Network;
+  if (!rx.FromNetwork) G.rt.RxLineCount += 1;  // the radio channel's load
   DoRcvPkt(rxLine);
   const int station = d.CurStation;
   rx.LineStation = station;

@@ -7,10 +7,15 @@
 
 namespace kelm {
 
+// Where a received line came from: the TNC (the radio) or the network feed. Lines from the network
+// never count as heard on the radio: not as heard direct, not as the own packet digipeated, not as
+// channel load, and they never act on the TNC or the aux port.
+enum class HeardFrom { Radio, Network };
+
 // Clears the per-line results (commit flags, pending status, new-station flag, PacketTag "Hrd:"),
 // counts the line, decodes it with DoRcvPkt and commits its rows. Leaves G.dec.rx.LineStation at the
 // station the line was stored under (-1 none).
-void HandOnRxLine(std::string& rxLine);
+void HandOnRxLine(std::string& rxLine, HeardFrom source = HeardFrom::Radio);
 
 // The clean-up every received line gets before it is handed on, from the TNC port as from a log:
 // leading control characters go (code 2 stays), and line feeds go wherever they stand.

@@ -98,10 +98,59 @@ std::vector<Line> Layout() {
         line = Special(LineKind::Beacon);
         break;
       case FileForm::None:
+      case FileForm::Named:
         break;
     }
   }
   return l;
+}
+
+// ---- Named lines after the fixed ones --------------------------------------------------------
+// Settings the fixed layout has no place for stand after its 58 lines as "Name=value", one a line,
+// and only when not at their defaults: a station that never used them keeps a file of 58 lines,
+// and a station that reads only the 58 lines ignores them.
+
+std::string NamedValueText(const SettingRef& ref) {
+  struct {
+    std::string operator()(float* v) const { return NumBare(*v); }
+    std::string operator()(int* v) const { return NumBare(*v); }
+    std::string operator()(bool* v) const { return *v ? "-1" : "0"; }
+    std::string operator()(std::string* v) const { return *v; }
+  } visit;
+  return std::visit(visit, ref);
+}
+
+std::string NamedLines() {
+  static Settings defaults;
+  std::string out;
+  for (const SettingDef& def : SettingTable()) {
+    if (def.form != FileForm::Named) continue;
+    const std::string value = NamedValueText(def.Ref(G.set));
+    if (value == NamedValueText(def.Ref(defaults))) continue;
+    std::string safe = value;
+    for (char& c : safe)
+      if (static_cast<unsigned char>(c) < 32) c = ' ';
+    out += def.name + "=" + safe + "\r\n";
+  }
+  return out;
+}
+
+// One "Name=value" line; a line naming no such setting, or a value the setting refuses, is ignored.
+void ReadNamedLine(std::string_view line) {
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return;
+  const SettingDef* def = FindSetting(line.substr(0, eq));
+  if (!def || def->form != FileForm::Named) return;
+  const std::string value = text::RTrim(line.substr(eq + 1));
+  if (def->check && !def->check(value).empty()) return;
+  struct {
+    const std::string& value;
+    void operator()(float* v) const { *v = float(text::Val(value)); }
+    void operator()(int* v) const { *v = int(text::Val(value)); }
+    void operator()(bool* v) const { *v = text::Val(value) != 0; }
+    void operator()(std::string* v) const { *v = value; }
+  } visit{value};
+  std::visit(visit, def->Ref(G.set));
 }
 
 // ---- Writing ----------------------------------------------------------------------------------
@@ -515,6 +564,7 @@ std::string ConfigFileText() {
   }
   std::string out;
   for (const Line& l : Layout()) out += LineText(l) + "\r\n";
+  out += NamedLines();
   if (standIn) s = running;
   return out;
 }
@@ -528,6 +578,7 @@ void ApplyConfigLines(const std::vector<std::string>& lines) {
     }
     ReadLine(layout[n], lines[n]);
   }
+  for (size_t n = layout.size(); n < lines.size(); ++n) ReadNamedLine(lines[n]);
   ClampLoadedValues();
   RefreshTimeStamps();
   OwnStationLine().SetMid(11, "@" + OwnTimeStamp());

@@ -54,6 +54,15 @@ void PageLine(int row, std::string_view line) {
   platform::Screen().PrintAt(row, 1, text::Pad(line, 80));
 }
 
+// A station's row as the position lists show it: a station heard only on the network feed so far
+// ends in NetworkListTag (over the last columns of its comment).
+std::string ListedRow(int i) {
+  std::string row = text::Pad(G.dec.StationLine[size_t(i)].View(), 80);
+  if (G.dec.StationHeader[size_t(i)].At(1) == NetworkOnlyMark)
+    row.replace(80 - NetworkListTag.size(), NetworkListTag.size(), NetworkListTag);
+  return row;
+}
+
 void ForgetRows(bool status) {
   P().RowEntry.fill(-1);
   P().RowsAreStatus = status;
@@ -102,7 +111,7 @@ void PositionsBody() {
   ForgetRows(false);
   int row = FirstBodyRow;
   for (int i = P().PosListTop; i <= last && row <= LastBodyRow(); ++i, ++row) {
-    PageLine(row, G.dec.StationLine[size_t(i)].View());
+    PageLine(row, ListedRow(i));
     NoteRow(row, i);
   }
   PageLine(row, "");
@@ -304,7 +313,7 @@ void ShowJustPage(std::string_view key, std::string_view outputTarget) {
     const std::string symbol{line.At(ColTable), line.At(ColSymbol)};
     if (!MatchDisplayFilter(i, symbol, key)) continue;
     ++listed;
-    PageLine(row, line.View());
+    PageLine(row, ListedRow(i));
     NoteRow(row, i);
     ++row;
     out.push_back(text::RTrim(line.View()));
@@ -356,7 +365,7 @@ void RedrawStatusPageInPlace() {
 void PrintPositionsLine(int index) {
   if (!OnPositionsPage() || index < 0 || index > StationTop() || P().RowsAreStatus) return;
   for (int row = FirstBodyRow; row <= LastBodyRow(); ++row)
-    if (P().RowEntry[size_t(row)] == index) PageLine(row, G.dec.StationLine[size_t(index)].View());
+    if (P().RowEntry[size_t(row)] == index) PageLine(row, ListedRow(index));
 }
 
 void RefreshStatusPage() {

@@ -9,6 +9,9 @@
 
 namespace kelm {
 
+// The end of a listed row of a station heard only on the network feed so far.
+constexpr std::string_view NetworkListTag = "(net)";
+
 // The page rule: `top` wraps (past `count` to 0, below 0 to the last page), `last` is
 // min(top + PageSize, count); prints "Pg n of m" at row 5, column 71 when count > PageSize.
 void PageWindow(int& top, int count, int& last);

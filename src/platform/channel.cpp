@@ -64,6 +64,11 @@ std::string FakeChannel::Written() const {
   return all;
 }
 
-double FakeChannel::NextEventTime() const { return script_.empty() ? 1e300 : script_.front().at; }
+bool FakeChannel::Healthy() const { return healthy_ && EpochNow() < hangUpAt_; }
+
+double FakeChannel::NextEventTime() const {
+  const double next = script_.empty() ? 1e300 : script_.front().at;
+  return std::min(next, healthy_ && hangUpAt_ > EpochNow() ? hangUpAt_ : 1e300);
+}
 
 }  // namespace kelm::platform

@@ -33,11 +33,16 @@ class Channel : public Waitable {
   virtual bool Healthy() const { return true; }
   // Tries to open the device again after it went away; true when it is back.
   virtual bool Reopen() { return Healthy(); }
+  // True while a network connection is being made (not yet usable, not yet failed).
+  virtual bool Connecting() const { return false; }
   // Why the device is not there, in the operating system's words ("No such file or directory",
   // "Connection refused"); "" while it works.
   virtual std::string Fault() const { return ""; }
   // A short description for diagnostics ("/dev/ttyUSB0 9600").
   virtual std::string Describe() const = 0;
+  // Why the last attempt to open the device found it but would not use it ("" when it was opened
+  // or simply was not there): another program holds it, or it is somebody's terminal.
+  virtual std::string Refusal() const { return ""; }
 };
 
 // A scripted channel for tests: input bytes are delivered at given virtual times, writes are
@@ -52,6 +57,8 @@ class FakeChannel : public Channel {
   void FailWrite(int nth, int errorNumber, bool sticky = false);
   void SetDsr(bool on) { dsr_ = on; }
   void SetHealthy(bool on) { healthy_ = on; }
+  // The other end goes away when the clock reaches `atEpoch` (what was scripted before still arrives).
+  void HangUpAt(double atEpoch) { hangUpAt_ = atEpoch; }
   // The reason Fault() gives while the channel is not healthy.
   void SetFault(std::string why) { fault_ = std::move(why); }
 
@@ -72,8 +79,8 @@ class FakeChannel : public Channel {
   void SetDtr(bool on) override { dtr = on; }
   void SetRts(bool on) override { rts = on; }
   bool Dsr() override { return dsr_; }
-  bool Healthy() const override { return healthy_; }
-  std::string Fault() const override { return healthy_ ? std::string() : fault_; }
+  bool Healthy() const override;
+  std::string Fault() const override { return Healthy() ? std::string() : fault_; }
   std::string Describe() const override { return "fake"; }
   double NextEventTime() const override;
   // Delivers what is due, as a device's driver buffers its input while the loop waits.
@@ -90,6 +97,7 @@ class FakeChannel : public Channel {
   std::vector<WriteRecord> writes_;
   int failCountdown_ = 0, failError_ = 0;
   bool failSticky_ = false, dsr_ = true, healthy_ = true;
+  double hangUpAt_ = 1e300;
   std::string fault_ = "Device gone";
 };
 

@@ -12,6 +12,7 @@
 #include "files/config.h"
 #include "platform/screen.h"
 #include "serial/devices.h"
+#include "serial/feed.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
 
@@ -36,6 +37,15 @@ void NoteFault(SerialPort& port) {
                 std::to_string(int(ReopenSeconds)) + " s";
 }
 
+// Tells again, once, when a retry finds the device but will not use it for a new reason (another
+// program holds it, or it is somebody's terminal); the station keeps trying the name.
+void NoteRefusal(SerialPort& port) {
+  const std::string why = port.Channel->Refusal();
+  if (why.empty() || why == port.ToldRefusal) return;
+  port.ToldRefusal = why;
+  NoteFault(port);
+}
+
 // The port's channel when its device is there. A device that went away (or never opened) is
 // reported once (device fault, and a notice with the reason) and tried again every ReopenSeconds;
 // nullptr meanwhile.
@@ -50,14 +60,19 @@ platform::Channel* Usable(SerialPort& port) {
   if (!port.Faulted) {
     port.Faulted = true;
     port.LastReopenTry = now;
+    port.ToldRefusal = ch->Refusal();  // told in the notice just made
     NoteFault(port);
     OnError(ErrDeviceFault);
     return nullptr;
   }
   if (std::fabs(now - port.LastReopenTry) < ReopenSeconds) return nullptr;
   port.LastReopenTry = now;
-  if (!ch->Reopen()) return nullptr;
+  if (!ch->Reopen()) {
+    NoteRefusal(port);
+    return nullptr;
+  }
   port.Faulted = false;
+  port.ToldRefusal.clear();
   ShowStatus("Port back ");  // the status field said "*DEVICE FAULT* " when it went
   return ch;
 }
@@ -161,6 +176,7 @@ void UseAuxChannel(std::unique_ptr<platform::Channel> channel) { InstallPort(G.s
 void ClosePorts() {
   G.ser.Tnc = SerialPort{};
   G.ser.Aux = SerialPort{};
+  CloseFeed();
 }
 
 platform::Channel* TncChannel() { return G.ser.Tnc.Channel.get(); }
@@ -260,7 +276,10 @@ std::string PortStateText() {
   std::string tnc = G.set.TncPortOn ? PortState(G.ser.Tnc) : std::string();
   const std::string aux = PortState(G.ser.Aux);
   if (!tnc.empty() && !aux.empty()) tnc += " ";
-  return tnc + aux;
+  std::string all = tnc + aux;
+  // The network feed beside them.
+  if (const std::string feed = FeedStatusText(); !feed.empty()) all += (all.empty() ? "" : " ") + feed;
+  return all;
 }
 
 double CheckPorts() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/channel.h"
+#include "serial/feed.h"
 
 namespace kelm {
 
@@ -21,11 +22,13 @@ struct SerialPort {
   bool Faulted = false;      // the device went away and the fault was reported; cleared when it is back
   double LastReopenTry = 0;  // when the station last tried to open the lost device again, epoch seconds
   std::string Notice;        // a failed open or a lost device still to be told on the question line
+  std::string ToldRefusal;   // why the device found was not used, as last told ("" none)
 };
 
 struct SerialState {
   SerialPort Tnc;                                 // channel 1: the TNC port
   SerialPort Aux;                                 // channel 2: the aux port (GPS, weather station, DF unit)
+  FeedLink Feed;                                  // the network feed beside the TNC
   std::string TncRxBuffer;                        // bytes read from the TNC port not yet returned as a line
   std::string AuxRxBuffer;                        // bytes read from the aux port not yet returned as a line
   std::array<std::string, ViewRingSize> ViewRing;  // last TNC lines longer than 2 characters, written cyclically

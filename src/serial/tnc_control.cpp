@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
+#include "serial/feed.h"
 #include "serial/ports.h"
 #include "serial/tnc_lines.h"
 #include "text/text.h"
@@ -179,6 +180,9 @@ void RefreshTncIdentity(std::string_view positionText) {
 }
 
 void TransmitPacket(int mode, std::string_view packetText) {
+  const FeedRoute route = FeedRouteOf(mode, packetText);
+  if (route != FeedRoute::RadioOnly) FeedTransmit(packetText);
+  if (route == FeedRoute::FeedOnly) return;  // an answer to the network is not for the radio
   if (!G.rt.ScreenDozing) {
     ShowStatus("Sending to TNC ");
     if (mode == 2) PathWarnings(G.set.UnprotoPath);

@@ -53,8 +53,11 @@ TEST(SettingsByName, EveryNameIsSettable) {
     // out 1 takes the lowest value of its range).
     const SettingDef* def = FindSetting(name);
     ASSERT_NE(def, nullptr) << name;
+    // A text setting with a form of its own (a server address, a passcode) takes its empty value.
     const std::string value =
-        WithinBounds(*def, 1) ? "1" : text::NumBare(float(def->bounds->min + (def->bounds->open ? 1 : 0)));
+        def->check ? ""
+        : WithinBounds(*def, 1) ? "1"
+                                : text::NumBare(float(def->bounds->min + (def->bounds->open ? 1 : 0)));
     EXPECT_TRUE(SetSettingByName(name, value)) << name << "=" << value;
   }
   EXPECT_GE(SettingNames().size(), 130u);
@@ -98,7 +101,7 @@ TEST(SettingTable, EachSettingOnceAndEachPlaceOfTheFileOnce) {
   std::set<std::pair<int, int>> places;
   for (const SettingDef& d : SettingTable()) {
     EXPECT_TRUE(names.insert(text::UCase(d.name)).second) << d.name << " declared twice";
-    if (d.form == FileForm::None) continue;
+    if (d.form == FileForm::None || d.form == FileForm::Named) continue;  // no fixed place
     EXPECT_GE(d.line, 3) << d.name;  // lines 1 and 2 are the own station and status lines
     EXPECT_LE(d.line, 58) << d.name;
     EXPECT_TRUE(places.insert({d.line, d.column}).second) << d.name << " shares its place in the file";

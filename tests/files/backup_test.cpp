@@ -383,7 +383,9 @@ TEST_F(BackupTest, AMissingOrReadOnlyDirectoryEndsTheSaveWithAMessage) {
   EXPECT_TRUE(G.files.LastSaveFailed);
   EXPECT_EQ(G.diag.LastErrorCode, 76);
   EXPECT_NE(st_.Dump().find("ERROR! Check"), std::string::npos) << st_.Dump();
-  EXPECT_NE(QuestionLine().find("Backup NOT saved"), std::string::npos);
+  EXPECT_NE(QuestionLine().find("Backup NOT saved (no such directory): NOSUCHDIR\\BACKUP.BK is as it was"),
+            std::string::npos)
+      << QuestionLine();
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
   SaveBackup("BAKS\\BACKUP.BK");
   const std::string old = ReadStationFile("BAKS\\BACKUP.BK");
@@ -544,6 +546,7 @@ TEST_F(BackupTest, NamesNeverLeaveTheStationDirectoryUnlessAFullPathIsTyped) {
   SaveBackup("..\\ESCAPE.BK");
   EXPECT_TRUE(G.files.LastSaveFailed);
   EXPECT_EQ(G.diag.LastErrorCode, 64);
+  EXPECT_NE(QuestionLine().find("(bad file name)"), std::string::npos) << QuestionLine();
   ReloadBackup("..\\..\\etc\\passwd");
   EXPECT_EQ(G.dec.StationTop, 1);
 }
