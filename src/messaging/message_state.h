@@ -14,6 +14,7 @@
 namespace kelm {
 
 using TrafficLine = text::FixedText<80>;  // one line of the traffic ring
+constexpr int BulletinLineWidth = 86;     // characters of one bulletin line, blank-padded
 
 // Answers the air can call for again and again (a reject of a message the full page cannot take,
 // the immediate acknowledgement of a duplicate) go out at most AnswerBurst in a row and then one
