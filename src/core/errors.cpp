@@ -93,6 +93,8 @@ std::string FailureText(int errorNumber) {
     case ErrDiskFull: return "disk full";
     case ErrReadOnly: return "read-only";
     case ErrFileNotFound: return "not found";
+    case ErrPathNotFound: return "no such directory";
+    case ErrBadFileName: return "bad file name";
     default: return "error" + text::NumText(errorNumber);
   }
 }

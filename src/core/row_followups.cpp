@@ -25,7 +25,7 @@ void AfterRowCommitted(const CommittedRow& c) {
   const int cur = c.index;
   const StationRow& w = c.update;
   StationRow& row = d.StationLine[size_t(cur)];  // the stored row (its mark is the one it had)
-  const RowPosition now = RowLatLon(w.View());
+  const RowPosition now{.lat = c.lat, .lon = c.lon};
   const char symbol = w.At(ColSymbol);
 
   // Printer log of new points: everything, weather, or objects, as PrinterLogMask chooses.

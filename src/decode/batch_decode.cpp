@@ -22,10 +22,31 @@ namespace kelm {
 
 namespace {
 
-void AppendNumber(std::string& out, double x) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 6);
-  out.append(buf, r.ptr);
+// Appends `x` (a single-precision value) with six decimals, as printf's "%.6f" writes it. A float
+// has 24 significant bits, so x * 10^6 is exact in a double and rounding it to the nearest integer
+// (ties to even, as printf rounds) gives the printed digits; the rare value too large for that
+// takes the general route.
+void AppendNumber(std::string& out, float value) {
+  const double x = double(value);
+  char buf[40];
+  char* end;
+  const double scaled = std::nearbyint(std::fabs(x) * 1e6);
+  if (std::isfinite(x) && scaled < 1e15) {
+    uint64_t v = uint64_t(scaled);
+    char* p = buf + sizeof buf;
+    end = p;
+    for (int i = 0; i < 6; ++i, v /= 10) *--p = char('0' + v % 10);
+    *--p = '.';
+    do {
+      *--p = char('0' + v % 10);
+      v /= 10;
+    } while (v > 0);
+    if (std::signbit(x)) *--p = '-';
+    out.append(p, size_t(end - p));
+    return;
+  }
+  end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 6).ptr;
+  out.append(buf, end);
 }
 
 void AppendInt(std::string& out, long v) {
@@ -43,10 +64,11 @@ void AppendResult(std::string& out, long n) {
   AppendJsonString(out, d.rx.PacketTag);
   const int st = d.rx.LineStation;
   const bool stored = st >= 0 && st <= d.StationTop;
-  const std::string_view row = stored ? d.StationLine[size_t(st)].Trimmed() : std::string_view();
+  const StationRow* stationRow = stored ? &d.StationLine[size_t(st)] : nullptr;
+  const std::string_view row = stored ? stationRow->Trimmed() : std::string_view();
   out.append(",\"call\":");
   if (stored)
-    AppendJsonString(out, text::RTrim(text::LeftView(row, 9)));
+    AppendJsonString(out, text::RTrimView(text::LeftView(row, 9)));
   else
     out.append("null", 4);
   out.append(",\"row\":");
@@ -54,7 +76,10 @@ void AppendResult(std::string& out, long n) {
     AppendJsonString(out, row);
   else
     out.append("null", 4);
-  const RowPosition p = stored ? RowLatLon(d.StationLine[size_t(st)].View()) : RowPosition{};
+  // The position the commit decoded, when it stored this row whole; else the row is read.
+  const RowPosition p = !stored                        ? RowPosition{}
+                        : d.rx.StoredPositionRow == st ? d.rx.StoredPosition
+                                                       : RowLatLon(stationRow->View());
   const bool position = stored && !(p.lat == 0 && p.lon == 0) && std::isfinite(p.lat) && std::isfinite(p.lon);
   out.append(",\"lat\":");
   if (position)
@@ -63,16 +88,17 @@ void AppendResult(std::string& out, long n) {
     out.append("null", 4);
   out.append(",\"lon\":");
   if (position)
-    AppendNumber(out, p.lon == 0 ? 0.0 : -double(p.lon));  // east-positive
+    AppendNumber(out, p.lon == 0 ? 0.0f : -p.lon);  // east-positive
   else
     out.append("null", 4);
   out.append(",\"symbol\":");
+  const char symbolText[2] = {p.table, p.code};
   if (position)
-    AppendJsonString(out, std::string{p.table, p.code});
+    AppendJsonString(out, std::string_view(symbolText, 2));
   else
     out.append("null", 4);
   // Course and speed from a «ccc/sss» extension right after the symbol.
-  const std::string_view ext = stored ? d.StationLine[size_t(st)].Mid(ColComment, 7) : std::string_view();
+  const std::string_view ext = stored ? stationRow->Mid(ColComment, 7) : std::string_view();
   bool cse = ext.size() == 7 && ext[3] == '/';
   for (int i : {0, 1, 2, 4, 5, 6}) cse = cse && ext[size_t(i)] >= '0' && ext[size_t(i)] <= '9';
   out.append(",\"course\":");
@@ -87,11 +113,12 @@ void AppendResult(std::string& out, long n) {
     out.append("null", 4);
   out.append(",\"status\":");
   const int k = d.rx.FiledStatusEntry;
-  if (k >= 0 && k <= d.StatusTop)
-    AppendJsonString(out, d.StatusLines[size_t(k)].Trimmed().substr(
-                              std::min<size_t>(17, d.StatusLines[size_t(k)].Trimmed().size())));
-  else
+  if (k >= 0 && k <= d.StatusTop) {
+    const std::string_view entry = d.StatusLines[size_t(k)].Trimmed();
+    AppendJsonString(out, entry.substr(std::min<size_t>(17, entry.size())));
+  } else {
     out.append("null", 4);
+  }
   out += "}\n";
 }
 

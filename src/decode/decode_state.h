@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/types.h"
 #include "decode/call_index.h"
+#include "decode/positions.h"
 
 namespace kelm {
 
@@ -54,6 +55,8 @@ struct RxPacket {
   std::string MicETelemetryText;   // telemetry text the Mic-E decoder returned, "" none
   int FiledStatusEntry = -1;       // status entry this line wrote, -1 none
   int LineStation = -1;            // station the line was stored under, -1 none
+  int StoredPositionRow = -1;      // row a commit of this line last stored wholly, -1 none
+  RowPosition StoredPosition;      // that row's position as stored (kind, lat, lon, symbol)
   bool FromNetwork = false;        // the line came from the network feed, not from the radio
 
   // What is to be stored once the line is decoded.
@@ -78,7 +81,7 @@ struct RxPacket {
     ReportText.clear();
     MicEStatusText.clear();
     MicETelemetryText.clear();
-    FiledStatusEntry = LineStation = -1;
+    FiledStatusEntry = LineStation = StoredPositionRow = -1;
     FromNetwork = false;
     RowUpdate.clear();
     CommitRowFlag = StatusPending = SkipNewEntry = CommitDeferredFlag = false;

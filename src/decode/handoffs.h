@@ -25,6 +25,7 @@ struct CommittedRow {
   const StationRow& before;  // the row as it was before the merge
   const StationRow& update;  // the report that was merged into it
   bool newPoint = false;     // the report is a new point (it went to the track memory)
+  float lat = 0, lon = 0;    // the report's position (north, west positive), decoded once by the commit
 };
 // The follow-ups of a committed row, in this order: printer log, proximity alarm (or, for row 0,
 // the own position), map symbol and auto-track, the positions-page line, the street files and the

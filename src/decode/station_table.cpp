@@ -45,6 +45,23 @@ bool HoldsPercentOrAmpersand(const StationRow& row, int first, int last) {
   return false;
 }
 
+// Columns 19-36 (the position text) of the two rows are the same.
+bool SamePositionText(const StationRow& a, const StationRow& b) {
+  return std::memcmp(a.c.data() + ColPosition - 1, b.c.data() + ColPosition - 1, NoPosition.size()) == 0;
+}
+
+// The position of a stored row; a row without a position (most new stations) is not decoded again.
+RowPosition StoredLatLon(const StationRow& row) {
+  static const RowPosition none = [] {
+    StationRow r;
+    r.SetMid(ColPosition, NoPosition);
+    return RowLatLon(r.View());
+  }();
+  if (std::memcmp(row.c.data() + ColPosition - 1, NoPosition.data(), NoPosition.size()) != 0)
+    return RowLatLon(row.View());
+  return none;  // (lat and lon are all the filter reads)
+}
+
 // The highest row the table routines may touch (StationTop, kept in range).
 int Top() {
   return std::clamp(G.dec.StationTop, 0, int(MaxStations));
@@ -193,8 +210,9 @@ bool CommitStationRow(int index, const StationRow& update) {
 
   StationRow& row = d.StationLine[size_t(index)];
   const StationRow before = row;
+  // The report's position is decoded once; the stored one only when its text differs.
   const RowPosition now = RowLatLon(w.View());
-  const RowPosition was = RowLatLon(row.View());
+  const RowPosition was = SamePositionText(w, row) ? now : StoredLatLon(row);
   const char symbol = w.At(ColSymbol);
 
   // Position filter: is this report a new point?
@@ -227,7 +245,17 @@ bool CommitStationRow(int index, const StationRow& update) {
     d.TrackMemory[size_t(d.TrackCount)] = row;
   }
 
-  AfterRowCommitted(CommittedRow{.index = index, .before = before, .update = update, .newPoint = newPoint});
+  // The stored row's position is the report's when the report covered every column the
+  // position is read from (the batch decoder's record uses it).
+  if (tailEnd >= size_t(ColSymbol)) {
+    d.rx.StoredPositionRow = index;
+    d.rx.StoredPosition = now;
+  } else if (d.rx.StoredPositionRow == index) {
+    d.rx.StoredPositionRow = -1;
+  }
+
+  AfterRowCommitted(CommittedRow{
+      .index = index, .before = before, .update = update, .newPoint = newPoint, .lat = now.lat, .lon = now.lon});
   return true;
 }
 

@@ -267,6 +267,13 @@ void ReleaseMapTextGroup(int held) {
   L().group = held;
 }
 
+int NewMapTextGroup() {
+  MapTextLayer& l = L();
+  const int group = FirstOwnGroup + l.nextGroup++;
+  if (l.nextGroup > 1000000) l.nextGroup = 1;
+  return group;
+}
+
 void PutMapSymbol(int row, int col, char code) {
   MapText t;
   t.text = std::string(1, code);

@@ -230,12 +230,18 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
 
   if (onMap) {
     // A new report is drawn from the scratch row above the table: its texts belong to its station.
-    int owner = index;
-    if (index > G.dec.StationTop)
-      if (const int found = FindStation(row.Mid(1, 9)); found >= 0) owner = found;
+    // A point of an overlay drawn one after another from that same scratch row belongs to no
+    // station: each gets a text group of its own, so that its name keeps clear of the others.
+    int owner = index, group = index + 1;
+    if (index > G.dec.StationTop) {
+      if (const int found = FindStation(row.Mid(1, 9)); found >= 0)
+        group = (owner = found) + 1;
+      else
+        group = NewMapTextGroup();
+    }
     SetMapTextOwner(owner == 0 ? MapTextTier::Own
                                : (owner == G.rt.HookedIndex ? MapTextTier::Hooked : MapTextTier::Station),
-                    ReportAgeHours(row.Mid(ColTime, 7)), owner + 1, row.Mid(1, 9));
+                    ReportAgeHours(row.Mid(ColTime, 7)), group, row.Mid(1, 9));
   }
   // The owner is cleared however this routine ends from here on.
   struct OwnerReset {

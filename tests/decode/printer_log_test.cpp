@@ -80,6 +80,21 @@ TEST(PrinterFaults, AFailingPrinterIsReportedOnceAndAgainOnlyAfterItWorked) {
   platform::SetPrinter("|exit 3");
   platform::PrintLine("six");
   EXPECT_NE(platform::TakePrinterFault().find("the command failed"), std::string::npos);
+  // A command that closes its input unread: a line longer than the pipe holds meets a broken
+  // pipe every time, which is a failure told like the others, not the end of the station.
+  platform::SetPrinter("|exec 0<&-");
+  platform::PrintLine(std::string(1 << 17, 'x'));
+  EXPECT_NE(platform::TakePrinterFault().find("Broken pipe"), std::string::npos);
+  platform::SetPrinter("");
+}
+
+TEST(PrinterFaults, ACommandThatReadsNothingDoesNotEndTheStation) {
+  Station st;
+  st.Start();
+  // The line is longer than a pipe holds, so the write meets the closed pipe whatever the timing.
+  platform::SetPrinter("|true");
+  platform::PrintLine(std::string(256 * 1024, 'x'));
+  EXPECT_NE(platform::TakePrinterFault(), "") << "told as a failing printer";
   platform::SetPrinter("");
 }
 

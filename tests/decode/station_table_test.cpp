@@ -218,6 +218,33 @@ TEST_F(StationTableTest, MergeKeepsOrReplacesTheCommentTail) {
   EXPECT_EQ(G.dec.StationLine[1].Mid(12, 7), "211407z");
 }
 
+// The position a commit hands on (to the follow-ups and the batch decoder's record) is always the
+// one the stored row reads as, also when a short report leaves part of the old row in place.
+TEST_F(StationTableTest, TheHandedOnPositionIsTheStoredRowsPosition) {
+  Fill(1);
+  const std::string reports[] = {
+      " !211405z4903.50N/07201.75W-A long comment",
+      " !211406z4903.50N/07201.75W-",    // the same position
+      " !211407z4803.50S/17201.75E>",    // another one
+      " !211408z4803.5",                 // cut: the rest of the old position stays
+      " @211409z",                       // only a kind and a time stamp
+      "%_211410z4903.50N/07201.75W_c220",  // the whole tail replaced
+      " !211411z4903.50N/07201.75W ",    // no symbol: the old one stays
+  };
+  for (const std::string& r : reports) {
+    G.dec.rx.Reset();
+    Commit(1, Call(1) + r);
+    const RowPosition stored = RowLatLon(G.dec.StationLine[1].View());
+    if (G.dec.rx.StoredPositionRow == 1) {
+      EXPECT_EQ(G.dec.rx.StoredPosition.lat, stored.lat) << r;
+      EXPECT_EQ(G.dec.rx.StoredPosition.lon, stored.lon) << r;
+      EXPECT_EQ(G.dec.rx.StoredPosition.kind, stored.kind) << r;
+      EXPECT_EQ(G.dec.rx.StoredPosition.table, stored.table) << r;
+      EXPECT_EQ(G.dec.rx.StoredPosition.code, stored.code) << r;
+    }
+  }
+}
+
 // The reject rule holds for each report column 11-36 alike, and for no column after them.
 TEST_F(StationTableTest, PercentOrAmpersandInAnyReportColumnRejectsTheRow) {
   Fill(1);

@@ -2,8 +2,11 @@
 // the two-character filter, a backup's station lines, the track memory, a file that is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "files/backup_commands.h"
 #include "files/backup_fixture.h"
+#include "platform/keys.h"
 
 namespace kelm {
 namespace {
@@ -78,6 +81,26 @@ TEST_F(ReplayTest, ReplayKeys) {
     EXPECT_GE(took, c.minSeconds) << c.what;
     EXPECT_LT(took, c.minSeconds + 12) << c.what;
   }
+}
+
+TEST_F(ReplayTest, ZoomAndDotKeysActOnTheMapWhileItReplays) {
+  auto dots = [&] {
+    const std::string map = st_.Dump().substr(81);
+    return std::count(map.begin(), map.end(), '.');
+  };
+  const float range = G.set.ViewRange;
+  Replay("", {{1, platform::ExtKey(platform::scan::PgUp)}, {2, "f"}});
+  EXPECT_EQ(G.set.ViewRange, range * 2) << "PgUp zooms out by two";
+  Replay("", {{1, platform::ExtKey(platform::scan::PgDn)}, {2, "f"}});
+  EXPECT_EQ(G.set.ViewRange, range);
+  G.set.CenterLat = 39.66f;  // close in on the track, so its reports fall in cells of their own
+  G.set.CenterLon = 104.93f;
+  G.set.ViewRange = 20;
+  Replay("", {{0.2, "f"}});
+  const auto withoutDots = dots();
+  Replay("", {{0.1, "d"}, {0.2, "f"}});
+  EXPECT_GT(dots(), withoutDots + 10) << "each report left a dot where it was heard\n" << st_.Dump();
+  EXPECT_FALSE(G.files.ReplayDotsOn) << "the dot display ends with the replay";
 }
 
 TEST_F(ReplayTest, ATwoCharacterFilterReplaysOnlyTheLinesItStartsWith) {
