@@ -292,6 +292,15 @@ double CheckPorts() {
   return next;
 }
 
+void CheckTncAnswered() {
+  SerialPort& port = G.ser.Tnc;
+  if (port.Installed || !port.Channel || !port.Channel->Healthy()) return;
+  if (DeviceBytes(port) > 0 || !G.ser.TncRxBuffer.empty()) return;
+  ShowStatus("TNC not responding ");
+  port.Notice = "TNC port " + text::Trim(port.OpenedName) +
+                ": no answer to the start-up commands (check its speed, cable and power)";
+}
+
 std::string TakePortNotice() {
   for (SerialPort* port : {&G.ser.Tnc, &G.ser.Aux})
     if (!port->Notice.empty()) return std::exchange(port->Notice, std::string());

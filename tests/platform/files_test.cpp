@@ -53,6 +53,24 @@ TEST(DosNames, WritesReplaceTheFileWhole) {
   EXPECT_EQ(WriteFileAtomic("NODIR\\X.TXT", "x"), ErrPathNotFound);
 }
 
+// A save killed half-way leaves its temporary file (NAME.tmp and the process number): the next
+// write of that file removes the ones of processes no longer running and leaves a running one's.
+TEST(DosNames, TemporariesOfKilledWritesAreRemovedByTheNextWrite) {
+  Station st;
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);  // a process number no longer running
+  const std::string dir = StationDir();
+  const std::string dead = dir + "/CFIG821.KEL.tmp" + std::to_string(child);
+  const std::string running = dir + "/CFIG821.KEL.tmp" + std::to_string(::getppid());
+  const std::string other = dir + "/OTHER.KEL.tmp" + std::to_string(child);
+  for (const std::string& f : {dead, running, other}) std::ofstream(f) << "half a file";
+  ASSERT_EQ(WriteFileAtomic("\\CFIG821.KEL", "whole\r\n"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(running)) << "a write under way in another process";
+  EXPECT_TRUE(std::filesystem::exists(other)) << "another file's temporary waits for its own write";
+}
+
 namespace fs = std::filesystem;
 
 // A fresh empty directory, removed with what it holds.

@@ -203,6 +203,11 @@ TEST(Tncsim, SilentTncIsReportedAndAnsweringOneIsNot) {
     if (silent) args.insert(args.end(), {"--fault", "silence"});
     testing::TncSimProcess sim(args);
     rs.OpenTnc(rs.Path("tnc"));
+    EXPECT_EQ(TakePortNotice(), silent ? "TNC port " + rs.Path("tnc") +
+                                             ": no answer to the start-up commands (check its speed, cable and power)"
+                                       : "")
+        << "start-up tells a TNC that never answered";
+    EXPECT_EQ(platform::Screen().Read(1, 61, 19) == "TNC not responding ", silent) << silent;
     platform::Screen().PrintAt(1, 61, std::string(20, ' '));
     RefreshTncIdentity("3944.35N/10459.42W-");
     EXPECT_EQ(platform::Screen().Read(1, 61, 19) == "TNC not responding ", silent) << silent;
