@@ -146,6 +146,9 @@ void OpenPorts() {
 
   if (G.set.TncPortOn) {
     OpenPort(G.ser.Tnc, G.set.TncPortName, G.set.TncBaud);
+    // The port's state is on the status line before the TNC is talked to, which takes a while
+    // when nothing answers.
+    if (!G.rt.OwnPositionUnset) DrawOperStatus();
     G.ser.PathSetInTnc = G.set.UnprotoPath;  // InitTnc sets the TNC to the default path
     InitTnc(1);
   } else {

@@ -65,6 +65,11 @@ e2e_station "$st"
 e2e_start "'$E2E_BUILD/kelm' --dir '$st' --set TncPortOn=1 --set TncPortName=kiss-tcp:127.0.0.1:$port"
 e2e_wait_for "DISPLAYS:" 10
 wait_state "TNC OK" "KISS link up shown OK"
+# The station has finished starting (it takes keys) before the link drops.
+e2e_keys p
+e2e_wait_for " POSITIONS " 10
+e2e_keys Space
+e2e_wait_for "Santo Doming" 10
 stop_pids
 wait_state "TNC down" "KISS link dropped shown down"
 e2e_wait_for "TNC port kiss-tcp:127.0.0.1:$port: " 5
