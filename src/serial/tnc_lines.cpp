@@ -29,7 +29,11 @@ void DropLeadingControls(std::string& line) {
 
 }  // namespace
 
-std::string TncReadLine(double timeoutSeconds) {
+namespace {
+
+// One line from the TNC port (up to a CR) or, after `timeoutSeconds`, what came; with no TNC port
+// nothing can come, so there is no wait.
+std::string ReadTncLine(double timeoutSeconds) {
   const double start = platform::EpochNow();
   std::string& buf = G.ser.TncRxBuffer;
   std::string line;
@@ -41,7 +45,7 @@ std::string TncReadLine(double timeoutSeconds) {
       break;
     }
     const double left = timeoutSeconds - std::fabs(platform::EpochNow() - start);
-    if (left <= WaitResolution) {
+    if (left <= WaitResolution || !TncChannel()) {
       line.swap(buf);
       buf.clear();
       break;
@@ -57,6 +61,13 @@ std::string TncReadLine(double timeoutSeconds) {
   return line;
 }
 
+}  // namespace
+
+std::string TncReadLine(double timeoutSeconds) {
+  WaitForTncGap();  // a reply comes after the TNC has had its gap
+  return ReadTncLine(timeoutSeconds);
+}
+
 void FlushTncInput() {
   if (!G.set.TncPortOn) return;
   TncPace(0.02);
@@ -69,7 +80,7 @@ void ReceiveFromTnc() {
   if (G.set.WxStationKind != 0) AuxReadAll();
 
   std::string& line = G.rt.RxLine;
-  line = TncReadLine(1);
+  line = ReadTncLine(1);  // (heard lines are read while a transmission's gap runs)
   G.rt.LastTncLineTime = Now();
   CleanReceivedLine(line);
 
