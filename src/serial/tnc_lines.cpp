@@ -32,8 +32,10 @@ void DropLeadingControls(std::string& line) {
 namespace {
 
 // One line from the TNC port (up to a CR) or, after `timeoutSeconds`, what came; with no TNC port
-// nothing can come, so there is no wait.
-std::string ReadTncLine(double timeoutSeconds) {
+// nothing can come, so there is no wait. With `promptEnds` (a reply in command mode), the TNC's
+// prompt "cmd:", which no CR follows, also ends the reply: the TNC says nothing more until it is
+// given the next command.
+std::string ReadTncLine(double timeoutSeconds, bool promptEnds = false) {
   const double start = platform::EpochNow();
   std::string& buf = G.ser.TncRxBuffer;
   std::string line;
@@ -42,6 +44,11 @@ std::string ReadTncLine(double timeoutSeconds) {
     if (cr != std::string::npos) {
       line.assign(buf, 0, cr);
       buf.erase(0, cr + 1);
+      break;
+    }
+    if (promptEnds && buf.ends_with("cmd:")) {
+      line.swap(buf);
+      buf.clear();
       break;
     }
     const double left = timeoutSeconds - std::fabs(platform::EpochNow() - start);
@@ -65,7 +72,7 @@ std::string ReadTncLine(double timeoutSeconds) {
 
 std::string TncReadLine(double timeoutSeconds) {
   WaitForTncGap();  // a reply comes after the TNC has had its gap
-  return ReadTncLine(timeoutSeconds);
+  return ReadTncLine(timeoutSeconds, true);
 }
 
 void FlushTncInput() {

@@ -306,6 +306,18 @@ TEST_F(Identity, TncAnsweringWithItsPromptIsNotReported) {
   EXPECT_EQ(Lines(*fake)[1], "MYCALL NOCALL");
 }
 
+// A reply ends at the TNC's prompt as at a CR: a TNC that answers each command with its prompt
+// (and no CR after it) has the refresh done in well under the second each read would otherwise
+// wait.
+TEST_F(Identity, APromptEndsEachReplySoTheRefreshIsQuick) {
+  for (int k = 0; k < 40; ++k) fake->Script(st.Epoch() + 0.05 + 0.1 * k, "\r\ncmd:");
+  const double start = st.Clock();
+  RefreshTncIdentity("3944.35N/10459.42W-");
+  EXPECT_LT(st.Clock() - start, 1.5);
+  EXPECT_EQ(st.Read(1, 61, 19), std::string(19, ' '));
+  EXPECT_EQ(Lines(*fake).back(), "conv");
+}
+
 using Restore = TncFixture;
 
 TEST_F(Restore, BeaconPeriodByTncTypeThenTheRestoreFile) {
