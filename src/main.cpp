@@ -28,10 +28,12 @@ int Fail(const std::string& message, int status) {
 // Picks and prepares the station directory; false with a message when it cannot be used.
 bool PrepareStationDir(const std::string& chosen) {
   const std::string dir = chosen.empty() ? kelm::platform::DefaultStationDir() : chosen;
-  if (!kelm::platform::SetStationDir(dir, kelm::platform::FindSkeletonDir())) {
-    std::fprintf(stderr, "kelm: cannot use %s as the station directory\n", dir.c_str());
+  std::string report;
+  if (!kelm::platform::SetStationDir(dir, kelm::platform::FindSkeletonDir(), &report)) {
+    std::fprintf(stderr, "kelm: cannot use %s as the station directory: %s\n", dir.c_str(), report.c_str());
     return false;
   }
+  if (!report.empty()) std::fprintf(stderr, "kelm: %s: %s\n", dir.c_str(), report.c_str());
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/display_mode.h"
 #include "core/mainloop.h"
@@ -326,15 +327,27 @@ void AltSetupKey() {
   }
 }
 
+// The rows of F7's larger layout: the configured 43; without it, as many as the terminal has room
+// for (50 or 43), so a tall terminal gets the larger layout with no setting; else 25 (none).
+int LargerLayoutRows() {
+  if (G.set.ScreenLines == 43) return 43;
+  const int rows = platform::Platform().TerminalRows();
+  if (rows >= 50) return 50;
+  if (rows >= 43) return 43;
+  return 25;
+}
+
 void ScreenRowsKey() {
-  if (G.scr.ScreenRows == G.set.ScreenLines) {
+  const int before = G.scr.ScreenRows, larger = LargerLayoutRows();
+  if (G.scr.ScreenRows == larger || G.scr.ScreenRows != 25) {
     G.scr.ScreenRows = 25;
     G.scr.CellHeight = 14 * 4.0f / 7;
   } else {
-    G.scr.ScreenRows = G.set.ScreenLines;
-    G.scr.CellHeight = 8 * 4.0f / 7;
+    G.scr.ScreenRows = larger;
+    // The cells of the 50-row layout split the 200 virtual units evenly, those of 43 rows as before.
+    G.scr.CellHeight = larger == 50 ? 4.0f : 8 * 4.0f / 7;
   }
-  if (G.set.ScreenLines == 43) {
+  if (larger != 25 || G.scr.ScreenRows != before) {
     ComputeScreenRows(G.rt.PendingKey);
     platform::Screen().SetVisibleRows(G.scr.ScreenRows);
     G.rt.RedrawPending = true;
@@ -529,10 +542,14 @@ void MouseStep() {
 }
 
 void KeyboardStep() {
-  if (G.rt.KeyText.empty()) G.rt.KeyText = InKey();
+  // A queued key comes first. The keyboard is then left for the next pass, and a click read in
+  // this pass is held for it: replaced by the queued key, a click (or a key read and dropped) was
+  // lost, so a click right after a menu closed did nothing.
   if (!G.rt.PendingKey.empty()) {
-    G.rt.KeyText = G.rt.PendingKey;
-    G.rt.PendingKey.clear();
+    if (!G.rt.KeyText.empty()) G.rt.HeldMouseKey = G.rt.KeyText;
+    G.rt.KeyText = std::exchange(G.rt.PendingKey, std::string());
+  } else if (G.rt.KeyText.empty()) {
+    G.rt.KeyText = G.rt.HeldMouseKey.empty() ? InKey() : std::exchange(G.rt.HeldMouseKey, std::string());
   }
   if (G.rt.KeyText.empty()) {
     Reminder();

@@ -356,6 +356,9 @@ void MainLoopPass() {
   wait = std::fmin(wait, float(FeedSecondsToNextStep()));  // a feed retry or silence check is due
   wait = std::fmin(wait, float(nextPortTry) + WaitMargin);  // a port that is down is tried again
   if (TncBytesWaiting() > TncLineBytes && G.set.TncPortOn) wait = 0;
+  // A queued key (a page to show again after F7, a click held back) is acted on at once: waiting
+  // for the next timer left the screen half drawn for seconds.
+  if (!G.rt.PendingKey.empty() || !G.rt.HeldMouseKey.empty()) wait = 0;
   if (FeedHasWork()) wait = 0;  // feed lines wait to be decoded
   platform::Idle(std::fmax(0.0f, std::fmin(wait, LongestIdle)));
 }

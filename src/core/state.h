@@ -39,6 +39,7 @@ struct RunTime {
   std::string LastCommandKey;        // upper-case copy of the last command key
   std::string PendingKey;            // a command key queued by another Part, used instead of the keyboard
   std::string KeyText;               // key text of this pass (1 char, or NUL + scan code)
+  std::string HeldMouseKey;          // a click read in a pass a queued key took, acted on in the next
   bool ScreenDozing = false;         // status messages are not drawn
   float NowSeconds = 0;              // the clock as the main-loop pass read it at its start (Now())
   float NextHousekeeping = 0;        // reference time of the housekeeping tick

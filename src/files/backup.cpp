@@ -4,6 +4,7 @@
 // skips (and counts) every line it cannot use.
 #include "files/backup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -168,6 +169,8 @@ std::string BackupFileText() {
     n += d.StationActivity[size_t(i)].View();
     Record(out, 'n', RTrim(n));
   }
+  // The bulletin page, in its order: bulletins stay until erased, so a restart keeps them too.
+  for (int i = 1; i <= m.BulletinCount; ++i) Record(out, 'b', RTrim(m.BulletinLines[size_t(i)]));
   return out;
 }
 
@@ -205,7 +208,10 @@ int LoadBackupLines(const std::vector<std::string>& lines, bool appendMode) {
   auto& d = G.dec;
   auto& m = G.msg;
   if (d.StationTop == 0 || d.StatusTop == 0) appendMode = false;  // nothing to add to
-  if (!appendMode) ClearStations();  // also the status lists, messages and the traffic ring
+  if (!appendMode) {
+    ClearStations();  // also the status lists, messages and the traffic ring
+    m.BulletinCount = 0;
+  }
   // Rows past the table's end hold nothing of the file's stations yet.
   for (int i = d.StationTop + 1; i <= MaxStationTop; ++i) {
     d.StationHeader[size_t(i)] = "";
@@ -311,6 +317,14 @@ int LoadBackupLines(const std::vector<std::string>& lines, bool appendMode) {
         }
         d.StationActivity[size_t(activityNext++)] = Mid(body, 10);
         break;
+      case 'b':
+        if (appendMode) break;  // the bulletins held stay as they are
+        if (body.size() > size_t(BulletinLineWidth) || m.BulletinCount >= MaxMessages) {
+          ++skipped;
+          break;
+        }
+        m.BulletinLines[size_t(++m.BulletinCount)] = text::Pad(body, BulletinLineWidth);
+        break;
       default:
         ++skipped;  // an unknown record
         break;
@@ -321,6 +335,8 @@ int LoadBackupLines(const std::vector<std::string>& lines, bool appendMode) {
   // An append reads no ring lines and keeps the ring's current index: set to 0, the ring held
   // would be shown and saved out of its order.
   if (!appendMode) m.TrafficNewest = ringCount;
+  // Filing a bulletin relies on the page's ascending order; a file edited by hand may not keep it.
+  std::sort(m.BulletinLines.begin() + 1, m.BulletinLines.begin() + 1 + m.BulletinCount);
   G.tx.OutgoingLines = m.OutgoingCount;
   ReindexStations();
   ReindexStatusLines();

@@ -95,7 +95,10 @@ void LinePen::LineTo(float x, float y) {
 void LinePen::Plot(int u, int v) {
   if (dotted_ && (phase_++ & 1) != 0) return;
   if (u < uMin_ || u >= uMax_ || v < vMin_ || v >= vMax_) return;
-  screen_.SetDots(v / 4, u / 2, DotBit(u & 1, v & 3));
+  if (colour_ != 0)
+    screen_.SetDots(v / 4, u / 2, DotBit(u & 1, v & 3), colour_);
+  else
+    screen_.SetDots(v / 4, u / 2, DotBit(u & 1, v & 3));
 }
 
 }  // namespace kelm::map

@@ -20,6 +20,8 @@ class LinePen {
   void MoveTo(float x, float y, bool dotted);
   // Draws from the last point to (x, y).
   void LineTo(float x, float y);
+  // The colour of the dots drawn from now on (a feature class's colour number; 0 the terminal's).
+  void SetColour(int fg) { colour_ = fg; }
 
  private:
   void Plot(int u, int v);
@@ -31,6 +33,7 @@ class LinePen {
   bool dotted_ = false;
   bool startDrawn_ = false;  // the last point's dot is already set
   int phase_ = 0;            // dots stepped along a dotted polyline
+  int colour_ = 0;           // colour number of the dots
 };
 
 }  // namespace kelm::map

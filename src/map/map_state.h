@@ -83,6 +83,7 @@ struct MapText {
   int seq = 0;       // order of asking
   std::string call;  // the station's Call9; "" for place names and overlays
   bool live = false; // placed and on the screen
+  uint8_t attr = 0;  // its colour byte, the screen's pen when it was asked for
 };
 
 struct MapTextLayer {

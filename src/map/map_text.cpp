@@ -74,11 +74,17 @@ void Remove(int i) {
   r.live = false;
 }
 
+// Prints `t` at its place in its colour.
+void PrintRun(const MapText& t) {
+  platform::ColourScope pen(platform::AttrFg(t.attr), platform::AttrBg(t.attr));
+  platform::Screen().PrintAt(t.row, t.col, t.text);
+}
+
 // Prints `t` where it now stands and records it.
 void Record(MapText t) {
   MapTextLayer& l = L();
   t.live = true;
-  platform::Screen().PrintAt(t.row, t.col, t.text);
+  PrintRun(t);
   ClearDotsAround(t);
   int index = -1;
   for (size_t i = 0; i < l.runs.size() && index < 0; ++i)
@@ -154,7 +160,7 @@ void PlaceText(const MapText& t, bool mayEvict);
 // Puts a symbol on the screen: it takes its cell from any other text.
 void PlaceSymbol(const MapText& t) {
   if (!OnGrid(t.row, t.col)) {
-    platform::Screen().PrintAt(t.row, t.col, t.text);
+    PrintRun(t);
     return;
   }
   if (const int o = Owner(t.row, t.col); o != 0 && L().runs[size_t(o - 1)].side == MapTextSide::Symbol)
@@ -206,6 +212,7 @@ void Put(MapText t) {
   if (l.nextGroup > 1000000) l.nextGroup = 1;
   t.call = l.call;
   t.seq = l.nextSeq++;
+  t.attr = platform::Screen().CurrentAttr();  // drawn in the colour it was asked in, wherever it goes
   t.prefRow = t.row;
   t.prefCol = t.col;
   if (l.collecting) {
@@ -265,6 +272,13 @@ int HoldMapTextGroup() {
 
 void ReleaseMapTextGroup(int held) {
   L().group = held;
+}
+
+int NewMapTextGroup() {
+  MapTextLayer& l = L();
+  const int group = FirstOwnGroup + l.nextGroup++;
+  if (l.nextGroup > 1000000) l.nextGroup = 1;
+  return group;
 }
 
 void PutMapSymbol(int row, int col, char code) {

@@ -36,6 +36,8 @@ void ClearMapTextOwner();
 // carries) when no owner gave them one; returns what ReleaseMapTextGroup takes back.
 int HoldMapTextGroup();
 void ReleaseMapTextGroup(int held);
+// A group of its own for the texts of one drawing (a point that belongs to no station).
+int NewMapTextGroup();
 
 // A symbol character at a cell.
 void PutMapSymbol(int row, int col, char code);

@@ -190,6 +190,7 @@ void PltLines() {
         if (featureClass > 8 && (v.DimMap || m.BordersMode)) featureClass -= 8;
         const bool dotted = featureClass == 8;
         if (dotted && v.BrightRailroads) featureClass = 7;
+        pen.SetColour(featureClass & 15);  // a class's number is its colour (water cyan, roads brown ...)
         started = false;
         if (p < count && slot.X[size_t(p + 1)] != 0) {
           ++p;
@@ -274,6 +275,7 @@ void dolabels(float x, float y, std::string_view textIn, int rowOffset, int colo
     const int pointRow = int(std::nearbyint(y / h)), pointCol = int(std::nearbyint(x / 8));
     const int row = pointRow - rowOffset;
     const int col = pointCol - int(label.size());
+    platform::ColourScope pen(colour);
     if (OnMapPage()) {
       PutMapLabel(row, col, label, pointRow, pointCol);
     } else {

@@ -127,12 +127,27 @@ int AltitudeColumn(const StationRow& row) {
   return a > 0 && int(row.Trimmed().size()) - a > 7 ? a : 0;
 }
 
+// The colour of a station's symbol and name: one that raised an alarm (or marked for alarms) light
+// red, the own station light green, the hooked one light magenta, one whose last report is older
+// than the fade time dark grey; any other the terminal's own colour (0).
+int StationColour(int owner, float ageHours, char mark) {
+  namespace colour = platform::colour;
+  if (owner == G.rt.AlarmStation || mark == 'A') return colour::LightRed;
+  if (owner == 0) return colour::LightGreen;
+  if (owner == G.rt.HookedIndex) return colour::LightMagenta;
+  if (G.set.FadeMinutes != 0 && ageHours * 60 > G.set.FadeMinutes) return colour::DarkGrey;
+  return 0;
+}
+
 }  // namespace
 
-void Drawsymbol(std::string_view symbol, float x, float y, int /*colour*/) {
+void Drawsymbol(std::string_view symbol, float x, float y, int colour) {
   G.diag.LastOperation = "In Drawsymbol" + text::NumText(x) + text::NumText(y) + std::string(symbol);
   int row = 0, col = 0;
   if (symbol.empty() || !CellOf(x, y, row, col)) return;
+  // A symbol given a colour (an overlay's) is drawn in it, else in the colour its station chose.
+  const uint8_t attr = colour != 0 ? platform::ColourAttr(colour) : platform::Screen().CurrentAttr();
+  platform::ColourScope pen(platform::AttrFg(attr), platform::AttrBg(attr));
   if (OnMapPage())  // texts go through the map's placement only on the map page
     PutMapSymbol(row, col, symbol.back());
   else
@@ -228,14 +243,24 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
     }
   }
 
+  // A new report is drawn from the scratch row above the table: its texts belong to its station.
+  // A point of an overlay drawn one after another from that same scratch row belongs to no
+  // station: each gets a text group of its own, so that its name keeps clear of the others.
+  int owner = index;
+  bool groupOfItsOwn = false;
+  if (index > G.dec.StationTop) {
+    if (const int found = FindStation(row.Mid(1, 9)); found >= 0)
+      owner = found;
+    else
+      groupOfItsOwn = true;
+  }
+  // The symbol and the name in the station's colour (the fade uses the age computed for it above).
+  platform::ColourScope pen(StationColour(owner, age, mark));
   if (onMap) {
-    // A new report is drawn from the scratch row above the table: its texts belong to its station.
-    int owner = index;
-    if (index > G.dec.StationTop)
-      if (const int found = FindStation(row.Mid(1, 9)); found >= 0) owner = found;
+    const int group = groupOfItsOwn ? NewMapTextGroup() : owner + 1;
     SetMapTextOwner(owner == 0 ? MapTextTier::Own
                                : (owner == G.rt.HookedIndex ? MapTextTier::Hooked : MapTextTier::Station),
-                    ReportAgeHours(row.Mid(ColTime, 7)), owner + 1, row.Mid(1, 9));
+                    ReportAgeHours(row.Mid(ColTime, 7)), group, row.Mid(1, 9));
   }
   // The owner is cleared however this routine ends from here on.
   struct OwnerReset {

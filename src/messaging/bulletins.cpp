@@ -27,8 +27,7 @@ using text::RTrim;
 
 namespace {
 
-constexpr int BulletinWidth = 86;  // characters of one bulletin line
-constexpr int HeaderWidth = 12;    // characters of its header
+constexpr int HeaderWidth = 12;  // characters of a bulletin line's header
 
 // The group test: a bulletin to "BLN" + id + group is kept only when the group is one of the
 // wanted ones (each entry compared with the group cut to the entry's length); no groups set
@@ -87,9 +86,11 @@ bool Dozing() {
 
 void FileBulletin(std::string_view line, int colonPos, std::string_view sender, std::string_view addressee) {
   auto& m = G.msg;
-  if (!GroupWanted(addressee)) return;
+  // The station's own bulletins are on its page whatever groups it reads.
+  const bool own = RTrim(sender) == RTrim(G.dec.StationLine[0].Mid(1, 10));
+  if (!own && !GroupWanted(addressee)) return;
   const std::string header = BulletinHeader(sender, addressee);
-  const std::string fresh = text::Pad(header + BulletinText(line, colonPos), BulletinWidth);
+  const std::string fresh = text::Pad(header + BulletinText(line, colonPos), BulletinLineWidth);
 
   int insertAt = 1, replaced = 0;
   for (int i = 1; i <= m.BulletinCount; ++i) {

@@ -14,6 +14,15 @@
 namespace kelm {
 
 using TrafficLine = text::FixedText<80>;  // one line of the traffic ring
+constexpr int BulletinLineWidth = 86;     // characters of one bulletin line, blank-padded
+
+// Answers the air can call for again and again (a reject of a message the full page cannot take,
+// the immediate acknowledgement of a duplicate) go out at most AnswerBurst in a row and then one
+// every AnswerEverySeconds, so a flood of messages cannot hold the channel: at most 3 + t / 20 of
+// them in t seconds. The first acknowledgement of every stored message is never held back, and a
+// duplicate held back here is still acknowledged by the delayed acknowledgement.
+constexpr float AnswerBurst = 3;
+constexpr double AnswerEverySeconds = 20;
 
 struct MessageState {
   // ---- Incoming lines, 1..IncomingCount in arrival order
@@ -36,6 +45,10 @@ struct MessageState {
 
   // ---- The message page on the screen
   int PageTopRow = 0;  // first row of the message block as last drawn, 0 when not drawn
+
+  // ---- The bound on repeatable answers (rejects, acknowledgements of duplicates)
+  float AnswerCredit = AnswerBurst;  // answers that may go out now, refilled one per AnswerEverySeconds
+  double AnswerCreditAt = 0;         // when the credit was last brought up to date, epoch seconds (0 never)
 
   // ---- Bulletins and announcements, 1..BulletinCount in ascending text order
   std::array<std::string, MaxMessages + 1>

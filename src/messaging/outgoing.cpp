@@ -178,7 +178,10 @@ void MessageStep(std::string_view selector) {
     float& due = m.OutgoingDue[size_t(i)];
     if (due > now && due < tx.NextMessageDue) tx.NextMessageDue = due;
     const bool bulletin = Mid(line, 4, 3) == "BLN";
-    if (bulletin) FileBulletin(line, 3, Left(G.dec.StationLine[0].View(), 10), Mid(line, 4, 4));
+    // Filed with the whole addressee: cut to "BLN" + id, a group bulletin (BLN1WX) and a plain one
+    // (BLN1) would share a header and replace each other on the page in every pass, each time as
+    // a new bulletin with its reminder.
+    if (bulletin) FileBulletin(line, 3, Left(G.dec.StationLine[0].View(), 10), text::RTrim(Mid(line, 4, 9)));
     if ((now >= due || forced) && (bulletin || selector != "B")) {
       // A short-term bulletin (a digit for its identifier) keeps growing without a ceiling.
       const bool capOn = !(bulletin && text::CharAt(line, 7) < 'A');

@@ -268,7 +268,11 @@ void ComposeRadiogram() {
   float unused = 0;
   AskLine(answer, unused, typed);
   const std::string check = text::PadLeft(answer.empty() ? text::NumBare(words) : text::Trim(answer), 5);
-  if (checkAt > 0 && headerLine >= 1 && headerLine <= m.OutgoingCount)
+  // Long header fields can push the Check field past the part's text, where the line holds its
+  // message number: the check is then left out rather than written over the number, which the
+  // acknowledgement must match.
+  if (checkAt > 0 && checkAt + 4 <= int(head.size()) + MaxPartText && headerLine >= 1 &&
+      headerLine <= m.OutgoingCount)
     text::SetMid(m.OutgoingLines[size_t(headerLine)], checkAt, check);
   Scr().PrintAt(5, 38, check);
   MessageStep("");

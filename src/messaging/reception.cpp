@@ -58,6 +58,18 @@ std::string WithoutNumber(const std::string& line) {
   return brace > 0 ? Left(line, brace - 1) : line;
 }
 
+// True when a repeatable answer may go out now (see AnswerBurst), taking one from the credit.
+bool TakeAnswerCredit() {
+  auto& m = G.msg;
+  const double now = platform::EpochNow();
+  if (m.AnswerCreditAt == 0 || now < m.AnswerCreditAt) m.AnswerCreditAt = now;  // first use, or the clock was set back
+  m.AnswerCredit = std::min(AnswerBurst, m.AnswerCredit + float((now - m.AnswerCreditAt) / AnswerEverySeconds));
+  m.AnswerCreditAt = now;
+  if (m.AnswerCredit < 1) return false;
+  m.AnswerCredit -= 1;
+  return true;
+}
+
 // A message to this station: a query, an acknowledgement, a reject, or a message to store.
 void MessageForUs(std::string& line, int colonPos, std::string_view sender, bool exact) {
   const std::string text = Mid(line, colonPos + 11);
@@ -83,11 +95,16 @@ void MessageForUs(std::string& line, int colonPos, std::string_view sender, bool
   std::string ack;
   StoreIncoming(line, Left(sender, 9) + Left(Mid(line, colonPos + 10), 68), ack, sender);
   const bool answer = exact && ack.size() >= 5;
-  if (!answer) {
+  const bool rejected = text::StartsWith(ack, ":rej");
+  if (!answer || rejected) {
+    // A rejected message was not stored: the delayed acknowledgement still pending for an earlier
+    // duplicate must not turn into an acknowledgement of this one, which the sender would take for
+    // delivered.
     G.rt.DelayedAckText = heldAck;
     G.rt.DelayedAckCounter = heldCount;
-    return;
+    if (!answer) return;
   }
+  if ((rejected || G.dec.rx.PacketTag.rfind("DUPE[", 0) == 0) && !TakeAnswerCredit()) return;
   const std::string prefix = text::CharAt(line, colonPos - 1) == ':' ? ":" : "";
   TransmitPacket(3, prefix + Left(sender, 9) + ack);
   if (m.OutgoingCount >= 1 && Mid(m.OutgoingLines[1], 4, 5) == "REPLY")

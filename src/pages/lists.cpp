@@ -236,6 +236,7 @@ void SetListCursorLine(int line) {
 // taken one cell up. Taken as it is, a click on a line chose the line below it.
 void SetListCursorY(float y) {
   P().ListCursorY = y - CellH();
+  ShowListCursor();  // at once: a menu the click opens shows which line it acts on
 }
 
 void ShowListCursor() {
@@ -245,6 +246,7 @@ void ShowListCursor() {
 void MoveListCursor(int lines) {
   P().ListCursorStep = float(lines) * CellH();
   P().ListCursorY += P().ListCursorStep;
+  ShowListCursor();
   const int line = ListCursorRow() - 1;
   if (line > G.scr.ScreenRows - 3)
     G.rt.PendingKey = platform::ExtKey(platform::scan::PgDn);

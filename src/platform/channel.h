@@ -40,6 +40,9 @@ class Channel : public Waitable {
   virtual std::string Fault() const { return ""; }
   // A short description for diagnostics ("/dev/ttyUSB0 9600").
   virtual std::string Describe() const = 0;
+  // Why the last attempt to open the device found it but would not use it ("" when it was opened
+  // or simply was not there): another program holds it, or it is somebody's terminal.
+  virtual std::string Refusal() const { return ""; }
 };
 
 // A scripted channel for tests: input bytes are delivered at given virtual times, writes are

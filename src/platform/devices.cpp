@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,9 +15,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -63,6 +67,39 @@ bool IsPtySlave(int fd) {
   if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
   const unsigned major = major(st.st_rdev);
   return major >= 136 && major <= 143;
+}
+
+// True when some process has the character device `rdev` as its controlling terminal (field 7 of
+// /proc/PID/stat, in the kernel's device encoding). The terminal itself answers that question only
+// to the processes of its own session.
+bool SomebodysControllingTerminal(dev_t rdev) {
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return false;
+  bool found = false;
+  while (dirent* e = ::readdir(proc)) {
+    if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%.20s/stat", e->d_name);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char buf[512];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) continue;
+    buf[n] = '\0';
+    const char* after = std::strrchr(buf, ')');  // the command name may hold blanks and parentheses
+    char state = 0;
+    long ppid = 0, pgrp = 0, session = 0;
+    unsigned long ttyNr = 0;
+    if (!after || std::sscanf(after + 1, " %c %ld %ld %ld %lu", &state, &ppid, &pgrp, &session, &ttyNr) != 5) continue;
+    const unsigned major = unsigned(ttyNr >> 8) & 0xfffu, minor = unsigned(ttyNr & 0xffu) | unsigned((ttyNr >> 12) & 0xfff00u);
+    if (ttyNr != 0 && makedev(major, minor) == rdev) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(proc);
+  return found;
 }
 
 // Makes a fresh socket connect to the first address of host:port; `inProgress` tells a
@@ -226,8 +263,12 @@ bool ByteDevice::Reopen() {
   return bool(fd_);
 }
 
-void ByteDevice::Lost(int err) {
+void ByteDevice::NoteLoss(int err) {
   fault_ = err != 0 ? std::string(std::strerror(err)) : std::string("Closed at the other end");
+}
+
+void ByteDevice::Lost(int err) {
+  NoteLoss(err);
   fd_.Reset();
 }
 
@@ -241,13 +282,37 @@ TtyDevice::TtyDevice(std::string path, int baud) : path_(std::move(path)), baud_
   OpenNow();
 }
 
+TtyDevice::~TtyDevice() {
+  if (fd_ && !pty_) ioctl(fd_.Get(), TIOCNXCL);
+}
+
 OwnedFd TtyDevice::OpenFd() {
   OwnedFd fd(::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) {
     OpenFailed(std::strerror(errno));
+    refused_ = false;
     return fd;
   }
-  pty_ = IsPtySlave(fd.Get());
+  const bool pty = IsPtySlave(fd.Get());
+  struct stat st {};
+  refused_ = true;
+  if (pty && fstat(fd.Get(), &st) == 0 && SomebodysControllingTerminal(st.st_rdev)) {
+    // A TNC's pseudo-terminal is nobody's controlling terminal; one that is belongs to a session
+    // (a terminal window with its shell) that a stale name now leads to.
+    OpenFailed("a terminal in use, not a TNC");
+    return OwnedFd();
+  }
+  if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
+    OpenFailed("in use by another program");
+    return OwnedFd();
+  }
+  refused_ = false;
+  // A real serial line also refuses every other opener. Not on a pseudo-terminal: there the mode
+  // outlives this process while the TNC keeps its side open, and a restarted station could not
+  // open its own TNC again.
+  if (!pty) ioctl(fd.Get(), TIOCEXCL);
+  pty_ = pty;
+  dead_.Reset();  // the device is back: the hung-up pseudo-terminal may be given out again
   termios tio{};
   if (tcgetattr(fd.Get(), &tio) == 0) {
     cfmakeraw(&tio);
@@ -284,6 +349,15 @@ bool TtyDevice::Dsr() {
   int lines = 0;
   if (!fd_ || pty_ || ioctl(fd_.Get(), TIOCMGET, &lines) != 0) return true;
   return (lines & TIOCM_DSR) != 0;
+}
+
+void TtyDevice::Lost(int err) {
+  if (pty_ && fd_) {
+    ByteDevice::NoteLoss(err);
+    dead_ = std::move(fd_);  // never waited on: a hung-up pseudo-terminal always reads as ready
+    return;
+  }
+  ByteDevice::Lost(err);
 }
 
 std::string TtyDevice::Describe() const {

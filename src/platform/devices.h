@@ -40,7 +40,9 @@ class ByteDevice : public Channel {
   virtual long WriteSome(const char* data, size_t size);
   // The device went away (`err` the error number that told, 0 a hang-up): closes it, keeps what
   // was already buffered.
-  void Lost(int err);
+  virtual void Lost(int err);
+  // Keeps the reason of a loss for Fault() (Lost does this itself).
+  void NoteLoss(int err);
   // Keeps the reason an open failed for Fault().
   void OpenFailed(std::string why) { fault_ = std::move(why); }
   // Opens now (constructors of subclasses call this).
@@ -57,9 +59,17 @@ class ByteDevice : public Channel {
 // A serial device or a pseudo-terminal, by path, at `baud` bits per second (8N1, raw, no flow
 // control, modem status ignored for reading). A pseudo-terminal has no modem lines: DSR reads as
 // high and DTR/RTS do nothing.
+// The device is held exclusively: an advisory lock on it (as serial programs take) and, on a real
+// serial line, the kernel's exclusive mode. A device another program has locked, and a
+// pseudo-terminal that is some session's controlling terminal (an operator's terminal window, never
+// a TNC), are not used; Refusal() says why. A pseudo-terminal whose other side went away stays open
+// (unread) until the device is back: its number cannot be handed to the next program that asks for
+// a pseudo-terminal, so a link still naming it never leads into somebody else's terminal.
 class TtyDevice : public ByteDevice {
  public:
   TtyDevice(std::string path, int baud);
+  ~TtyDevice() override;
+  std::string Refusal() const override { return fd_ || !refused_ ? std::string() : Fault(); }
   void SetDtr(bool on) override;
   void SetRts(bool on) override;
   bool Dsr() override;
@@ -68,12 +78,15 @@ class TtyDevice : public ByteDevice {
 
  protected:
   OwnedFd OpenFd() override;
+  void Lost(int err) override;
 
  private:
   void SetModemLine(int fd, int bit, bool on);
   std::string path_;
   int baud_;
   bool pty_ = false;
+  bool refused_ = false;  // the last open found the device but would not use it (Fault() says why)
+  OwnedFd dead_;         // the pseudo-terminal that hung up, held until the device is back
   int dtr_ = -1, rts_ = -1;  // last setting asked for (-1 never set), restored after a reopen
 };
 

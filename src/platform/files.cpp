@@ -123,34 +123,168 @@ int ErrnoToError(int err) {
   }
 }
 
-// Copies the skeleton into a new station directory, leaving out dot files (repository metadata).
-bool CopyTree(const fs::path& from, const fs::path& to) {
+// The shipped entries below `root` (dot files left out): directories and regular files, as paths
+// relative to it, parents before their contents.
+void ShippedEntries(const fs::path& root, const fs::path& rel, std::vector<fs::path>& dirs, std::vector<fs::path>& files) {
   std::error_code ec;
-  fs::create_directories(to, ec);
-  bool ok = !ec;
-  for (const auto& e : fs::directory_iterator(from, ec)) {
+  for (const auto& e : fs::directory_iterator(root / rel, ec)) {
     const std::string name = e.path().filename().string();
     if (name.empty() || name[0] == '.') continue;
-    if (e.is_directory(ec))
-      ok = CopyTree(e.path(), to / name) && ok;
-    else
-      fs::copy_file(e.path(), to / name, fs::copy_options::skip_existing, ec), ok = ok && !ec;
+    if (e.is_directory(ec)) {
+      dirs.push_back(rel / name);
+      ShippedEntries(root, rel / name, dirs, files);
+    } else if (e.is_regular_file(ec)) {
+      files.push_back(rel / name);
+    }
   }
-  return ok;
+}
+
+// The path of `rel` inside the station directory `root`, each part matched without regard to case.
+fs::path InStation(const fs::path& root, const fs::path& rel) {
+  fs::path p = root;
+  for (const auto& part : rel) p /= MatchEntry(p.string(), part.string());
+  return p;
+}
+
+// Copies the bytes of `from` into a new file `to`; 0 or the errno of the step that failed.
+int CopyBytes(const fs::path& from, const fs::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    const int err = errno;
+    ::close(in);
+    return err;
+  }
+  int err = 0;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && err == 0;) {
+      const ssize_t w = ::write(out, buf + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) err = w < 0 ? errno : ENOSPC;
+      else done += w;
+    }
+    if (err != 0) break;
+  }
+  if (::close(out) != 0 && err == 0) err = errno;  // a full disk may only show when the file is closed
+  ::close(in);
+  return err;
+}
+
+// Copies one shipped file to `to` whole through a temporary beside it; "" or why it failed.
+std::string CopyShippedFile(const fs::path& from, const fs::path& to) {
+  const fs::path tmp = to.string() + ".tmp" + std::to_string(::getpid());
+  int err = CopyBytes(from, tmp);
+  if (err == 0 && ::rename(tmp.c_str(), to.c_str()) != 0) err = errno;
+  if (err == 0) return "";
+  ::unlink(tmp.c_str());
+  return std::strerror(err);
+}
+
+// Moves the staged `from` into place at `to`: whole when `to` is not there, entry by entry into a
+// directory that is, over a file only when that one is empty (an operator's own file stays).
+std::string MoveIntoPlace(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(to, ec))) {
+    fs::rename(from, to, ec);
+    return ec ? ec.message() : "";
+  }
+  if (fs::is_directory(from, ec) && fs::is_directory(to, ec)) {
+    for (const auto& e : fs::directory_iterator(from, ec))
+      if (std::string why = MoveIntoPlace(e.path(), to / e.path().filename()); !why.empty()) return why;
+    return "";
+  }
+  if (fs::is_regular_file(to, ec) && fs::file_size(to, ec) == 0 && !ec) {
+    fs::rename(from, to, ec);
+    return ec ? ec.message() : "";
+  }
+  return "";
+}
+
+constexpr const char* StagingName = ".kelm-setup";  // a first set-up under way (or one cut short)
+
+// A first run: the shipped data is copied whole into a staging folder inside the station
+// directory, then moved into place, SYSTEM last, so that a directory with SYSTEM is complete. A copy
+// that fails (a full disk) leaves nothing behind; "" or why it failed.
+std::string SetUpFromSkeleton(const fs::path& station, const fs::path& skeleton) {
+  const fs::path staging = station / StagingName;
+  std::error_code ec;
+  fs::remove_all(staging, ec);
+  std::vector<fs::path> dirs, files;
+  ShippedEntries(skeleton, "", dirs, files);
+  if (files.empty()) return "no shipped files in " + skeleton.string();
+  std::string why;
+  fs::create_directories(staging, ec);
+  if (ec) why = "cannot make " + staging.string() + ": " + ec.message();
+  for (size_t i = 0; why.empty() && i < dirs.size(); ++i)
+    if (fs::create_directories(staging / dirs[i], ec); ec) why = "cannot make " + dirs[i].string() + ": " + ec.message();
+  for (size_t i = 0; why.empty() && i < files.size(); ++i)
+    if (std::string err = CopyShippedFile(skeleton / files[i], staging / files[i]); !err.empty())
+      why = "cannot copy " + files[i].string() + ": " + err;
+  if (why.empty()) {
+    std::vector<fs::path> top;
+    for (const auto& e : fs::directory_iterator(staging, ec)) top.push_back(e.path().filename());
+    std::stable_partition(top.begin(), top.end(), [](const fs::path& n) { return n != "SYSTEM"; });
+    for (size_t i = 0; why.empty() && i < top.size(); ++i)
+      if (std::string err = MoveIntoPlace(staging / top[i], station / top[i]); !err.empty())
+        why = "cannot move " + top[i].string() + " into place: " + err;
+  }
+  fs::remove_all(staging, ec);
+  return why;
+}
+
+// A station directory made before: every shipped file that is missing or empty (while the shipped
+// one is not) is copied again. `restored` counts them; "" or why a copy failed.
+std::string RepairFromSkeleton(const fs::path& station, const fs::path& skeleton, int& restored) {
+  std::error_code ec;
+  fs::remove_all(station / StagingName, ec);  // a first set-up cut short after SYSTEM was in place
+  std::vector<fs::path> dirs, files;
+  ShippedEntries(skeleton, "", dirs, files);
+  for (const fs::path& d : dirs) fs::create_directories(InStation(station, d), ec);
+  for (const fs::path& f : files) {
+    std::error_code e1, e2;
+    const fs::path target = InStation(station, f);
+    const auto have = fs::file_size(target, e1), shipped = fs::file_size(skeleton / f, e2);
+    if (e2 || shipped == 0 || (!e1 && have > 0)) continue;
+    if (std::string err = CopyShippedFile(skeleton / f, target); !err.empty())
+      return "cannot restore " + f.string() + ": " + err;
+    ++restored;
+  }
+  return "";
 }
 
 }  // namespace
 
-bool SetStationDir(const std::string& dir, const std::string& skeleton) {
+bool SetStationDir(const std::string& dir, const std::string& skeleton, std::string* report) {
   std::error_code ec;
   fs::path p = fs::absolute(dir, ec);
-  if (ec) return false;
+  auto fail = [&](const std::string& why) {
+    if (report) *report = why;
+    return false;
+  };
+  if (report) report->clear();
+  if (ec) return fail(ec.message());
   fs::create_directories(p, ec);
-  if (!skeleton.empty() && MatchEntry(p.string(), "SYSTEM") == "SYSTEM" && !fs::exists(p / "SYSTEM"))
-    CopyTree(skeleton, p);
   gStationDir = p.lexically_normal().string();
   while (gStationDir.size() > 1 && gStationDir.back() == '/') gStationDir.pop_back();
-  return fs::is_directory(p);
+  if (!fs::is_directory(p, ec)) return fail("not a directory");
+  if (skeleton.empty() || fs::equivalent(p, skeleton, ec)) return true;
+  if (MatchEntry(p.string(), "SYSTEM") == "SYSTEM" && !fs::exists(p / "SYSTEM", ec)) {
+    const std::string why = SetUpFromSkeleton(p, skeleton);
+    return why.empty() ? true : fail(why);
+  }
+  int restored = 0;
+  const std::string why = RepairFromSkeleton(p, skeleton, restored);
+  if (!why.empty()) return fail(why);
+  if (restored > 0 && report)
+    *report = "restored " + std::to_string(restored) + " shipped file" + (restored == 1 ? "" : "s") +
+              " that were missing or empty";
+  return true;
 }
 
 const std::string& StationDir() { return gStationDir; }

@@ -15,9 +15,12 @@ namespace kelm::platform {
 
 // The file layer reports the error numbers of platform/error_numbers.h.
 
-// Sets the station directory (made absolute). Creates it and fills it from `skeleton` (a copy of
-// data/) when it lacks a SYSTEM folder and a skeleton is given.
-bool SetStationDir(const std::string& dir, const std::string& skeleton = "");
+// Sets the station directory (made absolute) and creates it. With a skeleton (a copy of data/): a
+// directory without SYSTEM is filled from it, whole or not at all (a first run on a full disk leaves
+// no broken station behind); one made before gets back every shipped file that is missing or empty.
+// False, with the reason in `report`, when the directory cannot be used or the copy failed; else
+// `report` tells the files restored ("" none).
+bool SetStationDir(const std::string& dir, const std::string& skeleton = "", std::string* report = nullptr);
 const std::string& StationDir();
 // Picks the station directory as the program does when --dir is not given: the current directory
 // when it holds SYSTEM, else the per-user data directory (created from `skeleton`).

@@ -65,6 +65,8 @@ class Backend {
   virtual int RunShell(const std::string& command) = 0;
   // Colour on or off where the display can show it (the cells keep their colour bytes either way).
   virtual void SetColourOn(bool) {}
+  // The rows the display has room for (a terminal's height; 25 where there is none).
+  virtual int TerminalRows() { return 25; }
   // True for the virtual (test) backend: waiting advances the clock instead of sleeping.
   virtual bool IsVirtual() const { return false; }
 };

@@ -315,6 +315,15 @@ void TerminalBackend::SetColourOn(bool on) {
   Model().MarkAllChanged();
 }
 
+// The terminal's height as it is now, even before curses has taken a resize in.
+int TerminalBackend::TerminalRows() {
+  if (!cursesOn_) return 25;
+  struct winsize ws {};
+  if (::ioctl(opt_.outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
+  ::set_term(screen_);
+  return LINES;
+}
+
 // The curses attributes and colour pair of a colour byte (pairs made as they are first needed).
 int TerminalBackend::CellAttributes(uint8_t attr, short& pair) {
   pair = 0;

@@ -25,6 +25,7 @@ class VirtualBackend : public Backend {
   void Tone(double frequency, double ticks) override;
   int RunShell(const std::string& command) override;
   bool IsVirtual() const override { return true; }
+  int TerminalRows() override { return terminalRows; }
 
   // Scripting.
   void SetTime(double epoch) { now_ = epoch; }
@@ -47,6 +48,7 @@ class VirtualBackend : public Backend {
   double deadline = 1e300;
   // When true, tones advance the virtual clock by their length as a real speaker would.
   bool tonesTakeTime = true;
+  int terminalRows = 25;  // the height of the terminal the station is shown on
 
  private:
   struct Key {

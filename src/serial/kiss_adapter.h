@@ -51,6 +51,7 @@ class KissAdapter : public platform::Channel {
   // dropped, and the KISS settings are sent again. The text TNC's own state is kept.
   bool Reopen() override;
   std::string Describe() const override { return "KISS " + transport_->Describe(); }
+  std::string Refusal() const override { return transport_->Refusal(); }
   int WaitFd() const override { return transport_->WaitFd(); }
   double NextEventTime() const override { return transport_->NextEventTime(); }
   void Drain() override { Pump(); }

@@ -37,6 +37,15 @@ void NoteFault(SerialPort& port) {
                 std::to_string(int(ReopenSeconds)) + " s";
 }
 
+// Tells again, once, when a retry finds the device but will not use it for a new reason (another
+// program holds it, or it is somebody's terminal); the station keeps trying the name.
+void NoteRefusal(SerialPort& port) {
+  const std::string why = port.Channel->Refusal();
+  if (why.empty() || why == port.ToldRefusal) return;
+  port.ToldRefusal = why;
+  NoteFault(port);
+}
+
 // The port's channel when its device is there. A device that went away (or never opened) is
 // reported once (device fault, and a notice with the reason) and tried again every ReopenSeconds;
 // nullptr meanwhile.
@@ -51,14 +60,19 @@ platform::Channel* Usable(SerialPort& port) {
   if (!port.Faulted) {
     port.Faulted = true;
     port.LastReopenTry = now;
+    port.ToldRefusal = ch->Refusal();  // told in the notice just made
     NoteFault(port);
     OnError(ErrDeviceFault);
     return nullptr;
   }
   if (std::fabs(now - port.LastReopenTry) < ReopenSeconds) return nullptr;
   port.LastReopenTry = now;
-  if (!ch->Reopen()) return nullptr;
+  if (!ch->Reopen()) {
+    NoteRefusal(port);
+    return nullptr;
+  }
   port.Faulted = false;
+  port.ToldRefusal.clear();
   ShowStatus("Port back ");  // the status field said "*DEVICE FAULT* " when it went
   return ch;
 }
@@ -312,6 +326,15 @@ double CheckPorts() {
     next = std::min(next, std::max(0.0, port->LastReopenTry + ReopenSeconds - platform::EpochNow()));
   }
   return next;
+}
+
+void CheckTncAnswered() {
+  SerialPort& port = G.ser.Tnc;
+  if (port.Installed || !port.Channel || !port.Channel->Healthy()) return;
+  if (DeviceBytes(port) > 0 || !G.ser.TncRxBuffer.empty()) return;
+  ShowStatus("TNC not responding ");
+  port.Notice = "TNC port " + text::Trim(port.OpenedName) +
+                ": no answer to the start-up commands (check its speed, cable and power)";
 }
 
 std::string TakePortNotice() {

@@ -14,7 +14,7 @@
 namespace kelm {
 
 // Seconds between attempts to open a lost device again (a device back is seen within this).
-constexpr double ReopenSeconds = 1;
+constexpr double ReopenSeconds = 2;
 // A wait with less than this left is over (clock readings of the epoch are not finer).
 constexpr double WaitResolution = 1e-6;
 
@@ -80,8 +80,12 @@ std::string PortStateText();
 // try (a day when none is down), so a waiting loop wakes for it.
 double CheckPorts();
 // The notice of a port that failed to open or lost its device, with the system's reason
-// ("TNC port /dev/ttyUSB0: No such file or directory - tried again every 1 s"), taken once; "" none.
+// ("TNC port /dev/ttyUSB0: No such file or directory - tried again every 2 s"), taken once; "" none.
 std::string TakePortNotice();
+// After the TNC's start-up commands: when the TNC port's device (opened by name) is there but has
+// sent nothing back, not even an echo or a prompt, says "TNC not responding" on the status field
+// and keeps a notice for the question line. A port a test put in place is scripted and not judged.
+void CheckTncAnswered();
 
 // Puts the port table back as it was found. Ports are reached by device name here, so there is
 // no table to change and nothing to put back.

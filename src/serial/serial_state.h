@@ -22,6 +22,7 @@ struct SerialPort {
   bool Faulted = false;      // the device went away and the fault was reported; cleared when it is back
   double LastReopenTry = 0;  // when the station last tried to open the lost device again, epoch seconds
   std::string Notice;        // a failed open or a lost device still to be told on the question line
+  std::string ToldRefusal;   // why the device found was not used, as last told ("" none)
 };
 
 struct SerialState {

@@ -154,6 +154,7 @@ void InitTnc(int mode) {
   SendCommand("conv");
 
   ShowStatus(" ");
+  CheckTncAnswered();  // a TNC that echoed nothing at all is off, unplugged or at another speed
   G.ser.LastTransmitTime = Now() - 3.5f;
   ShowMenuLine(false);
 }

@@ -108,6 +108,54 @@ TEST_F(KeyboardTest, F7OnA25RowScreenChangesNothing) {
   EXPECT_EQ(G.scr.CellHeight, cell);
 }
 
+TEST_F(KeyboardTest, AKeyTypedWhileAKeyIsQueuedIsActedOnAfterIt) {
+  PutStations(2);
+  G.rt.PendingKey = "L";
+  st_.vb().TypeKeys("p");
+  st_.Pass();
+  EXPECT_EQ(G.rt.DisplayMode, "LSL") << "the queued key first";
+  st_.Pass();
+  EXPECT_EQ(G.rt.DisplayMode, "POS") << "then the typed one, not lost";
+}
+
+TEST_F(KeyboardTest, F7OffersTheLargerLayoutTheTerminalHasRoomFor) {
+  struct Case {
+    int terminalRows, screenLines, first, second;
+  } cases[] = {
+      {24, 25, 25, 25},  // no room: nothing changes
+      {25, 43, 43, 25},  // configured: offered whatever the terminal
+      {43, 25, 43, 25},
+      {49, 25, 43, 25},
+      {60, 25, 50, 25},
+      {60, 43, 43, 25},  // the configured layout wins
+  };
+  for (const Case& c : cases) {
+    st_.vb().terminalRows = c.terminalRows;
+    G.set.ScreenLines = c.screenLines;
+    Key(platform::ExtKey(scan::F7));
+    EXPECT_EQ(G.scr.ScreenRows, c.first) << c.terminalRows << "/" << c.screenLines;
+    EXPECT_EQ(platform::Screen().VisibleRows(), c.first);
+    EXPECT_NEAR(G.scr.CellHeight * float(c.first), 200, 4) << "the cells fill the virtual screen";
+    Key(platform::ExtKey(scan::F7));
+    EXPECT_EQ(G.scr.ScreenRows, c.second) << c.terminalRows << "/" << c.screenLines;
+  }
+}
+
+TEST_F(KeyboardTest, TheFiftyRowLayoutDrawsItsRegionsAndPages) {
+  PutStations(60);
+  st_.vb().terminalRows = 50;
+  Key(platform::ExtKey(scan::F7));
+  ASSERT_EQ(G.scr.ScreenRows, 50);
+  st_.RunFor(2);
+  EXPECT_EQ(Read(50, 1, 10), " DISPLAYS:") << "the prompt line is the bottom row";
+  Keys("p");
+  EXPECT_EQ(G.scr.ListPageLength, 41);
+  EXPECT_EQ(Read(6, 1, 4), "N0MY");
+  for (int n = 0; n < 45; ++n) Key(platform::ExtKey(scan::Down));
+  EXPECT_GT(G.pages.PosListTop, 0) << "the cursor paged the list";
+  EXPECT_EQ(platform::Screen().HighlightRow(), ListCursorRow());
+}
+
 TEST_F(KeyboardTest, ListCursorPagesTheListWhenItLeavesThePage) {
   PutStations(40);
   Keys("p");

@@ -88,5 +88,15 @@ TEST(PrinterFaults, AFailingPrinterIsReportedOnceAndAgainOnlyAfterItWorked) {
   platform::SetPrinter("");
 }
 
+TEST(PrinterFaults, ACommandThatReadsNothingDoesNotEndTheStation) {
+  Station st;
+  st.Start();
+  // The line is longer than a pipe holds, so the write meets the closed pipe whatever the timing.
+  platform::SetPrinter("|true");
+  platform::PrintLine(std::string(256 * 1024, 'x'));
+  EXPECT_NE(platform::TakePrinterFault(), "") << "told as a failing printer";
+  platform::SetPrinter("");
+}
+
 }  // namespace
 }  // namespace kelm::testing

@@ -133,7 +133,9 @@ timing=$(awk '
   END { if (p == "" || s == "") exit 1; printf "%.1f %.1f\n", p, s }' "$hub_log") ||
   { tail -n 30 "$hub_log" >&2; e2e_fail "A's answer to the query did not come"; }
 read -r pos_delay status_delay <<<"$timing"
-awk -v p="$pos_delay" -v s="$status_delay" 'BEGIN { exit !(p >= 4.5 && p <= 70.5 && s >= p && s <= 74.5) }' ||
+# The status is due 4 s after the position, but both go out on housekeeping ticks and a tick
+# sends the status before the position: either may come first.
+awk -v p="$pos_delay" -v s="$status_delay" 'BEGIN { exit !(p >= 4.5 && p <= 70.5 && s >= 4.5 && s <= 74.5) }' ||
   e2e_fail "A answered after $pos_delay s (position) and $status_delay s (status)"
 echo "query answered: position after $pos_delay s, status after $status_delay s; seconds: $SECONDS"
 

@@ -14,6 +14,8 @@
 #include "files/backup_fixture.h"
 #include "files/tracks.h"
 #include "gps/nmea_log.h"
+#include "messaging/bulletins.h"
+#include "messaging/message_commands.h"
 
 namespace kelm {
 namespace {
@@ -185,6 +187,46 @@ TEST_F(BackupTest, LoadReplacesAppendAddsAfterTheStationsHeld) {
   EXPECT_EQ(G.rt.PendingKey, "R") << "messages: the message page comes next";
 }
 
+TEST_F(BackupTest, BulletinsComeBackInTheirOrderAndAreKnownAgain) {
+  PutStations(2);
+  PutStatus(2, 0);
+  auto file = [](const char* from, const char* to, const std::string& text) {
+    FileBulletin("To " + text::Pad(to, 9) + ":" + text, 3, from, to);
+  };
+  file("NOCALL-4", "BLN1", "from four");
+  file("NOCALL-3", "BLNA", "announcement");
+  file("NOCALL-3", "BLN1", "from three");
+  const std::vector<std::string> held(G.msg.BulletinLines.begin() + 1, G.msg.BulletinLines.begin() + 4);
+  SaveBackup("BAKS\\BLN.BK");
+  EXPECT_NE(ReadStationFile("BAKS\\BLN.BK").find("b,NOCALL-3>BN1:from three\r\nb,NOCALL-3>BNA:announcement\r\n"),
+            std::string::npos);
+
+  // Load: the page as it was, and a bulletin heard again is a repeat, not a new line.
+  EraseBulletins();
+  ReloadBackup("BLN.BK");
+  ASSERT_EQ(G.msg.BulletinCount, 3);
+  EXPECT_EQ(std::vector<std::string>(G.msg.BulletinLines.begin() + 1, G.msg.BulletinLines.begin() + 4), held);
+  G.msg.NewBulletin = false;
+  file("NOCALL-4", "BLN1", "from four");
+  EXPECT_EQ(G.msg.BulletinCount, 3);
+  EXPECT_FALSE(G.msg.NewBulletin);
+
+  // Append: the bulletins held stay as they are.
+  EraseBulletins();
+  file("NOCALL-5", "BLN1", "held");
+  AppendBackup("BLN");
+  ASSERT_EQ(G.msg.BulletinCount, 1);
+  EXPECT_EQ(text::RTrim(G.msg.BulletinLines[1]), "NOCALL-5>BN1:held");
+
+  // A file out of order (edited by hand) is put back in order, so that filing goes on sorting.
+  EXPECT_EQ(LoadBackupLines({"b,N0B> BLN1   :second", "b,N0A> BLN1   :first"}, false), 0);
+  file("N0AB", "BLN1", "between");
+  ASSERT_EQ(G.msg.BulletinCount, 3);
+  EXPECT_EQ(text::RTrim(G.msg.BulletinLines[1]), "N0A> BLN1   :first");
+  EXPECT_EQ(text::RTrim(G.msg.BulletinLines[2]), "N0AB> BLN1  :between");
+  EXPECT_EQ(text::RTrim(G.msg.BulletinLines[3]), "N0B> BLN1   :second");
+}
+
 TEST_F(BackupTest, AppendToAnEmptyTableIsALoad) {
   PutStations(2);
   PutStatus(2, 0);
@@ -243,6 +285,8 @@ TEST_F(BackupTest, DamagedFilesLoadWhatIsSoundAndCountTheRest) {
       {"bad view", {"c, north , 104 , 64 ", "c, 1e9 , 0 , 64 ", good}, 1, 2},
       {"stations beyond the table", std::vector<std::string>(MaxStationTop + 5, good), MaxStationTop, 5},
       {"ring beyond its slots", std::vector<std::string>(MaxMessages + 2, "r,A>B        x"), 0, 2},
+      {"bulletins beyond the page", std::vector<std::string>(MaxMessages + 2, "b,A> BLN1   :x"), 0, 2},
+      {"overlong bulletin", {"b," + std::string(87, 'C'), good}, 1, 1},
       {"empty lines", {"", good, ""}, 1, 0},
   };
   for (const Case& c : cases) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 
 #include <filesystem>
 #include <random>
@@ -310,24 +312,45 @@ TEST(ConfigFile, ShortFileAtStartUpRunsTheNewUserQuestions) {
 TEST(ConfigFile, NumbersOutOfRangeAreBroughtIntoRangeBeforeTheMapUsesThem) {
   // A map centre of 1e10 once reached the map's conversion to screen positions (undefined
   // behaviour, caught by the sanitizers); the station now starts on the nearest usable view.
-  Station st;
-  std::vector<std::string> lines = SplitLines(FileText("\\CFIG821.KEL"));
-  ASSERT_EQ(lines.size(), 58u);
-  lines[6] = "1e10,-1e10,1e30";
-  lines[19] = "99,0,-1";  // a time zone no clock has
-  lines[34] = "0,0,1";    // a path limit that would drop every digipeated packet
-  std::string file;
-  for (const std::string& l : lines) file += l + "\r\n";
-  st.WriteFile("\\CFIG821.KEL", file);
-  st.Start();
-  EXPECT_EQ(G.set.CenterLat, 90);
-  EXPECT_EQ(G.set.CenterLon, -180);
-  EXPECT_EQ(G.set.ViewRange, 8192);
-  EXPECT_EQ(G.set.TimeZone, Settings{}.TimeZone);
-  EXPECT_EQ(G.set.PathLengthLimit, 4);
-  RedrawMap();
-  CursorToCenter();  // writes the centre's position as degrees and minutes
-  st.RunFor(2);
+  struct Case {
+    const char* view;  // line 7: centre latitude, longitude, range
+    float lat, lon, range;
+  };
+  const Case cases[] = {
+      {"1e10,-1e10,1e30", 90, -180, 8192},
+      {"-1e10,1e10,-5", -90, 180, 0.125f},
+      // Past the largest single-precision number (infinity), and no number at all: the file's
+      // values are refused and the station starts on a usable view (NaN here: any such view).
+      {"1e39,-1e39,1e39", NAN, NAN, NAN},
+      {"nan,inf,-inf", NAN, NAN, NAN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    Station st;
+    std::vector<std::string> lines = SplitLines(FileText("\\CFIG821.KEL"));
+    ASSERT_EQ(lines.size(), 58u);
+    lines[6] = c.view;
+    lines[19] = "99,0,-1";  // a time zone no clock has
+    lines[34] = "0,0,1";    // a path limit that would drop every digipeated packet
+    std::string file;
+    for (const std::string& l : lines) file += l + "\r\n";
+    st.WriteFile("\\CFIG821.KEL", file);
+    st.Start();
+    if (std::isnan(c.lat)) {
+      EXPECT_TRUE(G.set.CenterLat >= -90 && G.set.CenterLat <= 90) << G.set.CenterLat;
+      EXPECT_TRUE(G.set.CenterLon >= -180 && G.set.CenterLon <= 180) << G.set.CenterLon;
+      EXPECT_TRUE(G.set.ViewRange >= 0.125f && G.set.ViewRange <= 8192) << G.set.ViewRange;
+    } else {
+      EXPECT_EQ(G.set.CenterLat, c.lat);
+      EXPECT_EQ(G.set.CenterLon, c.lon);
+      EXPECT_EQ(G.set.ViewRange, c.range);
+    }
+    EXPECT_EQ(G.set.TimeZone, Settings{}.TimeZone);
+    EXPECT_EQ(G.set.PathLengthLimit, 4);
+    RedrawMap();
+    CursorToCenter();  // writes the centre's position as degrees and minutes
+    st.RunFor(2);
+  }
 }
 
 TEST(ConfigFile, JunkFilesLoadWithoutHarmAndSaveToAFixedPoint) {

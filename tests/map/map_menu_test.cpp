@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "harness/harness.h"
 #include "map/map_fixture.h"
 #include "map/map_menu.h"
+#include "map/map_text.h"
 #include "map/redraw.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
@@ -227,6 +229,36 @@ TEST_F(MapMenuTest, AMissingOverlayIsAFileErrorAndDrawsNothing) {
   EXPECT_EQ(G.diag.LastErrorCode, 53);
   EXPECT_EQ(G.dec.StationTop, top);
   EXPECT_EQ(top, 6) << "the shipped file added its six offices";
+}
+
+// The shipped ZIP-code overlay: one-time, its points stand on the map under their codes at a
+// close range and without them past the file's name range; added, every point joins the table.
+TEST_F(MapMenuTest, TheShippedZipOverlay) {
+  const int top = G.dec.StationTop;
+  testing::SetView(39.75f, 105.0f, 8);
+  platform::Screen().Clear();
+  Menu("OZO ");
+  EXPECT_EQ(G.dec.StationTop, top);
+  EXPECT_TRUE(Shows("80202")) << st_.Dump();
+  // Drawn one by one from the same scratch row, the points' names still keep apart.
+  const std::vector<MapText> runs = MapTextRuns();
+  EXPECT_GT(runs.size(), 40u);
+  for (const MapText& a : runs) {
+    for (const MapText& b : runs) {
+      if (&a == &b || a.row != b.row || a.group == b.group) continue;
+      EXPECT_TRUE(b.col + int(b.text.size()) < a.col || b.col > a.col + int(a.text.size()))
+          << "'" << a.text << "' and '" << b.text << "' touch on row " << a.row << "\n" << st_.Dump();
+    }
+  }
+  testing::SetView(39.75f, 105.0f, 256);
+  platform::Screen().Clear();
+  Menu("OZO ");
+  EXPECT_FALSE(Shows("80202")) << "no names past range 128";
+  Menu("OZA ");
+  EXPECT_EQ(G.dec.StationTop, top + 110);
+  const int i = FindStation("80202    ");
+  ASSERT_GT(i, top);
+  EXPECT_EQ(G.dec.StationLine[size_t(i)].Mid(19, 19), "3945.09N/10459.86W]");
 }
 
 TEST_F(MapMenuTest, CallSignOverlayAndFirstRunHints) {

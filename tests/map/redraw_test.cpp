@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -126,12 +128,13 @@ TEST_F(RedrawTest, LabelsCarryingASymbolDrawItAtThePoint) {
     const char* text;
     const char* printed;  // the text left of the point
     char symbol;          // at the point's cell (row 12, column 40)
+    int colour;           // of the symbol and the text
   };
   const Case cases[] = {
-      {"$-3Home", "Home", '-'},    // "$" stands for the primary table: "/-", colour 3
-      {"#\\#ADigi", "Digi", '#'},  // "#": table, code, colour at 4
-      {"#/$0Phone", "Phone", '$'},  // colour 0 becomes 7
-      {"Plain", "Plain", ' '},      // no symbol
+      {"$-3Home", "Home", '-', 3},      // "$" stands for the primary table: "/-", colour 3
+      {"#\\#ADigi", "Digi", '#', 10},  // "#": table, code, colour at 4
+      {"#/$0Phone", "Phone", '$', 7},   // colour 0 becomes 7
+      {"Plain", "Plain", ' ', 1},       // no symbol: the colour asked for
   };
   for (const Case& c : cases) {
     platform::Screen().Clear();
@@ -139,7 +142,12 @@ TEST_F(RedrawTest, LabelsCarryingASymbolDrawItAtThePoint) {
     const std::string printed = c.printed;
     EXPECT_EQ(st_.Read(12, 40 - int(printed.size()), int(printed.size())), printed) << c.text;
     EXPECT_EQ(st_.Read(12, 40, 1), std::string(1, c.symbol)) << c.text;
+    EXPECT_EQ(platform::Screen().Attr(12, 40 - int(printed.size())), platform::ColourAttr(c.colour)) << c.text;
+    if (c.symbol != ' ') {
+      EXPECT_EQ(platform::Screen().Attr(12, 40), platform::ColourAttr(c.colour)) << c.text;
+    }
   }
+  EXPECT_EQ(platform::Screen().CurrentAttr(), platform::DefaultAttr) << "the pen is given back";
 }
 
 TEST_F(RedrawTest, LinePassDrawsVisibleClassesAsDots) {
@@ -164,6 +172,30 @@ TEST_F(RedrawTest, LinePassDrawsVisibleClassesAsDots) {
   RedrawMap();
   EXPECT_EQ(Dots(), 0);
   EXPECT_TRUE(Shows("Alpha"));
+}
+
+TEST_F(RedrawTest, EachFeatureClassIsDrawnInItsColourAndPlaceNamesInTheirs) {
+  RedrawMap();
+  std::set<uint8_t> seen;
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c)
+      if (platform::Screen().Dots(r, c) != 0) seen.insert(platform::Screen().DotAttr(r, c));
+  // Border 6, road 4, railroad 8 (7 when railroads are bright) and lake 3, each in the colour of
+  // its number.
+  const std::set<uint8_t> classes = {platform::ColourAttr(6), platform::ColourAttr(4),
+                                     platform::ColourAttr(G.view.BrightRailroads ? 7 : 8), platform::ColourAttr(3)};
+  EXPECT_EQ(seen, classes);
+  // Place names in the label colour, those marked "_" in colour 6.
+  View(40, 100, 16);
+  RedrawMap();
+  const auto colourOf = [&](const std::string& name) {
+    for (int r = 2; r <= 23; ++r)
+      if (const size_t at = st_.Row(r).find(name); at != std::string::npos)
+        return platform::Screen().Attr(r, int(at) + 1);
+    return uint8_t(0xFF);
+  };
+  EXPECT_EQ(colourOf("Alpha"), platform::ColourAttr(G.set.LabelColor));
+  EXPECT_EQ(colourOf("Charlie"), platform::ColourAttr(6));
 }
 
 TEST_F(RedrawTest, LinePassIsSkippedWhenTheMapIsTooCoarseOrSwitchedOff) {

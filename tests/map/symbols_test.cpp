@@ -88,6 +88,41 @@ TEST_F(SymbolsTest, SymbolAtItsCellAndNameThreeColumnsRight) {
   EXPECT_EQ(At(12, 43, 4), "    ");
 }
 
+TEST_F(SymbolsTest, StationsAreColouredByWhoTheyAreAndTheAgeOfTheirReport) {
+  namespace colour = platform::colour;
+  G.set.FadeMinutes = 120;
+  struct Case {
+    const char* what;
+    int index;
+    char mark;
+    const char* stamp;
+    int hooked, alarm;
+    int colour;
+  } cases[] = {
+      {"a fresh report", 2, ' ', Now, -1, -1, 0},
+      {"older than the fade time", 2, ' ', "010600z", -1, -1, colour::DarkGrey},
+      {"within the fade time", 2, ' ', "010900z", -1, -1, 0},
+      {"the own station", 0, ' ', Now, -1, -1, colour::LightGreen},
+      {"hooked", 2, ' ', Now, 2, -1, colour::LightMagenta},
+      {"hooked and old", 2, ' ', "010600z", 2, -1, colour::LightMagenta},
+      {"raised the alarm", 2, ' ', Now, -1, 2, colour::LightRed},
+      {"marked for alarms", 2, 'A', "010600z", -1, -1, colour::LightRed},
+  };
+  for (const Case& c : cases) {
+    G.rt.HookedIndex = c.hooked;
+    G.rt.AlarmStation = c.alarm;
+    ASSERT_TRUE(Plot(Row("N0CAR-9", 40.05f, 100, "/>", "", c.mark, '!', c.stamp), c.index)) << c.what;
+    EXPECT_EQ(At(12, 40), ">") << c.what;
+    EXPECT_EQ(platform::Screen().Attr(12, 40), platform::ColourAttr(c.colour)) << c.what << ": the symbol";
+    EXPECT_EQ(platform::Screen().Attr(12, 43), platform::ColourAttr(c.colour)) << c.what << ": the name";
+  }
+  G.set.FadeMinutes = 0;  // fading off: an old report keeps the terminal's colour
+  G.rt.HookedIndex = G.rt.AlarmStation = -1;
+  Plot(Row("N0CAR-9", 40.05f, 100, "/>", "", ' ', '!', "010600z"), 2);
+  EXPECT_EQ(platform::Screen().Attr(12, 40), platform::DefaultAttr);
+  EXPECT_EQ(platform::Screen().CurrentAttr(), platform::DefaultAttr) << "the pen is given back";
+}
+
 TEST_F(SymbolsTest, WindowEdgesDateLineAndScreenEdges) {
   struct Case {
     const char* what;

@@ -173,6 +173,29 @@ TEST_F(Bulletins, OwnBulletinsAreFiledAndFadeWhileAnnouncementsKeepTheirRate) {
   EXPECT_EQ(G.msg.BulletinCount, 2) << "filed again in every pass without a second line";
 }
 
+TEST_F(Bulletins, OwnGroupAndPlainBulletinsKeepTheirOwnLines) {
+  G.set.BlnGroups = "SKY";  // the own bulletins are filed whatever groups are read
+  auto add = [](const std::string& line) {
+    G.msg.OutgoingLines[size_t(++G.msg.OutgoingCount)] = "";
+    NumberAndStore(line, "");
+  };
+  add("To BLN1     :plain news");
+  add("To BLN1WX   :weather news");
+  MessageStep("");
+  ASSERT_EQ(G.msg.BulletinCount, 2);
+  EXPECT_EQ(Line(1), "NOCALL-9>1WX:weather news");
+  EXPECT_EQ(Line(2), "NOCALL-9>BN1:plain news");
+  ShowBulletinPage();
+  const int chrono = G.dec.ChronoCount;
+  for (int i = 0; i < 5; ++i) {
+    station_.vb().Advance(5);
+    MessageStep("");
+  }
+  EXPECT_EQ(G.msg.BulletinCount, 2);
+  EXPECT_EQ(G.dec.ChronoCount, chrono) << "the two lines do not replace each other in every pass";
+  EXPECT_FALSE(NewBulletinWaiting());
+}
+
 TEST_F(Bulletins, BulletinsArePrintedWhenAskedFor) {
   const std::string printer = station_.Dir() + "/printer.txt";
   platform::SetPrinter(printer);

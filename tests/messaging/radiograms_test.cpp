@@ -71,6 +71,21 @@ TEST_F(Radiograms, SevenTextLinesTheCheckTypedAndAPathNamed) {
   EXPECT_EQ(Out(1).substr(Out(1).size() - 4), "{020") << "the second radiogram is number 02";
 }
 
+TEST_F(Radiograms, AHeaderTooLongForItsCheckKeepsItsMessageNumber) {
+  // A 48-character Number puts the Check field at the end of the part's 67 characters, where
+  // the stored line holds its message number.
+  std::string keys = "NOCALL-3\r" + std::string(48, '7') + "\rR\r\rNOCALL-9\r\rDENVER\r1405Z\rJAN 21\r";
+  keys += "JOHN DOE\r\r\r\r\rHAPPY BIRTHDAY\r\rMOM\r\r\r\r";
+  station_.Type(keys);
+  ComposeRadiogram();
+  ASSERT_GE(G.msg.OutgoingCount, 1);
+  const std::string header = Out(1);
+  EXPECT_EQ(header.substr(header.size() - 4), "{010") << header;
+  EXPECT_EQ(Sent().back(), ":NOCALL-3 :" + header.substr(13));
+  HearMessage("NOCALL-3", "NOCALL-9", "ack010");
+  EXPECT_EQ(Sent().back(), ":NOCALL-3 :NA\\JOHN DOE\\\\\\\\    {011") << "the header was acknowledged";
+}
+
 TEST_F(Radiograms, AReceivedSeriesFillsTheFormAndIsReceipted) {
   HearMessage("NOCALL-4", "NOCALL-9", "hello{1");
   HearMessage("NOCALL-3", "NOCALL-9", "N#\\7\\R\\\\NOCALL-3\\    4\\DENVER\\1405Z\\JAN 21\\{070");

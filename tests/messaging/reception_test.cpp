@@ -1,6 +1,8 @@
 // Message reception: who a message is for, the stored forms, acknowledgements at once and after
 // duplicates, the duplicate warning, rejection when the page is full, acknowledgements and rejects
 // of the own lines, the automatic answer, and the traffic ring with its class marks.
+#include <algorithm>
+
 #include "messaging/message_commands.h"
 #include "messaging/messages.h"
 #include "messaging/messaging_fixture.h"
@@ -134,6 +136,60 @@ TEST_F(Reception, WithTwentyOneOutgoingLinesTheNineteenthIncomingIsRejected) {
   ASSERT_EQ(sent.size(), 19u);
   EXPECT_EQ(sent[17], ":NOCALL-3 :ack18");
   EXPECT_EQ(sent[18], ":NOCALL-3 :rej19");
+}
+
+// The frames sent since the last call whose text holds `word`, counted.
+int Counted(const std::vector<std::string>& frames, const std::string& word) {
+  return int(std::count_if(frames.begin(), frames.end(),
+                           [&](const std::string& f) { return f.find(word) != std::string::npos; }));
+}
+
+// A flood of messages to the station: every message the page stores is acknowledged at once, but
+// rejects and the immediate acknowledgements of duplicates go out at most three in a row and then
+// one every 20 s. The bound fills again while the channel is quiet.
+TEST_F(Reception, AFloodOfMessagesGetsEveryAcknowledgementButBoundedRejectsAndRepeats) {
+  // At most this many repeatable answers in a flood that lasted `seconds` (sending takes channel
+  // time too, so the flood lasts longer than the lines took to arrive).
+  auto bound = [](double seconds) { return int(AnswerBurst + seconds / AnswerEverySeconds); };
+  G.set.BeepsOff = true;  // the Morse alerts would stretch the flood out
+  double start = Elapsed();
+  for (int i = 1; i <= 200; ++i) {  // 200 new messages in 30 s
+    HearMessage(i % 2 ? "NOCALL-3" : "NOCALL-4", "NOCALL-9", "flood " + std::to_string(i) + "{" + std::to_string(i));
+    station_.vb().Advance(0.15);
+  }
+  auto sent = Sent();
+  EXPECT_EQ(G.msg.IncomingCount, MaxMessages - 1);
+  EXPECT_EQ(Counted(sent, ":ack"), MaxMessages - 1) << "each stored message is acknowledged";
+  EXPECT_LE(Counted(sent, ":rej"), bound(Elapsed() - start)) << Elapsed() - start << " s";
+  EXPECT_GE(Counted(sent, ":rej"), 1) << "the page being full is still told";
+
+  start = Elapsed();
+  for (int i = 0; i < 100; ++i) {  // 100 copies of one stored message in 30 s
+    HearMessage("NOCALL-3", "NOCALL-9", "flood 1{1");
+    station_.vb().Advance(0.3);
+  }
+  const double copies = Elapsed() - start;
+  station_.RunFor(40);  // the delayed acknowledgement of the last copy
+  sent = Sent();
+  EXPECT_LE(Counted(sent, ":ack1"), bound(copies) + 1) << copies << " s";
+  EXPECT_GE(Counted(sent, ":ack1"), 1);
+  EXPECT_EQ(Counted(sent, ":rej"), 0);
+
+  station_.RunFor(3 * AnswerEverySeconds);
+  for (int i = 201; i <= 203; ++i) HearMessage("NOCALL-4", "NOCALL-9", "late " + std::to_string(i) + "{" + std::to_string(i));
+  EXPECT_EQ(Counted(Sent(), ":rej"), 3) << "a quiet channel answers again";
+}
+
+// A message the full page rejects leaves the acknowledgement still due for an earlier duplicate as
+// it was: the rejected number is never acknowledged.
+TEST_F(Reception, ARejectedMessageIsNeverAcknowledgedLater) {
+  for (int i = 1; i <= MaxMessages - 1; ++i) HearMessage("NOCALL-3", "NOCALL-9", "m " + std::to_string(i) + "{" + std::to_string(i));
+  HearMessage("NOCALL-3", "NOCALL-9", "m 5{5");  // a duplicate: its acknowledgement is due in 30 s
+  Sent();
+  HearMessage("NOCALL-4", "NOCALL-9", "no room{77");
+  EXPECT_EQ(Sent(), std::vector<std::string>{":NOCALL-4 :rej77"});
+  station_.RunFor(60);
+  EXPECT_EQ(Sent(), std::vector<std::string>{":NOCALL-3 :ack5"});
 }
 
 TEST_F(Reception, MessagesToGroupsAreStoredWithTheirGroupAndNeverAcknowledged) {

@@ -7,7 +7,10 @@
 #include "pages/display_filter.h"
 #include "pages/lists.h"
 #include "pages/pages_fixture.h"
+#include "map/view.h"
+#include "pages/list_paging.h"
 #include "platform/keys.h"
+#include "platform/terminal_draw.h"
 #include "serial/tnc_control.h"
 #include "transmit/paths.h"
 
@@ -38,6 +41,34 @@ TEST_F(ListCommandsTest, MarkKeysSetTheLetterAndTheSameKeyAgainClearsIt) {
     Keys(std::string("\r") + mark);
     EXPECT_EQ(G.dec.StationLine[2].At(ColMark), ' ');
   }
+}
+
+TEST_F(ListCommandsTest, AClickSelectsTheLineUnderThePointerAndTheCursorLineIsShown) {
+  PutStations(5);
+  Keys("p");
+  EXPECT_EQ(platform::Screen().HighlightRow(), 6) << "the cursor line shows from the start";
+  // Rows 6 to 11 hold the own station and stations 1 to 5.
+  for (int row = 6; row <= 11; ++row) {
+    const std::string key = MapMouseKey(platform::MouseFromCell(3, row, 1, 25));
+    EXPECT_EQ(key, "\r") << row;
+    EXPECT_EQ(ListCursorRow(), row) << "a click on row " << row;
+    SelectListLine();
+    EXPECT_EQ(CallAt(G.dec.CurStation), Row(row).substr(0, 9)) << "the station of row " << row;
+    st_.vb().Advance(1);  // clicks closer than 0.2 s are one
+  }
+  Key(platform::ExtKey(platform::scan::Down));
+  EXPECT_EQ(platform::Screen().HighlightRow(), ListCursorRow());
+  Keys(" ");
+  EXPECT_EQ(platform::Screen().HighlightRow(), 0) << "the map has no cursor line";
+}
+
+TEST_F(ListCommandsTest, PointerMovedOverAListLeavesItsTextAlone) {
+  PutStations(5);
+  Keys("p");
+  const std::string before = st_.Dump();
+  MapMouseKey(platform::MouseFromCell(20, 8, 0, 25));
+  MapMouseKey(platform::MouseFromCell(40, 9, 0, 25));
+  EXPECT_EQ(st_.Dump(), before) << "no map cursor drawn on the list";
 }
 
 TEST_F(ListCommandsTest, EnterOnALineWithoutAStationDoesNothing) {

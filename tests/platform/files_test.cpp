@@ -1,10 +1,17 @@
 // DOS names inside the station directory: separators, case, trailing blanks, and names that would
-// leave the directory; atomic replacement.
+// leave the directory; atomic replacement; the station directory made from the shipped data, whole
+// or not at all, and repaired where shipped files went missing or empty.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "harness/harness.h"
 
@@ -44,6 +51,127 @@ TEST(DosNames, WritesReplaceTheFileWhole) {
   EXPECT_EQ(leftovers, 0);
   EXPECT_EQ(ReadLines("\\MISSING.TXT", lines), ErrFileNotFound);
   EXPECT_EQ(WriteFileAtomic("NODIR\\X.TXT", "x"), ErrPathNotFound);
+}
+
+// A save killed half-way leaves its temporary file (NAME.tmp and the process number): the next
+// write of that file removes the ones of processes no longer running and leaves a running one's.
+TEST(DosNames, TemporariesOfKilledWritesAreRemovedByTheNextWrite) {
+  Station st;
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);  // a process number no longer running
+  const std::string dir = StationDir();
+  const std::string dead = dir + "/CFIG821.KEL.tmp" + std::to_string(child);
+  const std::string running = dir + "/CFIG821.KEL.tmp" + std::to_string(::getppid());
+  const std::string other = dir + "/OTHER.KEL.tmp" + std::to_string(child);
+  for (const std::string& f : {dead, running, other}) std::ofstream(f) << "half a file";
+  ASSERT_EQ(WriteFileAtomic("\\CFIG821.KEL", "whole\r\n"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(running)) << "a write under way in another process";
+  EXPECT_TRUE(std::filesystem::exists(other)) << "another file's temporary waits for its own write";
+}
+
+namespace fs = std::filesystem;
+
+// A fresh empty directory, removed with what it holds.
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string t = (fs::temp_directory_path() / "kelm-setup-XXXXXX").string();
+    path = ::mkdtemp(t.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// Every file below `root` with its size, dot files left out, by relative path.
+std::map<std::string, uintmax_t> FilesBelow(const fs::path& root) {
+  std::map<std::string, uintmax_t> out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->path().filename().string()[0] == '.') {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file()) out[fs::relative(it->path(), root).string()] = it->file_size();
+  }
+  return out;
+}
+
+// SetStationDir in a child process whose files cannot grow past `limitBytes` (as on a disk that
+// fills up during the copy); the result and the report.
+std::pair<bool, std::string> SetUpWithFileLimit(const std::string& dir, rlim_t limitBytes) {
+  int out[2];
+  if (::pipe(out) != 0) return {false, "no pipe"};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+    const rlimit lim{limitBytes, limitBytes};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    std::string report;
+    const bool ok = SetStationDir(dir, KELM_SOURCE_DATA_DIR, &report);
+    const std::string msg = (ok ? "1" : "0") + report;
+    (void)!::write(out[1], msg.data(), msg.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string msg;
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) msg.append(buf, size_t(n));
+  ::close(out[0]);
+  ::waitpid(pid, nullptr, 0);
+  if (msg.empty()) return {false, "child died"};
+  return {msg[0] == '1', msg.substr(1)};
+}
+
+TEST(StationDir, AFirstRunThatCannotCopyEverythingLeavesNothingAndIsToldThenCompletes) {
+  const std::string before = StationDir();
+  TempDir tmp;
+  const std::string dir = (tmp.path / "station").string();
+  const auto [ok, report] = SetUpWithFileLimit(dir, 4096);  // the maps are larger: the disk is full
+  EXPECT_FALSE(ok);
+  EXPECT_NE(report.find("cannot copy"), std::string::npos) << report;
+  EXPECT_NE(report.find("File too large"), std::string::npos) << report;
+  EXPECT_TRUE(fs::is_directory(dir));
+  EXPECT_TRUE(fs::is_empty(dir)) << "no half-filled station, no staging folder";
+
+  std::string again;
+  ASSERT_TRUE(SetStationDir(dir, KELM_SOURCE_DATA_DIR, &again)) << again;
+  EXPECT_EQ(again, "");
+  EXPECT_EQ(FilesBelow(dir), FilesBelow(KELM_SOURCE_DATA_DIR)) << "the next run copies everything";
+  EXPECT_TRUE(fs::is_directory(fs::path(dir) / "BAKS")) << "folders shipped empty are made too";
+  SetStationDir(before);
+}
+
+// A station directory whose shipped files went missing or empty (an earlier copy that failed) gets
+// them back at start; files the operator changed or added stay as they are.
+TEST(StationDir, MissingAndEmptyShippedFilesAreRestoredAndTheOperatorsStay) {
+  const std::string before = StationDir();
+  TempDir tmp;
+  const fs::path dir = tmp.path / "station";
+  ASSERT_TRUE(SetStationDir(dir.string(), KELM_SOURCE_DATA_DIR));
+  const auto shipped = FilesBelow(dir);
+  std::ofstream(dir / "SYSTEM" / "CHARS.SYS", std::ios::trunc).close();  // emptied
+  fs::remove(dir / "SYSTEM" / "SYMBOLS.145");                          // gone
+  std::ofstream(dir / "SYSTEM" / "UNPROTO.sys", std::ios::trunc) << "MY OWN PATHS\r\n";
+  std::ofstream(dir / "MINE.TXT") << "an operator's file\r\n";
+  fs::create_directories(dir / ".kelm-setup" / "SYSTEM");  // a set-up cut short after the move
+
+  std::string report;
+  ASSERT_TRUE(SetStationDir(dir.string(), KELM_SOURCE_DATA_DIR, &report));
+  EXPECT_EQ(report, "restored 2 shipped files that were missing or empty");
+  auto now = FilesBelow(dir);
+  EXPECT_EQ(now["SYSTEM/CHARS.SYS"], shipped.at("SYSTEM/CHARS.SYS"));
+  EXPECT_EQ(now["SYSTEM/SYMBOLS.145"], shipped.at("SYSTEM/SYMBOLS.145"));
+  EXPECT_EQ(now["SYSTEM/UNPROTO.sys"], 14u) << "a changed shipped file stays the operator's";
+  EXPECT_EQ(now["MINE.TXT"], 20u);
+  EXPECT_FALSE(fs::exists(dir / ".kelm-setup"));
+
+  ASSERT_TRUE(SetStationDir(dir.string(), KELM_SOURCE_DATA_DIR, &report));
+  EXPECT_EQ(report, "") << "nothing to restore the next time";
+  SetStationDir(before);
 }
 
 }  // namespace

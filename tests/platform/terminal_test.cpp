@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/posix.h"
 #include "platform/screen.h"
@@ -454,6 +456,133 @@ TEST_F(PtyTest, ResizeRedrawsEverything) {
   t->Idle(0);
   std::string bad;
   EXPECT_EQ(Trimmed(Shown(Output(), &bad)), U"TOPBOTTOM");
+  EXPECT_EQ(bad, "");
+}
+
+// SGR parameter lists ("7", "30;43", "38;5;2") curses sent, in order.
+std::vector<std::string> SgrParams(const std::string& out) {
+  std::vector<std::string> got;
+  for (size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 2)) {
+    const size_t end = out.find_first_not_of("0123456789;", i + 2);
+    if (end != std::string::npos && out[end] == 'm') got.push_back(out.substr(i + 2, end - i - 2));
+  }
+  return got;
+}
+
+// The numbers of the SGR parameter lists, one by one.
+std::vector<int> SgrNumbers(const std::string& out) {
+  std::vector<int> numbers;
+  for (const std::string& params : SgrParams(out)) {
+    size_t i = 0;
+    while (i <= params.size()) {
+      const size_t end = std::min(params.find(';', i), params.size());
+      numbers.push_back(end > i ? std::stoi(params.substr(i, end - i)) : 0);
+      i = end + 1;
+    }
+  }
+  return numbers;
+}
+
+// True when a foreground or background colour was set.
+bool AnyColour(const std::string& out) {
+  for (const int n : SgrNumbers(out))
+    if ((n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 97) || (n >= 100 && n <= 107)) return true;
+  return false;
+}
+
+bool HasReverse(const std::string& out) {
+  for (const int n : SgrNumbers(out))
+    if (n == 7) return true;
+  return false;
+}
+
+TEST_F(PtyTest, ColourIsDrawnWhenOnAndNeverWhenOffOrNoColourIsSet) {
+  struct Case {
+    const char* noColour;  // NO_COLOR's value, nullptr unset
+    bool colour;           // colour sequences expected
+  } cases[] = {{nullptr, true}, {"1", false}, {"", true}};  // set but empty counts as unset
+  const char* saved = std::getenv("NO_COLOR");
+  const std::string savedText = saved ? saved : "";
+  for (const Case& c : cases) {
+    if (c.noColour)
+      ::setenv("NO_COLOR", c.noColour, 1);
+    else
+      ::unsetenv("NO_COLOR");
+    ScreenModel m;
+    m.SetColour(colour::Black, colour::Brown);
+    m.PrintAt(24, 1, " A boxed question ? ");
+    m.ResetColour();
+    m.PrintAt(5, 1, "plain");
+    auto t = Open(&m);
+    ASSERT_TRUE(t);
+    const std::string first = Drain();
+    EXPECT_EQ(AnyColour(first), c.colour) << "NO_COLOR " << (c.noColour ? c.noColour : "unset");
+    if (c.colour) {  // the setting switches it off: the same text again, in the terminal's colours
+      t->SetColourOn(false);
+      t->Present();
+      const std::string off = Drain();
+      std::string bad;
+      EXPECT_NE(Trimmed(Shown(off, &bad)).find(U"Aboxedquestion?"), std::u32string::npos);
+      EXPECT_FALSE(AnyColour(off)) << testing::PrintToString(off);
+    }
+    t.reset();
+    Drain();
+  }
+  if (saved)
+    ::setenv("NO_COLOR", savedText.c_str(), 1);
+  else
+    ::unsetenv("NO_COLOR");
+}
+
+TEST_F(PtyTest, TheHighlightedRowIsInReverseVideoWithOrWithoutColour) {
+  for (bool on : {true, false}) {
+    ScreenModel m;
+    m.PrintAt(7, 1, "KA0S01    cursor line");
+    auto t = Open(&m);
+    ASSERT_TRUE(t);
+    t->SetColourOn(on);
+    Drain();
+    m.SetHighlightRow(7);
+    t->Present();
+    const std::string out = Drain();
+    EXPECT_TRUE(HasReverse(out)) << "colour " << on << ": no reverse video in " << testing::PrintToString(out);
+    m.SetHighlightRow(0);
+    t->Present();
+    const std::string after = Drain();
+    EXPECT_NE(after, "") << "the row is drawn again without it";
+    EXPECT_FALSE(HasReverse(after)) << testing::PrintToString(after);
+    t.reset();
+    Drain();
+  }
+}
+
+TEST_F(PtyTest, ATooSmallTerminalGetsANoticeUntilItIsLargeEnough) {
+  StartReader();
+  ScreenModel m;
+  m.PrintAt(1, 1, "TOP");
+  m.PrintAt(25, 70, "BOTTOM");
+  auto t = Open(&m);
+  ASSERT_TRUE(t);
+  Output();
+  struct winsize ws {};
+  ws.ws_row = 20;
+  ws.ws_col = 60;
+  ::ioctl(master_, TIOCSWINSZ, &ws);
+  ::raise(SIGWINCH);
+  t->Idle(0);
+  std::string bad;
+  std::u32string shown = Trimmed(Shown(Output(), &bad));
+  EXPECT_NE(shown.find(U"needsaterminalofatleast80x25"), std::u32string::npos);
+  EXPECT_NE(shown.find(U"(thisoneis60x20)"), std::u32string::npos);
+  m.PrintAt(12, 1, "MEANWHILE");  // the station runs on; nothing of it is drawn
+  t->Present();
+  EXPECT_EQ(Trimmed(Shown(Output(), &bad)), U"");
+  ws.ws_row = 40;
+  ws.ws_col = 120;
+  ::ioctl(master_, TIOCSWINSZ, &ws);
+  ::raise(SIGWINCH);
+  t->Idle(0);
+  EXPECT_EQ(Trimmed(Shown(Output(), &bad)), U"TOPMEANWHILEBOTTOM") << "the whole screen again";
   EXPECT_EQ(bad, "");
 }
 

@@ -5,12 +5,17 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "platform/posix.h"
 
@@ -99,6 +104,86 @@ TEST(TtyDevice, ReopensThePathWhenTheDeviceIsBack) {
   EXPECT_EQ(dev.ReadAll(), "back\r");
   ::unlink(link.c_str());
   ::rmdir(dirTmpl);
+}
+
+// While the TNC's side of a pseudo-terminal is gone, its number is not given to the next program
+// that asks for one: a name still leading there can never reach somebody else's terminal.
+TEST(TtyDevice, AHungUpPseudoTerminalKeepsItsNumberFromOtherPrograms) {
+  auto pty = std::make_unique<PtyPair>();
+  const std::string number = pty->slavePath;
+  TtyDevice dev(number, 9600);
+  ASSERT_TRUE(dev.Healthy());
+  pty.reset();  // the TNC process dies
+  WaitForBytes(dev, 1);
+  ASSERT_FALSE(dev.Healthy());
+  EXPECT_EQ(dev.WaitFd(), -1);
+  std::vector<std::unique_ptr<PtyPair>> others;  // the next programs to open pseudo-terminals
+  for (int i = 0; i < 16; ++i) {
+    others.push_back(std::make_unique<PtyPair>());
+    EXPECT_NE(others.back()->slavePath, number);
+  }
+  EXPECT_FALSE(dev.Reopen());
+  EXPECT_EQ(dev.Refusal(), "");
+}
+
+// A child in a session of its own with `slave` as its controlling terminal, as a shell in a terminal
+// window has; killed by the destructor.
+struct SessionOn {
+  pid_t pid = -1;
+  explicit SessionOn(const std::string& slave) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::setsid();
+      const int fd = ::open(slave.c_str(), O_RDWR);  // the first terminal a session leader opens
+      (void)!::write(ready[1], fd >= 0 ? "y" : "n", 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    (void)!::read(ready[0], &c, 1);
+    ::close(ready[0]);
+  }
+  ~SessionOn() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+};
+
+// A device that is somebody's terminal or that another program holds is not opened, with the
+// reason; the same name is used once the cause has gone.
+TEST(TtyDevice, SomebodysTerminalOrALockedDeviceIsNotUsed) {
+  struct Case {
+    const char* name;
+    const char* refusal;  // the reason
+  };
+  for (const Case c : {Case{"terminal", "a terminal in use, not a TNC"}, Case{"locked", "in use by another program"}}) {
+    SCOPED_TRACE(c.name);
+    PtyPair pty;
+    auto session = std::string(c.name) == "terminal" ? std::make_unique<SessionOn>(pty.slavePath) : nullptr;
+    OwnedFd holder;
+    if (!session) {
+      holder = OwnedFd(::open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY));
+      ASSERT_EQ(flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
+    }
+    TtyDevice dev(pty.slavePath, 9600);
+    EXPECT_FALSE(dev.Healthy());
+    EXPECT_EQ(dev.Refusal(), c.refusal);
+    EXPECT_EQ(dev.Fault(), c.refusal);
+    EXPECT_NE(dev.Write("MYCALL N0CALL\r"), 0);
+    pollfd p{pty.master.Get(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 200), 0) << "nothing reaches the device";
+
+    session.reset();
+    holder.Reset();
+    EXPECT_TRUE(dev.Reopen());
+    EXPECT_EQ(dev.Refusal(), "");
+    TtyDevice second(pty.slavePath, 9600);  // a second station on the same device
+    EXPECT_FALSE(second.Healthy());
+    EXPECT_EQ(second.Refusal(), "in use by another program");
+  }
 }
 
 TEST(TtyDevice, MissingDeviceGivesAnUnhealthyChannel) {

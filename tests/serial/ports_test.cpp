@@ -93,7 +93,7 @@ TEST(DeviceFault, ReportedOnceWhileGoneAndThePortWorksAgainWhenItIsBack) {
   EXPECT_EQ(fake->Written().find("lost"), std::string::npos);
   EXPECT_EQ(PortStateText(), "TNC down");
   EXPECT_EQ(st.Read(24, 72, 9), "|TNC down") << "the status line shows it";
-  EXPECT_NE(st.Row(23).find("TNC port fake: Input/output error - tried again every 1 s"), std::string::npos)
+  EXPECT_NE(st.Row(23).find("TNC port fake: Input/output error - tried again every 2 s"), std::string::npos)
       << "the question line says why: " << st.Row(23);
 
   fake->SetHealthy(true);

@@ -11,6 +11,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -200,6 +203,11 @@ TEST(Tncsim, SilentTncIsReportedAndAnsweringOneIsNot) {
     if (silent) args.insert(args.end(), {"--fault", "silence"});
     testing::TncSimProcess sim(args);
     rs.OpenTnc(rs.Path("tnc"));
+    EXPECT_EQ(TakePortNotice(), silent ? "TNC port " + rs.Path("tnc") +
+                                             ": no answer to the start-up commands (check its speed, cable and power)"
+                                       : "")
+        << "start-up tells a TNC that never answered";
+    EXPECT_EQ(platform::Screen().Read(1, 61, 19) == "TNC not responding ", silent) << silent;
     platform::Screen().PrintAt(1, 61, std::string(20, ' '));
     RefreshTncIdentity("3944.35N/10459.42W-");
     EXPECT_EQ(platform::Screen().Read(1, 61, 19) == "TNC not responding ", silent) << silent;
@@ -236,6 +244,82 @@ TEST(Tncsim, DroppedConnectionIsReportedOnceAndReopenedWhenItIsBack) {
   EXPECT_GT(got.lines().size(), beforeDrop + 5) << "lines flow again after the reopen";
   EXPECT_EQ(G.diag.ErrorCount, 1);
   EXPECT_EQ(sim.ReadLine(100), fs::read_symlink(rs.Path("tnc")).string()) << "tncsim names its new port";
+}
+
+// A simulator killed without cleaning up leaves its link naming its old pseudo-terminal. Programs
+// that open pseudo-terminals after it never get that number while the station waits for its TNC,
+// and nothing the station sends (its beacon included) reaches any of them; the link that the
+// simulator makes again when it is restarted is opened.
+TEST(Tncsim, AKilledSimulatorsTerminalIsNotReusedForAnotherProgram) {
+  RealStation rs;
+  auto sim = std::make_unique<testing::TncSimProcess>(
+      std::vector<std::string>{"--link", rs.Path("tnc"), "--log", rs.Path("frames.log"), "--quiet"});
+  rs.OpenTnc(rs.Path("tnc"));
+  const std::string old = fs::read_symlink(rs.Path("tnc")).string();
+  ASSERT_EQ(::kill(sim->Pid(), SIGKILL), 0);
+  for (int i = 0; i < 100 && !G.ser.Tnc.Faulted; ++i) {
+    platform::Idle(0.05);
+    TncBytesWaiting();
+  }
+  ASSERT_TRUE(G.ser.Tnc.Faulted);
+  ASSERT_EQ(fs::read_symlink(rs.Path("tnc")).string(), old) << "the stale link stays";
+
+  struct Other {
+    platform::OwnedFd master;
+    std::string name;
+  };
+  std::vector<Other> others;  // other programs' terminals, opened while the TNC is gone
+  for (int i = 0; i < 8; ++i) {
+    Other o{platform::OwnedFd(posix_openpt(O_RDWR | O_NOCTTY)), ""};
+    ASSERT_TRUE(o.master);
+    grantpt(o.master.Get());
+    unlockpt(o.master.Get());
+    char name[128] = "";
+    ptsname_r(o.master.Get(), name, sizeof name);
+    o.name = name;
+    EXPECT_NE(o.name, old);
+    others.push_back(std::move(o));
+  }
+  const double until = platform::SteadyNow() + 1.5 * ReopenSeconds;  // past a retry of the name
+  while (platform::SteadyNow() < until) {
+    TncBytesWaiting();
+    platform::Idle(0.05);
+  }
+  TransmitPacket(2, ">position beacon");
+  for (const Other& o : others) {
+    pollfd p{o.master.Get(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 100), 0) << o.name << " was written to";
+  }
+  EXPECT_TRUE(G.ser.Tnc.Faulted);
+
+  sim.reset();
+  testing::TncSimProcess again({"--link", rs.Path("tnc"), "--log", rs.Path("frames.log"), "--quiet"});
+  const double back = platform::SteadyNow() + 3 * ReopenSeconds;
+  while (G.ser.Tnc.Faulted && platform::SteadyNow() < back) {
+    TncBytesWaiting();
+    platform::Idle(0.05);
+  }
+  EXPECT_FALSE(G.ser.Tnc.Faulted) << "the restarted simulator's link is opened";
+}
+
+// A TNC port held by another program is not used: the port's notice says so, and the port is
+// opened when the other program lets it go.
+TEST(Tncsim, ATncPortHeldByAnotherProgramIsToldAndTakenWhenFree) {
+  RealStation rs;
+  testing::TncSimProcess sim({"--link", rs.Path("tnc"), "--quiet"});
+  platform::OwnedFd other(::open(rs.Path("tnc").c_str(), O_RDWR | O_NOCTTY));
+  ASSERT_EQ(flock(other.Get(), LOCK_EX | LOCK_NB), 0);
+  rs.OpenTnc(rs.Path("tnc"));
+  EXPECT_TRUE(G.ser.Tnc.Faulted);
+  EXPECT_EQ(TakePortNotice(), "TNC port " + rs.Path("tnc") + ": in use by another program - tried again every " +
+                                  std::to_string(int(ReopenSeconds)) + " s");
+  other.Reset();
+  const double until = platform::SteadyNow() + 3 * ReopenSeconds;
+  while (G.ser.Tnc.Faulted && platform::SteadyNow() < until) {
+    TncBytesWaiting();
+    platform::Idle(0.05);
+  }
+  EXPECT_FALSE(G.ser.Tnc.Faulted);
 }
 
 // The processor time a process has used so far, in seconds.
