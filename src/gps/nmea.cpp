@@ -251,7 +251,6 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
   workRow = text::Pad(workRow, 80);
   gps.NmeaError = false;
 
-
   const std::string type(text::MidView(line, position + 4, 3));
   gps.LineKind = type + ":";
   const char table = text::CharAt(workRow, ColTable) > ' ' ? char(text::CharAt(workRow, ColTable)) : '/';
@@ -295,7 +294,7 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
           s.altitude = AltitudeText(altitude);
         }
       }
-      if (gps.NmeaLogOpen) NmeaLogWrite(call9, Printable(text::MidView(line, position + 1)));
+      if (gps.NmeaLogOpen) NmeaLogWrite(call9, text::MidView(line, position + 1));
     }
   } else if (type == "GLL" && !gps.GotPosition && (!own || G.set.NmeaSentences >= 0)) {
     gps.GotPosition = true;

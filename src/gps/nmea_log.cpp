@@ -35,8 +35,9 @@ void NmeaLogWrite(std::string_view call9, std::string_view sentence) {
   auto& gps = G.gps;
   if (!gps.NmeaLogOpen) return;
   G.diag.FileName = gps.NmeaLogName;
-  std::string line(call9);
-  line.append(sentence);
+  // Both the call and the sentence may come from the air: no control character (C1 included)
+  // reaches the file, where a terminal showing it would obey it.
+  std::string line = platform::VisibleControls(std::string(call9) + std::string(sentence));
   line += "\r\n";
   if (!Guarded([&] { return platform::AppendFile(gps.NmeaLogName, line); })) gps.NmeaLogOpen = false;
 }

@@ -60,6 +60,11 @@ void GpsdSource::Drain() {
   for (size_t i = 0; i < partial_.size(); ++i) {
     if (partial_[i] != '\n') continue;
     std::string_view line(partial_.data() + start, i - start);
+    if (overlong_) {  // the end of a line already dropped as too long: not a line of its own
+      overlong_ = false;
+      start = i + 1;
+      continue;
+    }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     // Only NMEA sentences go on; gpsd's JSON reports ("{...}") and anything else stay here.
     if (!line.empty() && line.front() == '$' && ready_.size() < MaxReadyBytes) {
@@ -69,10 +74,16 @@ void GpsdSource::Drain() {
     start = i + 1;
   }
   partial_.erase(0, start);
-  if (partial_.size() > GpsdMaxLine) partial_.clear();
+  // A line with no end in sight is noise. Its tail, when it comes, is dropped up to the line end
+  // with it: cut at an arbitrary byte, it could otherwise start with "$" and pass for a sentence.
+  if (partial_.size() > GpsdMaxLine) {
+    partial_.clear();
+    overlong_ = true;
+  }
   if (!link_->Healthy()) {
     watching_ = false;  // a new connection must ask again
     partial_.clear();   // a line cut by the drop is not completed by the next connection
+    overlong_ = false;
   }
 }
 

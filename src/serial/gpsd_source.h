@@ -51,6 +51,7 @@ class GpsdSource : public platform::Channel {
   std::unique_ptr<platform::Channel> link_;
   bool watching_ = false;  // the WATCH request went out on this connection
   std::string partial_;    // a line from gpsd not yet ended
+  bool overlong_ = false;  // the line being received was too long: dropped up to its end
   std::string ready_;      // NMEA sentences for the station, each ending CR LF
 };
 

@@ -11,8 +11,8 @@
 #include "files/backup_commands.h"
 #include "files/persistence.h"
 #include "gps/gps_menu.h"
-#include "gps/nmea_log.h"
 #include "gps/nmea.h"
+#include "gps/nmea_log.h"
 #include "platform/channel.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -177,6 +177,11 @@ TEST_F(GpsOutputTest, NmeaLogWritesEachPositionSentenceWithTheCall) {
   EXPECT_EQ(station_.Read(2, 54, 25), " Mode is set to  NMEA LOG");
   Hear("W1ABC>GPSXYZ:$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47");
   Hear("W1ABC>GPSXYZ:$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");  // not a logged sentence
+  // Control bytes heard in a field the row does not use (ESC, a C1 CSI, DEL) are logged as stand-ins.
+  Hear(
+      "K2XYZ>GPSXYZ:$GPGGA,123519,4807.038,N,01131.000,E,1,0\x1b[2J\x9b"
+      "1m\x7f"
+      "8,0.9,545.4,M,,,,");
   station_.Key("M");
   station_.Key("N");
   GpsMenu(key);
@@ -184,7 +189,15 @@ TEST_F(GpsOutputTest, NmeaLogWritesEachPositionSentenceWithTheCall) {
   EXPECT_EQ(station_.Read(1, 12, 29), "CLOSING FILE logs\\NMEA-21-.01");
   std::string content;
   ASSERT_EQ(platform::ReadFile("logs\\NMEA-21-.01", content), 0);
-  EXPECT_EQ(content, "W1ABC    $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
+  const std::string first = "W1ABC    $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+  EXPECT_EQ(content.substr(0, first.size()), first);
+  const std::string second = content.substr(std::min(first.size(), content.size()));
+  EXPECT_EQ(second.substr(0, 42), "K2XYZ    $GPGGA,123519,4807.038,N,01131.00");
+  EXPECT_EQ(second.substr(second.size() - 2), "\r\n");
+  for (size_t i = 0; i + 2 < second.size(); ++i) {
+    const auto c = static_cast<unsigned char>(second[i]);
+    EXPECT_FALSE(c < 32 || (c >= 127 && c < 160)) << "byte " << int(c) << " at " << i;
+  }
 }
 
 // A backup save ends the NMEA log (also a save the operator declined); a replay waits for it.

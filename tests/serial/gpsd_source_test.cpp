@@ -110,6 +110,22 @@ TEST(GpsdSource, AsksAgainAfterTheLinkCameBack) {
   EXPECT_EQ(Sentences(*ch, 39), "$GPGLL,4916.45,N,12311.12,W,225444,A\r\n");
 }
 
+// A line too long to be a sentence is dropped up to its end, also when its tail comes later and
+// starts with "$".
+TEST(GpsdSource, AnOverlongLineIsDroppedToItsEnd) {
+  Listener l;
+  auto ch = OpenDevice("gpsd:127.0.0.1:" + std::to_string(l.port), "4800", {});
+  ASSERT_NE(ch, nullptr);
+  OwnedFd peer = l.Accept();
+  ASSERT_EQ(ReadSome(peer.Get(), GpsdWatchRequest.size()), GpsdWatchRequest);
+  Send(peer, "{\"class\":\"SKY\",\"junk\":\"" + std::string(GpsdMaxLine + 100, 'x'));
+  pollfd p{ch->WaitFd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 2000), 1);
+  EXPECT_EQ(ch->ReadAll(), "");
+  Send(peer, "$GPGLL,4000.00,N,07500.00,W,225444,A\"}\r\n$GPGLL,4916.45,N,12311.12,W,225444,A\r\n");
+  EXPECT_EQ(Sentences(*ch, 38), "$GPGLL,4916.45,N,12311.12,W,225444,A\r\n");
+}
+
 TEST(GpsdSource, PortNames) {
   struct Case {
     const char* name;

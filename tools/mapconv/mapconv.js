@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Builds the map lists (data/MAPLISTS) and map files (data/MAPS) the station ships, from public
-// boundary and place-name data packaged on npm, and the inland water (lakes and major rivers) that
-// water.R beside it writes out of the R map databases. See README.md beside this file for the
+// boundary and place-name data packaged on npm, and the inland water (lakes and rivers) that
+// water.sh beside it writes out of the shoreline and river database. See README.md beside this file for the
 // packages, their versions and licences, and the commands. Re-running it rewrites the same files.
 //
 // Map files are written in the line format: one record a polyline ("class," then 3-byte groups,
@@ -26,9 +26,9 @@ function arg(name, fallback) {
 const modules = path.resolve(arg('--modules', 'node_modules'));
 const outDir = path.resolve(arg('--out', 'data'));
 const only = arg('--only', '');  // write only maps whose file name starts with this (for trials)
-const waterFile = arg('--water', '');  // the lakes and rivers written by water.R
+const waterFile = arg('--water', '');  // the lakes and rivers written by water.sh
 if (!waterFile) {
-  console.error('mapconv: --water FILE is needed (the output of: Rscript tools/mapconv/water.R)');
+  console.error('mapconv: --water FILE is needed (the output of: sh tools/mapconv/water.sh)');
   process.exit(2);
 }
 
@@ -290,9 +290,11 @@ function layer(name) {
   return ls;
 }
 
-// Lakes or rivers of the water file as west-positive polylines of class water.
+// Lakes or rivers of the water file as west-positive polylines of class water. The database
+// hands its lines out cut at the edges of its tiles: pieces where one ends and the next begins
+// are joined again, so a river costs one pen-up, not one a tile.
 function waterLines(kind) {
-  const out = [];
+  const pieces = [];
   for (const line of fs.readFileSync(waterFile, 'latin1').split('\n')) {
     const f = line.trim().split(/\s+/);
     if (f[0] !== kind || f.length < 3) continue;
@@ -300,9 +302,37 @@ function waterLines(kind) {
       const [lon, lat] = pair.split(',').map(Number);
       return [-lon, lat];
     }).filter(([x, y]) => Number.isFinite(x) && Number.isFinite(y));
-    if (pts.length >= 2) out.push({cls: ClassWater, pts, box: boxOf(pts)});
+    if (pts.length >= 2) pieces.push(pts);
   }
-  if (!out.length) throw new Error(`no ${kind} lines in ${waterFile}`);
+  if (!pieces.length) throw new Error(`no ${kind} lines in ${waterFile}`);
+  return joinPieces(pieces).map((pts) => ({cls: ClassWater, pts, box: boxOf(pts)}));
+}
+
+// Joins polylines end to start where the points are the same (to the file's 1/10000 degree).
+function joinPieces(pieces) {
+  const key = ([x, y]) => `${x.toFixed(4)},${y.toFixed(4)}`;
+  const byStart = new Map();
+  for (const p of pieces) {
+    const k = key(p[0]);
+    if (!byStart.has(k)) byStart.set(k, []);
+    byStart.get(k).push(p);
+  }
+  const ends = new Set(pieces.map((p) => key(p[p.length - 1])));
+  const used = new Set();
+  const out = [];
+  // Chains start at pieces nothing leads into, then whatever is left (closed rings).
+  for (const p of [...pieces.filter((q) => !ends.has(key(q[0]))), ...pieces]) {
+    if (used.has(p)) continue;
+    used.add(p);
+    let chain = p.slice();
+    for (;;) {
+      const next = (byStart.get(key(chain[chain.length - 1])) || []).find((q) => !used.has(q));
+      if (!next) break;
+      used.add(next);
+      chain = chain.concat(next.slice(1));
+    }
+    out.push(chain);
+  }
   return out;
 }
 

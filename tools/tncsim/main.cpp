@@ -409,6 +409,9 @@ void Simulator::Drop() {
   if (!opt_.quiet) std::fprintf(stderr, "tncsim: dropping the connection\n");
   dropped_ = true;
   ClosePty();
+  // The link goes with the device, as a real device's name does when it is unplugged: left behind,
+  // it names a pseudo-terminal number the system may hand to another program meanwhile.
+  if (!opt_.link.empty()) ::unlink(opt_.link.c_str());
   clients_.clear();
   listener_.Reset();
   returnAt_ = Mono() + opt_.returnAfter;
