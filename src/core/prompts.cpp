@@ -59,11 +59,12 @@ void ShowPromptLine(std::string_view text) {
   platform::Screen().PrintAt(G.scr.ScreenRows, 1, Pad(text, 80));
 }
 
-std::string ReadLineFromKeyboard(int maxLength) {
+std::string ReadLineFromKeyboard(int maxLength, bool masked) {
   std::string line;
   const int row = platform::Screen().CursorRow(), col = platform::Screen().CursorCol();
+  auto shown = [&] { return masked ? std::string(line.size(), '*') : line; };
   for (;;) {
-    platform::Screen().PrintAt(row, col, line + " ");
+    platform::Screen().PrintAt(row, col, shown() + " ");
     platform::Screen().Locate(row, col + int(line.size()));
     std::string key = InKey();
     if (key.empty()) {
@@ -82,7 +83,7 @@ std::string ReadLineFromKeyboard(int maxLength) {
       line.push_back(static_cast<char>(c));
     }
   }
-  platform::Screen().PrintAt(row, col, line + " ");
+  platform::Screen().PrintAt(row, col, shown() + " ");
   return line;
 }
 
@@ -250,7 +251,8 @@ void DrawSetupStatus() {
 
 void DrawOperStatus() {
   Settings& s = G.set;
-  if (!s.TncPortOn) s.TransmitOn = false;  // a station without a TNC never transmits
+  // A station without a TNC never transmits, unless its own packets go to a network feed.
+  if (!s.TncPortOn && (text::Trim(s.FeedServer).empty() || !s.FeedSendOn)) s.TransmitOn = false;
   std::string line = s.TransmitOn ? " XMT " : " xmt ";
   line += G.rt.QrtOn ? "| QRT " : (s.LogOn ? "| LOG " : "| log ");
   line += s.UplinksOn ? "|UP" : "|up";

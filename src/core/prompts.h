@@ -32,8 +32,9 @@ void ShowTitleScreen();
 void ShowMenuLine(bool withHint);
 // Recomputes the derived row positions; sets `pendingKeyOut` to the key that shows the page again.
 void ComputeScreenRows(std::string& pendingKeyOut);
-// Reads one line from the keyboard with echo and editing at the cursor (Enter ends it).
-std::string ReadLineFromKeyboard(int maxLength = 78);
+// Reads one line from the keyboard with echo and editing at the cursor (Enter ends it). A `masked`
+// line (a passcode) is echoed as "*".
+std::string ReadLineFromKeyboard(int maxLength = 78, bool masked = false);
 // Reads one key without waiting ("" none); also draws the screen when the loop goes idle.
 std::string InKey();
 

@@ -69,7 +69,10 @@ void AfterRowCommitted(const CommittedRow& c) {
   }
 
   if (OnPositionsPage()) PrintPositionsLine(cur);
-  if (G.set.StreetOutputOn) {
+  // A row from the network feed is left to the periodic export (every AuxRefreshSecs): a busy feed
+  // stores thousands of rows a second, and rewriting the files for each one kept the disk busy and
+  // the station behind its feed.
+  if (G.set.StreetOutputOn && !G.dec.rx.FromNetwork) {
     WriteStreetFiles();
     G.rt.AuxLastTime = Now();
   }

@@ -8,8 +8,12 @@
 
 #include "core/prompts.h"
 #include "core/setting_table.h"
+#include "core/settings_by_name.h"
 #include "core/state.h"
 #include "gps/gps_menu.h"
+#include "platform/screen.h"
+#include "serial/feed.h"
+#include "text/text.h"
 #include "serial/tnc_control.h"
 #include "transmit/transmit_menus.h"
 
@@ -185,10 +189,63 @@ void FormatsMenu(std::string& key) {
   ShowNote("");
 }
 
+// A text question on the question line with the answer as typed (case kept); `masked` echoes "*".
+// Returns false when the answer was empty (the setting stays).
+bool AskText(std::string_view prompt, std::string& answer, int maxLength, bool masked = false) {
+  auto& scr = platform::Screen();
+  const int row = G.scr.ScreenRows - 2;
+  scr.PrintAt(row, 1, text::Space(80));
+  scr.PrintAt(row, 1, " " + std::string(prompt) + "? ");
+  answer = text::Trim(ReadLineFromKeyboard(std::min(maxLength, 80 - scr.CursorCol()), masked));
+  scr.PrintAt(row, 1, text::Space(80));
+  return !answer.empty();
+}
+
+// Sets a text setting by name, or says on the question line why the answer was refused.
+void SetTextSetting(std::string_view name, const std::string& value) {
+  std::string why;
+  if (!SetSettingByName(name, value, &why)) ShowOnQuestionLine(why);
+}
+
+// The NET submenu: the network feed's server, passcode, filter and sending. The current values are
+// shown first, the passcode masked; "-" as an answer empties a setting.
+void NetMenu(std::string& key) {
+  Settings& s = G.set;
+  const std::string server = s.FeedServer.empty() ? std::string("none") : s.FeedServer;
+  const std::string pass = s.FeedPasscode.empty() || s.FeedPasscode == "-1" ? std::string("rx-only") : MaskedValue(s.FeedPasscode);
+  const std::string state = FeedStatusText();
+  ShowOnQuestionLine(text::Left("Feed " + server + "  pass " + pass + "  send " + (s.FeedSendOn ? "ON" : "off") +
+                                    (state.empty() ? "" : "  " + state) +
+                                    (s.FeedFilter.empty() ? "" : "  filter " + s.FeedFilter),
+                                78));
+  AskKey(key, "NET feed:  Filter, Passcode, Server, Xmit-to-feed (on/off)");
+  std::string answer;
+  switch (FirstLetter(key)) {
+    case 'S':
+      if (AskText("Feed server HOST:PORT (- for no feed) [" + server + "]", answer, 60))
+        SetTextSetting("FeedServer", answer == "-" ? "" : answer);
+      break;
+    case 'P':
+      if (AskText("Feed passcode for " + text::Trim(s.MyCall) + " (-1 receive-only) [" + pass + "]", answer, 6, true))
+        SetTextSetting("FeedPasscode", answer);
+      break;
+    case 'F':
+      if (AskText("Feed filter (- for none) [" + text::Left(s.FeedFilter, 20) + "]", answer, 60))
+        SetTextSetting("FeedFilter", answer == "-" ? "" : answer);
+      break;
+    case 'X':
+      ShowOnQuestionLine(Toggle(s.FeedSendOn) ? "Own packets go to the feed too (with a verified login)"
+                                              : "Own packets go to the radio only");
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void SetupMenu(std::string& keyInOut) {
-  AskKey(keyInOut, "SETUP:  DF>, Formats>, GPS>, Modes>, Other>, POSrate, SAVE, TNC");
+  AskKey(keyInOut, "SETUP:  DF>, Formats>, GPS>, Modes>, Net>, Other>, POSrate, SAVE, TNC");
   switch (FirstLetter(keyInOut)) {
     case 'D':
       DfSetupMenu(keyInOut);
@@ -201,6 +258,9 @@ void SetupMenu(std::string& keyInOut) {
       break;
     case 'M':
       ModesMenu(keyInOut);
+      break;
+    case 'N':
+      NetMenu(keyInOut);
       break;
     case 'O':
       OtherMenu(keyInOut);

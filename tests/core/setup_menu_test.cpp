@@ -180,5 +180,34 @@ TEST(SetupMenu, StatusLineShowsTheChange) {
   EXPECT_NE(st.Row(23).find("| LOCKED  "), std::string::npos);
 }
 
+TEST(SetupMenu, NetFeed) {
+  const Case cases[] = {
+      {"NSrotate.example:14580\r", nullptr, [](const Settings& s) { EXPECT_EQ(s.FeedServer, "rotate.example:14580"); }},
+      // An answer that names no server is refused; "-" takes the feed away; Enter keeps it.
+      {"NSno-port\r", [](Settings& s) { s.FeedServer = "a.example:1"; },
+       [](const Settings& s) { EXPECT_EQ(s.FeedServer, "a.example:1"); }},
+      {"NS-\r", [](Settings& s) { s.FeedServer = "a.example:1"; }, [](const Settings& s) { EXPECT_EQ(s.FeedServer, ""); }},
+      {"NS\r", [](Settings& s) { s.FeedServer = "a.example:1"; },
+       [](const Settings& s) { EXPECT_EQ(s.FeedServer, "a.example:1"); }},
+      {"NP12345\r", nullptr, [](const Settings& s) { EXPECT_EQ(s.FeedPasscode, "12345"); }},
+      {"NP12x45\r", [](Settings& s) { s.FeedPasscode = "-1"; }, [](const Settings& s) { EXPECT_EQ(s.FeedPasscode, "-1"); }},
+      // The filter keeps its case: the server's filter language is lower case.
+      {"NFr/39.7/-105/50\r", nullptr, [](const Settings& s) { EXPECT_EQ(s.FeedFilter, "r/39.7/-105/50"); }},
+      {"NX", nullptr, [](const Settings& s) { EXPECT_TRUE(s.FeedSendOn); }},
+      {"NX", [](Settings& s) { s.FeedSendOn = true; }, [](const Settings& s) { EXPECT_FALSE(s.FeedSendOn); }},
+  };
+  for (const Case& c : cases) RunCase(c);
+}
+
+TEST(SetupMenu, APasscodeIsEchoedMasked) {
+  Station st;
+  st.vb().deadline = st.Epoch() + 3600;
+  platform::Screen().Locate(10, 5);
+  st.Type("12345\r");
+  EXPECT_EQ(ReadLineFromKeyboard(10, true), "12345");
+  EXPECT_EQ(st.Read(10, 5, 6), "***** ");
+  EXPECT_EQ(st.Dump().find("12345"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kelm

@@ -262,6 +262,26 @@ TEST_F(FeedTest, AMessageFromTheFeedIsAcknowledgedByTheFeedAndOneFromTheRadioByT
   EXPECT_EQ(AfterLogin(Last()).find("ack7"), std::string::npos);
 }
 
+TEST_F(FeedTest, StreetFilesTakeFeedStationsAtTheirPeriodNotOnEveryLine) {
+  StartWith([](platform::FakeChannel& ch, int, double now) {
+    ch.Script(now + 0.1, Banner + Verified);
+    for (int i = 0; i < 200; ++i)
+      ch.Script(now + 1 + i * 0.01, "W0NET-" + std::to_string(i % 10) + ">KELM,TCPIP*:!3945.10N/10459.20W>busy\r\n");
+    for (int i = 1; i <= 5; ++i) ch.Script(now + 20 * i, "# keep-alive\r\n");
+    return true;
+  });
+  G.set.StreetOutputOn = true;
+  G.set.AuxRefreshSecs = 30;
+  st_->RemoveFile("STREETS1.GPS");
+  st_->RunFor(4);
+  std::string streets;
+  platform::ReadFile("STREETS1.GPS", streets);
+  EXPECT_EQ(streets.find("W0NET"), std::string::npos) << "not rewritten for each feed line";
+  st_->RunFor(40);
+  ASSERT_EQ(platform::ReadFile("STREETS1.GPS", streets), 0);
+  EXPECT_NE(streets.find("W0NET-9"), std::string::npos) << "the periodic export has them";
+}
+
 TEST(FeedSettings, NamedLinesFollowTheFixedOnesOnlyWhenSet) {
   Station st;
   st.Start();

@@ -72,14 +72,26 @@ struct Options {
   gpssim::TrackOptions track;
 };
 
+constexpr const char* UsageText =
+    "usage: gpssim [--link PATH] [--gpsd PORT] [--no-pty] [--lat DEG] [--lon DEG] [--speed KNOTS]\n"
+    "              [--course DEG] [--altitude M] [--interval S] [--play FILE] [--lines N] [--loop]\n"
+    "              [--fault badsum|missing|dropout|talker|cut]... [--log FILE] [--quiet]\n";
+
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr, "gpssim: %s\n", why);
-  std::fprintf(
-      stderr,
-      "usage: gpssim [--link PATH] [--gpsd PORT] [--no-pty] [--lat DEG] [--lon DEG] [--speed KNOTS]\n"
-      "              [--course DEG] [--altitude M] [--interval S] [--play FILE] [--lines N] [--loop]\n"
-      "              [--fault badsum|missing|dropout|talker|cut]... [--log FILE] [--quiet]\n");
+  std::fputs(UsageText, stderr);
   std::exit(2);
+}
+
+[[noreturn]] void Help() {
+  std::fputs(UsageText, stdout);
+  std::fputs(
+      "A simulated GPS receiver on a pseudo-terminal (its path is printed; --link makes a symlink to\n"
+      "it) and, with --gpsd, a gpsd stand-in on a TCP port of 127.0.0.1: a receiver moving along a\n"
+      "straight track from --lat/--lon (signed degrees) at --speed and --course, or an NMEA file\n"
+      "played with --play, with the faults named by --fault.\n",
+      stdout);
+  std::exit(0);
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -97,7 +109,9 @@ Options ParseOptions(int argc, char** argv) {
       if (!end || *end || !(d >= low && d <= high)) Usage(("bad number after " + a).c_str());
       return d;
     };
-    if (a == "--link")
+    if (a == "--help" || a == "-h")
+      Help();
+    else if (a == "--link")
       o.link = value();
     else if (a == "--gpsd")
       o.gpsdPort = int(number(0, 65535));
