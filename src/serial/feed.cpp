@@ -302,6 +302,7 @@ void FeedTransmit(std::string_view payload) {
   // the network the packet came from a client on the internet, never from the radio: a radio path
   // (WIDE2-2 ...) means nothing there and would let gateways take it for radio traffic.
   std::string dest = text::Trim(text::Mid(G.ser.DestCommand, 4));
+  dest = dest.substr(0, dest.find(' '));  // the address alone, whatever follows it
   if (dest.empty()) dest = "KELMT3";
   std::string line = LoginCall() + ">" + dest + ",TCPIP*:";
   for (char c : text::RTrim(payload))

@@ -11,6 +11,7 @@
 
 #include "core/settings_by_name.h"
 #include "core/state.h"
+#include "decode/receive_commit.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "platform/files.h"
@@ -94,6 +95,49 @@ TEST_F(FeedTest, LogsInNoticesTheResultAndDecodesLinesAsHeardOnTheNetwork) {
   EXPECT_EQ(G.ser.Feed.CommentLines, 3);
   EXPECT_EQ(G.rt.RxLineCount, 0) << "network lines are no load on the radio channel";
   EXPECT_EQ(text::Right(st_->Row(24), 10), "|NET verif") << "the feed's state ends the status line";
+}
+
+TEST_F(FeedTest, TheNetworkOnlyMarkLastsUntilTheRadioHearsTheStation) {
+  auto* tnc = new platform::FakeChannel;
+  StartWith([](platform::FakeChannel& ch, int, double now) {
+    ch.Script(now + 0.1, Banner + Verified);
+    ch.Script(now + 1, "K0NET>KELM,qAR,GATE:=3950.00N/10510.00W-one\r\nK0AIR>KELM,qAR,GATE:=3951.00N/10510.00W-two\r\n");
+    ch.Script(now + 20, "K0NET>KELM,qAR,GATE:=3950.00N/10510.00W-one again\r\n");
+    return true;
+  });
+  UseTncChannel(std::unique_ptr<platform::Channel>(tnc));
+  G.set.TncPortOn = true;
+  st_->RunFor(3);
+  EXPECT_EQ(HeaderMark("K0NET"), NetworkOnlyMark);
+  EXPECT_EQ(HeaderMark("K0AIR"), NetworkOnlyMark);
+  tnc->Inject("K0AIR>KELM:=3951.00N/10510.00W-two on the air\r");
+  st_->RunFor(25);
+  EXPECT_EQ(HeaderMark("K0AIR"), '*') << "heard direct on the radio";
+  EXPECT_EQ(HeaderMark("K0NET"), NetworkOnlyMark) << "heard again on the network only";
+  st_->Key(std::string("\0.", 2));  // Alt-C clears the heard-direct marks, not how a station was heard
+  st_->RunFor(1);
+  EXPECT_EQ(HeaderMark("K0NET"), NetworkOnlyMark);
+}
+
+TEST(FeedDuplicates, ARadioCopyIsNeverTheDuplicateOfTheNetworkCopy) {
+  struct Case {
+    HeardFrom first, second;
+    bool duplicate;
+  } cases[] = {
+      {HeardFrom::Radio, HeardFrom::Network, true},  // the gateway's copy of what the radio heard
+      {HeardFrom::Network, HeardFrom::Network, true},
+      {HeardFrom::Radio, HeardFrom::Radio, true},
+      {HeardFrom::Network, HeardFrom::Radio, false},  // the radio tells how the station is heard
+  };
+  for (const Case& c : cases) {
+    Station st;
+    st.Start();
+    std::string a = "K0DUP>KELM,WIDE1-1:=3950.00N/10510.00W-x", b = a;
+    HandOnRxLine(a, c.first);
+    st.vb().Advance(2);
+    HandOnRxLine(b, c.second);
+    EXPECT_EQ(G.dec.rx.PacketTag == "DUP:", c.duplicate) << int(c.first) << " then " << int(c.second);
+  }
 }
 
 TEST_F(FeedTest, LoginLineAndItsShownForm) {
