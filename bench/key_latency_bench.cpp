@@ -1,7 +1,7 @@
 // How fast the station answers a key: the real binary on a pseudo-terminal, a key written to it,
 // and the time until the screen update starts arriving. Alternates F10 (doze) and the space bar
-// (back to the map), each of which redraws part of the screen. Reports the median and 99th
-// percentile as counters; the iteration time is the time to the first byte of the answer.
+// (back to the map), each of which redraws part of the screen. Reports the median, 99th percentile
+// and maximum as counters; the iteration time is the time to the first byte of the answer.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <unistd.h>
@@ -69,9 +69,13 @@ void BM_KeyAnswered(benchmark::State& state) {
   }
   if (samples.empty()) return;
   std::sort(samples.begin(), samples.end());
-  state.counters["median_ms"] = samples[samples.size() / 2] * 1e3;
-  state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)] * 1e3;
+  auto at = [&](double q) { return samples[std::min(samples.size() - 1, size_t(q * double(samples.size() - 1) + 0.5))]; };
+  state.counters["median_ms"] = at(0.5) * 1e3;
+  state.counters["p99_ms"] = at(0.99) * 1e3;
+  state.counters["max_ms"] = samples.back() * 1e3;
 }
-BENCHMARK(BM_KeyAnswered)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+// (The demo traffic plays meanwhile, and the station acknowledges its messages: transmissions
+// happen during the run.)
+BENCHMARK(BM_KeyAnswered)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,10 @@
-// The TNC link as the operator feels it. Latency: a monitor line written on the master side of a
-// pseudo-terminal, and the time from its last byte arriving to the receive step handing it on
-// (the station waiting in its idle wait as the main loop does); median and 99th percentile are
-// reported as counters. Throughput: tncsim flooding the pseudo-terminal with the demo traffic,
-// and the lines per second the receive step takes.
+// The TNC link inside the station. Latency: a monitor line written on the master side of a
+// pseudo-terminal, and the time from writing it to the receive step having decoded and stored it
+// (the station waiting in its idle wait as the main loop does); median, 99th percentile and
+// maximum are reported as counters. (The figure from the byte on the pty to the screen of the real
+// binary is live_station_bench's.) Throughput: tncsim flooding the pseudo-terminal, and the lines
+// per second the receive step takes: with the churning corpus, whose traffic is not addressed to
+// the station, and with the demo traffic, whose messages to the station are acknowledged.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,17 +26,15 @@
 #include "serial/devices.h"
 #include "serial/ports.h"
 #include "serial/tnc_lines.h"
+#include "receive_corpus.h"
 
 namespace {
 
 using namespace kelm;
 
 long gHandedOn = 0;       // lines the receive step handed on
-double gLastHandOn = 0;   // steady time of the last hand-on, seconds
-void Tap(const std::string&) {
-  ++gHandedOn;
-  gLastHandOn = platform::SteadyNow();
-}
+double gLastHandOn = 0;   // steady time the last line handed on was decoded and stored, seconds
+void Tap(const std::string&) { ++gHandedOn; }
 
 // A fresh station on the real clock, receiving from `channel`.
 struct Receiver {
@@ -54,10 +55,13 @@ struct Receiver {
   }
   // One pass of the loop's receive part: wait for input, then take a line when more than 5 bytes wait.
   void Pass() {
-    if (TncBytesWaiting() > 5)
-      ReceiveFromTnc();
-    else
+    if (TncBytesWaiting() > 5) {
+      const long before = gHandedOn;
+      ReceiveFromTnc();  // the tap sees the line before the decoder: the clock stops after it
+      if (gHandedOn != before) gLastHandOn = platform::SteadyNow();
+    } else {
       platform::Idle(1.0);
+    }
   }
 };
 
@@ -67,7 +71,7 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-void BM_LineArrivalToHandOn(benchmark::State& state) {
+void BM_LineArrivalToDecoded(benchmark::State& state) {
   platform::OwnedFd master(posix_openpt(O_RDWR | O_NOCTTY));
   grantpt(master.Get());
   unlockpt(master.Get());
@@ -87,15 +91,28 @@ void BM_LineArrivalToHandOn(benchmark::State& state) {
   }
   state.counters["median_us"] = Percentile(latencies, 0.5) * 1e6;
   state.counters["p99_us"] = Percentile(latencies, 0.99) * 1e6;
+  state.counters["max_us"] = Percentile(latencies, 1) * 1e6;
 }
-BENCHMARK(BM_LineArrivalToHandOn)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineArrivalToDecoded)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
-// tncsim as a child flooding its pseudo-terminal; the first line it prints is the port's path.
+// The churning corpus as a traffic file for tncsim (lines a terminal line carries whole).
+std::string ChurningTrafficFile() {
+  const std::string name = "/tmp/kelm-bench-churn-traffic.txt";
+  std::ofstream f(name, std::ios::binary);
+  for (const std::string& l : bench::MakeChurningCorpus(50000, 5)) {
+    bool plain = true;
+    for (unsigned char c : l) plain = plain && c >= 32 && c != 127;
+    if (plain) f << l << "\r\n";
+  }
+  return name;
+}
+
+// tncsim as a child flooding its pseudo-terminal with `traffic`; the first line it prints is the
+// port's path.
 struct Flooder {
   pid_t pid = -1;
   std::string port;
-  explicit Flooder(long lines) {
-    const std::string traffic = platform::FindSkeletonDir() + "/DEMO/TRAFFIC.TXT";
+  Flooder(long lines, const std::string& traffic) {
     const std::string tncsim = std::string(KELM_TOOLS_DIR) + "/tncsim";
     std::vector<std::string> args = {tncsim,   "--play", traffic, "--rate", "0", "--loop", "--count",
                                      std::to_string(lines), "--start-delay", "0.5", "--quiet"};
@@ -123,11 +140,15 @@ struct Flooder {
   }
 };
 
+// range(0) lines of range(1) = 0: the churning corpus (nothing addressed to the station), 1: the
+// demo traffic (messages to the station among them, each acknowledged).
 void BM_FloodLinesPerSecond(benchmark::State& state) {
   const long lines = state.range(0);
+  const std::string traffic =
+      state.range(1) == 0 ? ChurningTrafficFile() : platform::FindSkeletonDir() + "/DEMO/TRAFFIC.TXT";
   double rate = 0;
   for (auto _ : state) {
-    Flooder sim(lines);
+    Flooder sim(lines, traffic);
     if (sim.port.empty()) {
       state.SkipWithError("tncsim did not start");
       return;
@@ -143,6 +164,6 @@ void BM_FloodLinesPerSecond(benchmark::State& state) {
   }
   state.counters["lines_per_s"] = rate;
 }
-BENCHMARK(BM_FloodLinesPerSecond)->Arg(200000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodLinesPerSecond)->Args({200000, 0})->Args({200000, 1})->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -198,7 +198,10 @@ std::string TncReadGulp(int max) {
   return ch ? ch->Read(max) : std::string();
 }
 
-void TncWrite(std::string_view bytes) { DeviceWrite(G.ser.Tnc, bytes); }
+void TncWrite(std::string_view bytes) {
+  WaitForTncGap();
+  DeviceWrite(G.ser.Tnc, bytes);
+}
 
 int AuxBytesWaiting() { return int(G.ser.AuxRxBuffer.size()) + DeviceBytes(G.ser.Aux); }
 
@@ -245,9 +248,10 @@ void SetRts(bool on) {
   if (platform::Channel* ch = Usable(G.ser.Tnc)) ch->SetRts(on);
 }
 
-void TncPace(double seconds) {
-  if (seconds == 0.05) TncWrite("\r");
-  double start = platform::EpochNow();
+namespace {
+
+// The length of a pacing wait of nominally `seconds` for the TNC's speed and type.
+double PaceSeconds(double seconds) {
   if (seconds < 0.1) {
     const int baud = serial::LineSpeed(G.set.TncBaud);
     int factor = 2;
@@ -256,13 +260,45 @@ void TncPace(double seconds) {
     seconds *= factor;
   }
   if (G.set.TncType >= 8) seconds *= 2;
+  return seconds;
+}
+
+// Waits (keeping the ports buffered) until `until` (epoch seconds), at most `longest`: a clock set
+// back starts the whole wait again from there.
+void WaitUntil(double until, double longest) {
   for (;;) {
     const double now = platform::EpochNow();
-    if (now < start) start = now;  // the clock was set back: wait the whole time from here
-    const double left = start + seconds - now;
+    if (until - now > longest) until = now + longest;
+    const double left = until - now;
     if (left <= WaitResolution) return;
     platform::IdleChannels(left);
   }
+}
+
+}  // namespace
+
+void TncPace(double seconds) {
+  if (seconds == 0.05) TncWrite("\r");
+  WaitForTncGap();
+  // With no TNC port there is nothing to pace (a station without a TNC never waits for one).
+  if (!G.ser.Tnc.Channel) return;
+  seconds = PaceSeconds(seconds);
+  WaitUntil(platform::EpochNow() + seconds, seconds);
+}
+
+void TncGap(double seconds) {
+  if (seconds == 0.05) TncWrite("\r");
+  if (!G.ser.Tnc.Channel) return;
+  const double s = PaceSeconds(seconds);
+  G.ser.TncQuietUntil = std::max(G.ser.TncQuietUntil, platform::EpochNow() + s);
+}
+
+void WaitForTncGap() {
+  const double until = G.ser.TncQuietUntil;
+  if (until == 0) return;
+  G.ser.TncQuietUntil = 0;
+  // (A gap is never longer than the slowest pace; a clock set back does not stretch it.)
+  WaitUntil(until, 60);
 }
 
 namespace {

@@ -64,6 +64,13 @@ void SetRts(bool on);
 // waits (below 0.1 s) grow with slower speeds (x2, x4 at 2400, x8 at 1200 and below), every wait
 // doubles for PacComm and Dual-Pico TNCs. The ports keep buffering meanwhile.
 void TncPace(double seconds);
+// The same pacing after the last write of a transmission, without waiting for it: TncGap(0.05)
+// sends the CR, and the gap the TNC needs is waited out by the next write to the TNC, the next
+// pace or a sequence's read of a reply, so the station goes on meanwhile. The bytes reach the TNC
+// in the same order and with the same gaps as after TncPace.
+void TncGap(double seconds);
+// Waits out the gap a TncGap left, if any (TncWrite, TncPace and a sequence's reply reads call it).
+void WaitForTncGap();
 
 // The state of each port in use, for the operating status line: "TNC OK", "TNC down",
 // "TNC OK AUX down"; "" when no port is in use. A port is down from a failed open or a lost device

@@ -36,6 +36,7 @@ struct SerialState {
   std::string DestCommand = "UN KELMT3";          // the UNPROTO command head: "UN " and the destination address
   std::string PathSetInTnc = " VIA WIDE";         // digipeater path last sent to the TNC after DestCommand
   float LastTransmitTime = 0;                     // when the last packet was sent, seconds since midnight
+  double TncQuietUntil = 0;  // the TNC takes no further bytes before this time (epoch seconds), 0 none
   std::string PortStateShown;                     // the port states the operating status line last showed
 };
 

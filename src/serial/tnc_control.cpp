@@ -191,15 +191,19 @@ void TransmitPacket(int mode, std::string_view packetText) {
   const std::string t = TncSafe(RTrim(packetText));
   if (G.set.LanMode == -1) TncWrite(OwnCall() + ">AIR:");
   TncWrite(t);
-  TncPace(0.05);
+  // The TNC's gap after the CR is waited out by whatever is written to it next, not here: the
+  // keyboard, the screen and the receive path go on while the TNC transmits.
+  TncGap(0.05);
   if (mode > 1 && G.set.TwoPortMode) {
     const std::string portCode = G.set.DualBandTnc == 2 ? "|0" : "~a";
     TncWrite(G.set.HfMode ? "|A" : portCode);
     TncWrite(t);
-    TncPace(0.05);
+    TncGap(0.05);
     TncWrite(G.set.HfMode ? portCode : "|A");
   }
-  G.ser.LastTransmitTime = Now();
+  // The time the TNC is done with the packet, as when the gap was waited here.
+  const double gapLeft = G.ser.TncQuietUntil > 0 ? std::max(0.0, G.ser.TncQuietUntil - platform::EpochNow()) : 0;
+  G.ser.LastTransmitTime = Now() + float(gapLeft);
 }
 
 void RestoreTnc(std::string_view key) {

@@ -29,7 +29,13 @@ void DropLeadingControls(std::string& line) {
 
 }  // namespace
 
-std::string TncReadLine(double timeoutSeconds) {
+namespace {
+
+// One line from the TNC port (up to a CR) or, after `timeoutSeconds`, what came; with no TNC port
+// nothing can come, so there is no wait. With `promptEnds` (a reply in command mode), the TNC's
+// prompt "cmd:", which no CR follows, also ends the reply: the TNC says nothing more until it is
+// given the next command.
+std::string ReadTncLine(double timeoutSeconds, bool promptEnds = false) {
   const double start = platform::EpochNow();
   std::string& buf = G.ser.TncRxBuffer;
   std::string line;
@@ -40,8 +46,13 @@ std::string TncReadLine(double timeoutSeconds) {
       buf.erase(0, cr + 1);
       break;
     }
+    if (promptEnds && buf.ends_with("cmd:")) {
+      line.swap(buf);
+      buf.clear();
+      break;
+    }
     const double left = timeoutSeconds - std::fabs(platform::EpochNow() - start);
-    if (left <= WaitResolution) {
+    if (left <= WaitResolution || !TncChannel()) {
       line.swap(buf);
       buf.clear();
       break;
@@ -57,6 +68,13 @@ std::string TncReadLine(double timeoutSeconds) {
   return line;
 }
 
+}  // namespace
+
+std::string TncReadLine(double timeoutSeconds) {
+  WaitForTncGap();  // a reply comes after the TNC has had its gap
+  return ReadTncLine(timeoutSeconds, true);
+}
+
 void FlushTncInput() {
   if (!G.set.TncPortOn) return;
   TncPace(0.02);
@@ -69,7 +87,7 @@ void ReceiveFromTnc() {
   if (G.set.WxStationKind != 0) AuxReadAll();
 
   std::string& line = G.rt.RxLine;
-  line = TncReadLine(1);
+  line = ReadTncLine(1);  // (heard lines are read while a transmission's gap runs)
   G.rt.LastTncLineTime = Now();
   CleanReceivedLine(line);
 

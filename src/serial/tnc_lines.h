@@ -8,9 +8,10 @@
 
 namespace kelm {
 
-// The next line from the TNC port without its CR, waiting up to `timeoutSeconds` for the CR (a
-// partial line is returned as it is when none comes). Leading control characters are dropped,
-// except a leading character of code 2. Also left in G.rt.RxLine.
+// The next reply line from the TNC port without its CR, waiting up to `timeoutSeconds` for the CR
+// or the TNC's prompt "cmd:" (a partial line is returned as it is when neither comes), after the
+// gap a transmission left. Leading control characters are dropped, except a leading character of
+// code 2. Also left in G.rt.RxLine.
 std::string TncReadLine(double timeoutSeconds);
 // Discards everything waiting on the TNC port after a short pause (echoes of commands).
 void FlushTncInput();

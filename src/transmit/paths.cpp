@@ -216,7 +216,8 @@ void EnterNewPath() {
 
 void PathWarnings(const std::string& path) {
   if (G.rt.ScreenDozing) return;
-  WaitSeconds(0.2);
+  // (No pause before the warnings: a pause here held the keyboard and the receive path on every
+  // transmission, and the TNC needs none.)
   const int e = InStr(path, "ECHO"), g = InStr(path, "GATE,");
   if (G.set.HfMode) {
     if (e > 0)

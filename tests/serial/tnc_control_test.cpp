@@ -239,6 +239,49 @@ TEST_F(Transmit, TwoPortModeSendsOnTheSecondPortAndSwitchesBack) {
   EXPECT_EQ(fake->Written(), "!pos\r");
 }
 
+// A transmission returns at once; the TNC still gets its gap after the CR, waited out by the next
+// write, pace or reply read, and at each speed the same gap as before.
+TEST_F(Transmit, TheGapAfterAPacketIsWaitedByWhatFollowsNotByTheTransmission) {
+  const struct {
+    const char* baud;
+    double gap;
+  } cases[] = {{"9600", 0.1}, {"1200", 0.4}};
+  for (const auto& c : cases) {
+    G.set.TncBaud = c.baud;
+    fake->ClearWrites();
+    const double start = st.Clock();
+    TransmitPacket(1, ">one");
+    EXPECT_NEAR(st.Clock(), start, 0.005) << c.baud << ": the station is not held";
+    EXPECT_NEAR(G.ser.LastTransmitTime, start + c.gap, 0.01) << c.baud;
+    TransmitPacket(1, ">two");
+    SendCommand("conv");
+    EXPECT_EQ(Lines(*fake), (std::vector<std::string>{">one", ">two", "conv"})) << c.baud;
+    const std::vector<double> crs = CrTimes(*fake);
+    ASSERT_EQ(crs.size(), 3u);
+    EXPECT_GE(crs[1] - crs[0], c.gap - 0.005) << c.baud;
+    EXPECT_GE(crs[2] - crs[1], c.gap - 0.005) << c.baud;
+    // A reply read also comes after the gap.
+    TransmitPacket(1, ">three");
+    const double sent = st.Clock();
+    TncReadLine(0.01);
+    EXPECT_GE(st.Clock() - sent, c.gap - 0.005) << c.baud;
+    st.vb().Advance(1);
+  }
+}
+
+// With no TNC port there is nothing to pace or to wait for: the identity refresh and a transmission
+// take no time.
+TEST(NoTncPort, NothingWaitsForATncThatIsNotThere) {
+  testing::Station st;
+  G.set.TncPortOn = true;
+  OwnStationLine() = "N0CALL";
+  const double start = st.Clock();
+  RefreshTncIdentity("3944.35N/10459.42W-");
+  TransmitPacket(2, "!3944.35N/10459.42W-");
+  InitTnc(0);
+  EXPECT_LT(st.Clock() - start, 0.01);
+}
+
 using Identity = TncFixture;
 
 TEST_F(Identity, SilentTncIsReportedAndEveryCommandStillSent) {
@@ -261,6 +304,18 @@ TEST_F(Identity, TncAnsweringWithItsPromptIsNotReported) {
   ASSERT_GE(Lines(*fake).size(), 2u);
   EXPECT_EQ(Lines(*fake)[0], "\x03");  // Ctrl-C, then the empty line that asks for the prompt again
   EXPECT_EQ(Lines(*fake)[1], "MYCALL NOCALL");
+}
+
+// A reply ends at the TNC's prompt as at a CR: a TNC that answers each command with its prompt
+// (and no CR after it) has the refresh done in well under the second each read would otherwise
+// wait.
+TEST_F(Identity, APromptEndsEachReplySoTheRefreshIsQuick) {
+  for (int k = 0; k < 40; ++k) fake->Script(st.Epoch() + 0.05 + 0.1 * k, "\r\ncmd:");
+  const double start = st.Clock();
+  RefreshTncIdentity("3944.35N/10459.42W-");
+  EXPECT_LT(st.Clock() - start, 1.5);
+  EXPECT_EQ(st.Read(1, 61, 19), std::string(19, ' '));
+  EXPECT_EQ(Lines(*fake).back(), "conv");
 }
 
 using Restore = TncFixture;

@@ -57,7 +57,7 @@ TEST_F(TncReadLine_, SecondLineOfAGulpComesFromTheBufferWithoutReadingThePort) {
   EXPECT_EQ(fake->BytesWaiting(), 4);
 }
 
-TEST_F(TncReadLine_, PartialLineWaitsForItsCrThenTimesOutAfterOneSecond) {
+TEST_F(TncReadLine_, PartialLineWaitsForItsCrOrThePromptThenTimesOutAfterOneSecond) {
   const double start = st.Epoch();
   fake->Inject("N0CALL>KELMT3:>par");
   fake->Script(start + 0.4, "tial\r");
@@ -65,7 +65,10 @@ TEST_F(TncReadLine_, PartialLineWaitsForItsCrThenTimesOutAfterOneSecond) {
   EXPECT_NEAR(st.Epoch() - start, 0.4, 1e-6);
 
   fake->Inject("\ncmd:");
-  EXPECT_EQ(TncReadLine(1), "cmd:");  // a prompt without CR is returned after the timeout
+  EXPECT_EQ(TncReadLine(1), "cmd:");  // the TNC's prompt, which no CR follows, ends the reply at once
+  EXPECT_NEAR(st.Epoch() - start, 0.4, 1e-6);
+  fake->Inject("\nno end");
+  EXPECT_EQ(TncReadLine(1), "no end");  // any other text without a CR is returned after the timeout
   EXPECT_NEAR(st.Epoch() - start, 1.4, 1e-6);
   EXPECT_EQ(G.ser.TncRxBuffer, "");
 }
