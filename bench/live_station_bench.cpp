@@ -260,6 +260,11 @@ void BM_LiveKeyAndLineToScreen(benchmark::State& state) {
   state.counters["line_max_ms"] = l.max * 1e3;
   state.counters["line_samples"] = double(lines.size());
   state.counters["line_misses"] = lineMisses;
+  auto over20 = [](const std::vector<double>& v) {
+    return double(std::count_if(v.begin(), v.end(), [](double x) { return x > 0.020; }));
+  };
+  state.counters["key_over_20ms"] = over20(keys);
+  state.counters["line_over_20ms"] = over20(lines);
   state.counters["acks_sent"] = double(tnc.Acks());
   state.counters["flood_lines"] = double(tnc.Flooded());
 }
