@@ -129,6 +129,7 @@ struct DecodeState {
   std::string LastDupCall;     // call of the last packet that passed the duplicate test
   char LastDupType = 0;        // its data-type character
   float LastDupTime = 0;       // when, seconds since midnight
+  bool LastDupFromNetwork = false;  // that packet came from the network feed
   float LastCqTime = 0;        // last Morse "CQ" alert, seconds since midnight
   float LastSpaceHeard = 0;    // a space-station call was last heard, seconds since midnight
   float LastOwnHeardTime = 0;  // the own packet was last heard back, seconds since midnight

@@ -174,18 +174,22 @@ void FileStatus(const std::string& line) {
     DrawTelemetryPage(false);
 }
 
-// The same station and data type within 10 s is a duplicate (messages and objects excepted).
+// The same station and data type within 10 s is a duplicate (messages and objects excepted). A
+// packet heard on the radio is never the duplicate of its copy from the network feed: the radio
+// copy tells how the station is heard (direct, or no longer on the network only).
 bool IsDuplicate(float now) {
   auto& d = G.dec;
   if (std::fabs(now - d.LastDupTime) > 10) d.LastDupCall.clear();
+  const bool radioAfterNetwork = d.LastDupFromNetwork && !d.rx.FromNetwork;
   if (d.rx.DataType == d.LastDupType && d.rx.DataType != ':' && d.rx.DataType != ';' &&
-      d.rx.Call9 == d.LastDupCall) {
+      d.rx.Call9 == d.LastDupCall && !radioAfterNetwork) {
     d.rx.PacketTag = "DUP:";
     return true;
   }
   d.LastDupTime = now;
   d.LastDupType = d.rx.DataType;
   d.LastDupCall = d.rx.Call9;
+  d.LastDupFromNetwork = d.rx.FromNetwork;
   return false;
 }
 

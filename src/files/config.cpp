@@ -78,7 +78,9 @@ std::vector<Line> Layout() {
   l[36] = Special(LineKind::Avail, "Avail1");
   l[37] = Special(LineKind::Avail, "Avail2");
   for (const SettingDef& def : SettingTable()) {
-    if (def.form == FileForm::None) continue;
+    // Named settings have no fixed line (their line number is 0): taking l[-1] for them indexed
+    // before the table.
+    if (def.form == FileForm::None || def.form == FileForm::Named) continue;
     Line& line = l[size_t(def.line - 1)];
     const SettingRef ref = def.Ref(G.set);
     switch (def.form) {

@@ -1,7 +1,8 @@
 // The configuration file and the new-user setup. The file "\CFIG821." + extension in the station
 // directory holds every saved setting, the own station line and the own status line as 58 lines of
-// plain lines and comma-separated field lines; it is read once at start-up and written only by the
-// save command, always whole and atomically. A missing or short file makes start-up ask the
+// plain lines and comma-separated field lines, followed by a "Name=value" line for each setting that
+// has no place in those lines and is not at its default (the network feed's); it is read once at
+// start-up and written only by the save command, always whole and atomically. A missing or short file makes start-up ask the
 // new-user questions. Called by: start-up (LoadConfig, NewUserSetup), the Alt-S save (SaveConfig).
 #pragma once
 
@@ -28,7 +29,8 @@ void AskConfigExtension();
 // The first-run questions: call sign, TNC port and type, clock, aux port and device.
 void NewUserSetup();
 
-// The text of the configuration file for the current settings: 58 lines, each ended by CR LF.
+// The text of the configuration file for the current settings: 58 lines and the named lines, each
+// ended by CR LF.
 std::string ConfigFileText();
 // Takes the settings from the lines of a configuration file and finishes the load (own time
 // stamp, MyCall, own position). Records error 62 when there are fewer lines than the layout.

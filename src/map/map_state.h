@@ -72,6 +72,7 @@ enum class MapTextSide : uint8_t {
 // One text of the map page, as asked for and as placed.
 struct MapText {
   std::string text;                 // the characters (PC character set)
+  std::string cut;                  // a shorter form for its asked-for place when the whole finds none
   int row = 0, col = 0;             // where it was asked for; where it stands once placed
   int prefRow = 0, prefCol = 0;     // where it was asked for
   int anchorRow = 0, anchorCol = 0; // the cell it belongs to (a station's symbol, a label's point)

@@ -179,7 +179,8 @@ void PlaceSymbol(const MapText& t) {
   for (const MapText& r : displaced) PlaceText(r, !L().collecting);
 }
 
-// Puts a text at the first place that fits; none fits: the text is dropped.
+// Puts a text at the first place that fits; none fits: its cut form is tried, else the text is
+// dropped.
 void PlaceText(const MapText& t, bool mayEvict) {
   if (t.text.empty()) return;
   std::vector<int> evict;
@@ -189,8 +190,15 @@ void PlaceText(const MapText& t, bool mayEvict) {
     MapText placed = t;
     placed.row = row;
     placed.col = col;
+    placed.cut.clear();
     Record(placed);
     return;
+  }
+  if (!t.cut.empty()) {
+    MapText shorter = t;
+    shorter.text = t.cut;
+    shorter.cut.clear();
+    PlaceText(shorter, mayEvict);
   }
 }
 
@@ -290,9 +298,10 @@ void PutMapSymbol(int row, int col, char code) {
   Put(std::move(t));
 }
 
-void PutMapName(int row, int col, std::string_view text, int symbolRow, int symbolCol) {
+void PutMapName(int row, int col, std::string_view text, int symbolRow, int symbolCol, std::string_view cut) {
   MapText t;
   t.text = std::string(text);
+  t.cut = std::string(cut);
   t.row = row;
   t.col = col;
   t.anchorRow = symbolRow;

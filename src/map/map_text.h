@@ -41,8 +41,10 @@ int NewMapTextGroup();
 
 // A symbol character at a cell.
 void PutMapSymbol(int row, int col, char code);
-// A station name asked for at (row, col), belonging to the symbol at (symbolRow, symbolCol).
-void PutMapName(int row, int col, std::string_view text, int symbolRow, int symbolCol);
+// A station name asked for at (row, col), belonging to the symbol at (symbolRow, symbolCol); `cut`
+// (when not empty) is the name as it fits at (row, col) before the screen's edge, shown there only
+// when the whole name finds no free side.
+void PutMapName(int row, int col, std::string_view text, int symbolRow, int symbolCol, std::string_view cut = {});
 // A label asked for at (row, col), ending just left of its point at (pointRow, pointCol).
 void PutMapLabel(int row, int col, std::string_view text, int pointRow, int pointCol);
 

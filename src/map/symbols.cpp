@@ -166,9 +166,12 @@ void indocalls(float x, float y, std::string_view symbol, float age, char mark, 
   if (!symbol.empty() && symbol[0] != '/' && symbol != "\\m") ++row;
   const int col = int(std::nearbyint(x / 8 + 3));
   const int room = int((616 - x) / 8);
-  const std::string name = text::Left(text::RTrim(label), room);
+  const std::string whole = text::RTrim(label), name = text::Left(whole, room);
+  // A name cut at the screen's right edge is offered whole first: the placement then moves it to a
+  // free side where it can be read, and shows the cut form at its own place only when none is free.
   if (OnMapPage())
-    PutMapName(row, col, name, int(std::nearbyint(y / h)), int(std::nearbyint(x / 8)));
+    PutMapName(row, col, name.size() < whole.size() ? whole : name, int(std::nearbyint(y / h)),
+               int(std::nearbyint(x / 8)), name.size() < whole.size() ? std::string_view(name) : std::string_view());
   else
     platform::Screen().PrintAt(row, col, name);
 }

@@ -16,6 +16,7 @@ namespace kelm {
 namespace {
 
 constexpr size_t FeedAckMemory = 8;  // acknowledgements remembered for their delayed repeat
+FeedLineTap gTap = nullptr;
 
 FeedLink& Feed() { return G.ser.Feed; }
 
@@ -131,6 +132,7 @@ void TakeLine(std::string& line) {
     if (++G.ser.ViewRingNext >= ViewRingSize) G.ser.ViewRingNext = 0;
   }
   ++f.LinesReceived;
+  if (gTap) gTap(line);
   HandOnRxLine(line, HeardFrom::Network);
 }
 
@@ -192,9 +194,22 @@ void Receive() {
   if (!f.Channel || f.Channel->BytesWaiting() == 0) return;
   if (f.Pending.size() > FeedMaxPendingBytes) return;  // decoding is behind: the device buffers meanwhile
   f.Pending += f.Channel->ReadAll();
+  // When the device's buffer ran full (the loop held by a long prompt under a busy feed), the bytes
+  // after what was just read were dropped: the line cut there and the rest of the line the next
+  // bytes start in are skipped, so no line is made of two halves (the call of one station and the
+  // position of another).
+  auto* device = dynamic_cast<platform::ByteDevice*>(f.Channel.get());
+  if (device && device->TakeOverflow()) {
+    const size_t end = f.Pending.find_last_of("\r\n");
+    f.Pending.erase(end == std::string::npos ? 0 : end + 1);
+    f.Discarding = true;
+    ++f.LinesDropped;
+  }
 }
 
 }  // namespace
+
+void SetFeedLineTap(FeedLineTap tap) { gTap = tap; }
 
 std::string FeedLoginLine() {
   std::string pass = text::Trim(G.set.FeedPasscode);
@@ -302,6 +317,7 @@ void FeedTransmit(std::string_view payload) {
   // the network the packet came from a client on the internet, never from the radio: a radio path
   // (WIDE2-2 ...) means nothing there and would let gateways take it for radio traffic.
   std::string dest = text::Trim(text::Mid(G.ser.DestCommand, 4));
+  dest = dest.substr(0, dest.find(' '));  // the address alone, whatever follows it
   if (dest.empty()) dest = "KELMT3";
   std::string line = LoginCall() + ">" + dest + ",TCPIP*:";
   for (char c : text::RTrim(payload))

@@ -1,4 +1,4 @@
-# Helpers for the network-feed scenarios: a station placed where the feed traffic plays, and the
+# Functions for the network-feed scenarios: a station placed where the feed traffic plays, and the
 # simulated feed server.
 #
 #   feed_station DIR                a configured station at Denver (own position set, map there)

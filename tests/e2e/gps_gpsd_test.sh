@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The GPS through gpsd: the station's aux port is "gpsd:127.0.0.1:PORT" on the simulated GPS's
 # gpsd stand-in, which sends sentences only after the station asked for them. The own station
-# moves on the map and in its beacons; when the daemon goes away the port shows the device fault,
-# and when it is back the station reconnects, asks again and follows the GPS on.
+# moves on the map and in its beacons, and the satellite page shows the satellites gpsd passed on;
+# when the daemon goes away the port shows the device fault, and when it is back the station
+# reconnects, asks again and follows the GPS on.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/gps_lib.sh"
 
@@ -17,6 +18,9 @@ e2e_wait_for "NOCALL" 30
 gps_wait_frames 2 40
 gps_beacons_move_east || e2e_fail "the beacons did not carry a moving position: $(cat "$E2E_TMP/frames")"
 e2e_wait_for "/KELM/good" 10
+# On the map the own station moves east; the satellite page shows the satellites gpsd passed on.
+gps_moves_east_on_map
+gps_satellite_page
 
 # The daemon goes away: the port fault is shown.
 kill "$E2E_GPS_PID"; wait "$E2E_GPS_PID" 2>/dev/null; E2E_GPS_PID=

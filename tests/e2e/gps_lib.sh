@@ -9,6 +9,9 @@
 #   gps_label_col NAME SECONDS        the column of NAME on the map rows
 #   gps_wait_frames N SECONDS         wait until N own position beacons are on the frame log
 #   gps_beacons_move_east             the last beacon lies further east than the first
+#   gps_moves_east_on_map             on the map page, the own label moves east as fixes come in
+#   gps_satellite_page                SETUP, GPS, Plot: the satellites of the GSV sentences are
+#                                     shown until a key ends the page
 
 E2E_GPS_PID=
 gps_cleanup() {
@@ -73,4 +76,34 @@ gps_beacons_move_east() {
   first=$(gps_beacons | head -1 | gps_beacon_lon)
   last=$(gps_beacons | tail -1 | gps_beacon_lon)
   [ -n "$first" ] && [ -n "$last" ] && [ "$last" -lt "$first" ]
+}
+
+gps_moves_east_on_map() {
+  e2e_keys Space
+  e2e_wait_for "Nmile" 10
+  local first col moved=
+  first=$(gps_label_col NOCALL 10) || e2e_fail "the own station is not on the map"
+  for _ in $(seq 300); do
+    col=$(gps_label_col NOCALL 1) || true
+    if [ -n "$col" ] && [ "$col" -gt $((first + 2)) ]; then moved=$col; break; fi
+    sleep 0.1
+  done
+  [ -n "$moved" ] || e2e_fail "the own station did not move east from column $first"
+}
+
+gps_satellite_page() {
+  e2e_keys M-s
+  e2e_wait_for "SETUP:" 5
+  e2e_keys G
+  e2e_wait_for "GPS:  DGPS" 5
+  e2e_keys P
+  e2e_wait_for "AZ-EL DISPLAY" 5
+  e2e_wait_for "KELM is suspended.  Any KEY to exit." 5
+  e2e_screen | grep -qE '^ +AZ-EL DISPLAY +PRN +AZ +EL +SIGNAL' || e2e_fail "no satellite table heading"
+  local _
+  for _ in $(seq 150); do e2e_screen | grep -qE ' 7  24[5-9]  20  42 #{8}' && break; sleep 0.1; done
+  e2e_screen | grep -qE ' 7  24[5-9]  20  42 #{8}' || e2e_fail "satellite 7 not shown"
+  e2e_screen | grep -qE ' 15  11[5-9]  53  --' || e2e_fail "untracked satellite 15 not shown"
+  e2e_keys x
+  e2e_wait_gone "AZ-EL DISPLAY" 5
 }

@@ -175,12 +175,20 @@ TEST_F(SymbolsTest, NamesAreCutBeforeTheRightEdge) {
   int row = 0, col = 0;
   ASSERT_TRUE(CellOf(Xval(98.71f), Yval(40.05f), row, col));
   EXPECT_EQ(At(row, col + 3, 9), "LONGNAME1");
-  // At x 598 only two characters fit.
+  // At x 598 only two characters fit: the name, read whole, stands left of its symbol instead.
   Plot(Row("CUTCALL", 40.05f, 98.31f, "/>"));
   ASSERT_TRUE(CellOf(Xval(98.31f), Yval(40.05f), row, col));
   ASSERT_GT(Xval(98.31f), 592);
   ASSERT_LE(Xval(98.31f), 600);
-  EXPECT_EQ(At(row, col + 3, 3), "CU ");
+  EXPECT_EQ(At(row, col - 8, 9), "CUTCALL >") << st_.Dump();
+  EXPECT_EQ(At(row, col + 3, 2), "  ");
+  // With every other side taken it is cut at its own place.
+  platform::Screen().Clear();
+  for (int r = row - 2; r <= row + 2; ++r) platform::Screen().PrintAt(r, 1, std::string(size_t(col - 2), 'X'));
+  for (const int r : {row - 2, row - 1, row + 1, row + 2}) platform::Screen().PrintAt(r, col - 1, "XXXXXX");
+  bool plotted = false;
+  DrwUnit(true, 1, "", plotted);
+  EXPECT_EQ(At(row, col + 3, 3), "CU ") << st_.Dump();
   // The printer itself: nothing at the header row or past x 616, nothing for a blank symbol.
   platform::Screen().Clear();
   indocalls(300, 8, "/>", 0, ' ', "TOP");

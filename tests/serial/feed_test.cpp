@@ -3,7 +3,13 @@
 // may be sent (and by which way) after a verified or a receive-only login.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +17,7 @@
 
 #include "core/settings_by_name.h"
 #include "core/state.h"
+#include "decode/receive_commit.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "platform/files.h"
@@ -94,6 +101,49 @@ TEST_F(FeedTest, LogsInNoticesTheResultAndDecodesLinesAsHeardOnTheNetwork) {
   EXPECT_EQ(G.ser.Feed.CommentLines, 3);
   EXPECT_EQ(G.rt.RxLineCount, 0) << "network lines are no load on the radio channel";
   EXPECT_EQ(text::Right(st_->Row(24), 10), "|NET verif") << "the feed's state ends the status line";
+}
+
+TEST_F(FeedTest, TheNetworkOnlyMarkLastsUntilTheRadioHearsTheStation) {
+  auto* tnc = new platform::FakeChannel;
+  StartWith([](platform::FakeChannel& ch, int, double now) {
+    ch.Script(now + 0.1, Banner + Verified);
+    ch.Script(now + 1, "K0NET>KELM,qAR,GATE:=3950.00N/10510.00W-one\r\nK0AIR>KELM,qAR,GATE:=3951.00N/10510.00W-two\r\n");
+    ch.Script(now + 20, "K0NET>KELM,qAR,GATE:=3950.00N/10510.00W-one again\r\n");
+    return true;
+  });
+  UseTncChannel(std::unique_ptr<platform::Channel>(tnc));
+  G.set.TncPortOn = true;
+  st_->RunFor(3);
+  EXPECT_EQ(HeaderMark("K0NET"), NetworkOnlyMark);
+  EXPECT_EQ(HeaderMark("K0AIR"), NetworkOnlyMark);
+  tnc->Inject("K0AIR>KELM:=3951.00N/10510.00W-two on the air\r");
+  st_->RunFor(25);
+  EXPECT_EQ(HeaderMark("K0AIR"), '*') << "heard direct on the radio";
+  EXPECT_EQ(HeaderMark("K0NET"), NetworkOnlyMark) << "heard again on the network only";
+  st_->Key(std::string("\0.", 2));  // Alt-C clears the heard-direct marks, not how a station was heard
+  st_->RunFor(1);
+  EXPECT_EQ(HeaderMark("K0NET"), NetworkOnlyMark);
+}
+
+TEST(FeedDuplicates, ARadioCopyIsNeverTheDuplicateOfTheNetworkCopy) {
+  struct Case {
+    HeardFrom first, second;
+    bool duplicate;
+  } cases[] = {
+      {HeardFrom::Radio, HeardFrom::Network, true},  // the gateway's copy of what the radio heard
+      {HeardFrom::Network, HeardFrom::Network, true},
+      {HeardFrom::Radio, HeardFrom::Radio, true},
+      {HeardFrom::Network, HeardFrom::Radio, false},  // the radio tells how the station is heard
+  };
+  for (const Case& c : cases) {
+    Station st;
+    st.Start();
+    std::string a = "K0DUP>KELM,WIDE1-1:=3950.00N/10510.00W-x", b = a;
+    HandOnRxLine(a, c.first);
+    st.vb().Advance(2);
+    HandOnRxLine(b, c.second);
+    EXPECT_EQ(G.dec.rx.PacketTag == "DUP:", c.duplicate) << int(c.first) << " then " << int(c.second);
+  }
 }
 
 TEST_F(FeedTest, LoginLineAndItsShownForm) {
@@ -280,6 +330,92 @@ TEST_F(FeedTest, StreetFilesTakeFeedStationsAtTheirPeriodNotOnEveryLine) {
   st_->RunFor(40);
   ASSERT_EQ(platform::ReadFile("STREETS1.GPS", streets), 0);
   EXPECT_NE(streets.find("W0NET-9"), std::string::npos) << "the periodic export has them";
+}
+
+std::vector<std::string> gTapped;
+void TapLine(const std::string& line) { gTapped.push_back(line); }
+
+// A busy feed while the loop is held (a prompt): more arrives than the connection buffers. Over a
+// real TCP connection on this machine, no line decoded afterwards is made of two lines' halves.
+TEST(FeedOverflow, LinesCutWhereTheBufferRanFullAreSkippedNotJoined) {
+  Station st;
+  gTapped.clear();
+  SetFeedLineTap(&TapLine);
+  st.Start();
+  G.set.StreetOutputOn = false;
+  const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(server, 1), 0);
+  socklen_t len = sizeof a;
+  getsockname(server, reinterpret_cast<sockaddr*>(&a), &len);
+  G.set.FeedServer = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+  int client = -1;
+  for (int i = 0; i < 2000 && client < 0; ++i) {
+    FeedStep();
+    client = ::accept4(server, nullptr, nullptr, SOCK_NONBLOCK);
+    if (client < 0) usleep(1000);
+  }
+  ASSERT_GE(client, 0);
+  for (int i = 0; i < 2000 && G.ser.Feed.Phase != FeedPhase::LoggingIn; ++i) FeedStep(), usleep(1000);
+  const std::string hello = "# logresp NOCALL unverified, server TEST\r\n";
+  ASSERT_EQ(::send(client, hello.data(), hello.size(), 0), ssize_t(hello.size()));
+  // Some 6 MB of lines while only the devices are drained (as the waits of a prompt do).
+  std::string out;
+  long written = 0;
+  for (long n = 0; written < (6l << 20); ++n) {
+    const int s = int(n % 200);
+    char line[120];
+    std::snprintf(line, sizeof line, "K%03dFD>KELM:!39%02d.%02dN/104%02d.%02dW-id K%03dFD %08ld\r\n", s, 30 + s % 25,
+                  int(n % 100), 40 + s % 19, int(n / 100 % 100), s, n);
+    out += line;
+    if (out.size() < 65536) continue;
+    for (size_t off = 0; off < out.size();) {
+      const ssize_t k = ::send(client, out.data() + off, out.size() - off, MSG_NOSIGNAL);
+      if (k > 0) off += size_t(k);
+      platform::Idle(0);
+    }
+    written += long(out.size());
+    out.clear();
+  }
+  for (int i = 0; i < 20000 && FeedHasWork(); ++i) FeedStep();
+  // The loop runs again and more lines come: the first of them must not complete the line the
+  // full buffer cut.
+  out.clear();
+  for (int n = 0; n < 20; ++n) {
+    char line[120];
+    std::snprintf(line, sizeof line, "K%03dFD>KELM:!3945.%02dN/10459.20W-id K%03dFD %08d\r\n", 200 + n, n, 200 + n, n);
+    out += line;
+  }
+  ASSERT_EQ(::send(client, out.data(), out.size(), MSG_NOSIGNAL), ssize_t(out.size()));
+  for (int i = 0; i < 2000; ++i) {
+    platform::Idle(0);
+    FeedStep();
+    if (FindStation(text::Pad("K219FD", 9)) > 0) break;
+    usleep(1000);
+  }
+  EXPECT_GE(G.ser.Feed.LinesDropped, 1) << "the buffer ran full";
+  EXPECT_GT(FindStation(text::Pad("K219FD", 9)), 0) << "the lines after it are taken";
+  EXPECT_GT(G.ser.Feed.LinesReceived, 10000);
+  int checked = 0;
+  for (int i = 1; i <= G.dec.StationTop; ++i) {
+    const std::string row = G.dec.StationLine[size_t(i)].Str();
+    if (row.rfind("K", 0) != 0 || row.find("FD") != 4) continue;
+    EXPECT_NE(row.find("-id " + row.substr(0, 6) + " "), std::string::npos) << row;
+    ++checked;
+  }
+  EXPECT_GE(checked, 100);
+  SetFeedLineTap(nullptr);
+  EXPECT_EQ(long(gTapped.size()), G.ser.Feed.LinesReceived);
+  for (const std::string& line : gTapped) {
+    // «KnnnFD>KELM:!…-id KnnnFD dddddddd», 50 characters: one line, whole.
+    ASSERT_EQ(line.size(), 50u) << line;
+    ASSERT_EQ(line.substr(35, 6), line.substr(0, 6)) << line;
+  }
+  ::close(client);
+  ::close(server);
 }
 
 TEST(FeedSettings, NamedLinesFollowTheFixedOnesOnlyWhenSet) {

@@ -172,7 +172,7 @@ bool PlainPosition(const std::string& line, double& lat, double& lon) {
     char ns, ew;
     if (std::sscanf(p, "%2d%2d.%2d%c", &ld, &lm, &lh, &ns) != 4 || (ns != 'N' && ns != 'S')) continue;
     if (std::sscanf(p + 9, "%3d%2d.%2d%c", &od, &om, &oh, &ew) != 4 || (ew != 'E' && ew != 'W')) continue;
-    if (p[4] != '.' || p[13] != '.') continue;
+    if (p[4] != '.' || p[14] != '.') continue;
     lat = (ld + (lm + lh / 100.0) / 60) * (ns == 'S' ? -1 : 1);
     lon = (od + (om + oh / 100.0) / 60) * (ew == 'W' ? -1 : 1);
     return true;
