@@ -244,6 +244,16 @@ void BM_LiveKeyAndLineToScreen(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2 + rng() % 15));
     }
   }
+  // The station's peak memory (VmHWM, kB) and its memory now (VmRSS), after the whole run.
+  auto memoryKb = [pid](const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind(field + ":", 0) == 0) return std::atof(line.c_str() + field.size() + 1);
+    return 0.0;
+  };
+  state.counters["station_peak_rss_kb"] = memoryKb("VmHWM");
+  state.counters["station_rss_kb"] = memoryKb("VmRSS");
   tnc.Stop();
   kelm::bench::StopChild(pid);
   close(term.fd);
@@ -260,6 +270,11 @@ void BM_LiveKeyAndLineToScreen(benchmark::State& state) {
   state.counters["line_max_ms"] = l.max * 1e3;
   state.counters["line_samples"] = double(lines.size());
   state.counters["line_misses"] = lineMisses;
+  auto over20 = [](const std::vector<double>& v) {
+    return double(std::count_if(v.begin(), v.end(), [](double x) { return x > 0.020; }));
+  };
+  state.counters["key_over_20ms"] = over20(keys);
+  state.counters["line_over_20ms"] = over20(lines);
   state.counters["acks_sent"] = double(tnc.Acks());
   state.counters["flood_lines"] = double(tnc.Flooded());
 }

@@ -22,8 +22,8 @@ inline std::string MakeStationDir() {
   return dir ? dir : "";
 }
 
-// Starts the kelm binary next to the benchmark on a new pseudo-terminal with `--dir dir` and
-// `extra` options; `fd` becomes the terminal's master side. Returns the child's pid.
+// Starts the kelm binary next to the benchmark (or $KELM_BENCH_BINARY) on a new pseudo-terminal
+// with `--dir dir` and `extra` options; `fd` becomes the terminal's master side. Returns the child's pid.
 inline pid_t StartStationOnPty(const std::string& dir, const std::vector<std::string>& extra, int& fd) {
   struct winsize ws {};
   ws.ws_row = 25;
@@ -32,7 +32,9 @@ inline pid_t StartStationOnPty(const std::string& dir, const std::vector<std::st
   if (pid == 0) {
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
-    std::vector<std::string> args = {std::string(KELM_TOOLS_DIR) + "/kelm", "--dir", dir};
+    // $KELM_BENCH_BINARY names another build of the station to measure (a before-and-after run).
+    const char* other = getenv("KELM_BENCH_BINARY");
+    std::vector<std::string> args = {other && *other ? other : std::string(KELM_TOOLS_DIR) + "/kelm", "--dir", dir};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
