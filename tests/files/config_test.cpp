@@ -270,6 +270,34 @@ TEST(ConfigFile, EverySettingSurvivesSaveAndReload) {
   EXPECT_NEAR(OwnLon(), 72 + 43.21 / 60, 1e-4);
 }
 
+// Settings newer than the fixed lines (the colour switch, the KISS timings) follow them as
+// "Name=value" lines, only when changed, and come back on the next start.
+TEST(ConfigFile, NamedSettingsFollowTheFixedLinesOnlyWhenChanged) {
+  Station st;
+  st.Start();
+  st.Type("\r");
+  SaveConfig();
+  EXPECT_EQ(SplitLines(ConfigFileText()).size(), 58u) << "a station at its defaults keeps its 58 lines";
+
+  G.set.ColourOn = false;
+  G.set.KissTxDelay = 30;
+  G.set.KissSlotTime = 10;
+  st.Type("\r");
+  SaveConfig();
+  const std::vector<std::string> lines = SplitLines(ConfigFileText());
+  ASSERT_EQ(lines.size(), 61u);
+  EXPECT_EQ(lines[58], "ColourOn=0");
+  EXPECT_EQ(lines[59], "KissTxDelay=30");
+  EXPECT_EQ(lines[60], "KissSlotTime=10");
+
+  FreshDefaults();
+  LoadConfig();
+  EXPECT_FALSE(G.set.ColourOn);
+  EXPECT_EQ(G.set.KissTxDelay, 30);
+  EXPECT_EQ(G.set.KissPersist, -1) << "a setting not in the file keeps its default";
+  EXPECT_EQ(G.set.KissSlotTime, 10);
+}
+
 TEST(ConfigFile, FileCutShortKeepsWhatItHasAndDefaultsForTheRest) {
   Station st;
   st.Start();
