@@ -229,7 +229,12 @@ TEST(Tncsim, DroppedConnectionIsReportedOnceAndReopenedWhenItIsBack) {
   const double start = platform::SteadyNow();
   size_t beforeDrop = 0;
   bool sawFault = false, sawBack = false;
-  while (platform::SteadyNow() - start < 9) {
+  // Until the port is back and lines flow again (a loaded machine may take longer than the
+  // simulator's 2 s away and the station's retry period; the cap only stops a test that failed).
+  const auto done = [&] {
+    return sawFault && sawBack && !G.ser.Tnc.Faulted && got.lines().size() > beforeDrop + 5;
+  };
+  while (!done() && platform::SteadyNow() - start < 40) {
     MainLoopPass();
     sawBack = sawBack || platform::Screen().Read(1, 61, 9) == "Port back";
     if (G.ser.Tnc.Faulted && !sawFault) {
