@@ -204,6 +204,16 @@ class PtyTest : public ::testing::Test {
       return nullptr;
     }
   }
+  // The terminal takes a new size, as a window does when it is resized. The pty is not our
+  // controlling terminal, so the kernel does not send SIGWINCH: the test raises it.
+  void Resize(TerminalBackend& t, int rows, int cols) {
+    struct winsize ws {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ::ioctl(master_, TIOCSWINSZ, &ws);
+    ::raise(SIGWINCH);
+    t.Idle(0);
+  }
   void StartReader() {
     reader_ = std::thread([this] {
       while (!stop_) {
@@ -448,12 +458,7 @@ TEST_F(PtyTest, ResizeRedrawsEverything) {
   auto t = Open(&m);
   ASSERT_TRUE(t);
   Output();
-  struct winsize ws {};
-  ws.ws_row = 30;
-  ws.ws_col = 100;
-  ::ioctl(master_, TIOCSWINSZ, &ws);
-  ::raise(SIGWINCH);  // the pty is not our controlling terminal, so the kernel does not send it
-  t->Idle(0);
+  Resize(*t, 30, 100);
   std::string bad;
   EXPECT_EQ(Trimmed(Shown(Output(), &bad)), U"TOPBOTTOM");
   EXPECT_EQ(bad, "");
@@ -564,12 +569,7 @@ TEST_F(PtyTest, ATooSmallTerminalGetsANoticeUntilItIsLargeEnough) {
   auto t = Open(&m);
   ASSERT_TRUE(t);
   Output();
-  struct winsize ws {};
-  ws.ws_row = 20;
-  ws.ws_col = 60;
-  ::ioctl(master_, TIOCSWINSZ, &ws);
-  ::raise(SIGWINCH);
-  t->Idle(0);
+  Resize(*t, 20, 60);
   std::string bad;
   std::u32string shown = Trimmed(Shown(Output(), &bad));
   EXPECT_NE(shown.find(U"needsaterminalofatleast80x25"), std::u32string::npos);
@@ -577,11 +577,7 @@ TEST_F(PtyTest, ATooSmallTerminalGetsANoticeUntilItIsLargeEnough) {
   m.PrintAt(12, 1, "MEANWHILE");  // the station runs on; nothing of it is drawn
   t->Present();
   EXPECT_EQ(Trimmed(Shown(Output(), &bad)), U"");
-  ws.ws_row = 40;
-  ws.ws_col = 120;
-  ::ioctl(master_, TIOCSWINSZ, &ws);
-  ::raise(SIGWINCH);
-  t->Idle(0);
+  Resize(*t, 40, 120);
   EXPECT_EQ(Trimmed(Shown(Output(), &bad)), U"TOPMEANWHILEBOTTOM") << "the whole screen again";
   EXPECT_EQ(bad, "");
 }
