@@ -28,6 +28,7 @@
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
+#include "serial/tnc_job.h"
 #include "serial/tnc_lines.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
@@ -327,7 +328,10 @@ void MainLoopPass() {
   G.rt.NowSeconds = Now();
   if (std::fabs(G.rt.NowSeconds - G.rt.NextHousekeeping) > HousekeepingPeriod) Housekeeping();
   DeferredRowStep();
-  if (G.set.TncPortOn && G.set.TncDeviceKind == "TNC" && TncBytesWaiting() > TncLineBytes) ReceiveFromTnc();
+  // A TNC job's due step comes first: while a job runs, what the TNC sends is its replies.
+  TncJobStep();
+  if (!TncJobRunning() && G.set.TncPortOn && G.set.TncDeviceKind == "TNC" && TncBytesWaiting() > TncLineBytes)
+    ReceiveFromTnc();
   FeedStep();
   G.rt.KeyText.clear();
   if (G.rt.MouseAvailable) MouseStep();
@@ -355,7 +359,8 @@ void MainLoopPass() {
     wait = std::fmin(wait, G.rt.AuxLastTime + G.set.AuxRefreshSecs - now + WaitMargin);
   wait = std::fmin(wait, float(FeedSecondsToNextStep()));  // a feed retry or silence check is due
   wait = std::fmin(wait, float(nextPortTry) + WaitMargin);  // a port that is down is tried again
-  if (TncBytesWaiting() > TncLineBytes && G.set.TncPortOn) wait = 0;
+  wait = std::fmin(wait, float(TncJobStep()));  // a TNC job's next step is due
+  if (!TncJobRunning() && TncBytesWaiting() > TncLineBytes && G.set.TncPortOn) wait = 0;
   // A queued key (a page to show again after F7, a click held back) is acted on at once: waiting
   // for the next timer left the screen half drawn for seconds.
   if (!G.rt.PendingKey.empty() || !G.rt.HeldMouseKey.empty()) wait = 0;

@@ -1,6 +1,7 @@
 // The TNC and aux ports (see ports.h): opening by name, byte and line access through the error
 // handler, the lost-device report and reopening, the modem lines, and the TNC pacing wait.
 #include "serial/ports.h"
+#include "serial/tnc_job.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +178,7 @@ void UseTncChannel(std::unique_ptr<platform::Channel> channel) { InstallPort(G.s
 void UseAuxChannel(std::unique_ptr<platform::Channel> channel) { InstallPort(G.ser.Aux, std::move(channel)); }
 
 void ClosePorts() {
+  FinishTncJob();
   G.ser.Tnc = SerialPort{};
   G.ser.Aux = SerialPort{};
   CloseFeed();
@@ -187,6 +189,7 @@ platform::Channel* TncChannel() { return G.ser.Tnc.Channel.get(); }
 int TncBytesWaiting() { return int(G.ser.TncRxBuffer.size()) + DeviceBytes(G.ser.Tnc); }
 
 std::string TncReadAll() {
+  FinishTncJob();  // a job's replies are its own
   std::string all;
   all.swap(G.ser.TncRxBuffer);
   all += DeviceReadAll(G.ser.Tnc);
@@ -194,11 +197,13 @@ std::string TncReadAll() {
 }
 
 std::string TncReadGulp(int max) {
+  FinishTncJob();
   platform::Channel* ch = Usable(G.ser.Tnc);
   return ch ? ch->Read(max) : std::string();
 }
 
 void TncWrite(std::string_view bytes) {
+  FinishTncJob();  // the job's bytes go first, with their gaps
   WaitForTncGap();
   DeviceWrite(G.ser.Tnc, bytes);
 }
@@ -241,17 +246,16 @@ bool DsrLow() {
 }
 
 void SetDtr(bool on) {
+  FinishTncJob();
   if (platform::Channel* ch = Usable(G.ser.Tnc)) ch->SetDtr(on);
 }
 
 void SetRts(bool on) {
+  FinishTncJob();
   if (platform::Channel* ch = Usable(G.ser.Tnc)) ch->SetRts(on);
 }
 
-namespace {
-
-// The length of a pacing wait of nominally `seconds` for the TNC's speed and type.
-double PaceSeconds(double seconds) {
+double TncPaceSeconds(double seconds) {
   if (seconds < 0.1) {
     const int baud = serial::LineSpeed(G.set.TncBaud);
     int factor = 2;
@@ -262,6 +266,8 @@ double PaceSeconds(double seconds) {
   if (G.set.TncType >= 8) seconds *= 2;
   return seconds;
 }
+
+namespace {
 
 // Waits (keeping the ports buffered) until `until` (epoch seconds), at most `longest`: a clock set
 // back starts the whole wait again from there.
@@ -278,18 +284,20 @@ void WaitUntil(double until, double longest) {
 }  // namespace
 
 void TncPace(double seconds) {
+  FinishTncJob();
   if (seconds == 0.05) TncWrite("\r");
   WaitForTncGap();
   // With no TNC port there is nothing to pace (a station without a TNC never waits for one).
   if (!G.ser.Tnc.Channel) return;
-  seconds = PaceSeconds(seconds);
+  seconds = TncPaceSeconds(seconds);
   WaitUntil(platform::EpochNow() + seconds, seconds);
 }
 
 void TncGap(double seconds) {
+  FinishTncJob();
   if (seconds == 0.05) TncWrite("\r");
   if (!G.ser.Tnc.Channel) return;
-  const double s = PaceSeconds(seconds);
+  const double s = TncPaceSeconds(seconds);
   G.ser.TncQuietUntil = std::max(G.ser.TncQuietUntil, platform::EpochNow() + s);
 }
 

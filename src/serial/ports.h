@@ -64,6 +64,8 @@ void SetRts(bool on);
 // waits (below 0.1 s) grow with slower speeds (x2, x4 at 2400, x8 at 1200 and below), every wait
 // doubles for PacComm and Dual-Pico TNCs. The ports keep buffering meanwhile.
 void TncPace(double seconds);
+// The length of a pacing wait of nominally `seconds` for the TNC's speed and type.
+double TncPaceSeconds(double seconds);
 // The same pacing after the last write of a transmission, without waiting for it: TncGap(0.05)
 // sends the CR, and the gap the TNC needs is waited out by the next write to the TNC, the next
 // pace or a sequence's read of a reply, so the station goes on meanwhile. The bytes reach the TNC

@@ -15,6 +15,7 @@
 #include "platform/screen.h"
 #include "serial/feed.h"
 #include "serial/ports.h"
+#include "serial/tnc_job.h"
 #include "serial/tnc_lines.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
@@ -159,28 +160,36 @@ void InitTnc(int mode) {
   ShowMenuLine(false);
 }
 
+TncJob TncIdentityJob(std::string_view positionText) {
+  // Everything the commands carry is taken now, when the job is made.
+  const std::string path = G.set.UnprotoPath;
+  TncJob job;
+  job.Write(std::string(1, CtrlC)).Pace(0.1);
+  const auto check = [](const std::string& reply, TncJob&) {
+    if (text::Right(reply, 4) != "cmd:") ShowStatus("TNC not responding ");
+  };
+  job.Reply(1, [check](const std::string& reply, TncJob& next) {
+    if (!reply.empty()) return check(reply, next);
+    next.Pace(0.05).Reply(1, check);  // an empty line: a CR asks for the prompt again
+  });
+  job.Write("MYCALL " + OwnCall()).Pace(0.05).Reply(1);
+  job.Write("D").Pace(0.05).Reply(1);
+  job.Write("BT !" + TncSafe(RTrim(positionText)) + "KELM QRT @" + TncSafe(OwnTimeStamp()) + "\r")
+      .Pace(0.1)
+      .Reply(1);
+  job.Write(G.ser.DestCommand + TncSafe(path) + "\r").Pace(0.1);
+  job.Then([path] { G.ser.PathSetInTnc = path; });
+  job.Write("conv").Pace(0.05);
+  return job;
+}
+
 void RefreshTncIdentity(std::string_view positionText) {
-  EnterCommandMode();
-  std::string reply = TncReadLine(1);
-  if (reply.empty()) {
-    TncPace(0.05);
-    reply = TncReadLine(1);
-  }
-  if (text::Right(reply, 4) != "cmd:") ShowStatus("TNC not responding ");
-  SendCommand("MYCALL " + OwnCall());
-  TncReadLine(1);
-  SendCommand("D");
-  TncReadLine(1);
-  TncWrite("BT !" + TncSafe(RTrim(positionText)) + "KELM QRT @" + TncSafe(OwnTimeStamp()) + "\r");
-  TncPace(0.1);
-  TncReadLine(1);
-  TncWrite(G.ser.DestCommand + TncSafe(G.set.UnprotoPath) + "\r");
-  TncPace(0.1);
-  G.ser.PathSetInTnc = G.set.UnprotoPath;
-  SendCommand("conv");
+  StartTncJob(TncIdentityJob(positionText));
+  FinishTncJob();
 }
 
 void TransmitPacket(int mode, std::string_view packetText) {
+  FinishTncJob();  // a packet that comes while a job runs goes after it, feed copy included
   const FeedRoute route = FeedRouteOf(mode, packetText);
   if (route != FeedRoute::RadioOnly) FeedTransmit(packetText);
   if (route == FeedRoute::FeedOnly) return;  // an answer to the network is not for the radio

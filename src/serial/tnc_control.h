@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "serial/tnc_job.h"
+
 namespace kelm {
 
 // `s` without the characters that would act on the TNC instead of being sent (CR, Ctrl-C and the
@@ -28,7 +30,10 @@ void TransmitPacket(int mode, std::string_view text);
 // Before a status transmission: MYCALL, disconnect, the TNC's beacon text with `positionText`
 // (the own position, symbol table and symbol code, as columns 19-37 of the own row) marked as off
 // the air, and the UNPROTO path.
+// RefreshTncIdentity waits in place for the TNC; TncIdentityJob is the same dialogue as a job for
+// the main loop to run (see tnc_job.h).
 void RefreshTncIdentity(std::string_view positionText);
+TncJob TncIdentityJob(std::string_view positionText);
 // The exit dialogue: the TNC's own beacon period (asked when `key` is "Q"), then the restore file.
 void RestoreTnc(std::string_view key);
 // The hybrid single-port switch step of the main loop.

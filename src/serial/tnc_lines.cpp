@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
+#include "serial/tnc_job.h"
 #include "text/text.h"
 
 namespace kelm {
@@ -35,10 +36,9 @@ namespace {
 // nothing can come, so there is no wait. With `promptEnds` (a reply in command mode), the TNC's
 // prompt "cmd:", which no CR follows, also ends the reply: the TNC says nothing more until it is
 // given the next command.
-std::string ReadTncLine(double timeoutSeconds, bool promptEnds = false) {
-  const double start = platform::EpochNow();
+bool TakeTncLine(bool giveUp, bool promptEnds, std::string& line) {
   std::string& buf = G.ser.TncRxBuffer;
-  std::string line;
+  line.clear();
   for (;;) {
     const size_t cr = buf.find('\r');
     if (cr != std::string::npos) {
@@ -51,26 +51,36 @@ std::string ReadTncLine(double timeoutSeconds, bool promptEnds = false) {
       buf.clear();
       break;
     }
-    const double left = timeoutSeconds - std::fabs(platform::EpochNow() - start);
-    if (left <= WaitResolution || !TncChannel()) {
+    if (giveUp || !TncChannel()) {
       line.swap(buf);
       buf.clear();
       break;
     }
     std::string gulp = TncReadGulp(GulpBytes);
-    if (gulp.empty())
-      platform::IdleChannels(left);
-    else
-      buf += gulp;
+    if (gulp.empty()) return false;
+    buf += gulp;
   }
   DropLeadingControls(line);
   G.rt.RxLine = line;
-  return line;
+  return true;
+}
+
+std::string ReadTncLine(double timeoutSeconds, bool promptEnds = false) {
+  const double start = platform::EpochNow();
+  std::string line;
+  for (;;) {
+    const double left = timeoutSeconds - std::fabs(platform::EpochNow() - start);
+    if (TakeTncLine(left <= WaitResolution, promptEnds, line)) return line;
+    platform::IdleChannels(left);
+  }
 }
 
 }  // namespace
 
+bool TakeTncReply(bool giveUp, std::string& reply) { return TakeTncLine(giveUp, true, reply); }
+
 std::string TncReadLine(double timeoutSeconds) {
+  FinishTncJob();  // a job's replies are its own
   WaitForTncGap();  // a reply comes after the TNC has had its gap
   return ReadTncLine(timeoutSeconds, true);
 }

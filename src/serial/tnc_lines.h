@@ -13,6 +13,9 @@ namespace kelm {
 // gap a transmission left. Leading control characters are dropped, except a leading character of
 // code 2. Also left in G.rt.RxLine.
 std::string TncReadLine(double timeoutSeconds);
+// One reply in command mode without waiting: true with `reply` when a line or the prompt "cmd:"
+// is complete, or when `giveUp` (the reply's time is over) with what came.
+bool TakeTncReply(bool giveUp, std::string& reply);
 // Discards everything waiting on the TNC port after a short pause (echoes of commands).
 void FlushTncInput();
 // The main-loop step: read one line, drop its LFs, keep it in the view ring, hand it on.

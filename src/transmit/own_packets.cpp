@@ -181,8 +181,16 @@ void BuildStatusPacket() {
   }
   if (UCase(Mid(status, 26, 4)) == "NONE") return;
   if (RTrim(Mid(status, 18)).empty()) return;  // no status text was ever entered
-  if (G.tx.XmtNow != "X") RefreshTncIdentity(OwnStationLine().Mid(ColPosition, 19));
-  TransmitPacket(2, StatusPacketText());
+  if (G.tx.XmtNow == "X") {
+    TransmitPacket(2, StatusPacketText());
+    return;
+  }
+  // The TNC's identity is refreshed in command mode first; the main loop runs that dialogue and
+  // then sends the report, so the station answers keys meanwhile. The report's text is the one
+  // of this moment.
+  TncJob job = TncIdentityJob(OwnStationLine().Mid(ColPosition, 19));
+  job.Then([text = StatusPacketText()] { TransmitPacket(2, text); });
+  StartTncJob(std::move(job));
 }
 
 std::string FallbackBeaconText() {

@@ -13,6 +13,7 @@
 #include "platform/screen.h"
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
+#include "serial/tnc_job.h"
 #include "serial/tnc_lines.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
@@ -57,6 +58,8 @@ int FindSlot(std::string_view name) {
 
 // Sets the TNC's UNPROTO path to G.tx.PathForThisFrame in command mode, then back to converse.
 void SwitchTncPath() {
+  // A job still running ends first: its packet's time starts the pause below.
+  FinishTncJob();
   const std::string& path = G.tx.PathForThisFrame;
   while (SecondsSince(G.ser.LastTransmitTime) <= 5) {
     ShowMessage("Pause, changing DIGI ");

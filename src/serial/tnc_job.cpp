@@ -1,0 +1,166 @@
+// TNC jobs (see tnc_job.h).
+#include "serial/tnc_job.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/state.h"
+#include "platform/platform.h"
+#include "serial/ports.h"
+#include "serial/tnc_lines.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr double NoJob = 86400;
+TncJob gJob;
+bool gInStep = false;  // a step runs: its own TNC writes and reads do not finish the job
+
+}  // namespace
+
+TncJob& TncJob::Write(std::string bytes) {
+  Step s;
+  s.bytes = std::move(bytes);
+  steps_.push_back(std::move(s));
+  return *this;
+}
+
+TncJob& TncJob::Pace(double seconds) {
+  Step s;
+  s.kind = Step::Pace;
+  s.seconds = seconds;
+  steps_.push_back(std::move(s));
+  return *this;
+}
+
+TncJob& TncJob::Reply(double timeoutSeconds, ReplyAction then) {
+  Step s;
+  s.kind = Step::Reply;
+  s.seconds = timeoutSeconds;
+  s.reply = std::move(then);
+  steps_.push_back(std::move(s));
+  return *this;
+}
+
+TncJob& TncJob::Hold(std::function<double()> secondsLeft) {
+  Step s;
+  s.kind = Step::Hold;
+  s.hold = std::move(secondsLeft);
+  steps_.push_back(std::move(s));
+  return *this;
+}
+
+TncJob& TncJob::Then(std::function<void()> action) {
+  Step s;
+  s.kind = Step::Then;
+  s.action = std::move(action);
+  steps_.push_back(std::move(s));
+  return *this;
+}
+
+struct TncJobRunner {
+  static void Append(TncJob& to, TncJob& from) {
+    for (TncJob::Step& s : from.steps_) to.steps_.push_back(std::move(s));
+  }
+  static void PopFront(TncJob& job) { job.steps_.pop_front(); }
+
+  // Runs the front step as far as it can go now: 0 when it is done, else the seconds until it
+  // should be looked at again.
+  static double Advance(TncJob& job) {
+    TncJob::Step& s = job.steps_.front();
+    const double now = platform::EpochNow();
+    if (!s.started) {
+      // Every step comes after the gap the last transmission left the TNC (a clock set back
+      // does not stretch it past the slowest pace).
+      if (double& quiet = G.ser.TncQuietUntil; quiet != 0) {
+        if (quiet - now > 60) quiet = now + 60;
+        if (quiet - now > WaitResolution) return quiet - now;
+        quiet = 0;
+      }
+      s.started = true;
+      s.startedAt = now;
+      if (s.kind == TncJob::Step::Pace) {
+        if (s.seconds == 0.05) TncWrite("\r");
+        if (!TncChannel()) return 0;
+        s.seconds = TncPaceSeconds(s.seconds);
+        s.dueAt = now + s.seconds;
+      }
+    }
+    switch (s.kind) {
+      case TncJob::Step::Write:
+        TncWrite(s.bytes);
+        return 0;
+      case TncJob::Step::Pace: {
+        if (s.dueAt - now > s.seconds) s.dueAt = now + s.seconds;  // the clock was set back
+        const double left = s.dueAt - now;
+        return left <= WaitResolution ? 0 : left;
+      }
+      case TncJob::Step::Reply: {
+        const double left = s.seconds - std::fabs(now - s.startedAt);
+        std::string reply;
+        if (!TakeTncReply(left <= WaitResolution, reply)) return left;
+        TncJob::ReplyAction then = std::move(s.reply);
+        job.steps_.pop_front();
+        if (then) {
+          TncJob next;
+          then(reply, next);
+          job.steps_.insert(job.steps_.begin(), std::make_move_iterator(next.steps_.begin()),
+                            std::make_move_iterator(next.steps_.end()));
+        }
+        return -1;  // already taken off
+      }
+      case TncJob::Step::Hold: {
+        const double left = s.hold();
+        return left > 0 ? left : 0;
+      }
+      case TncJob::Step::Then: {
+        std::function<void()> action = std::move(s.action);
+        job.steps_.pop_front();
+        action();
+        return -1;
+      }
+    }
+    return 0;
+  }
+};
+
+void StartTncJob(TncJob job) {
+  FinishTncJob();
+  TncJobRunner::Append(gJob, job);
+  TncJobStep();
+  if (!TncChannel()) FinishTncJob();  // nothing to wait for
+}
+
+bool TncJobRunning() { return !gJob.Empty(); }
+
+double TncJobStep() {
+  if (gInStep) return NoJob;
+  gInStep = true;
+  double wait = NoJob;
+  try {
+    while (!gJob.Empty()) {
+      const double left = TncJobRunner::Advance(gJob);
+      if (left > 0) {
+        wait = left;
+        break;
+      }
+      if (left == 0) TncJobRunner::PopFront(gJob);
+    }
+  } catch (...) {
+    gInStep = false;
+    throw;
+  }
+  gInStep = false;
+  return wait;
+}
+
+void FinishTncJob() {
+  if (gInStep) return;
+  while (TncJobRunning()) {
+    const double wait = TncJobStep();
+    if (TncJobRunning()) platform::IdleChannels(wait);
+  }
+}
+
+}  // namespace kelm
