@@ -180,6 +180,7 @@ TncJob TncIdentityJob(std::string_view positionText) {
   job.Write(G.ser.DestCommand + TncSafe(path) + "\r").Pace(0.1);
   job.Then([path] { G.ser.PathSetInTnc = path; });
   job.Write("conv").Pace(0.05);
+  G.ser.PathAfterTncJob = path;
   return job;
 }
 
@@ -189,7 +190,9 @@ void RefreshTncIdentity(std::string_view positionText) {
 }
 
 void TransmitPacket(int mode, std::string_view packetText) {
-  FinishTncJob();  // a packet that comes while a job runs goes after it, feed copy included
+  // A packet that comes while a job runs goes after it (feed copy included), as the job's last
+  // step, so the loop is not held for the dialogue.
+  if (DeferBehindTncJob([mode, text = std::string(packetText)] { TransmitPacket(mode, text); })) return;
   const FeedRoute route = FeedRouteOf(mode, packetText);
   if (route != FeedRoute::RadioOnly) FeedTransmit(packetText);
   if (route == FeedRoute::FeedOnly) return;  // an answer to the network is not for the radio

@@ -126,13 +126,20 @@ struct TncJobRunner {
 };
 
 void StartTncJob(TncJob job) {
-  FinishTncJob();
   TncJobRunner::Append(gJob, job);
   TncJobStep();
   if (!TncChannel()) FinishTncJob();  // nothing to wait for
 }
 
 bool TncJobRunning() { return !gJob.Empty(); }
+
+bool DeferBehindTncJob(std::function<void()> action) {
+  if (gInStep || gJob.Empty()) return false;
+  TncJob last;
+  last.Then(std::move(action));
+  TncJobRunner::Append(gJob, last);
+  return true;
+}
 
 double TncJobStep() {
   if (gInStep) return NoJob;

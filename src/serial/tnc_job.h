@@ -3,7 +3,8 @@
 // while the TNC takes its time. Whatever else talks to the TNC while a job runs (a write, a read, a
 // modem line, closing the port) first finishes the job the old way, waiting in place, so the TNC
 // sees its bytes in exactly their order and with their gaps. Called by: the status report and the
-// path switch (StartTncJob), the main loop (TncJobStep), the port layer (FinishTncJob).
+// path switch (StartTncJob), a transmission while one runs (DeferBehindTncJob), the main loop
+// (TncJobStep), the port layer (FinishTncJob).
 #pragma once
 
 #include <deque>
@@ -44,8 +45,13 @@ class TncJob {
   std::deque<Step> steps_;
 };
 
-// Starts `job` (a job still running is finished first). With no TNC port the job runs at once.
+// Starts `job`, after the steps of a job still running (in the order they were started). With no
+// TNC port the job runs at once.
 void StartTncJob(TncJob job);
+// While a job runs (and not from one of its own steps), queues `action` as its last step and
+// returns true; otherwise returns false and the caller goes on at once. A packet sent while a
+// dialogue runs goes out after it, in order, without holding the loop.
+bool DeferBehindTncJob(std::function<void()> action);
 // True while a job has steps left.
 bool TncJobRunning();
 // Runs every step that is due; returns the seconds until the next one is (a large number when no

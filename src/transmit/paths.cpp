@@ -56,24 +56,30 @@ int FindSlot(std::string_view name) {
   return 0;
 }
 
-// Sets the TNC's UNPROTO path to G.tx.PathForThisFrame in command mode, then back to converse.
+// Sets the TNC's UNPROTO path to G.tx.PathForThisFrame in command mode, then back to converse, not
+// before 5 s after the last transmission. The dialogue runs as a TNC job, after one still running,
+// so keys and heard lines are answered meanwhile (the frame sent next goes out after it).
 void SwitchTncPath() {
-  // A job still running ends first: its packet's time starts the pause below.
-  FinishTncJob();
-  const std::string& path = G.tx.PathForThisFrame;
-  while (SecondsSince(G.ser.LastTransmitTime) <= 5) {
-    ShowMessage("Pause, changing DIGI ");
-    platform::IdleChannels(std::max(0.01f, 5.01f - SecondsSince(G.ser.LastTransmitTime)));
-  }
-  ShowMessage("");
-  EnterCommandMode();
-  TncWrite(G.ser.DestCommand + path);
-  TncPace(0.05);
-  TncPace(0.005 * double(path.size()));
-  SendCommand("conv");
-  G.ser.PathSetInTnc = path;
-  TncPace(0.1);
-  FlushTncInput();
+  const std::string path = G.tx.PathForThisFrame;
+  TncJob job;
+  // The pause counts from the last frame, whose time is known only once the steps before this
+  // one have run (a frame queued behind a running job). With no TNC there is nothing to pause for.
+  job.Hold([] {
+    const double left = TncChannel() ? 5.01 - double(SecondsSince(G.ser.LastTransmitTime)) : 0;
+    if (left > 0) ShowMessage("Pause, changing DIGI ");
+    return left;
+  });
+  job.Then([] { ShowMessage(""); });
+  job.Write("\x03").Pace(0.1);  // command mode
+  job.Write(G.ser.DestCommand + path).Pace(0.05).Pace(0.005 * double(path.size()));
+  job.Write("conv").Pace(0.05);
+  job.Then([path] { G.ser.PathSetInTnc = path; });
+  job.Pace(0.1);
+  job.Pace(0.02).Then([] {  // what the TNC said to the commands is dropped
+    if (G.set.TncPortOn) TncReadAll();
+  });
+  G.ser.PathAfterTncJob = path;
+  StartTncJob(std::move(job));
 }
 
 void PrintWarning(std::initializer_list<const char*> lines) {
@@ -104,7 +110,9 @@ void SelectPath(int mode) {
       }
     }
   }
-  if (G.tx.PathForThisFrame != G.ser.PathSetInTnc) SwitchTncPath();
+  // The path the TNC has once a dialogue still running is done.
+  const std::string& tncPath = TncJobRunning() ? G.ser.PathAfterTncJob : G.ser.PathSetInTnc;
+  if (G.tx.PathForThisFrame != tncPath) SwitchTncPath();
   if (!G.rt.ScreenDozing) DrawOperStatus();
 }
 
@@ -179,7 +187,7 @@ void DigipathMenu() {
     EnterNewPath();
   } else if (UseNamedPath(answer)) {
     s.AltPaths[0].name = Left(answer, 2);
-    s.UnprotoPath = G.ser.PathSetInTnc;
+    s.UnprotoPath = G.tx.PathForThisFrame;  // the path the switch gives the TNC (it may still run)
   } else {
     ShowWarning("NO Digipath saved under that name.  Use OPS-DIGI-S to save a Digipath.");
   }

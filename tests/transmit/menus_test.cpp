@@ -8,6 +8,7 @@
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "platform/terminal_draw.h"
+#include "serial/tnc_job.h"
 #include "transmit/air_fixture.h"
 #include "transmit/own_packets.h"
 #include "transmit/scheduler.h"
@@ -142,6 +143,7 @@ TEST(MeteorScatter, SetupWritesTheStatusAndTheBurstGoesOutInTheSector) {
   EXPECT_EQ(G.set.MscatterDutyPct, 25);
   EXPECT_EQ(G.set.MscatterSector, 2);  // latitude 38 is not above "38", longitude 076 not above "095"
   EXPECT_EQ(G.set.UnprotoPath, "");
+  FinishTncJob();  // the path switch runs as a TNC job
   EXPECT_EQ(G.ser.PathSetInTnc, "");
   a.tnc->log.clear();
   a.st.RunFor(600);

@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "serial/tnc_control.h"
+#include "serial/tnc_job.h"
 #include "transmit/air_fixture.h"
 #include "transmit/scheduler.h"
 
@@ -32,6 +33,8 @@ TEST(SelectPath, SwitchesTheTncOnlyWhenThePathDiffersAndNotTooSoonAfterAFrame) {
   TransmitPacket(1, "first");
   const double sent = a.st.Epoch();
   ASSERT_TRUE(UseNamedPath("W3"));
+  EXPECT_TRUE(a.tnc->ctrlCTimes.empty()) << "the switch waits for the loop";
+  FinishTncJob();
   ASSERT_EQ(a.tnc->ctrlCTimes.size(), 1u);
   EXPECT_GE(a.tnc->ctrlCTimes[0] - sent, 5);  // the first frame left the TNC first
   EXPECT_NE(a.tnc->written.find("\x03UN KELMT3 VIA WIDE3-3\rconv\r"), std::string::npos);
@@ -46,6 +49,36 @@ TEST(SelectPath, SwitchesTheTncOnlyWhenThePathDiffersAndNotTooSoonAfterAFrame) {
   EXPECT_FALSE(UseNamedPath("ZZ"));
   EXPECT_FALSE(UseNamedPath("* "));
   EXPECT_EQ(G.ser.PathSetInTnc, " VIA WIDE3-3");
+}
+
+// The path switch waits 5 s after the last frame and then talks to the TNC in command mode; the
+// station answers keys meanwhile, and the frame sent after the switch goes out after it.
+TEST(SelectPath, KeysAreAnsweredWhileTheSwitchWaitsAndTheNextFrameFollowsIt) {
+  AirStation a;
+  a.Start();
+  a.st.RunFor(20);
+  TransmitPacket(1, "first");
+  ASSERT_TRUE(UseNamedPath("W3"));
+  TransmitPacket(1, "second");
+  ASSERT_TRUE(TncJobRunning());
+  a.st.RunFor(1);
+  const std::string before = a.st.Dump();
+  const double pressed = a.st.Epoch() + 0.3;
+  a.st.Key("P", 0.3);
+  double answered = 0;
+  bool switching = false;
+  while (a.st.Dump() == before && a.st.Epoch() < pressed + 10) {
+    answered = a.st.Epoch();
+    switching = TncJobRunning();
+    a.st.Pass();
+  }
+  EXPECT_LT(answered - pressed, 0.02);
+  EXPECT_TRUE(switching) << "the key was answered during the switch";
+  a.st.RunFor(10);
+  ASSERT_FALSE(TncJobRunning());
+  ASSERT_GE(a.tnc->log.size(), 2u);
+  EXPECT_EQ(a.tnc->log[a.tnc->log.size() - 2].line, "NOCALL>KELMT3,WIDE:first");
+  EXPECT_EQ(a.tnc->log.back().line, "NOCALL>KELMT3,WIDE3-3:second");
 }
 
 TEST(SelectPath, AlternatesWinTheirShareOverAThousandFrames) {
@@ -64,8 +97,9 @@ TEST(SelectPath, AlternatesWinTheirShareOverAThousandFrames) {
     a.tnc->ctrlCTimes.clear();
     for (int i = 0; i < 1000; ++i) {
       SelectPath(1);
-      TransmitPacket(1, "x");
+      TransmitPacket(1, "x");  // after the switch, when there is one
     }
+    FinishTncJob();
     std::map<std::string, int> used;
     for (const auto& l : a.tnc->log) ++used[l.frame.path];
     ASSERT_EQ(a.tnc->log.size(), 1000u);
@@ -103,6 +137,7 @@ TEST(DigipathMenu, SavesDeletesListsAndMakesANamedPathTheDefault) {
   DigipathMenu();
   EXPECT_EQ(G.set.UnprotoPath, " VIA WIDE1-1,WIDE2-1");
   EXPECT_EQ(G.set.AltPaths[0].name, "QQ");
+  FinishTncJob();  // the path switch runs as a TNC job
   EXPECT_EQ(a.tnc->tnc.Value("UNPROTO"), "KELMT3 VIA WIDE1-1,WIDE2-1");
 
   a.st.Type("KK\r");
