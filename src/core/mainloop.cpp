@@ -308,11 +308,8 @@ namespace {
 // state changed. Returns the seconds until the next try of a port that is down.
 double PortsStep() {
   const double nextTry = CheckPorts();
-  if (const std::string notice = TakePortNotice(); !notice.empty() && !G.rt.ScreenDozing) {
-    std::string show = "X";  // (shown on the question line; no answer is awaited)
-    float unused = 0;
-    AskLine(show, unused, std::string_view(notice));
-  }
+  if (const std::string notice = TakePortNotice(); !notice.empty() && !G.rt.ScreenDozing)
+    ShowOnQuestionLine(notice);
   if (std::string state = PortStateText(); state != G.ser.PortStateShown) {
     G.ser.PortStateShown = std::move(state);
     if (!G.rt.ScreenDozing && OnMapPage()) DrawOperStatus();
@@ -337,11 +334,7 @@ void MainLoopPass() {
   if (G.rt.MouseAvailable) MouseStep();
   KeyboardStep();
   if (G.rt.QuitRequested) return;
-  if (const std::string fault = platform::TakePrinterFault(); !fault.empty()) {
-    std::string show = "X";  // (shown on the question line; no answer is awaited)
-    float unused = 0;
-    AskLine(show, unused, std::string_view(fault));
-  }
+  if (const std::string fault = platform::TakePrinterFault(); !fault.empty()) ShowOnQuestionLine(fault);
   const double nextPortTry = PortsStep();
   GpsStep();
   WxDfStep();

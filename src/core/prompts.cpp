@@ -112,6 +112,12 @@ void AskLine(std::string& answer, float& number, std::string_view prompt) {
   AskLine(answer, number, p);
 }
 
+void ShowOnQuestionLine(std::string_view text) {
+  std::string answer = "X";
+  float unused = 0;
+  AskLine(answer, unused, text);
+}
+
 std::string AskNumber(std::string_view prompt, float& value) {
   std::string answer;
   float number = value;

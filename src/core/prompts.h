@@ -18,6 +18,9 @@ void ShowMessage(std::string_view text);
 // Row 2, column 54: padded to 26, cut to 27 characters; drawn even while dozing.
 void ShowNote(std::string_view text);
 // AskLine, AskNumber: see decode/handoffs.h.
+// Shows `text` on the question line without waiting for an answer (the answer "X" given in
+// advance ends the question at once).
+void ShowOnQuestionLine(std::string_view text);
 // The one-key menu on the prompt line; `menuText` "H" means "Hit any key to continue...".
 void AskKey(std::string& keyOut, std::string_view menuText);
 // Waits up to 30 s for a key, upper-cased; Enter and a timeout give "".

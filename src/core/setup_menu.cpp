@@ -31,13 +31,6 @@ bool Toggle(bool& setting) {
   return setting;
 }
 
-// Shows `text` on the question line without waiting for an answer.
-void ShowOnQuestionLine(std::string_view text) {
-  std::string answer = "X";
-  float unused = 0;
-  AskLine(answer, unused, text);
-}
-
 // A number question for a setting: an answer outside the setting's range (from the table of
 // settings) is refused and the old value kept, as --set refuses it.
 void AskSettingNumber(std::string_view prompt, std::string_view setting, float& value) {

@@ -34,13 +34,6 @@ namespace {
 
 constexpr int MaxMessageLine = 255;  // longest message line a backup may hold
 
-// Shows `text` on the question line without waiting for an answer.
-void ShowOnQuestionLine(std::string_view text) {
-  std::string answer = "X";
-  float unused = 0;
-  AskLine(answer, unused, text);
-}
-
 // A record text as one line of the file: control characters below 32 (a line end above all) become
 // blanks, the others (127-159, heard on the air) their visible stand-ins.
 std::string LineSafe(std::string_view t) {

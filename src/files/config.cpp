@@ -305,13 +305,6 @@ void ClampLoadedValues() {
 
 // ---- Questions --------------------------------------------------------------------------------
 
-// Shows `text` on the question line without waiting for an answer.
-void ShowOnQuestionLine(std::string_view text) {
-  std::string answer = "X";
-  float unused = 0;
-  AskLine(answer, unused, text);
-}
-
 // One question: the answer upper-cased; `number` takes its value unless the answer is empty (or
 // not a usable number); `raw` receives the answer as typed.
 std::string Ask(std::string_view prompt, float& number, std::string* raw = nullptr) {

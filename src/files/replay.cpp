@@ -36,13 +36,6 @@ int R() { return G.scr.ScreenRows; }
 // Gives the next report line: false at the end of the source.
 using NextLine = std::function<bool(std::string&)>;
 
-// Shows `text` on the question line without waiting for an answer.
-void ShowOnQuestionLine(std::string_view text) {
-  std::string answer = "X";
-  float unused = 0;
-  AskLine(answer, unused, text);
-}
-
 // A report line as it is shown: the older, longer layout (character 30 is ".") in today's, and no
 // control character (a file may hold anything) reaching the screen.
 std::string ShownLine(const std::string& line) {

@@ -142,12 +142,8 @@ void FiltersMenu() {
       break;
     case 'J':
       Toggle(s.JunkFilterOn);
-      if (s.JunkFilterOn) {
-        std::string show = "X";
-        float unused = 0;
-        AskLine(show, unused,
-                "The JUNK filter will slow packet processing.  May be a problem on slow PC's...");
-      }
+      if (s.JunkFilterOn)
+        ShowOnQuestionLine("The JUNK filter will slow packet processing.  May be a problem on slow PC's...");
       break;
     case 'L':
       PathLengthLimitPrompt();

@@ -142,13 +142,13 @@ TEST_F(JobFixture, AKeyDuringTheDialogueIsAnsweredAtOnce) {
 // place), not heard traffic; the receive step takes the lines again once it is over.
 TEST_F(JobFixture, RepliesAreTheDialoguesAndHeardLinesComeAfter) {
   testing::HandedOn handed;
-  fake->Script(st.Epoch() + 0.3, "W1AW>APRS:>during\r");
+  fake->Script(st.Epoch() + 0.3, "W1AW>KELM:>during\r");
   BuildStatusPacket();
   while (TncJobRunning()) st.Pass();
   EXPECT_TRUE(handed.lines().empty());
-  fake->Script(st.Epoch() + 1, "W1AW>APRS:>after\r");
+  fake->Script(st.Epoch() + 1, "W1AW>KELM:>after\r");
   st.RunFor(2);
-  EXPECT_EQ(handed.lines(), std::vector<std::string>{"W1AW>APRS:>after"});
+  EXPECT_EQ(handed.lines(), std::vector<std::string>{"W1AW>KELM:>after"});
 }
 
 // A command written while the dialogue runs goes after all of it, with the gap the report left.
