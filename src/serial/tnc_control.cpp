@@ -189,13 +189,10 @@ void RefreshTncIdentity(std::string_view positionText) {
   FinishTncJob();
 }
 
-void TransmitPacket(int mode, std::string_view packetText) {
-  // A packet that comes while a job runs goes after it (feed copy included), as the job's last
-  // step, so the loop is not held for the dialogue.
-  if (DeferBehindTncJob([mode, text = std::string(packetText)] { TransmitPacket(mode, text); })) return;
-  const FeedRoute route = FeedRouteOf(mode, packetText);
-  if (route != FeedRoute::RadioOnly) FeedTransmit(packetText);
-  if (route == FeedRoute::FeedOnly) return;  // an answer to the network is not for the radio
+namespace {
+
+// The radio side of a transmission: the packet to the TNC (and to the second port), with its gap.
+void SendToTnc(int mode, std::string_view packetText) {
   if (!G.rt.ScreenDozing) {
     ShowStatus("Sending to TNC ");
     if (mode == 2) PathWarnings(G.set.UnprotoPath);
@@ -216,6 +213,20 @@ void TransmitPacket(int mode, std::string_view packetText) {
   // The time the TNC is done with the packet, as when the gap was waited here.
   const double gapLeft = G.ser.TncQuietUntil > 0 ? std::max(0.0, G.ser.TncQuietUntil - platform::EpochNow()) : 0;
   G.ser.LastTransmitTime = Now() + float(gapLeft);
+}
+
+}  // namespace
+
+void TransmitPacket(int mode, std::string_view packetText) {
+  // The route is decided now: an answer to a packet heard on the feed goes back by the feed, and
+  // which packet that was is known only while it is being handled.
+  const FeedRoute route = FeedRouteOf(mode, packetText);
+  if (route != FeedRoute::RadioOnly) FeedTransmit(packetText);
+  if (route == FeedRoute::FeedOnly) return;  // an answer to the network is not for the radio
+  // A packet that comes while a TNC job runs goes to the TNC after it, as the job's last step, so
+  // the loop is not held for the dialogue.
+  if (DeferBehindTncJob([mode, text = std::string(packetText)] { SendToTnc(mode, text); })) return;
+  SendToTnc(mode, packetText);
 }
 
 void RestoreTnc(std::string_view key) {

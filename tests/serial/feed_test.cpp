@@ -26,6 +26,7 @@
 #include "serial/feed.h"
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
+#include "serial/tnc_job.h"
 #include "text/text.h"
 
 namespace kelm::testing {
@@ -310,6 +311,31 @@ TEST_F(FeedTest, AMessageFromTheFeedIsAcknowledgedByTheFeedAndOneFromTheRadioByT
   st_->RunFor(2);
   EXPECT_NE(tnc->Written().find(":N0RAD    :ack7"), std::string::npos);
   EXPECT_EQ(AfterLogin(Last()).find("ack7"), std::string::npos);
+}
+
+// An acknowledgement made while a TNC dialogue runs takes the way of the packet it answers, decided
+// when it is made: by the time the dialogue is over, the packet being handled is another one.
+TEST_F(FeedTest, AnAckMadeWhileATncDialogueRunsKeepsTheWayOfItsMessage) {
+  auto* tnc = new platform::FakeChannel;
+  StartWith([](platform::FakeChannel& ch, int, double now) {
+    ch.Script(now + 0.1, Banner + Verified);
+    return true;
+  });
+  UseTncChannel(std::unique_ptr<platform::Channel>(tnc));
+  G.set.TncPortOn = true;
+  st_->RunFor(1);
+  TncJob dialogue;
+  dialogue.Write("MYCALL NOCALL").Pace(3);
+  StartTncJob(std::move(dialogue));
+  G.dec.rx.FromNetwork = true;  // a message from the feed is being handled
+  TransmitPacket(3, ":N0ABC    :ack12");
+  G.dec.rx.FromNetwork = false;  // then a packet from the radio
+  FinishTncJob();
+  EXPECT_NE(AfterLogin(Last()).find(":N0ABC    :ack12"), std::string::npos) << AfterLogin(Last());
+  EXPECT_EQ(tnc->Written().find("ack12"), std::string::npos) << tnc->Written();
+
+  TransmitPacket(1, ">after the dialogue");  // no dialogue runs: sent at once
+  EXPECT_NE(tnc->Written().find(">after the dialogue"), std::string::npos);
 }
 
 TEST_F(FeedTest, StreetFilesTakeFeedStationsAtTheirPeriodNotOnEveryLine) {
