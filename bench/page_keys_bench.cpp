@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/keyboard.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "platform/headless_backend.h"
 #include "platform/keys.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "map/map_files.h"
 #include "map/redraw.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/state.h"
-#include "core/teletype.h"
+#include "ui/teletype.h"
 #include "decode/station_table.h"
 #include "gps/streets.h"
 #include "platform/screen.h"

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
-#include "messaging/morse.h"
+#include "ui/morse.h"
 #include "platform/screen.h"
 #include "text/text.h"
 

@@ -8,7 +8,7 @@
 #include "core/errors.h"
 #include "core/keyboard.h"
 #include "core/settings_by_name.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/df.h"
 #include "decode/dispatcher.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/setting_table.h"
 #include "core/settings_by_name.h"
 #include "core/state.h"

@@ -32,7 +32,7 @@ struct CommittedRow {
 // NMEA output of heard stations.
 void AfterRowCommitted(const CommittedRow& c);
 
-// ---- Screen fields and the operator question (core/prompts.cpp)
+// ---- Screen fields and the operator question (ui/prompts.cpp)
 
 // Row 1, columns 61-80 (20 characters); nothing while dozing.
 void ShowStatus(std::string_view text);

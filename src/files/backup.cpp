@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "core/errors.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"

@@ -2,7 +2,7 @@
 // backup_commands.h). The replay items are in replay.cpp.
 #include "files/backup_commands.h"
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "files/backup.h"
 #include "files/persistence.h"

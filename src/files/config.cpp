@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "core/errors.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/setting_table.h"
 #include "core/state.h"
 #include "map/map_cursor.h"

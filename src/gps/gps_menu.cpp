@@ -1,7 +1,7 @@
 // The GPS menus (see gps_menu.h).
 #include "gps/gps_menu.h"
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "gps/gps_output.h"
 #include "gps/nmea.h"

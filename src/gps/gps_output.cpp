@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "gps/nmea.h"

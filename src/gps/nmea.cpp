@@ -12,11 +12,11 @@
 #include <cstdio>
 
 #include "core/mainloop.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "gps/nmea_log.h"
-#include "messaging/morse.h"
+#include "ui/morse.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/hsp_switch.h"

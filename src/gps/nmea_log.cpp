@@ -3,7 +3,7 @@
 #include "gps/nmea_log.h"
 
 #include "core/errors.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "platform/files.h"
 #include "platform/platform.h"

@@ -8,7 +8,7 @@
 
 #include "core/display_mode.h"
 #include "core/mainloop.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "gps/nmea.h"
 #include "platform/platform.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "map/cap_grid.h"
 #include "map/map_files.h"

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "core/errors.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "platform/files.h"
 #include "platform/screen.h"

@@ -13,7 +13,7 @@
 
 #include "core/display_mode.h"
 #include "core/mainloop.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "map/cap_grid.h"
 #include "map/map_files.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "map/symbols.h"
 #include "platform/files.h"

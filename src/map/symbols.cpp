@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "core/display_mode.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/df.h"
 #include "decode/positions.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/display_mode.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "map/map_cursor.h"
 #include "map/map_text.h"

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "core/mainloop.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/status_lines.h"
 #include "messaging/message_commands.h"
-#include "messaging/morse.h"
+#include "ui/morse.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/display_mode.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/status_lines.h"
 #include "messaging/bulletins.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "messaging/message_commands.h"
 #include "messaging/outgoing.h"

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/status_lines.h"
-#include "messaging/morse.h"
+#include "ui/morse.h"
 #include "text/text.h"
 
 namespace kelm {

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <string>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/display_mode.h"
 #include "core/state.h"
 #include "decode/status_lines.h"
 #include "messaging/bulletins.h"
 #include "messaging/message_commands.h"
 #include "messaging/messages.h"
-#include "messaging/morse.h"
+#include "ui/morse.h"
 #include "messaging/outgoing.h"
 #include "messaging/radiograms.h"
 #include "messaging/read_aloud.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"

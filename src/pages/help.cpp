@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
-#include "core/teletype.h"
+#include "ui/teletype.h"
 #include "map/symbol_chart.h"
 #include "platform/files.h"
 #include "platform/keys.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/display_mode.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "platform/screen.h"
 #include "text/text.h"

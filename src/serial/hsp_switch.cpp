@@ -4,7 +4,7 @@
 
 #include "core/display_mode.h"
 #include "core/mainloop.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "serial/ports.h"
 #include "serial/tnc_control.h"

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
-#include "core/teletype.h"
-#include "messaging/morse.h"
+#include "ui/teletype.h"
+#include "ui/morse.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/screen.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/mainloop.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/df.h"
 #include "decode/positions.h"

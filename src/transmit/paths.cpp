@@ -6,9 +6,9 @@
 
 #include "core/setting_table.h"
 #include "core/mainloop.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
-#include "messaging/morse.h"
+#include "ui/morse.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/ports.h"

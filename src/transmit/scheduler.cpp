@@ -8,7 +8,7 @@
 
 #include "core/display_mode.h"
 #include "core/mainloop.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "files/config.h"

@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "core/mainloop.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "gps/streets.h"
 #include "decode/station_table.h"
 #include "files/config.h"
-#include "messaging/morse.h"
+#include "ui/morse.h"
 #include "text/text.h"
 #include "transmit/own_packets.h"
 #include "transmit/paths.h"

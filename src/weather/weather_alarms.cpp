@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
-#include "messaging/morse.h"
+#include "ui/morse.h"
 #include "platform/screen.h"
 #include "text/text.h"
 #include "weather/wx_station.h"

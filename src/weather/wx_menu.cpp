@@ -3,7 +3,7 @@
 #include "weather/wx_menu.h"
 
 #include "core/display_mode.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "serial/tnc_control.h"
 #include "weather/metar.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "platform/platform.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "harness/harness.h"
 
 namespace kelm {

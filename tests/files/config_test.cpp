@@ -11,7 +11,7 @@
 #include <random>
 
 #include "core/mainloop.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "map/redraw.h"
 #include "map/view.h"
 #include "harness/harness.h"

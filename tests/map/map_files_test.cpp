@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "platform/files.h"
 #include "platform/screen.h"

@@ -3,7 +3,7 @@
 // line per call, and a burst that arrives while a prompt holds the loop.
 #include <gtest/gtest.h>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "harness/harness.h"
 #include "serial/serial_fixture.h"

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "core/mainloop.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "files/config.h"
 #include "harness/harness.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/teletype.h"
+#include "ui/teletype.h"
 #include "platform/screen.h"
 
 namespace kelm {

@@ -1,6 +1,6 @@
 // Morse alerts: the element pattern and its timing in clock ticks, the status notice, the silent
 // cases and the speed floor.
-#include "messaging/morse.h"
+#include "ui/morse.h"
 
 #include <gtest/gtest.h>
 

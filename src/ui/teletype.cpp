@@ -1,5 +1,5 @@
 // The teletype printer (see teletype.h).
-#include "core/teletype.h"
+#include "ui/teletype.h"
 
 #include <string>
 

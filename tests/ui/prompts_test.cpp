@@ -1,7 +1,7 @@
 // The screen regions and the operator routines: field widths, doze, questions, menus and waits.
 #include <gtest/gtest.h>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "harness/harness.h"
 
 namespace kelm {

@@ -2,11 +2,11 @@
 // 800 Hz, a dash three, each element is followed by one silent unit and each character by three
 // more; a blank is three silent units (a word space). Pauses go to the speaker as silence so that
 // tones and pauses are timed by one queue.
-#include "messaging/morse.h"
+#include "ui/morse.h"
 
 #include <string>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/state.h"
 #include "platform/platform.h"
 #include "text/text.h"

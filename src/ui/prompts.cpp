@@ -1,5 +1,5 @@
 // Screen regions, status lines, questions, menus and waits (see prompts.h).
-#include "core/prompts.h"
+#include "ui/prompts.h"
 
 #include <cmath>
 #include <cstring>
