@@ -12,7 +12,6 @@
 #include <variant>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/setting_table.h"
 #include "core/state.h"
 #include "map/map_cursor.h"
@@ -23,6 +22,7 @@
 #include "transmit/scheduler.h"
 #include "transmit/time_stamps.h"
 #include "transmit/transmit_menus.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

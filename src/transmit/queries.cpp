@@ -19,7 +19,6 @@
 #include <cmath>
 #include <string>
 
-#include "core/mainloop.h"
 #include "core/state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
