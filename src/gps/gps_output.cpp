@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "gps/nmea.h"
@@ -12,6 +11,7 @@
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

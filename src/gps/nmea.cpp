@@ -11,17 +11,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "gps/nmea_log.h"
-#include "ui/morse.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/hsp_switch.h"
 #include "text/text.h"
 #include "transmit/time_stamps.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

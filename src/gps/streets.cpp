@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
@@ -18,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "core/mainloop.h"
 #include "core/state.h"
 #include "decode/decode_fixture.h"
 #include "platform/channel.h"
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
+#include "station/mainloop.h"
 #include "text/text.h"
 
 namespace kelm::testing {
