@@ -18,8 +18,8 @@ done
 # The sources whose options each program's page must name.
 sources_of() {
   case $1 in
-    kelm) echo src/core/command_line.cpp src/core/batch_decode_cli.cpp ;;
-    kelmdecode) echo src/core/batch_decode_cli.cpp tools/kelmdecode/*.cpp ;;
+    kelm) echo src/station/command_line.cpp src/station/batch_decode_cli.cpp ;;
+    kelmdecode) echo src/station/batch_decode_cli.cpp tools/kelmdecode/*.cpp ;;
     *) echo "tools/$1/"*.cpp ;;
   esac
 }
