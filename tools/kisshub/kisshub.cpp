@@ -31,10 +31,10 @@
 #include <string>
 #include <vector>
 
-#include "serial/ax25.h"
-#include "serial/kiss.h"
 #include "platform/posix.h"
+#include "serial/ax25.h"
 #include "serial/devices.h"
+#include "serial/kiss.h"
 
 using namespace kelm::serial;
 
