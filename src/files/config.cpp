@@ -12,7 +12,6 @@
 #include <variant>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/setting_table.h"
 #include "core/state.h"
 #include "map/map_cursor.h"
@@ -24,6 +23,7 @@
 #include "transmit/scheduler.h"
 #include "transmit/time_stamps.h"
 #include "transmit/transmit_menus.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -81,14 +81,15 @@ std::vector<Line> Layout() {
   for (const SettingDef& def : SettingTable()) {
     // Named settings have no fixed line (their line number is 0): taking l[-1] for them indexed
     // before the table.
-    if (def.form == FileForm::None || def.form == FileForm::Named) continue;
-    Line& line = l[size_t(def.line - 1)];
+    if (def.file.form == FileForm::None || def.file.form == FileForm::Named) continue;
+    Line& line = l[size_t(def.file.line - 1)];
     const SettingRef ref = def.Ref(G.set);
-    switch (def.form) {
+    switch (def.file.form) {
       case FileForm::Field: {
         line.kind = LineKind::Fields;
-        if (line.fields.size() <= size_t(def.column)) line.fields.resize(size_t(def.column) + 1, Reserved{});
-        line.fields[size_t(def.column)] = std::visit([](auto* p) { return Field(p); }, ref);
+        if (line.fields.size() <= size_t(def.file.column))
+          line.fields.resize(size_t(def.file.column) + 1, Reserved{});
+        line.fields[size_t(def.file.column)] = std::visit([](auto* p) { return Field(p); }, ref);
         break;
       }
       case FileForm::Plain:
@@ -127,7 +128,7 @@ std::string NamedLines() {
   static Settings defaults;
   std::string out;
   for (const SettingDef& def : SettingTable()) {
-    if (def.form != FileForm::Named) continue;
+    if (def.file.form != FileForm::Named) continue;
     const std::string value = NamedValueText(def.Ref(G.set));
     if (value == NamedValueText(def.Ref(defaults))) continue;
     std::string safe = value;
@@ -143,7 +144,7 @@ void ReadNamedLine(std::string_view line) {
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos) return;
   const SettingDef* def = FindSetting(line.substr(0, eq));
-  if (!def || def->form != FileForm::Named) return;
+  if (!def || def->file.form != FileForm::Named) return;
   const std::string value = text::RTrim(line.substr(eq + 1));
   if (def->check && !def->check(value).empty()) return;
   struct {

@@ -10,14 +10,14 @@
 #include <filesystem>
 #include <random>
 
-#include "core/mainloop.h"
-#include "ui/prompts.h"
+#include "harness/harness.h"
 #include "map/redraw.h"
 #include "map/view.h"
-#include "harness/harness.h"
 #include "platform/channel.h"
 #include "platform/files.h"
 #include "serial/ports.h"
+#include "station/mainloop.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 namespace {

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix.h"
 #include "serial/agw.h"
 #include "serial/agw_link.h"
 #include "serial/ax25.h"
+#include "serial/devices.h"
 #include "serial/kiss.h"
 #include "serial/kiss_adapter.h"
-#include "platform/posix.h"
-#include "serial/devices.h"
 
 using namespace kelm::serial;
 

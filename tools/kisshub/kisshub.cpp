@@ -35,11 +35,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix.h"
 #include "serial/agw.h"
 #include "serial/ax25.h"
-#include "serial/kiss.h"
-#include "platform/posix.h"
 #include "serial/devices.h"
+#include "serial/kiss.h"
 
 using namespace kelm::serial;
 
