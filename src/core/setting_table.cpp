@@ -55,6 +55,28 @@ std::string CheckFeedFilter(std::string_view v) {
   if (HasControl(v) || v.size() > 200) return "FeedFilter must be one line of text of at most 200 characters";
   return "";
 }
+// The gateway's radio path: up to 8 digipeater calls (1 to 6 capital letters and digits, an SSID
+// from 0 to 15 after "-") separated by commas; empty sends direct. It goes into the TNC's path
+// command, so nothing else may stand in it.
+std::string CheckGateRadioPath(std::string_view v) {
+  const char* why = "GateRadioPath must be up to 8 digipeater calls separated by commas (WIDE1-1), or empty";
+  if (v.empty()) return "";
+  int calls = 0;
+  for (size_t start = 0; start <= v.size(); ++calls) {
+    const size_t comma = std::min(v.find(',', start), v.size());
+    const std::string_view call = v.substr(start, comma - start);
+    const size_t dash = call.find('-');
+    const std::string_view base = call.substr(0, dash);
+    const std::string_view ssid = dash == std::string_view::npos ? std::string_view("0") : call.substr(dash + 1);
+    const bool baseOk = !base.empty() && base.size() <= 6 &&
+                        base.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string_view::npos;
+    const bool ssidOk = !ssid.empty() && ssid.size() <= 2 && ssid.find_first_not_of("0123456789") == std::string_view::npos &&
+                        text::Val(ssid) <= 15;
+    if (!baseOk || !ssidOk || calls >= 8) return why;
+    start = comma + 1;
+  }
+  return "";
+}
 
 #define F(field) +[](Settings& s, int) -> SettingRef { return &s.field; }
 SettingRef ElemComDevices(Settings& s, int i) {
@@ -95,6 +117,12 @@ std::vector<SettingDef> MakeTable() {
       {"FeedPasscode", F(FeedPasscode), 0, FileForm::Named, 0, 0, std::nullopt, true, CheckFeedPasscode, true},
       {"FeedFilter", F(FeedFilter), 0, FileForm::Named, 0, 0, std::nullopt, true, CheckFeedFilter},
       {"FeedSendOn", F(FeedSendOn), 0, FileForm::Named, 0, 0, std::nullopt, true},
+      {"GateToFeedOn", F(GateToFeedOn), 0, FileForm::Named, 0, 0, std::nullopt, true},
+      {"GateToRadioOn", F(GateToRadioOn), 0, FileForm::Named, 0, 0, std::nullopt, true},
+      {"GateHeardMinutes", F(GateHeardMinutes), 0, FileForm::Named, 0, 0, Refused(1, 1440), true},
+      {"GateRadioPath", F(GateRadioPath), 0, FileForm::Named, 0, 0, std::nullopt, true, CheckGateRadioPath},
+      {"GateRadioPerMinute", F(GateRadioPerMinute), 0, FileForm::Named, 0, 0, Refused(1, 60), true},
+      {"GateRadioPerFiveMinutes", F(GateRadioPerFiveMinutes), 0, FileForm::Named, 0, 0, Refused(1, 300), true},
       {"TncType", F(TncType), 0, FileForm::Field, 5, 0, Range(-1, 9), true},
       {"DualBandTnc", F(DualBandTnc), 0, FileForm::Field, 5, 1, Range(0, 2), true},
       {"HfMode", F(HfMode), 0, FileForm::Field, 10, 0, std::nullopt, true},
