@@ -12,17 +12,18 @@
 #include <variant>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/setting_table.h"
 #include "core/state.h"
 #include "map/map_cursor.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "serial/agw.h"
 #include "serial/ports.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
 #include "transmit/time_stamps.h"
 #include "transmit/transmit_menus.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -80,14 +81,15 @@ std::vector<Line> Layout() {
   for (const SettingDef& def : SettingTable()) {
     // Named settings have no fixed line (their line number is 0): taking l[-1] for them indexed
     // before the table.
-    if (def.form == FileForm::None || def.form == FileForm::Named) continue;
-    Line& line = l[size_t(def.line - 1)];
+    if (def.file.form == FileForm::None || def.file.form == FileForm::Named) continue;
+    Line& line = l[size_t(def.file.line - 1)];
     const SettingRef ref = def.Ref(G.set);
-    switch (def.form) {
+    switch (def.file.form) {
       case FileForm::Field: {
         line.kind = LineKind::Fields;
-        if (line.fields.size() <= size_t(def.column)) line.fields.resize(size_t(def.column) + 1, Reserved{});
-        line.fields[size_t(def.column)] = std::visit([](auto* p) { return Field(p); }, ref);
+        if (line.fields.size() <= size_t(def.file.column))
+          line.fields.resize(size_t(def.file.column) + 1, Reserved{});
+        line.fields[size_t(def.file.column)] = std::visit([](auto* p) { return Field(p); }, ref);
         break;
       }
       case FileForm::Plain:
@@ -126,7 +128,7 @@ std::string NamedLines() {
   static Settings defaults;
   std::string out;
   for (const SettingDef& def : SettingTable()) {
-    if (def.form != FileForm::Named) continue;
+    if (def.file.form != FileForm::Named) continue;
     const std::string value = NamedValueText(def.Ref(G.set));
     if (value == NamedValueText(def.Ref(defaults))) continue;
     std::string safe = value;
@@ -142,7 +144,7 @@ void ReadNamedLine(std::string_view line) {
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos) return;
   const SettingDef* def = FindSetting(line.substr(0, eq));
-  if (!def || def->form != FileForm::Named) return;
+  if (!def || def->file.form != FileForm::Named) return;
   const std::string value = text::RTrim(line.substr(eq + 1));
   if (def->check && !def->check(value).empty()) return;
   struct {
@@ -498,6 +500,7 @@ std::string DeviceOf(std::string_view name) {
   if (const int n = ComPortNumber(name); n > 0) return G.set.ComDevices[size_t(n - 1)];
   const std::string up = UCase(name);
   if (StartsWith(up, "KISS-TCP:")) return "tcp:" + text::LCase(name.substr(9));
+  if (StartsWith(up, "AGW:")) return "agw:" + text::LCase(name.substr(4));
   if (StartsWith(up, "TCP:")) return "tcp:" + text::LCase(name.substr(4));
   if (StartsWith(up, "KISS:")) return DeviceOf(name.substr(5));
   return std::filesystem::path(std::string(name)).lexically_normal().string();
@@ -520,6 +523,7 @@ std::string PortNameFromAnswer(std::string_view answer) {
   if (a[0] == '/') return a;
   if (StartsWith(up, "KISS-TCP:")) return IsHostPort(a.substr(9)) ? "kiss-tcp:" + a.substr(9) : "";
   if (StartsWith(up, "TCP:")) return IsHostPort(a.substr(4)) ? "tcp:" + a.substr(4) : "";
+  if (StartsWith(up, "AGW:")) return serial::ParseAgwPortName(a) ? "agw:" + a.substr(4) : "";
   if (StartsWith(up, "KISS:")) {
     const std::string device = PortNameFromAnswer(a.substr(5));
     const bool serial = ComPortNumber(device) > 0 || StartsWith(device, "/");

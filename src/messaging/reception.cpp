@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/prompts.h"
 #include "core/display_mode.h"
 #include "core/state.h"
 #include "decode/status_lines.h"
 #include "messaging/bulletins.h"
 #include "messaging/message_commands.h"
 #include "messaging/messages.h"
-#include "ui/morse.h"
 #include "messaging/outgoing.h"
 #include "messaging/radiograms.h"
 #include "messaging/read_aloud.h"
@@ -21,6 +19,8 @@
 #include "serial/tnc_control.h"
 #include "transmit/queries.h"
 #include "transmit/time_stamps.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -12,7 +12,7 @@
 
 #include "core/setting_table.h"
 #include "core/settings_by_name.h"
-#include "core/setup_menu.h"
+#include "station/setup_menu.h"
 #include "core/state.h"
 #include "files/config.h"
 #include "harness/harness.h"

@@ -21,9 +21,10 @@ if [ -n "$up" ]; then
   echo "src/decode/ includes a higher subsystem:"; echo "$up"; fail=1
 fi
 
-# The gateway is a feature folder: it uses the ones beside it and what lies below, never core's
-# upper half. Its rules (gate_rules) are pure: nothing of the station's state, screen or ports.
-up=$(grep -rnE '#include "core/(menus|keyboard|mainloop|setup_menu|row_followups|batch_decode_cli)' src/gateway)
+# The gateway is a feature folder: it uses the ones beside it and what lies below, never the
+# station's upper half (src/station/). Its rules (gate_rules) are pure: nothing of the station's
+# state, screen or ports.
+up=$(grep -rnE '#include "station/' src/gateway)
 pure=$(grep -nE '#include "' src/gateway/gate_rules.h src/gateway/gate_rules.cpp | grep -v '"gateway/gate_rules.h"')
 if [ -n "$up$pure" ]; then
   echo "src/gateway/ includes above its layer, or its rules are not pure:"; echo "$up$pure"; fail=1
