@@ -34,11 +34,11 @@ struct ConfiguredTncPort {
   int tncType = 0;                 // TncType
 };
 
-// Run-time values of the main loop and those shared between Parts (not saved).
+// Run-time values of the main loop and those shared between subsystems (not saved).
 struct RunTime {
   std::string DisplayMode = "OTHR";  // what the screen shows: " MP", "READ", "SATS", "VIEW", "POS", "DOZ"...
   std::string LastCommandKey;        // upper-case copy of the last command key
-  std::string PendingKey;            // a command key queued by another Part, used instead of the keyboard
+  std::string PendingKey;  // a command key queued by another subsystem, used instead of the keyboard
   std::string KeyText;               // key text of this pass (1 char, or NUL + scan code)
   std::string HeldMouseKey;          // a click read in a pass a queued key took, acted on in the next
   bool ScreenDozing = false;         // status messages are not drawn

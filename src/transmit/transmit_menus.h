@@ -23,8 +23,6 @@ void MeteorScatterSetup();
 void ClearDigipeatSeen();
 // Sets both move counters of the game mode to 0.
 void ResetGameCounters();
-// Makes the status report due now with a period of `periodSecs`.
-void RestartStatusBeacon(float periodSecs);
 // Makes the position report due now with a period of `periodSecs`.
 void RestartPositionBeacon(float periodSecs);
 
