@@ -25,6 +25,7 @@ struct TransmitState;  // transmit/transmit_state.h: beacon scheduler, own packe
 struct FileState;      // files/file_state.h: configuration file, saves, replay
 struct GpsState;       // gps/gps_state.h: NMEA results, NMEA log, clock lock, satellites
 struct WeatherState;   // weather/weather_state.h: own weather station, METAR import, weather alarms
+struct GatewayState;   // gateway/gateway_state.h: the gateway's memories and counts
 
 // The command keys: what every page and menu reads of the key being handled, and a key one of them
 // queues for the next pass.
@@ -82,6 +83,7 @@ struct Globals {
   FileState& files;   // configuration file, named saves, the last backup load, replay (files/)
   GpsState& gps;      // NMEA handler results, NMEA log, clock lock, satellites (gps/)
   WeatherState& wx;   // own weather station, METAR import, weather alarms (weather/)
+  GatewayState& gate;  // the gateway between the radio and the feed: its memories and counts (gateway/)
 };
 
 extern Globals G;  // defined with the records it refers to in station/store.cpp

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/row_array.h"
@@ -58,6 +59,7 @@ struct RxPacket {
   int StoredPositionRow = -1;      // row a commit of this line last stored wholly, -1 none
   RowPosition StoredPosition;      // that row's position as stored (kind, lat, lon, symbol)
   bool FromNetwork = false;        // the line came from the network feed, not from the radio
+  std::optional<long> AltitudeFeet;  // altitude a compressed or Mic-E report carried, feet
 
   // What is to be stored once the line is decoded.
   std::string RowUpdate;            // decoded row for CurStation
@@ -83,6 +85,7 @@ struct RxPacket {
     MicETelemetryText.clear();
     FiledStatusEntry = LineStation = StoredPositionRow = -1;
     FromNetwork = false;
+    AltitudeFeet.reset();
     RowUpdate.clear();
     CommitRowFlag = StatusPending = SkipNewEntry = CommitDeferredFlag = false;
     ExtraRow = -1;

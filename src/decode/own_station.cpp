@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 
 namespace kelm {

@@ -1,5 +1,5 @@
 // The port names an operator types and the configuration keeps: "COM1:".."COM4:", "NONE", a device
-// path, "tcp:HOST:PORT", "kiss:DEVICE", "kiss-tcp:HOST:PORT". Called by: the new-user questions and
+// path, "tcp:HOST:PORT", "kiss:DEVICE", "kiss-tcp:HOST:PORT", "agw:HOST:PORT[:N]". Called by: the new-user questions and
 // the SETUP menu (an answer read as a port name), the serial ports (two names on one device).
 #pragma once
 
@@ -9,8 +9,9 @@
 namespace kelm {
 
 // The port name an operator's answer stands for: "1".."4" or "COMn" give "COMn:", "N" or "NONE"
-// gives "NONE", a device path is kept as typed, "tcp:HOST:PORT", "kiss:DEVICE" and
-// "kiss-tcp:HOST:PORT" are network and KISS ports. "" when the answer names no port.
+// gives "NONE", a device path is kept as typed, "tcp:HOST:PORT", "kiss:DEVICE",
+// "kiss-tcp:HOST:PORT" and "agw:HOST:PORT[:N]" are network, KISS and AGW ports. "" when the answer
+// names no port.
 std::string PortNameFromAnswer(std::string_view answer);
 // n for "COMn:" (1..4), else 0.
 int ComPortNumber(std::string_view portName);

@@ -15,6 +15,7 @@
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "files/persistence.h"
+#include "gateway/gateway.h"
 #include "gps/gps_output.h"
 #include "gps/streets.h"
 #include "map/hooking.h"
@@ -54,7 +55,7 @@ namespace {
 
 namespace scan = platform::scan;
 
-constexpr int AltC = 46, AltE = 18, AltN = 49, AltS = 31, AltT = 20;  // PC scan codes
+constexpr int AltC = 46, AltE = 18, AltG = 34, AltN = 49, AltS = 31, AltT = 20;  // PC scan codes
 
 int Top() {
   return std::clamp(G.dec.StationTop, 0, MaxStationTop);
@@ -453,6 +454,7 @@ constexpr ExtendedKeyBinding ExtendedKeys[] = {
     {AltN, ComposeRadiogram},
     {AltC, ClearHeaderMarksKey},
     {AltT, TelemetryKey},
+    {AltG, DrawGatewayPage},
     {AltS, AltSetupKey},  // the SETUP menu
     {scan::F1, HelpKey},
     {scan::F2, MessageKey},

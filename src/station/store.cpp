@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "decode/decode_state.h"
 #include "files/file_state.h"
+#include "gateway/gateway_state.h"
 #include "gps/gps_state.h"
 #include "map/map_state.h"
 #include "map/view_state.h"
@@ -33,6 +34,7 @@ TransmitState transmitState;
 FileState fileState;
 GpsState gpsState;
 WeatherState weatherState;
+GatewayState gatewayState;
 
 // Destroys `record` and builds it again from its initialisers.
 template <class T>
@@ -58,7 +60,8 @@ Globals G{.set = {},
           .tx = transmitState,
           .files = fileState,
           .gps = gpsState,
-          .wx = weatherState};
+          .wx = weatherState,
+          .gate = gatewayState};
 
 void ResetStation() {
   G.set = Settings{};
@@ -77,6 +80,7 @@ void ResetStation() {
   Renew(G.files);
   Renew(G.gps);
   Renew(G.wx);
+  Renew(G.gate);
 }
 
 struct StoreSnapshot {
@@ -95,6 +99,7 @@ struct StoreSnapshot {
   FileState files;
   GpsState gps;
   WeatherState wx;
+  GatewayState gate;
 };
 
 void StoreSnapshotDeleter::operator()(StoreSnapshot* s) const { delete s; }
@@ -102,7 +107,7 @@ void StoreSnapshotDeleter::operator()(StoreSnapshot* s) const { delete s; }
 StoreSnapshotPtr TakeStoreSnapshot() {
   const auto& g = G;
   return StoreSnapshotPtr(new StoreSnapshot{g.set, g.diag, g.scr, g.keys, g.stamps, g.loop, g.dec, g.map, g.view, g.msg,
-                                            g.pages, g.tx, g.files, g.gps, g.wx});
+                                            g.pages, g.tx, g.files, g.gps, g.wx, g.gate});
 }
 
 void RestoreStoreSnapshot(const StoreSnapshot& s) {
@@ -121,6 +126,7 @@ void RestoreStoreSnapshot(const StoreSnapshot& s) {
   G.files = s.files;
   G.gps = s.gps;
   G.wx = s.wx;
+  G.gate = s.gate;
 }
 
 }  // namespace kelm
