@@ -8,6 +8,7 @@
 
 #include "platform/channel.h"
 #include "serial/feed.h"
+#include "serial/tnc_job.h"
 
 namespace kelm {
 
@@ -58,6 +59,8 @@ struct SerialState {
   bool HspOnGps = false;        // the single-port switch has the TNC port on the GPS side (DTR off)
   bool AnsweringNetworkLine = false;  // the line being decoded came from the feed (its answers go back by it)
   ConfiguredTncPort DemoTncPort;  // the operator's TNC port while the demo TNC replaces it
+  TncJob Job;              // the TNC dialogue the main loop runs step by step (empty: none)
+  bool InJobStep = false;  // a step of Job runs: its own TNC writes and reads do not finish the job
 };
 
 }  // namespace kelm
