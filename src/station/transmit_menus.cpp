@@ -1,18 +1,22 @@
 // The XMT, CONTROLS and FILTERS menus and the POSrate and meteor-scatter setups (see
 // transmit_menus.h).
-#include "transmit/transmit_menus.h"
+#include "station/transmit_menus.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/state.h"
+#include "decode/own_station.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "gps/streets.h"
+#include "messaging/outgoing.h"
+#include "station/scheduler_pass.h"
 #include "text/text.h"
 #include "transmit/own_packets.h"
 #include "transmit/paths.h"
 #include "transmit/scheduler.h"
+#include "transmit/transmit_state.h"
 #include "ui/morse.h"
 #include "ui/prompts.h"
 
@@ -44,7 +48,7 @@ void XmtMenu() {
       SendCq();
       break;
     case 'L':
-      G.rt.DelayedAckCounter = 26;
+      G.tx.DelayedAckCounter = 26;
       break;
     case 'S':
       StatusStep();
@@ -106,7 +110,7 @@ void ControlsMenu(std::string& answerOut) {
       break;
     case 'X':
       Toggle(s.TransmitOn);
-      if (s.TransmitOn) G.rt.NetMinimizeOn = false;
+      if (s.TransmitOn) G.tx.NetMinimizeOn = false;
       break;
     default:
       break;
@@ -124,7 +128,7 @@ void FiltersMenu() {
       float minutes = s.FadeMinutes;
       AskNumber("Enter Fade time (120 minutes is standard) [" + NumText(s.FadeMinutes) + "]", minutes);
       s.FadeMinutes = std::max(0.0f, minutes);
-      if (s.FadeMinutes == 0) G.rt.FadeChangedTime = Now();
+      if (s.FadeMinutes == 0) G.tx.FadeChangedTime = Now();
       break;
     }
     case 'H':
@@ -198,15 +202,6 @@ void MeteorScatterSetup() {
   float chosen = float(sector);
   AskNumber("NE=1, SE=2, SW=3 & NW=4.  Select transmit sector [" + std::to_string(sector) + "]", chosen);
   s.MscatterSector = std::clamp(int(chosen), 1, 4);
-}
-
-void ClearDigipeatSeen() {
-  G.tx.SpaceSuccess = false;
-}
-
-void RestartPositionBeacon(float periodSecs) {
-  G.tx.PositionPeriod = periodSecs;
-  G.tx.NextPositionDue = Now();
 }
 
 }  // namespace kelm
