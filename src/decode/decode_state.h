@@ -58,6 +58,13 @@ struct RxPacket {
   int StoredPositionRow = -1;      // row a commit of this line last stored wholly, -1 none
   RowPosition StoredPosition;      // that row's position as stored (kind, lat, lon, symbol)
   bool FromNetwork = false;        // the line came from the network feed, not from the radio
+  // A message payload's fields, as the dispatcher found them (read by the batch decoder's record).
+  bool IsMessage = false;          // the line was handed on as a message or bulletin
+  std::string MessageTo;           // its addressee field without trailing blanks
+  std::string MessageText;         // its text without the number part ("" for an ack or reject)
+  std::string MessageNumber;       // its message number, "" none
+  std::string MessageAcks;         // the own number an ack or a reply form acknowledges, "" none
+  std::string MessageRejects;      // the own number a reject names, "" none
 
   // What is to be stored once the line is decoded.
   std::string RowUpdate;            // decoded row for CurStation
@@ -83,6 +90,12 @@ struct RxPacket {
     MicETelemetryText.clear();
     FiledStatusEntry = LineStation = StoredPositionRow = -1;
     FromNetwork = false;
+    IsMessage = false;
+    MessageTo.clear();
+    MessageText.clear();
+    MessageNumber.clear();
+    MessageAcks.clear();
+    MessageRejects.clear();
     RowUpdate.clear();
     CommitRowFlag = StatusPending = SkipNewEntry = CommitDeferredFlag = false;
     ExtraRow = -1;
