@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "core/keyboard.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "pty_station.h"
+#include "station/keyboard.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <map>
 #include <memory>
 
-#include "core/batch_decode_cli.h"
 #include "core/state.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
 #include "platform/platform.h"
 #include "platform/virtual_backend.h"
 #include "receive_corpus.h"
+#include "station/batch_decode_cli.h"
 #include "text/text.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "core/mainloop.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "files/config.h"
@@ -18,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/virtual_backend.h"
 #include "serial/ports.h"
+#include "station/mainloop.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
 

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "map/map_files.h"
 #include "map/redraw.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/virtual_backend.h"
+#include "ui/prompts.h"
 
 using namespace kelm;
 

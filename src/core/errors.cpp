@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "ui/prompts.h"
 #include "core/state.h"
-#include "ui/morse.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

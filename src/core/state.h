@@ -128,7 +128,7 @@ extern Globals G;
 void ResetStation();
 
 // The station's clock: seconds since local midnight, single precision, as every timer of the
-// station stores its readings (defined in core/mainloop.cpp). SecondsSince(then) is the absolute
+// station stores its readings. SecondsSince(then) is the absolute
 // difference between now and `then` (the interval test of every timer).
 float Now();
 float SecondsSince(float then);

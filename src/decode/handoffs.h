@@ -17,7 +17,7 @@
 
 namespace kelm {
 
-// ---- After a row is stored (defined in core/row_followups.cpp)
+// ---- After a row is stored (defined in station/row_followups.cpp)
 
 // One committed station row, as the table hands it on.
 struct CommittedRow {

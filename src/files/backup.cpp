@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
@@ -20,6 +19,7 @@
 #include "platform/platform.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

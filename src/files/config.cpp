@@ -12,17 +12,18 @@
 #include <variant>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/setting_table.h"
 #include "core/state.h"
 #include "map/map_cursor.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "serial/agw.h"
 #include "serial/ports.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
 #include "transmit/time_stamps.h"
 #include "transmit/transmit_menus.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -499,6 +500,7 @@ std::string DeviceOf(std::string_view name) {
   if (const int n = ComPortNumber(name); n > 0) return G.set.ComDevices[size_t(n - 1)];
   const std::string up = UCase(name);
   if (StartsWith(up, "KISS-TCP:")) return "tcp:" + text::LCase(name.substr(9));
+  if (StartsWith(up, "AGW:")) return "agw:" + text::LCase(name.substr(4));
   if (StartsWith(up, "TCP:")) return "tcp:" + text::LCase(name.substr(4));
   if (StartsWith(up, "KISS:")) return DeviceOf(name.substr(5));
   return std::filesystem::path(std::string(name)).lexically_normal().string();
@@ -521,6 +523,7 @@ std::string PortNameFromAnswer(std::string_view answer) {
   if (a[0] == '/') return a;
   if (StartsWith(up, "KISS-TCP:")) return IsHostPort(a.substr(9)) ? "kiss-tcp:" + a.substr(9) : "";
   if (StartsWith(up, "TCP:")) return IsHostPort(a.substr(4)) ? "tcp:" + a.substr(4) : "";
+  if (StartsWith(up, "AGW:")) return serial::ParseAgwPortName(a) ? "agw:" + a.substr(4) : "";
   if (StartsWith(up, "KISS:")) {
     const std::string device = PortNameFromAnswer(a.substr(5));
     const bool serial = ComPortNumber(device) > 0 || StartsWith(device, "/");

@@ -37,8 +37,8 @@ std::string ConfigFileText();
 void ApplyConfigLines(const std::vector<std::string>& lines);
 
 // The port name an operator's answer stands for: "1".."4" or "COMn" give "COMn:", "N" or "NONE"
-// gives "NONE", a device path is kept as typed, "tcp:HOST:PORT", "kiss:DEVICE" and
-// "kiss-tcp:HOST:PORT" are network and KISS ports. "" when the answer names no port.
+// gives "NONE", a device path is kept as typed, "tcp:HOST:PORT", "kiss:DEVICE",
+// "kiss-tcp:HOST:PORT" and "agw:HOST:PORT[:N]" are network, KISS and AGW ports. "" when the answer names no port.
 std::string PortNameFromAnswer(std::string_view answer);
 // n for "COMn:" (1..4), else 0.
 int ComPortNumber(std::string_view portName);

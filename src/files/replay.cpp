@@ -5,8 +5,6 @@
 // (FILE menu, Replay), ReplayMemory (OPERATIONS menu, ReplayTrks).
 #include <functional>
 
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
@@ -19,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -145,7 +144,6 @@ void ReplayLoop(const NextLine& next) {
   G.set.DeadReckoningOn = deadReckoning;
   f.ReplayDotsOn = false;
   f.ReplayPaused = false;
-  Housekeeping();
 }
 
 }  // namespace
@@ -166,18 +164,18 @@ void ChooseReplayFile() {
   f.ReplayFileName = f.ReplayIsBackup ? CompleteFileName(name, "BAKS", "BK") : CompleteFileName(name, "HSTS", "HST");
 }
 
-void ReplayFile() {
+bool ReplayFile() {
   auto& f = G.files;
   G.diag.LastErrorCode = 0;
   G.diag.FileName = f.ReplayFileName;
   if (G.gps.NmeaLogOpen) {  // the replayed positions would go into the log
     ShowOnQuestionLine("Close NMEA LOG first.");
-    return;
+    return false;
   }
   std::vector<std::string> lines;
   if (f.ReplayFileName.empty() || platform::ReadLines(f.ReplayFileName, lines, IsFullPath(f.ReplayFileName)) != 0) {
     ShowOnQuestionLine("FILE ERROR!");
-    return;
+    return false;
   }
   G.rt.DisplayMode = "none";
   size_t at = 0;
@@ -192,15 +190,17 @@ void ReplayFile() {
     line.erase(0, 2);
     return true;
   });
+  return true;
 }
 
-void ReplayMemory() {
+bool ReplayMemory() {
   int index = 0;
   ReplayLoop([&](std::string& line) {
     if (++index > G.dec.TrackCount || index >= TrackRowCount) return false;
     line = G.dec.TrackMemory[size_t(index)].Str();
     return true;
   });
+  return true;
 }
 
 }  // namespace kelm

@@ -11,17 +11,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "gps/nmea_log.h"
-#include "ui/morse.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/hsp_switch.h"
 #include "text/text.h"
 #include "transmit/time_stamps.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -349,6 +348,20 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
   gps.NmeaError = error;
 
   if (s.gotPosition) {
+    // Each sentence changes only the columns it carries: the receiver's sentences of one fix come
+    // one by one, and a row rebuilt from the last of them must keep what the others delivered.
+    // A row the same source built from NMEA keeps its altitude when this sentence has none (an RMC
+    // after the GGA), and a position sentence keeps the course a VTG or RMC of this read gave it
+    // instead of writing its placeholder. (A row of another kind of report keeps nothing: its
+    // columns hold a comment.)
+    const bool nmeaRow = text::MidView(workRow, NmeaSourceCol, 5) == source;
+    if (s.altitude.empty() && nmeaRow && text::MidView(workRow, NmeaAltitudeCol, 3) == "/A=")
+      s.altitude = std::string(text::MidView(workRow, NmeaAltitudeCol, 9));
+    if ((type == "GGA" || type == "GLL") && nmeaRow && gps.GotCourse) {
+      const std::string_view course = text::MidView(workRow, NmeaCourseCol, 7);
+      if (course.size() == 7 && course[3] == '/' && AllDigits(course.substr(0, 3)) && AllDigits(course.substr(4)))
+        s.course = std::string(course);
+    }
     std::string row = call9 + " " + s.time + s.position +
                       std::string(1, char(text::CharAt(workRow, ColSymbol))) + s.course + source +
                       text::Pad(s.fix, 13) + text::Pad(s.altitude, 9);

@@ -7,8 +7,6 @@
 #include <cstdio>
 
 #include "core/display_mode.h"
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "gps/nmea.h"
 #include "platform/platform.h"
@@ -16,6 +14,7 @@
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

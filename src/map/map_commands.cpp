@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "map/cap_grid.h"
 #include "map/map_files.h"
@@ -18,6 +17,7 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -12,11 +12,11 @@
 #include <cmath>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

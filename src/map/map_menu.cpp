@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/line_clock.h"
 #include "decode/station_table.h"
@@ -20,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -12,8 +12,6 @@
 #include <cmath>
 
 #include "core/display_mode.h"
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "map/cap_grid.h"
 #include "map/map_files.h"
@@ -27,6 +25,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 #include "weather/wx_alerts.h"
 
 namespace kelm {

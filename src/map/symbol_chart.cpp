@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "map/symbols.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

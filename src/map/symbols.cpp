@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "core/display_mode.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/df.h"
 #include "decode/positions.h"
@@ -23,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/display_mode.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "map/map_cursor.h"
 #include "map/map_text.h"
@@ -14,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

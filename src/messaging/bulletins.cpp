@@ -8,16 +8,15 @@
 
 #include <string>
 
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/message_text.h"
 #include "decode/status_lines.h"
 #include "messaging/message_commands.h"
-#include "ui/morse.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

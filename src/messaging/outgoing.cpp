@@ -9,7 +9,6 @@
 #include <string>
 
 #include "core/display_mode.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/message_text.h"
 #include "decode/status_lines.h"
@@ -23,6 +22,7 @@
 #include "transmit/paths.h"
 #include "transmit/scheduler.h"
 #include "transmit/time_stamps.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "messaging/message_commands.h"
 #include "messaging/outgoing.h"
 #include "platform/screen.h"
 #include "text/text.h"
 #include "transmit/time_stamps.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "ui/prompts.h"
 #include "core/display_mode.h"
 #include "core/state.h"
 #include "decode/message_text.h"
@@ -14,7 +13,6 @@
 #include "messaging/bulletins.h"
 #include "messaging/message_commands.h"
 #include "messaging/messages.h"
-#include "ui/morse.h"
 #include "messaging/outgoing.h"
 #include "messaging/radiograms.h"
 #include "messaging/read_aloud.h"
@@ -23,6 +21,8 @@
 #include "serial/tnc_control.h"
 #include "transmit/queries.h"
 #include "transmit/time_stamps.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
@@ -15,6 +14,7 @@
 #include "text/text.h"
 #include "transmit/beacon_timing.h"
 #include "transmit/operator_commands.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
-#include "ui/teletype.h"
 #include "map/symbol_chart.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
+#include "ui/teletype.h"
 
 namespace kelm {
 

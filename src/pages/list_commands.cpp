@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/display_mode.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
@@ -22,6 +21,7 @@
 #include "text/text.h"
 #include "transmit/operator_commands.h"
 #include "transmit/paths.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

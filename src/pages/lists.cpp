@@ -10,7 +10,6 @@
 
 #include "core/display_mode.h"
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
@@ -28,6 +27,7 @@
 #include "text/text.h"
 #include "transmit/paths.h"
 #include "transmit/time_stamps.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -7,10 +7,10 @@
 #include <array>
 #include <string>
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

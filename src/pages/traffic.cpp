@@ -7,7 +7,6 @@
 
 #include "core/display_mode.h"
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "map/map_commands.h"
@@ -18,6 +17,7 @@
 #include "text/text.h"
 #include "transmit/operator_commands.h"
 #include "transmit/time_stamps.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

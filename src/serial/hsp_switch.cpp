@@ -3,12 +3,11 @@
 #include "serial/hsp_switch.h"
 
 #include "core/display_mode.h"
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

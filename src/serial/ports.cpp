@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "files/config.h"
 #include "platform/screen.h"
@@ -16,6 +15,7 @@
 #include "serial/feed.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -6,10 +6,7 @@
 
 #include <string>
 
-#include "ui/prompts.h"
 #include "core/state.h"
-#include "ui/teletype.h"
-#include "ui/morse.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -17,6 +14,9 @@
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
+#include "ui/teletype.h"
 
 namespace kelm {
 

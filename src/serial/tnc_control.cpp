@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "files/config.h"
 #include "platform/files.h"
@@ -20,6 +19,7 @@
 #include "text/text.h"
 #include "transmit/scheduler.h"
 #include "transmit/time_stamps.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

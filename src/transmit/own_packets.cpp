@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/df.h"
 #include "decode/positions.h"
@@ -22,6 +20,7 @@
 #include "transmit/scheduler.h"
 #include "transmit/time_stamps.h"
 #include "transmit/transmit_menus.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -5,10 +5,7 @@
 #include <cmath>
 
 #include "core/setting_table.h"
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
-#include "ui/morse.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/ports.h"
@@ -17,6 +14,8 @@
 #include "serial/tnc_lines.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -7,12 +7,10 @@
 #include <cmath>
 
 #include "core/display_mode.h"
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/station_table.h"
-#include "files/config.h"
 #include "files/backup.h"
+#include "files/config.h"
 #include "files/persistence.h"
 #include "gps/gps_output.h"
 #include "platform/platform.h"
@@ -23,6 +21,7 @@
 #include "transmit/beacon_timing.h"
 #include "transmit/own_packets.h"
 #include "transmit/time_stamps.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

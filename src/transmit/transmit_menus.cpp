@@ -5,17 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
-#include "gps/streets.h"
 #include "decode/station_table.h"
 #include "files/config.h"
-#include "ui/morse.h"
+#include "gps/streets.h"
 #include "text/text.h"
 #include "transmit/own_packets.h"
 #include "transmit/paths.h"
 #include "transmit/scheduler.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -8,9 +8,22 @@
 // the delayed acknowledgement in G.rt.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace kelm {
+
+// Information answers (D, H, T) all asking stations together may get at once; the bucket gains
+// one back per query hold.
+constexpr int QueryAnswerBurst = 3;
+
+// One information answer (D, H, T) sent to a station that asked: kept while it holds back the
+// same question from the same station.
+struct QueryAnswered {
+  std::string asker;     // the asker's Call9
+  std::string question;  // "D", "T", or "H " + the call asked about
+  float at = -1e6;       // when it was answered, seconds since midnight
+};
 
 struct TransmitState {
   // ---- Scheduler (times are clock readings, seconds since midnight)
@@ -28,7 +41,13 @@ struct TransmitState {
   float LastXmtCommandTime = 0;  // last accepted use of the XMT menu
   float PreviousClock = 0;       // clock at the previous scheduler pass (midnight detection)
   bool SpaceSuccess = false;     // an own packet was heard back through the space station
-  float QueryAnsweredAt = -1e6;  // when a query last moved due times or was answered, seconds since midnight
+  // ---- Queries answered (clock readings). The own reports a query brings forward are heard by
+  // every asker, so each report is held for all of them; an information answer is addressed to
+  // its asker, so it is held per asker and question, and all askers together draw on one bucket.
+  std::array<float, 4> ReportQueriedAt{-1e6f, -1e6f, -1e6f, -1e6f};  // position, status, objects, messages
+  std::array<QueryAnswered, 16> InfoAnswers;  // the information answers still holding their question back
+  float AnswerTokens = QueryAnswerBurst;      // information answers the bucket still allows at once
+  float AnswerTokensAt = 0;                   // when the bucket was last filled up to now
 
   // ---- Own packets
   std::string OwnTimeStamp;      // «ddhhmmz», UTC, refreshed every tick ("" before the first refresh)

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "platform/platform.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

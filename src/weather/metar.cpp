@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
 #include "platform/files.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
-#include "ui/morse.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 #include "weather/wx_station.h"
 
 namespace kelm {

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "platform/platform.h"
 #include "serial/ports.h"
 #include "text/text.h"
 #include "transmit/time_stamps.h"
+#include "ui/prompts.h"
 #include "weather/weather_alarms.h"
 #include "weather/weather_text.h"
 

@@ -10,14 +10,14 @@
 #include <filesystem>
 #include <random>
 
-#include "core/mainloop.h"
-#include "ui/prompts.h"
+#include "harness/harness.h"
 #include "map/redraw.h"
 #include "map/view.h"
-#include "harness/harness.h"
 #include "platform/channel.h"
 #include "platform/files.h"
 #include "serial/ports.h"
+#include "station/mainloop.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 namespace {
@@ -783,6 +783,10 @@ TEST(PortNames, AnswersAndTheirPortNames) {
       {"kiss:/dev/ttyACM0", "kiss:/dev/ttyACM0"},
       {"kiss:2", "kiss:COM2:"},
       {"kiss-tcp:[::1]:8001", "kiss-tcp:[::1]:8001"},
+      {"AGW:localhost:8000", "agw:localhost:8000"},
+      {"agw:[::1]:8000:1", "agw:[::1]:8000:1"},
+      {"agw:localhost", ""},
+      {"agw:localhost:8000:x", ""},
       {"5", ""},
       {"0", ""},
       {"COM5", ""},
@@ -820,6 +824,7 @@ TEST(PortNames, Conflicts) {
       {"kiss:/dev/ttyUSB0", "/dev/ttyUSB0", true},
       {"tcp:host:8001", "kiss-tcp:HOST:8001", true},
       {"tcp:host:8001", "tcp:host:8002", false},
+      {"agw:host:8000", "AGW:HOST:8000", true},
       {"COM1:", "NONE", false},
   };
   for (const Case& c : cases) EXPECT_EQ(PortsConflict(c.aux, c.tnc), c.conflict) << c.aux << " " << c.tnc;

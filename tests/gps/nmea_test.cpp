@@ -189,6 +189,49 @@ TEST_F(NmeaTest, FixCompleteNeedsPositionAndCourseAndShowsSpeed) {
   EXPECT_EQ(platform::Screen().Read(4, 2, 12), "054 @ 74KPH ");
 }
 
+// The sentences of one fix come one by one; the row built from the last one keeps what the
+// others of the fix delivered: each sentence changes only the columns it carries.
+TEST_F(NmeaTest, EachSentenceOfAFixChangesOnlyItsColumns) {
+  constexpr const char* Rmc = "$GPRMC,123520,A,4807.040,N,01131.000,E,022.4,084.4,210127,,";
+  constexpr const char* Vtg = "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K";
+  constexpr const char* Gll = "$GPGLL,4807.050,N,01131.000,E,123521,A";
+  struct Case {
+    const char* name;
+    std::vector<std::vector<const char*>> reads;  // the sentences of each read period
+    const char* course;                           // columns 38-44 afterwards
+    const char* fix;                              // columns 50-62
+    const char* altitude;                         // columns 63-71
+  } cases[] = {
+      {"GGA then RMC", {{Gga, Rmc}}, "084/022", "/good RMC Fix", "/A=001789"},
+      {"RMC alone after a GGA of an earlier read", {{Gga}, {Rmc}}, "084/022", "/good RMC Fix", "/A=001789"},
+      {"VTG then GGA", {{Vtg, Gga}}, "054/005", "/good GGA FIX", "/A=001789"},
+      {"RMC then GLL", {{Rmc, Gll}}, "084/022", "/Last GLL fix", "/A=001789"},
+      {"a GGA in a read without a course", {{Rmc}, {Gga}}, "GGA/NUL", "/good GGA FIX", "/A=001789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fix of the day before: an NMEA row with an altitude of its own, or (for "RMC then GLL")
+    // the first GGA of the station.
+    G.dec.StationLine[0] = "N0MY      @211400z0000.00N/00000.00W/";
+    G.gps.GotPosition = G.gps.GotCourse = false;
+    OwnCommitted(Gga);
+    std::string row;
+    for (const auto& read : c.reads) {
+      G.gps.GotPosition = G.gps.GotCourse = false;  // a new read period
+      for (const char* sentence : read) row = OwnCommitted(sentence);
+    }
+    EXPECT_EQ(Cols(row, 38, 7), c.course);
+    EXPECT_EQ(text::RTrim(Cols(row, 50, 13)), c.fix);
+    EXPECT_EQ(Cols(row, 63, 9), c.altitude);
+  }
+
+  // A row of another kind of report keeps nothing of its comment.
+  G.gps.GotPosition = G.gps.GotCourse = false;
+  G.dec.StationLine[0] = "N0MY      @211400z4807.00N/01131.00E/090/010 comment of the own station /A=999999";
+  const std::string row = OwnCommitted(Rmc);
+  EXPECT_EQ(text::RTrim(Cols(row, 63, 18)), "");
+}
+
 TEST_F(NmeaTest, AssembledRowReplacesTheOldTail) {
   G.dec.StationLine[0] = "N0MY      @211400z0000.00N/00000.00W/old comment that runs past column 71 ....xx";
   const std::string row = OwnCommitted(Gga);

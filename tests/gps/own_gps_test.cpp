@@ -5,14 +5,17 @@
 #include <memory>
 #include <string>
 
-#include "core/mainloop.h"
 #include "core/state.h"
 #include "decode/decode_fixture.h"
+#include "gps/streets.h"
 #include "platform/channel.h"
+#include "platform/files.h"
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
+#include "station/mainloop.h"
 #include "text/text.h"
+#include "transmit/own_packets.h"
 
 namespace kelm::testing {
 namespace {
@@ -60,6 +63,30 @@ TEST_F(AuxGpsTest, TheOwnStationFollowsTheGpsEachRefreshPeriod) {
   EXPECT_EQ(Cols(G.dec.StationLine[0].Str(), 50, 13), "/good GGA FIX");
   station_.RunFor(31);
   EXPECT_EQ(Cols(G.dec.StationLine[0].Str(), 19, 7), "4813.00");
+}
+
+// A receiver that sends GGA (with the altitude) and RMC (with the course) every second: the own
+// row has both, and so have the own beacon and the street export made from it.
+TEST_F(AuxGpsTest, TheAltitudeOfTheGgaSurvivesTheRmcIntoTheBeaconAndTheStreetFile) {
+  const double t = station_.Epoch();
+  G.set.StreetOutputOn = true;
+  for (int s = 1; s <= 40; ++s)
+    aux_->Script(t + s, WithChecksum("$GPGGA,1405" + std::to_string(10 + s) +
+                                     ",4807.038,N,01131.000,E,1,08,0.9,1598.6,M,,,,*") +
+                            WithChecksum("$GPRMC,1405" + std::to_string(10 + s) +
+                                         ",A,4807.038,N,01131.000,E,022.4,084.4,210127,,*"));
+  station_.RunFor(35);
+  const StationRow& own = G.dec.StationLine[0];
+  ASSERT_EQ(own.Mid(19, 18), "4807.03N/01131.00E");
+  EXPECT_EQ(own.Mid(38, 7), "084/022");
+  EXPECT_EQ(own.Mid(63, 9), "/A=005244");  // 1598.6 m
+  StationRow copy = own;
+  EXPECT_NE(PositionPacketText(copy).find("084/022/KELM/good RMC Fix/A=005244"), std::string::npos)
+      << PositionPacketText(copy);
+  WriteStreetFiles();
+  std::string street;
+  ASSERT_EQ(platform::ReadFile("STREETS1.GPS", street), 0);
+  EXPECT_NE(street.find("/084/022/A=005244"), std::string::npos) << street;
 }
 
 TEST_F(AuxGpsTest, ASilentGpsCostsThreeSecondsPerPeriod) {

@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "core/errors.h"
-#include "core/mainloop.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "station/mainloop.h"
 
 namespace kelm::testing {
 

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/virtual_backend.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace fs = std::filesystem;
 using namespace kelm;

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "map/view.h"
 #include "pages/display_filter.h"
+#include "pages/list_paging.h"
 #include "pages/lists.h"
 #include "pages/pages_fixture.h"
-#include "map/view.h"
-#include "pages/list_paging.h"
 #include "platform/keys.h"
 #include "platform/terminal_draw.h"
 #include "serial/tnc_control.h"

@@ -3,10 +3,10 @@
 // line per call, and a burst that arrives while a prompt holds the loop.
 #include <gtest/gtest.h>
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "harness/harness.h"
 #include "serial/serial_fixture.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 namespace {

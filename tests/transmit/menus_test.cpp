@@ -3,12 +3,12 @@
 // station time with a full table and twenty own objects.
 #include <gtest/gtest.h>
 
-#include "core/mainloop.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "platform/terminal_draw.h"
 #include "serial/tnc_job.h"
+#include "station/mainloop.h"
 #include "transmit/air_fixture.h"
 #include "transmit/own_packets.h"
 #include "transmit/scheduler.h"

@@ -7,11 +7,11 @@
 
 #include <cmath>
 
-#include "core/mainloop.h"
 #include "core/state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "files/config.h"
+#include "station/mainloop.h"
 #include "transmit/air_fixture.h"
 #include "transmit/game.h"
 #include "transmit/scheduler.h"

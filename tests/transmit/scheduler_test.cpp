@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/mainloop.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "platform/platform.h"
+#include "station/mainloop.h"
 #include "transmit/air_fixture.h"
 #include "transmit/beacon_timing.h"
 #include "transmit/transmit_menus.h"

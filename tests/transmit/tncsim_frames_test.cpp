@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <fstream>
 
-#include "core/mainloop.h"
 #include "core/state.h"
 #include "decode/station_table.h"
 #include "files/config.h"
@@ -16,6 +15,7 @@
 #include "serial/ports.h"
 #include "serial/serial_fixture.h"
 #include "serial/tnc_lines.h"
+#include "station/mainloop.h"
 #include "transmit/scheduler.h"
 
 namespace kelm {

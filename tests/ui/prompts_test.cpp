@@ -1,8 +1,8 @@
 // The screen regions and the operator routines: field widths, doze, questions, menus and waits.
 #include <gtest/gtest.h>
 
-#include "ui/prompts.h"
 #include "harness/harness.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/keyboard.h"
 #include "decode/decode_fixture.h"
 #include "platform/channel.h"
 #include "serial/ports.h"
+#include "station/keyboard.h"
 #include "weather/wx_menu.h"
 
 namespace kelm::testing {

@@ -35,6 +35,5 @@ void MainLoopPass();
 void Housekeeping();
 // The NMEA wait of the GPS step.
 void NmeaWait();
-// Now and SecondsSince, the station's clock: see core/state.h.
 
 }  // namespace kelm

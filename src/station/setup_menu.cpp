@@ -1,21 +1,21 @@
 // The SETUP menu (see setup_menu.h). Each level shows its menu with AskKey and acts on the first
 // letter of the answer; a toggle turns an on/off setting over, and the items the TNC destination
 // depends on initialise the TNC again at once.
-#include "core/setup_menu.h"
+#include "station/setup_menu.h"
 
 #include <cmath>
 #include <string_view>
 
-#include "ui/prompts.h"
 #include "core/setting_table.h"
 #include "core/settings_by_name.h"
 #include "core/state.h"
 #include "gps/gps_menu.h"
 #include "platform/screen.h"
 #include "serial/feed.h"
-#include "text/text.h"
 #include "serial/tnc_control.h"
+#include "text/text.h"
 #include "transmit/transmit_menus.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -1,5 +1,5 @@
 // Command-line parsing (see command_line.h).
-#include "core/command_line.h"
+#include "station/command_line.h"
 
 namespace kelm {
 

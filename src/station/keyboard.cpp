@@ -1,17 +1,13 @@
 // The operator's keys (see keyboard.h): one key a pass, the map presets, the single-key and
 // extended-key tables (each key bound to one named routine), the zoom and paging hand-off, and the
 // steps after every key.
-#include "core/keyboard.h"
+#include "station/keyboard.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "core/display_mode.h"
-#include "core/mainloop.h"
-#include "core/menus.h"
-#include "ui/prompts.h"
-#include "core/setup_menu.h"
 #include "core/state.h"
 #include "decode/df.h"
 #include "decode/operator_entry.h"
@@ -26,7 +22,6 @@
 #include "map/view.h"
 #include "messaging/message_commands.h"
 #include "messaging/outgoing.h"
-#include "ui/morse.h"
 #include "pages/display_filter.h"
 #include "pages/help.h"
 #include "pages/list_commands.h"
@@ -36,8 +31,12 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
+#include "station/menus.h"
+#include "station/setup_menu.h"
 #include "text/text.h"
 #include "transmit/operator_commands.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 #include "weather/wx_menu.h"
 #include "weather/wx_station.h"
 

@@ -1,11 +1,11 @@
 // The FILE, INPUT and OPERATIONS menus (see menus.h).
-#include "core/menus.h"
+#include "station/menus.h"
+
 
 #include <cmath>
 #include <string>
 
 #include "core/display_mode.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/operator_entry.h"
 #include "decode/positions.h"
@@ -19,9 +19,11 @@
 #include "pages/lists.h"
 #include "platform/platform.h"
 #include "serial/terminal.h"
+#include "station/mainloop.h"
 #include "text/text.h"
 #include "transmit/operator_commands.h"
 #include "transmit/scheduler.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -135,7 +137,7 @@ void FileMenu() {
     OrderLists();
   } else if (key == "R") {
     ChooseReplayFile();
-    ReplayFile();
+    if (ReplayFile()) Housekeeping();
   } else if (key == "S") {
     SaveNamedBackup();
   } else if (key == "N") {
@@ -203,7 +205,7 @@ void OperationsMenu() {
   } else if (key == "P" || key == "Q") {
     ShowMessage("Ping/Query now in XMT menu");
   } else if (key == "R") {
-    ReplayMemory();
+    if (ReplayMemory()) Housekeeping();
   }
   if (key == "U" || key == "E")
     EnterNewPath();

@@ -1,5 +1,5 @@
 // The command line: Unix options are taken first and the rest is the "/" switch text unchanged.
-#include "core/command_line.h"
+#include "station/command_line.h"
 
 #include <gtest/gtest.h>
 

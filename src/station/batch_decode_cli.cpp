@@ -1,5 +1,5 @@
 // The batch decoder's front (see batch_decode_cli.h).
-#include "core/batch_decode_cli.h"
+#include "station/batch_decode_cli.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/state.h"
 #include "core/display_mode.h"
+#include "core/state.h"
 #include "decode/handoffs.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/keyboard.h"
 #include "core/state.h"
 #include "harness/harness.h"
 #include "map/view.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "station/keyboard.h"
 #include "text/text.h"
 
 namespace kelm {

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <set>
 
-#include "core/mainloop.h"
 #include "core/state.h"
 #include "harness/harness.h"
 #include "platform/platform.h"
+#include "station/mainloop.h"
 
 namespace kelm {
 namespace {

@@ -1,13 +1,13 @@
 // The SETUP menu with scripted keys: what each item changes, the answer handed back, and the
 // closing redraw of the setup status line on every path.
-#include "core/setup_menu.h"
+#include "station/setup_menu.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "ui/prompts.h"
 #include "harness/harness.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 namespace {

@@ -1,14 +1,12 @@
 // Start-up, the main loop and the housekeeping tick (see mainloop.h), in the station's fixed order.
-#include "core/mainloop.h"
+#include "station/mainloop.h"
 
 #include <cmath>
 #include <new>
 
 #include "core/display_mode.h"
 #include "core/errors.h"
-#include "core/keyboard.h"
 #include "core/settings_by_name.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/df.h"
 #include "decode/dispatcher.h"
@@ -30,15 +28,14 @@
 #include "serial/tnc_control.h"
 #include "serial/tnc_job.h"
 #include "serial/tnc_lines.h"
+#include "station/keyboard.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
 #include "transmit/time_stamps.h"
+#include "ui/prompts.h"
 #include "weather/wx_station.h"
 
 namespace kelm {
-
-float Now() { return static_cast<float>(platform::SecondsSinceMidnight()); }
-float SecondsSince(float then) { return std::fabs(Now() - then); }
 
 namespace {
 
