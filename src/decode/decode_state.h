@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/row_array.h"
@@ -58,6 +59,7 @@ struct RxPacket {
   int StoredPositionRow = -1;      // row a commit of this line last stored wholly, -1 none
   RowPosition StoredPosition;      // that row's position as stored (kind, lat, lon, symbol)
   bool FromNetwork = false;        // the line came from the network feed, not from the radio
+  std::optional<long> AltitudeFeet;  // altitude a compressed or Mic-E report carried, feet
   // A message payload's fields, as the dispatcher found them (read by the batch decoder's record).
   bool IsMessage = false;          // the line was handed on as a message or bulletin
   std::string MessageTo;           // its addressee field without trailing blanks
@@ -90,6 +92,7 @@ struct RxPacket {
     MicETelemetryText.clear();
     FiledStatusEntry = LineStation = StoredPositionRow = -1;
     FromNetwork = false;
+    AltitudeFeet.reset();
     IsMessage = false;
     MessageTo.clear();
     MessageText.clear();
