@@ -14,6 +14,7 @@
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "files/persistence.h"
+#include "gateway/gateway.h"
 #include "gps/gps_output.h"
 #include "gps/streets.h"
 #include "map/map_commands.h"
@@ -46,7 +47,7 @@ namespace {
 
 namespace scan = platform::scan;
 
-constexpr int AltC = 46, AltE = 18, AltN = 49, AltS = 31, AltT = 20;  // PC scan codes
+constexpr int AltC = 46, AltE = 18, AltG = 34, AltN = 49, AltS = 31, AltT = 20;  // PC scan codes
 
 int Top() {
   return std::clamp(G.dec.StationTop, 0, MaxStationTop);
@@ -445,6 +446,7 @@ constexpr ExtendedKeyBinding ExtendedKeys[] = {
     {AltN, ComposeRadiogram},
     {AltC, ClearHeaderMarksKey},
     {AltT, TelemetryKey},
+    {AltG, DrawGatewayPage},
     {AltS, AltSetupKey},  // the SETUP menu
     {scan::F1, HelpKey},
     {scan::F2, MessageKey},
