@@ -64,13 +64,21 @@ struct RxPacket {
   RowPosition StoredPosition;      // that row's position as stored (kind, lat, lon, symbol)
   bool FromNetwork = false;        // the line came from the network feed, not from the radio
   std::optional<long> AltitudeFeet;  // altitude a compressed or Mic-E report carried, feet
+  bool BadPosition = false;          // a report of a position kind held no sound position
+
   // A message payload's fields, as the dispatcher found them (read by the batch decoder's record).
-  bool IsMessage = false;          // the line was handed on as a message or bulletin
-  std::string MessageTo;           // its addressee field without trailing blanks
-  std::string MessageText;         // its text without the number part ("" for an ack or reject)
-  std::string MessageNumber;       // its message number, "" none
-  std::string MessageAcks;         // the own number an ack or a reply form acknowledges, "" none
-  std::string MessageRejects;      // the own number a reject names, "" none
+  struct MessageFields {
+    bool present = false;    // the line was handed on as a message or bulletin
+    std::string to;          // its addressee field without trailing blanks
+    std::string text;        // its text without the number part ("" for an ack or reject)
+    std::string number;      // its message number, "" none
+    std::string acks;        // the own number an ack or a reply form acknowledges, "" none
+    std::string rejects;     // the own number a reject names, "" none
+    void Clear() {
+      present = false;
+      to.clear(), text.clear(), number.clear(), acks.clear(), rejects.clear();
+    }
+  } Message;
 
   // What is to be stored once the line is decoded.
   std::string RowUpdate;            // decoded row for CurStation
@@ -97,12 +105,8 @@ struct RxPacket {
     FiledStatusEntry = LineStation = StoredPositionRow = -1;
     FromNetwork = false;
     AltitudeFeet.reset();
-    IsMessage = false;
-    MessageTo.clear();
-    MessageText.clear();
-    MessageNumber.clear();
-    MessageAcks.clear();
-    MessageRejects.clear();
+    BadPosition = false;
+    Message.Clear();
     RowUpdate.clear();
     CommitRowFlag = StatusPending = SkipNewEntry = CommitDeferredFlag = false;
     ExtraRow = -1;

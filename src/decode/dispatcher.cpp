@@ -264,20 +264,20 @@ char MarkKills(std::string& line) {
 // The fields of a message payload in the packet record; `colonPos` is the ":" that opens the
 // addressee field.
 void RecordMessageFields(std::string_view line, int colonPos) {
-  auto& rx = G.dec.rx;
-  rx.IsMessage = true;
-  rx.MessageTo.assign(text::RTrimView(MidView(line, colonPos + 1, 9)));
+  auto& msg = G.dec.rx.Message;
+  msg.present = true;
+  msg.to.assign(text::RTrimView(MidView(line, colonPos + 1, 9)));
   const std::string_view said = MidView(line, colonPos + 11);
   const Answer answer = ReadAnswer(said);
   if (answer.kind == AnswerKind::Ack) {
-    rx.MessageAcks.assign(answer.number);
+    msg.acks.assign(answer.number);
   } else if (answer.kind == AnswerKind::Reject) {
-    rx.MessageRejects.assign(answer.number);
+    msg.rejects.assign(answer.number);
   } else {
     const MessageText m = SplitMessageText(said);
-    rx.MessageText.assign(m.text);
-    rx.MessageNumber.assign(m.number);
-    rx.MessageAcks.assign(m.repliesTo);
+    msg.text.assign(m.text);
+    msg.number.assign(m.number);
+    msg.acks.assign(m.repliesTo);
   }
 }
 
@@ -347,6 +347,8 @@ void DecodeReport(std::string& line) {
   d.rx.StatusPending = true;
   PositionStep(line);
   if (d.rx.StatusPending && !d.rx.ObjectTaken) FileStatus(line);
+  // The tag says what became of the report's position, not of its text.
+  if (d.rx.BadPosition) d.rx.PacketTag = "Pos?";
 }
 
 // The payload of an accepted line, step by step. False when the packet ends here without its
