@@ -90,7 +90,7 @@ bool SoundCompressedBody(std::string_view line, int k) {
 void RefusePosition() {
   auto& rx = G.dec.rx;
   rx.BadPosition = true;
-  if (rx.AcceptCode != 99) return;
+  if (rx.AcceptCode != Acceptance::MicE) return;
   if (rx.MicEStatusText.empty())
     rx.StatusPending = false;
   else
