@@ -43,16 +43,22 @@ std::vector<int> ShowMatches(char letter) {
 }  // namespace
 
 bool LoadSymbolNames() {
-  MapState& n = G.map;
-  n.SymbolNamesLoaded = true;
-  n.SymbolNameCount = 0;
   G.diag.LastOperation = "Cant find new file SYSTEM\\SYMBOLS.145";
   ShowMessage("Loading SYM table...");
-  std::vector<std::string> lines;
-  if (platform::ReadLines(SymbolNameFile, lines) != 0) {
+  if (!ReadSymbolNames()) {
     ShowMessage("Cant find new file SYSTEM\\SYMBOLS.145");
     return false;
   }
+  ShowMessage("");
+  return true;
+}
+
+bool ReadSymbolNames() {
+  MapState& n = G.map;
+  n.SymbolNamesLoaded = true;
+  n.SymbolNameCount = 0;
+  std::vector<std::string> lines;
+  if (platform::ReadLines(SymbolNameFile, lines) != 0) return false;
   for (const std::string& line : lines) {
     if (n.SymbolNameCount >= MaxSymbolNames) break;
     if (line.size() < 2) continue;
@@ -61,7 +67,6 @@ bool LoadSymbolNames() {
     e.code = line[1];
     e.name = text::Trim(text::Mid(line, 3, 40));
   }
-  ShowMessage("");
   return true;
 }
 

@@ -216,25 +216,34 @@ void LoadDefaults(const std::string& commandLine, std::string& cfgNameOut, bool&
     if (platform::Platform().ReadKeyNoWait().empty()) break;
   // The activity texts start blank, and the settings, alarm station, beacon periods and message
   // periods start at their built-in values: the state's initialisers hold them.
+  cfgNameOut = ConfigFileNameOf(commandLine, &reloadBackupOut);
+  std::string pending;
+  ComputeScreenRows(pending);
+  SetBuiltInSettings();
+  ShowTitleScreen();
+  ShowPromptLine(" **|  Packet Processing is SUSPENDED while YELLOW-boxed PROMPTS are visible |**");
+  ReadCharTable();
+}
+
+std::string ConfigFileNameOf(const std::string& commandLine, bool* reloadBackup) {
   std::string ext = "KEL";
-  reloadBackupOut = true;
+  bool reload = true;
   const int slash = text::InStr(commandLine, "/");
   const std::string after = text::UCase(text::Mid(commandLine, slash + 1, 3));
   if (after == "N")
-    reloadBackupOut = false;
+    reload = false;
   else if (slash > 0)
     ext = after;
-  cfgNameOut = "\\CFIG821." + ext;
+  if (reloadBackup) *reloadBackup = reload;
+  return "\\CFIG821." + ext;
+}
+
+void SetBuiltInSettings() {
   G.set.MapListExt = "KEL";
-  std::string pending;
-  ComputeScreenRows(pending);
   G.set.VhfAlias = "RELAY";
   G.set.HfAlias = "ECHO";
   G.set.TncDeviceKind = "TNC";
-  ShowTitleScreen();
-  ShowPromptLine(" **|  Packet Processing is SUSPENDED while YELLOW-boxed PROMPTS are visible |**");
   FillDigiPathSlots();
-  ReadCharTable();
 }
 
 void StartStation(const std::string& commandLine, const StartOptions& options) {

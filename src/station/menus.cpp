@@ -11,6 +11,7 @@
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "files/backup_commands.h"
+#include "files/export.h"
 #include "files/persistence.h"
 #include "map/map_cursor.h"
 #include "map/redraw.h"
@@ -122,7 +123,9 @@ bool InputMyMenu(StationRow& own) {
 
 void FileMenu() {
   std::string key;
-  AskKey(key, "FILE CMDs: Append, DOS, Ethernet, Load, New, OrderLists, Print>, Replay, Save");
+  // eXport (GPX and KML) is this station's own addition; the shorter item names keep the menu
+  // on one line.
+  AskKey(key, "FILE: Append, DOS, Ethernet, Load, New, Order, Print>, Replay, Save, eXport");
   if (key == "A" || key == "L") {
     const std::string name = ChooseBackupFile();
     if (name.empty()) return;
@@ -148,6 +151,8 @@ void FileMenu() {
     PrintMenu();
   } else if (key == "E") {
     NetworkSharing();
+  } else if (key == "X") {
+    ExportMenuItem();
   }
 }
 
