@@ -8,6 +8,7 @@
 
 #include "core/state.h"
 #include "decode/compressed.h"
+#include "decode/decode_state.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/station_table.h"

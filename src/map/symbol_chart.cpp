@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "map/map_state.h"
 #include "map/symbols.h"
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -81,7 +82,7 @@ std::string SymbolNameOf(char table, char code) {
 void ShowSymbolChart() {
   if (!G.map.SymbolNamesLoaded) LoadSymbolNames();
   ClearScreen();
-  G.rt.DisplayMode = "OTHR";  // the station plot must not draw over the chart
+  G.scr.DisplayMode = "OTHR";  // the station plot must not draw over the chart
   for (int k = 0; k < 94; ++k) {
     const char code = char('!' + k);
     const int row = k % ChartRows + 1;

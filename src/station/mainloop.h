@@ -33,7 +33,7 @@ void StartStation(const std::string& commandLine, const StartOptions& options = 
 bool DemoTncWillServe(const StartOptions& options);
 // Start-up, then the loop until the quit command.
 void ProgramStart(const std::string& commandLine, const StartOptions& options = {});
-// Passes until G.rt.QuitRequested; a restart from the error handler starts a fresh pass.
+// Passes until G.files.QuitRequested; a restart from the error handler starts a fresh pass.
 void MainLoop();
 // One pass of the loop (the harness drives passes directly).
 void MainLoopPass();
