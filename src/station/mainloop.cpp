@@ -31,6 +31,7 @@
 #include "station/keyboard.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
+#include "transmit/speed_beacon.h"
 #include "transmit/time_stamps.h"
 #include "ui/prompts.h"
 #include "weather/wx_station.h"
@@ -89,7 +90,7 @@ void DeferredRowStep() {
 void GpsStep() {
   if (G.set.GpsOn && !G.set.AuxOff) {
     G.rt.KeyText += AuxReadAll();
-    if (SecondsSince(G.rt.AuxLastTime) > G.set.AuxRefreshSecs) {
+    if (SecondsSince(G.rt.AuxLastTime) > GpsReadPeriod()) {
       NmeaWait();
     } else if (OnSatellitePage()) {
       SatelliteDisplay(2, G.rt.KeyText);
@@ -346,7 +347,7 @@ void MainLoopPass() {
   if (G.rt.DeferredRowTime != 0) wait = std::fmin(wait, DeferredRowDelay + WaitMargin - (now - G.rt.DeferredRowTime));
   wait = std::fmin(wait, HspSecondsToNextStep());  // the single-port switch is due
   if (G.set.GpsOn && !G.set.AuxOff)  // the next NMEA wait is due
-    wait = std::fmin(wait, G.rt.AuxLastTime + G.set.AuxRefreshSecs - now + WaitMargin);
+    wait = std::fmin(wait, G.rt.AuxLastTime + GpsReadPeriod() - now + WaitMargin);
   wait = std::fmin(wait, float(FeedSecondsToNextStep()));  // a feed retry or silence check is due
   wait = std::fmin(wait, float(nextPortTry) + WaitMargin);  // a port that is down is tried again
   wait = std::fmin(wait, float(TncJobStep()));  // a TNC job's next step is due
