@@ -1,8 +1,8 @@
 // What the screen shows, asked by name. G.rt.DisplayMode holds the mode text of the page on the
 // screen: " MP" the map, "READ" the message page, "BLTN" the bulletins, "TRAF" the traffic page,
 // "VIEW" one station's view, "POS", "POS-J", "POH" and "POD" the positions pages, "LSL" the status
-// list, "SATS" the satellite page, "TLM" telemetry, "CD" the cap grid, "DOZ" the screen saver,
-// "OTHR" any other page. Tests of the mode go through these, never through the text itself.
+// list, "SATS" the satellite page, "TLM" telemetry, "GATE" the gateway page, "CD" the cap grid,
+// "DOZ" the screen saver, "OTHR" any other page. Tests of the mode go through these, never through the text itself.
 // Called by: every subsystem that draws only when its page is on the screen.
 #pragma once
 
@@ -27,5 +27,6 @@ inline bool OnStationView() { return DisplayModeStartsWith("VIEW"); }
 inline bool OnPositionsPage() { return DisplayModeStartsWith("POS"); }
 inline bool OnSatellitePage() { return DisplayModeStartsWith("SATS"); }
 inline bool OnTelemetryPage() { return DisplayModeStartsWith("TLM"); }
+inline bool OnGatewayPage() { return DisplayModeIs("GATE"); }
 
 }  // namespace kelm

@@ -10,6 +10,7 @@
 #include "core/types.h"
 #include "decode/decode_state.h"
 #include "files/file_state.h"
+#include "gateway/gateway_state.h"
 #include "gps/gps_state.h"
 #include "map/map_state.h"
 #include "map/view_state.h"
@@ -120,6 +121,7 @@ struct Globals {
   FileState files;        // named saves, the last backup load, replay choices
   GpsState gps;           // NMEA handler results, NMEA log, clock lock, satellites
   WeatherState wx;        // own weather station, METAR import, weather alarms
+  GatewayState gate;      // the gateway between the radio and the feed: its memories and counts
 };
 
 extern Globals G;

@@ -115,6 +115,13 @@ void GameMoveHeard(std::string_view line, int headerEnd);
 // from message reception); `headerEnd` is the ":" that ends the header, or that opens the message.
 void AnswerQuery(std::string_view line, int headerEnd, std::string_view askerCall9, int spread);
 
+// ---- The gateway (gateway/)
+
+// A received line as it came, before the decoder reads it: heard on the radio, or from the network
+// feed when `fromNetwork`. The gateway passes what the radio hears up to the feed and messages from
+// the feed down to the radio, by its rules.
+void GatewayLineHeard(std::string_view line, bool fromNetwork);
+
 // ---- Files (files/)
 
 // Saves the track memory to a dated file when logging is on or the save is a named one (the

@@ -127,10 +127,17 @@ std::string DigitsText(double x, int width) {
   return out;
 }
 
-DegMin DegMinText(float x) {
+namespace {
+
+// DegMinText and PutLatLonText in the precision of the value given: the decoders that work in
+// single precision keep their results to the last digit, and a double-precision caller (a
+// compressed position, whose four base-91 digits resolve finer than a float near 180 degrees)
+// is rounded from its own digits.
+template <class Real>
+DegMin DegMinOf(Real x) {
   if (!std::isfinite(x)) x = 0;
-  const float d = std::floor(x);
-  float minutes, degrees;
+  const Real d = std::floor(x);
+  Real minutes, degrees;
   if (x >= 0) {
     minutes = (x - d) * 60;
     degrees = d;
@@ -148,13 +155,8 @@ DegMin DegMinText(float x) {
   return r;
 }
 
-std::string LatLonText(float lat, float lon, char table) {
-  char text[LatLonTextSize];
-  PutLatLonText(text, lat, lon, table);
-  return std::string(text, sizeof text);
-}
-
-void PutLatLonText(char* text, float lat, float lon, char table) {
+template <class Real>
+void PutLatLonTextOf(char* text, Real lat, Real lon, char table) {
   if (!std::isfinite(lat)) lat = 0;
   if (!std::isfinite(lon)) lon = 0;
   const char ns = lat >= 0 ? 'N' : 'S';
@@ -167,8 +169,8 @@ void PutLatLonText(char* text, float lat, float lon, char table) {
   auto put = [](char* at, int v, int width) {
     for (int i = width - 1; i >= 0; --i, v /= 10) at[i] = char('0' + v % 10);
   };
-  auto part = [&](char* at, float x, int degreeDigits, char hemisphere) {
-    const DegMin dm = DegMinText(x);
+  auto part = [&](char* at, Real x, int degreeDigits, char hemisphere) {
+    const DegMin dm = DegMinOf(x);
     char deg[3];
     put(deg, dm.degrees % 1000, 3);
     std::copy(deg + 3 - degreeDigits, deg + 3, at);
@@ -181,6 +183,36 @@ void PutLatLonText(char* text, float lat, float lon, char table) {
   part(text, lat, 2, ns);
   text[8] = table;
   part(text + 9, lon, 3, ew);
+}
+
+}  // namespace
+
+DegMin DegMinText(float x) {
+  return DegMinOf(x);
+}
+
+std::string LatLonText(float lat, float lon, char table) {
+  char text[LatLonTextSize];
+  PutLatLonText(text, lat, lon, table);
+  return std::string(text, sizeof text);
+}
+
+void PutLatLonText(char* text, float lat, float lon, char table) {
+  PutLatLonTextOf(text, lat, lon, table);
+}
+
+void PutLatLonTextPrecise(char* text, double lat, double lon, char table) {
+  PutLatLonTextOf(text, lat, lon, table);
+}
+
+std::string AltitudeText(long feet) {
+  feet = std::clamp(feet, -99999L, 999999L);
+  char buf[32];
+  if (feet < 0)
+    std::snprintf(buf, sizeof buf, "/A=-%05ld", -feet);
+  else
+    std::snprintf(buf, sizeof buf, "/A=%06ld", feet);
+  return buf;
 }
 
 std::string parseGdSq(std::string_view line, int start) {

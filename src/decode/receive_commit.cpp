@@ -16,6 +16,7 @@ void HandOnRxLine(std::string& rxLine, HeardFrom source) {
   rx.Reset();  // the one place a line's record starts afresh
   rx.FromNetwork = source == HeardFrom::Network;
   if (!rx.FromNetwork) G.rt.RxLineCount += 1;  // the radio channel's load
+  GatewayLineHeard(rxLine, rx.FromNetwork);  // the line as heard: the decoder rewrites it
   DoRcvPkt(rxLine);
   const int station = d.CurStation;
   rx.LineStation = station;

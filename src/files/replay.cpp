@@ -131,7 +131,16 @@ void ReplayLoop(const NextLine& next) {
       continue;
     }
     std::string line;
-    if (!next(line)) break;
+    if (!next(line)) {
+      // The end of the reports: the replay's map stays until a key, which ends the replay and is
+      // used up by it, as its Q would be. A replay that ended by itself left the operator's Q to
+      // the station's keys, where it opened the quit question.
+      platform::Screen().PrintAt(1, 51, " END of replay.  Hit any key ");
+      std::string key;
+      WaitKey(key);
+      platform::Screen().PrintAt(1, 51, text::Space(29));
+      break;
+    }
     line = ShownLine(line);
     if (!text::StartsWith(UCase(line), filter)) continue;
     ShowReport(line, filter);
@@ -194,6 +203,12 @@ bool ReplayFile() {
 }
 
 bool ReplayMemory() {
+  if (G.dec.TrackCount <= 0) {
+    // Nothing to replay: said so, and the key that would have ended the replay is used up here.
+    std::string key;
+    AskKey(key, "No tracks in memory to replay.  Hit any key");
+    return false;
+  }
   int index = 0;
   ReplayLoop([&](std::string& line) {
     if (++index > G.dec.TrackCount || index >= TrackRowCount) return false;

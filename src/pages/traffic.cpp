@@ -107,6 +107,10 @@ void ShowViewPage(int start) {
         AskKey(key, "Hit any key to continue...");
       }
     }
+    // The last screen waits for its key as the others do: the key that leaves the listing is
+    // used up here and never acts as a command.
+    std::string key;
+    AskKey(key, "Hit any key to continue...");
     return;
   }
   G.dec.ViewShowsData = answer == "D";

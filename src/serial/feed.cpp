@@ -305,9 +305,22 @@ void CloseFeed() {
   Feed() = FeedLink{};
 }
 
-bool FeedSends() {
+bool FeedVerified() {
   const FeedLink& f = Feed();
-  return f.Phase == FeedPhase::Verified && G.set.FeedSendOn && PasscodeGiven() && f.Channel && f.Channel->Healthy();
+  return f.Phase == FeedPhase::Verified && PasscodeGiven() && f.Channel && f.Channel->Healthy();
+}
+
+bool FeedSends() { return FeedVerified() && G.set.FeedSendOn; }
+
+bool FeedSendLine(std::string_view line) {
+  if (!FeedVerified() || line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
+  std::string out(line);
+  out += "\r\n";
+  if (Feed().Channel->Write(out) != 0) {
+    RetryLater("closed");
+    return false;
+  }
+  return true;
 }
 
 void FeedTransmit(std::string_view payload) {
@@ -339,6 +352,9 @@ FeedRoute FeedRouteOf(int mode, std::string_view payload) {
     return FeedRoute::FeedOnly;
   }
   if (std::find(f.FeedAcks.begin(), f.FeedAcks.end(), text) != f.FeedAcks.end()) return FeedRoute::FeedOnly;
+  // A third-party packet carries traffic the gateway took from the network down to the radio:
+  // sent back up it would come to the network twice.
+  if (text.starts_with("}")) return FeedRoute::RadioOnly;
   // Queries and calls are for the stations in radio range.
   if (text.starts_with("?") || text.starts_with("Ping!")) return FeedRoute::RadioOnly;
   return FeedRoute::Both;

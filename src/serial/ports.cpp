@@ -186,6 +186,11 @@ void ClosePorts() {
 
 platform::Channel* TncChannel() { return G.ser.Tnc.Channel.get(); }
 
+bool TncCanTransmit() {
+  const platform::Channel* ch = G.ser.Tnc.Channel.get();
+  return G.set.TncPortOn && G.set.TncDeviceKind == "TNC" && G.set.TransmitOn && ch && ch->Healthy();
+}
+
 int TncBytesWaiting() { return int(G.ser.TncRxBuffer.size()) + DeviceBytes(G.ser.Tnc); }
 
 std::string TncReadAll() {
@@ -326,6 +331,8 @@ std::string PortStateText() {
   std::string all = tnc + aux;
   // The network feed beside them.
   if (const std::string feed = FeedStatusText(); !feed.empty()) all += (all.empty() ? "" : " ") + feed;
+  // Gating: what the radio hears goes up to the feed, or messages from the feed go down to the radio.
+  if (FeedVerified() && (G.set.GateToFeedOn || (G.set.GateToRadioOn && TncCanTransmit()))) all += " GATE";
   return all;
 }
 

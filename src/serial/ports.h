@@ -30,6 +30,9 @@ void UseAuxChannel(std::unique_ptr<platform::Channel> channel);
 void ClosePorts();
 // The TNC port's channel, nullptr when it is not open (diagnostics, terminal mode).
 platform::Channel* TncChannel();
+// True when a packet written to the TNC goes on the air: a TNC port on, its device there, and the
+// station's transmit switch on.
+bool TncCanTransmit();
 
 // Bytes received on the TNC port and not yet read, the line reader's pending bytes included
 // (0 when the port is not open or its device is gone).
@@ -76,7 +79,8 @@ void WaitForTncGap();
 
 // The state of each port in use, for the operating status line: "TNC OK", "TNC down",
 // "TNC OK AUX down"; "" when no port is in use. A port is down from a failed open or a lost device
-// until it is open again (it is tried every ReopenSeconds meanwhile).
+// until it is open again (it is tried every ReopenSeconds meanwhile). The feed's state follows
+// (FeedStatusText), and "GATE" after it while the station gates between the radio and the feed.
 std::string PortStateText();
 // Tries the ports whose device is gone again when that is due; returns the seconds until the next
 // try (a day when none is down), so a waiting loop wakes for it.

@@ -14,6 +14,7 @@
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "files/persistence.h"
+#include "gateway/gateway.h"
 #include "gps/gps_output.h"
 #include "gps/streets.h"
 #include "map/map_commands.h"
@@ -46,7 +47,7 @@ namespace {
 
 namespace scan = platform::scan;
 
-constexpr int AltC = 46, AltE = 18, AltN = 49, AltS = 31, AltT = 20;  // PC scan codes
+constexpr int AltC = 46, AltE = 18, AltG = 34, AltN = 49, AltS = 31, AltT = 20;  // PC scan codes
 
 int Top() {
   return std::clamp(G.dec.StationTop, 0, MaxStationTop);
@@ -101,30 +102,30 @@ void NextWeatherStation() {
 void MapsKey() {
   std::string key;
   switch (MapMenu(key)) {
-    case 1:
+    case MapAction::Redraw:
       RedrawMap();
       break;
-    case 2:
+    case MapAction::Stations:
       PlotAllStations();
       break;
-    case 3:
+    case MapAction::Labels:
       PlotLabels();
       break;
-    case 4:
+    case MapAction::Zoom:
       if (Zoom(key)) {
         G.set.CenterLat = G.view.CursorLat;
         G.set.CenterLon = G.view.CursorLon;
         RedrawMap();
       }
       break;
-    case 6:
+    case MapAction::Borders:
       RedrawBordersAndLabels();
       break;
-    case 7:
+    case MapAction::Alternate:
       std::swap(G.map.BestMap, G.map.PreviousBestMap);
       RedrawSameMap();
       break;
-    case 9:
+    case MapAction::ReloadList:
       LoadMapList();
       RedrawMap();
       break;
@@ -445,6 +446,7 @@ constexpr ExtendedKeyBinding ExtendedKeys[] = {
     {AltN, ComposeRadiogram},
     {AltC, ClearHeaderMarksKey},
     {AltT, TelemetryKey},
+    {AltG, DrawGatewayPage},
     {AltS, AltSetupKey},  // the SETUP menu
     {scan::F1, HelpKey},
     {scan::F2, MessageKey},

@@ -48,9 +48,11 @@ class ReplayTest : public BackupTest {
 TEST_F(ReplayTest, AnHourOfTrackHistoryReplaysOnTheStationsClock) {
   const double took = Replay("");
   EXPECT_EQ(G.files.ReplayedLines, 160);
-  // Each report waits 0.4 s of station time (the loop's idle passes around the replay add a few).
-  EXPECT_GE(took, 160 * 0.4);
-  EXPECT_LT(took, 160 * 0.4 + 12);
+  // Each report waits 0.4 s of station time (the loop's idle passes around the replay add a few);
+  // at the end the replay waits 30 s for the key that closes it, which no one presses here.
+  constexpr double EndWait = 30;
+  EXPECT_GE(took, 160 * 0.4 + EndWait);
+  EXPECT_LT(took, 160 * 0.4 + 12 + EndWait);
   EXPECT_FALSE(G.rt.Replaying);
   EXPECT_TRUE(G.set.DeadReckoningOn) << "dead reckoning comes back after the replay";
   EXPECT_EQ(G.files.LastReplayName, "hour");
