@@ -7,6 +7,7 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/handoffs.h"
 #include "decode/header.h"
 #include "decode/line_clock.h"
@@ -75,8 +76,7 @@ bool QueriesAndCommands(std::string& line) {
     platform::Screen().PrintAt(12, 20, payload);
     if (RemoteSwitchObeyed(payload)) {
       G.set.TransmitOn = false;
-      G.rt.NetMinimizeOn = true;  // the main loop switches transmission back on later
-      G.rt.NetMinimizeTime = now;
+      NetMinimizeStarted(now);  // the main loop switches transmission back on later
       return true;
     }
   }
@@ -325,6 +325,8 @@ void DecodeReport(std::string& line) {
   d.rx.StatusPending = true;
   PositionStep(line);
   if (d.rx.StatusPending && !d.rx.ObjectTaken) FileStatus(line);
+  // The tag says what became of the report's position, not of its text.
+  if (d.rx.BadPosition) d.rx.PacketTag = "Pos?";
 }
 
 // The payload of an accepted line, step by step. False when the packet ends here without its
