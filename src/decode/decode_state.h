@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/types.h"
 #include "decode/call_index.h"
+#include "decode/line_clock.h"
 #include "decode/positions.h"
 
 namespace kelm {
@@ -36,6 +37,9 @@ constexpr int TrackFullCount = 159;                  // track memory is saved or
 // feed so far (the radio hearing it clears the mark).
 constexpr char NetworkOnlyMark = 'n';
 
+// What the header parser decided for a line: drop it, decode it, or decode it as a Mic-E packet.
+enum class Acceptance { Ignore, Decode, MicE };
+
 // The received line being decoded and what the header parser and the dispatcher found in it.
 // HandOnRxLine resets it as a line enters; it stays valid until the next line.
 struct RxPacket {
@@ -44,7 +48,7 @@ struct RxPacket {
   int HeaderEnd = 0;            // column of the ":" that ends the header, 0 none
   int LineLength = 0;           // length of the line as rewritten so far
   std::string PacketTo;         // destination without SSID, blank-padded to 9
-  int AcceptCode = 0;           // 0 ignore, 1 decode, 99 decode as Mic-E
+  Acceptance AcceptCode = Acceptance::Ignore;  // whether and how the line is decoded
   bool MicEStatusForm = false;  // the Mic-E kind may carry a status text
   std::string PacketTag = "Hrd:";  // disposition code of the line, shown on the status row
   char DataType = 0;               // first payload character, 0 none
@@ -75,7 +79,7 @@ struct RxPacket {
     Call9.clear();
     FromEnd = HeaderEnd = LineLength = 0;
     PacketTo.clear();
-    AcceptCode = 0;
+    AcceptCode = Acceptance::Ignore;
     MicEStatusForm = false;
     PacketTag = "Hrd:";
     DataType = ObjectFlag = 0;
@@ -127,6 +131,7 @@ struct DecodeState {
   std::string LastLoggedLine;  // last chronological line the beacon log wrote, "" none yet
 
   RxPacket rx;  // the line being decoded and what the header parser and the dispatcher found
+  LineClock LineClockReading;  // the clock as read for the line being decoded (epoch < 0: not read yet)
 
   // ---- Memory between lines
   std::string LastDupCall;     // call of the last packet that passed the duplicate test

@@ -232,7 +232,7 @@ int DestinationLength(const std::string& line) {
 void UnpackMicE(std::string& line) {
   auto& d = G.dec;
   if (DestinationLength(line) < 6) {
-    d.rx.AcceptCode = 1;
+    d.rx.AcceptCode = Acceptance::Decode;
     return;
   }
   const std::string dest(MidView(line, d.rx.FromEnd + 2, 6));
@@ -335,7 +335,7 @@ bool Dispatch(std::string& line) {
   d.rx.DataType = char(CharAt(line, d.rx.HeaderEnd + 1));
   if (IsDuplicate(now)) return false;
   FindOrAddStation(line);
-  if (d.rx.AcceptCode == 99) UnpackMicE(line);
+  if (d.rx.AcceptCode == Acceptance::MicE) UnpackMicE(line);
   if (QueriesAndCommands(line) || RawWeather(line)) return true;
   if (G.set.AutoSpaceOn && InStr("R0MIRW5RRR", LeftView(d.rx.Call9, 5)) > 0) d.LastSpaceHeard = now;
   const char char11 = MarkKills(line);
@@ -360,7 +360,7 @@ void DoRcvPkt(std::string& line) {
   }
   if (route == LineRoute::Parse) {
     Parsepak(line);
-    if (d.rx.AcceptCode != 0 && Dispatch(line)) RememberHeader(line);
+    if (d.rx.AcceptCode != Acceptance::Ignore && Dispatch(line)) RememberHeader(line);
   }
 
   // The tag on the status row (the watched weather station's line follows the commit).

@@ -280,32 +280,33 @@ void Accept(const std::string& line) {
     d.rx.PacketTag = "DGPS";
     ShowStatus("DGPS ACTIVE ON FREQ");
     if (G.set.DgpsOn && G.set.GpsOn && !d.rx.FromNetwork) AuxWrite(MidView(line, h + 1));
-    if (CharAt(line, h + 20) == '.') d.rx.AcceptCode = 1;
+    if (CharAt(line, h + 20) == '.') d.rx.AcceptCode = Acceptance::Decode;
   }
-  if (IsProtocolDestination(to2)) d.rx.AcceptCode = 1;
+  if (IsProtocolDestination(to2)) d.rx.AcceptCode = Acceptance::Decode;
   if (G.set.SpecialMode) {
-    d.rx.AcceptCode = 0;
+    d.rx.AcceptCode = Acceptance::Ignore;
     if (to2Is('S', 'P') || InStr(h, line, d.StationLine[0].Mid(1, 9)) > 0 || InStr(h + 10, line, ":ACK") > 0)
-      d.rx.AcceptCode = 1;
+      d.rx.AcceptCode = Acceptance::Decode;
   }
   if (!G.set.AltNetTo.empty()) {
-    d.rx.AcceptCode = 0;
-    if (std::string_view(MidView(line, d.rx.FromEnd + 2)).starts_with(G.set.AltNetTo)) d.rx.AcceptCode = 1;
+    d.rx.AcceptCode = Acceptance::Ignore;
+    if (std::string_view(MidView(line, d.rx.FromEnd + 2)).starts_with(G.set.AltNetTo))
+      d.rx.AcceptCode = Acceptance::Decode;
   }
-  if (to2Is('G', 'P')) d.rx.AcceptCode = 1;
+  if (to2Is('G', 'P')) d.rx.AcceptCode = Acceptance::Decode;
   if (G.set.GameOn) {
-    d.rx.AcceptCode = 0;
+    d.rx.AcceptCode = Acceptance::Ignore;
     if (to2Is('G', 'A')) {
-      d.rx.AcceptCode = 1;
+      d.rx.AcceptCode = Acceptance::Decode;
       GameMoveHeard(line, h);
     }
   }
   if (G.set.SpaceOn || !G.set.OtherFilterOn || G.set.MscatterOn || CharAt(line, h + 1) == ']')
-    d.rx.AcceptCode = 1;
-  if (d.rx.AcceptCode != 0) d.rx.PacketTag = "KEL";
+    d.rx.AcceptCode = Acceptance::Decode;
+  if (d.rx.AcceptCode != Acceptance::Ignore) d.rx.PacketTag = "KEL";
 }
 
-// Mic-E kinds, recognised by the payload whatever the destination (AcceptCode 99).
+// Mic-E kinds, recognised by the payload whatever the destination (Acceptance::MicE).
 void RecogniseMicE(const std::string& line) {
   auto& d = G.dec;
   const int h = d.rx.HeaderEnd;
@@ -313,16 +314,16 @@ void RecogniseMicE(const std::string& line) {
     const char* kind = nullptr;
     switch (CharAt(line, h + 1)) {
       case 29:
-        d.rx.AcceptCode = 99, kind = "Mic-b";
+        d.rx.AcceptCode = Acceptance::MicE, kind = "Mic-b";
         break;
       case 96:
-        d.rx.AcceptCode = 99, kind = "Mic-E", d.rx.MicEStatusForm = true;
+        d.rx.AcceptCode = Acceptance::MicE, kind = "Mic-E", d.rx.MicEStatusForm = true;
         break;
       case 28:
-        d.rx.AcceptCode = 99, kind = "Old-b";
+        d.rx.AcceptCode = Acceptance::MicE, kind = "Old-b";
         break;
       case 39:
-        d.rx.AcceptCode = 99, kind = "Old-E", d.rx.MicEStatusForm = true;
+        d.rx.AcceptCode = Acceptance::MicE, kind = "Old-E", d.rx.MicEStatusForm = true;
         break;
       default:
         break;

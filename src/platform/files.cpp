@@ -295,9 +295,14 @@ std::string FindSkeletonDir() {
   if (const char* env = std::getenv("KELM_DATA_DIR"); env && *env && holdsData(env)) return env;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return "";
-  const fs::path dir = exe.parent_path(), up = dir.parent_path();
+  return SkeletonDirNear(exe.parent_path().string());
+}
+
+std::string SkeletonDirNear(const std::string& binaryDir) {
+  std::error_code ec;
+  const fs::path dir = binaryDir, up = dir.parent_path();
   for (const fs::path& cand : {dir / "data", up / "share/kelm", up / "share/kelm/data", up / "data"})
-    if (holdsData(cand)) return cand.lexically_normal().string();
+    if (!dir.empty() && fs::is_directory(cand / "SYSTEM", ec)) return cand.lexically_normal().string();
   return "";
 }
 

@@ -29,6 +29,8 @@ std::string DefaultStationDir();
 // running binary: data/ beside it, ../share/kelm (or ../share/kelm/data) of an installed binary,
 // or the source tree's data/ next to the build directory of an uninstalled build. "" when none.
 std::string FindSkeletonDir();
+// The skeleton found from a binary in `binaryDir` alone, in the order above; "" when none.
+std::string SkeletonDirNear(const std::string& binaryDir);
 
 // The host path of a DOS name. `operatorTyped` allows an absolute path the operator entered.
 // Returns "" for a name that cannot be mapped (empty, or escaping the station directory).

@@ -8,6 +8,7 @@
 
 #include "platform/channel.h"
 #include "serial/feed.h"
+#include "serial/tnc_job.h"
 
 namespace kelm {
 
@@ -39,6 +40,8 @@ struct SerialState {
   float LastTransmitTime = 0;                     // when the last packet was sent, seconds since midnight
   double TncQuietUntil = 0;  // the TNC takes no further bytes before this time (epoch seconds), 0 none
   std::string PortStateShown;                     // the port states the operating status line last showed
+  TncJob Job;              // the TNC dialogue the main loop runs step by step (empty: none)
+  bool InJobStep = false;  // a step of Job runs: its own TNC writes and reads do not finish the job
 };
 
 }  // namespace kelm

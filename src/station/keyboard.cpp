@@ -102,30 +102,30 @@ void NextWeatherStation() {
 void MapsKey() {
   std::string key;
   switch (MapMenu(key)) {
-    case 1:
+    case MapAction::Redraw:
       RedrawMap();
       break;
-    case 2:
+    case MapAction::Stations:
       PlotAllStations();
       break;
-    case 3:
+    case MapAction::Labels:
       PlotLabels();
       break;
-    case 4:
+    case MapAction::Zoom:
       if (Zoom(key)) {
         G.set.CenterLat = G.view.CursorLat;
         G.set.CenterLon = G.view.CursorLon;
         RedrawMap();
       }
       break;
-    case 6:
+    case MapAction::Borders:
       RedrawBordersAndLabels();
       break;
-    case 7:
+    case MapAction::Alternate:
       std::swap(G.map.BestMap, G.map.PreviousBestMap);
       RedrawSameMap();
       break;
-    case 9:
+    case MapAction::ReloadList:
       LoadMapList();
       RedrawMap();
       break;

@@ -58,6 +58,11 @@ class MessagingTest : public ::testing::Test {
     tnc_->ClearWrites();
     return frames;
   }
+  // The last frame sent to the TNC since the last call to Sent, "" when none was.
+  std::string LastSent() {
+    const std::vector<std::string> frames = Sent();
+    return frames.empty() ? "" : frames.back();
+  }
   // The times (seconds from the end of the fixture's set-up) of the frames with text `frame` sent so far.
   std::vector<double> SentAt(const std::string& frame) {
     std::vector<double> at;

@@ -50,11 +50,9 @@ TEST_F(Radiograms, TheComposedSeriesCarriesTheCheckCountAndOneNumberPerPart) {
   EXPECT_EQ(station_.Read(2, 32, 19), " R A D I O G R A M ");
   EXPECT_EQ(station_.Read(13, 9, 14), "HAPPY BIRTHDAY");
   // The header goes out first; the next part only after its acknowledgement.
-  const auto sent = Sent();
-  ASSERT_FALSE(sent.empty());
-  EXPECT_EQ(sent.back(), ":NOCALL-3 :N#\\1\\R\\\\NOCALL-9\\    4\\DENVER CO\\1405Z\\JAN 21\\{010");
+  EXPECT_EQ(LastSent(), ":NOCALL-3 :N#\\1\\R\\\\NOCALL-9\\    4\\DENVER CO\\1405Z\\JAN 21\\{010");
   HearMessage("NOCALL-3", "NOCALL-9", "ack010");
-  EXPECT_EQ(Sent().back(), ":NOCALL-3 :NA\\JOHN DOE\\1 MAIN ST\\ANYTOWN\\\\{011");
+  EXPECT_EQ(LastSent(), ":NOCALL-3 :NA\\JOHN DOE\\1 MAIN ST\\ANYTOWN\\\\{011");
 }
 
 TEST_F(Radiograms, SevenTextLinesTheCheckTypedAndAPathNamed) {
@@ -81,9 +79,9 @@ TEST_F(Radiograms, AHeaderTooLongForItsCheckKeepsItsMessageNumber) {
   ASSERT_GE(G.msg.OutgoingCount, 1);
   const std::string header = Out(1);
   EXPECT_EQ(header.substr(header.size() - 4), "{010") << header;
-  EXPECT_EQ(Sent().back(), ":NOCALL-3 :" + header.substr(13));
+  EXPECT_EQ(LastSent(), ":NOCALL-3 :" + header.substr(13));
   HearMessage("NOCALL-3", "NOCALL-9", "ack010");
-  EXPECT_EQ(Sent().back(), ":NOCALL-3 :NA\\JOHN DOE\\\\\\\\    {011") << "the header was acknowledged";
+  EXPECT_EQ(LastSent(), ":NOCALL-3 :NA\\JOHN DOE\\\\\\\\    {011") << "the header was acknowledged";
 }
 
 TEST_F(Radiograms, AReceivedSeriesFillsTheFormAndIsReceipted) {
