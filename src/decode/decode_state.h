@@ -64,6 +64,7 @@ struct RxPacket {
   RowPosition StoredPosition;      // that row's position as stored (kind, lat, lon, symbol)
   bool FromNetwork = false;        // the line came from the network feed, not from the radio
   std::optional<long> AltitudeFeet;  // altitude a compressed or Mic-E report carried, feet
+  bool BadPosition = false;          // a report of a position kind held no sound position
 
   // What is to be stored once the line is decoded.
   std::string RowUpdate;            // decoded row for CurStation
@@ -90,6 +91,7 @@ struct RxPacket {
     FiledStatusEntry = LineStation = StoredPositionRow = -1;
     FromNetwork = false;
     AltitudeFeet.reset();
+    BadPosition = false;
     RowUpdate.clear();
     CommitRowFlag = StatusPending = SkipNewEntry = CommitDeferredFlag = false;
     ExtraRow = -1;

@@ -325,6 +325,8 @@ void DecodeReport(std::string& line) {
   d.rx.StatusPending = true;
   PositionStep(line);
   if (d.rx.StatusPending && !d.rx.ObjectTaken) FileStatus(line);
+  // The tag says what became of the report's position, not of its text.
+  if (d.rx.BadPosition) d.rx.PacketTag = "Pos?";
 }
 
 // The payload of an accepted line, step by step. False when the packet ends here without its
