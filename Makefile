@@ -11,7 +11,7 @@ PREFIX     ?= /usr/local
 # The Debian/Ubuntu packages the build, the tests, the benchmarks, the fuzz targets and the
 # Debian package need.
 DEPS       = cmake g++ make clang libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux python3 \
-             mandoc groff-base man-db lintian dpkg-dev
+             mandoc groff-base man-db gpsbabel lintian dpkg-dev
 
 .PHONY: all run test bench fuzz clean format deps install deb deb-test
 

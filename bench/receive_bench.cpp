@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
 #include "platform/platform.h"

@@ -1,4 +1,4 @@
-// What the screen shows, asked by name. G.rt.DisplayMode holds the mode text of the page on the
+// What the screen shows, asked by name. G.scr.DisplayMode holds the mode text of the page on the
 // screen: " MP" the map, "READ" the message page, "BLTN" the bulletins, "TRAF" the traffic page,
 // "VIEW" one station's view, "POS", "POS-J", "POH" and "POD" the positions pages, "LSL" the status
 // list, "SATS" the satellite page, "TLM" telemetry, "GATE" the gateway page, "CD" the cap grid,
@@ -13,10 +13,10 @@
 namespace kelm {
 
 // The mode is exactly `mode`.
-inline bool DisplayModeIs(std::string_view mode) { return G.rt.DisplayMode == mode; }
+inline bool DisplayModeIs(std::string_view mode) { return G.scr.DisplayMode == mode; }
 // The mode begins with `prefix` (a family of pages: "PO" every positions page).
 inline bool DisplayModeStartsWith(std::string_view prefix) {
-  return std::string_view(G.rt.DisplayMode).starts_with(prefix);
+  return std::string_view(G.scr.DisplayMode).starts_with(prefix);
 }
 
 inline bool OnMapPage() { return DisplayModeStartsWith(" MP"); }

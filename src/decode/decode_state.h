@@ -157,6 +157,19 @@ struct DecodeState {
   std::string DfInput;            // bytes read from the DF unit and not yet used
   float LastDfTncBearing = -1;    // last bearing a DF unit on the TNC port reported, -1 none
   float LastDfTncChangeTime = 0;  // when that bearing last changed, seconds since midnight
+
+  // ---- Rows between the decoders and the table
+  StationRow WorkLine;           // working copy of one station row; CommitStationRow stores it
+  int DeferredRow = -1;          // station whose row update the decoder postponed, -1 none
+  float DeferredRowTime = 0;     // when it was postponed, 0 none
+  std::string DeferredRowText;   // the postponed row
+  bool NmeaPartialFix = false;   // a heard GPS fix is half assembled (its row waits as the deferred row)
+  bool OwnPositionUnset = false;  // a new station: no own position yet (cleared by the first own fix)
+  int HookedIndex = -1;          // station hooked by the cursor, -1 none (the table follows deletions)
+  int AlarmStation = -1;         // station raising the alarm, -1 none
+  int AlarmShown = -1;           // alarm station last shown
+  float RxLineCount = 0;         // radio lines received since the last channel-load sample
+  bool LogWriteRequest = false;  // the full chronological list asks for the beacon log on the next tick
 };
 
 }  // namespace kelm

@@ -7,6 +7,7 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/handoffs.h"
 #include "decode/header.h"
 #include "decode/line_clock.h"
@@ -75,8 +76,7 @@ bool QueriesAndCommands(std::string& line) {
     platform::Screen().PrintAt(12, 20, payload);
     if (RemoteSwitchObeyed(payload)) {
       G.set.TransmitOn = false;
-      G.rt.NetMinimizeOn = true;  // the main loop switches transmission back on later
-      G.rt.NetMinimizeTime = now;
+      NetMinimizeStarted(now);  // the main loop switches transmission back on later
       return true;
     }
   }

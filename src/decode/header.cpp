@@ -9,13 +9,13 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/df_bearing.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "platform/screen.h"
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
-#include "serial/terminal.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
 
@@ -87,9 +87,7 @@ void OwnGpsSentence(const std::string& line) {
   d.CurStation = 0;
   const std::string call(d.StationLine[0].Mid(1, 9));
   std::string work(d.StationLine[0].View());
-  G.rt.NmeaFixChanged = false;
-  HandleNmea(line, 0, call, work);
-  if (G.rt.NmeaFixChanged) {
+  if (HandleNmea(line, 0, call, work)) {
     d.rx.RowUpdate = work;
     d.rx.CommitRowFlag = true;
   }
@@ -140,7 +138,7 @@ LineRoute PrepareLine(std::string& line) {
     d.ViewShowsData = false;
   }
   if (line.size() > 12 && !HspSwitchOnGps()) EchoPacketLine(line, 6);  // GPS lines are not echoed
-  if (std::string_view(line).starts_with("*** CON") && !G.rt.ScreenDozing && !network) {
+  if (std::string_view(line).starts_with("*** CON") && !G.scr.ScreenDozing && !network) {
     TncTerminal("T", line);
     return LineRoute::Left;
   }
@@ -155,10 +153,10 @@ LineRoute PrepareLine(std::string& line) {
     OwnGpsSentence(line);
     return LineRoute::Settled;
   }
-  const int deferred = G.rt.DeferredRow;
+  const int deferred = G.dec.DeferredRow;
   if (deferred >= 0 && deferred <= d.StationTop && !network && MidView(line, 4, 4) == "VTG,") {
     const std::string call(d.StationLine[size_t(deferred)].Mid(1, 9));
-    HandleNmea(line, 0, call, G.rt.DeferredRowText);
+    HandleNmea(line, 0, call, G.dec.DeferredRowText);
     d.rx.PacketTag = "LN2:";
     return LineRoute::Settled;
   }

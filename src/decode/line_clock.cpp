@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "platform/platform.h"
 
 namespace kelm {

@@ -8,6 +8,7 @@
 
 #include "core/state.h"
 #include "decode/compressed.h"
+#include "decode/decode_state.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/station_table.h"
@@ -90,7 +91,7 @@ bool SoundCompressedBody(std::string_view line, int k) {
 void RefusePosition() {
   auto& rx = G.dec.rx;
   rx.BadPosition = true;
-  if (rx.AcceptCode != 99) return;
+  if (rx.AcceptCode != Acceptance::MicE) return;
   if (rx.MicEStatusText.empty())
     rx.StatusPending = false;
   else

@@ -4,13 +4,16 @@
 #include "core/display_mode.h"
 #include "core/state.h"
 #include "gateway/gate_rules.h"
+#include "gateway/gateway_state.h"
 #include "platform/platform.h"
 #include "serial/feed.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "serial/tnc_job.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 

@@ -6,6 +6,7 @@
 #include "core/display_mode.h"
 #include "core/state.h"
 #include "gateway/gateway.h"
+#include "gateway/gateway_state.h"
 #include "platform/screen.h"
 #include "serial/feed.h"
 #include "serial/ports.h"
@@ -31,7 +32,7 @@ const char* OnOff(bool on) { return on ? "ON" : "off"; }
 void DrawGatewayPage() {
   auto& scr = platform::Screen();
   if (!OnGatewayPage()) ClearScreen();
-  G.rt.DisplayMode = "GATE";
+  G.scr.DisplayMode = "GATE";
   const Settings& s = G.set;
   const GatewayState& g = G.gate;
   auto at = [&scr](int row, int col, std::string_view t) { scr.PrintAt(row, col, text::Pad(t, 39)); };

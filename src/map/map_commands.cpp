@@ -10,9 +10,11 @@
 #include "map/cap_grid.h"
 #include "map/map_files.h"
 #include "map/map_menu.h"
+#include "map/map_state.h"
 #include "map/range_rings.h"
 #include "map/redraw.h"
 #include "map/view.h"
+#include "map/view_state.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
@@ -203,7 +205,7 @@ MapAction PlotsMenu() {
     case 'B':
       G.map.BordersMode = true;
       G.map.OverlapsMode = false;
-      G.rt.ReferenceRange = G.set.ViewRange / 2;
+      G.view.ReferenceRange = G.set.ViewRange / 2;
       return MapAction::Borders;
     case 'C': {
       std::string mode;
@@ -285,7 +287,7 @@ void MapPositionDialog() {
   if (!(s.CenterLon >= -180 && s.CenterLon <= 180)) s.CenterLon = std::fmod(s.CenterLon, 360.0f);
   if (range > 0 && std::isfinite(range)) {
     s.ViewRange = map::ListDefaultRange(range);
-    G.rt.ReferenceRange = s.ViewRange;
+    G.view.ReferenceRange = s.ViewRange;
   }
   G.view.CursorLat = s.CenterLat;
   G.view.CursorLon = s.CenterLon;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -487,6 +488,25 @@ bool FileExists(std::string_view dosName) {
 bool HostFileExists(const std::string& hostPath) {
   struct stat st;
   return !hostPath.empty() && ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool HostDirectoryExists(const std::string& hostPath) {
+  struct stat st;
+  return !hostPath.empty() && ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string AbsoluteHostPath(const std::string& hostPath) {
+  if (hostPath.empty()) return "";
+  std::error_code ec;
+  const fs::path p = fs::absolute(hostPath, ec);
+  return ec ? hostPath : p.lexically_normal().string();
+}
+
+double ModifiedEpoch(std::string_view dosName, bool operatorTyped) {
+  const std::string path = ResolveName(dosName, operatorTyped);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nan("");
+  return double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) * 1e-9;
 }
 
 std::vector<std::string> ListFiles(std::string_view dosPattern) {

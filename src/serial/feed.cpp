@@ -6,9 +6,10 @@
 #include <cmath>
 
 #include "core/state.h"
-#include "decode/receive_commit.h"
 #include "platform/devices.h"
 #include "platform/platform.h"
+#include "serial/handoffs.h"
+#include "serial/serial_state.h"
 #include "text/text.h"
 
 namespace kelm {
@@ -16,7 +17,6 @@ namespace kelm {
 namespace {
 
 constexpr size_t FeedAckMemory = 8;  // acknowledgements remembered for their delayed repeat
-FeedLineTap gTap = nullptr;
 
 FeedLink& Feed() { return G.ser.Feed; }
 
@@ -126,14 +126,8 @@ void TakeLine(std::string& line) {
     CommentLine(line);
     return;
   }
-  CleanReceivedLine(line);
-  if (line.size() > 2) {
-    G.ser.ViewRing[size_t(G.ser.ViewRingNext)] = line;
-    if (++G.ser.ViewRingNext >= ViewRingSize) G.ser.ViewRingNext = 0;
-  }
   ++f.LinesReceived;
-  if (gTap) gTap(line);
-  HandOnRxLine(line, HeardFrom::Network);
+  HeardLine(line, HeardFrom::Network);
 }
 
 // The next whole line of the pending bytes into `line`; false when none is complete. A line longer
@@ -209,7 +203,6 @@ void Receive() {
 
 }  // namespace
 
-void SetFeedLineTap(FeedLineTap tap) { gTap = tap; }
 
 std::string FeedLoginLine() {
   std::string pass = text::Trim(G.set.FeedPasscode);
@@ -342,7 +335,7 @@ FeedRoute FeedRouteOf(int mode, std::string_view payload) {
   FeedLink& f = Feed();
   const std::string text = text::RTrim(payload);
   if (mode == 3) {
-    if (!G.dec.rx.FromNetwork) return FeedRoute::RadioOnly;
+    if (!G.ser.AnsweringNetworkLine) return FeedRoute::RadioOnly;
     // An answer to a line from the feed goes back by the feed; an acknowledgement is remembered,
     // so that its repeat a little later takes the same way.
     if (text.find(":ack") != std::string::npos) {

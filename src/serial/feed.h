@@ -108,10 +108,6 @@ FeedRoute FeedRouteOf(int mode, std::string_view payload);
 // "NET conn..", "NET login", "NET verif" (verified, sending), "NET ver-rx" (verified, FeedSendOn
 // off), "NET rx-only", "NET retry" (waiting for the next attempt).
 std::string FeedStatusText();
-// A diagnostic tap that sees every monitor line from the feed just before it is handed on (tests,
-// benchmarks), as the TNC's line tap does.
-using FeedLineTap = void (*)(const std::string& line);
-void SetFeedLineTap(FeedLineTap tap);
 
 // The login line for the current settings (CR LF ended); the passcode in it is the operator's.
 std::string FeedLoginLine();

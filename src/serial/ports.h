@@ -18,10 +18,11 @@ constexpr double ReopenSeconds = 2;
 // A wait with less than this left is over (clock readings of the epoch are not finer).
 constexpr double WaitResolution = 1e-6;
 
-// Opens the TNC and aux ports named in the settings and initialises the TNC (start-up, and again
-// after the TNC settings changed). A port already open on the same name and speed stays open. The
-// aux port is not opened when it would share a device with the TNC (PortsConflict).
-void OpenPorts();
+// Opens the TNC and aux ports named in the settings and initialises the TNC (start-up). A port
+// already open on the same name and speed stays open. With `drawPortState` the operating status
+// line shows the TNC port's state before the TNC is talked to. The aux port is not opened when it
+// would share a device with the TNC (PortsConflict): true is returned then.
+bool OpenPorts(bool drawPortState = true);
 // Puts `channel` in place as the TNC port / the aux port, standing in for the device the settings
 // name (tests, tools); OpenPorts keeps it. nullptr takes it away again.
 void UseTncChannel(std::unique_ptr<platform::Channel> channel);

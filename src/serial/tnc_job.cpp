@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "platform/platform.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_lines.h"
 
 namespace kelm {

@@ -14,8 +14,10 @@
 #include "platform/screen.h"
 #include "serial/feed.h"
 #include "serial/tnc_control.h"
+#include "station/transmit_menus.h"
 #include "text/text.h"
-#include "transmit/transmit_menus.h"
+#include "transmit/own_packets.h"
+#include "transmit/scheduler.h"
 #include "ui/prompts.h"
 
 namespace kelm {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "platform/channel.h"
 #include "serial/ports.h"
 

@@ -12,14 +12,17 @@
 
 #include "core/setting_table.h"
 #include "core/settings_by_name.h"
-#include "station/setup_menu.h"
 #include "core/state.h"
 #include "files/config.h"
+#include "files/file_state.h"
+#include "gateway/gateway_state.h"
 #include "harness/harness.h"
 #include "platform/channel.h"
 #include "platform/files.h"
 #include "serial/feed.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
+#include "station/setup_menu.h"
 #include "text/text.h"
 
 namespace kelm::testing {
@@ -208,7 +211,7 @@ TEST(GatewaySettings, TheSetupItemEditsThemAndTheyAreSavedAsNamedLines) {
   st.Type("\r");  // the configuration file's name as it is
   SaveConfig();
   std::string file;
-  ASSERT_EQ(platform::ReadFile(G.rt.ConfigFileName, file), 0);
+  ASSERT_EQ(platform::ReadFile(G.files.ConfigFileName, file), 0);
   for (const char* line : {"GateToFeedOn=-1\r\n", "GateToRadioOn=-1\r\n", "GateHeardMinutes=45\r\n",
                            "GateRadioPath=WIDE1-1,WIDE2-1\r\n", "GateRadioPerMinute=4\r\n",
                            "GateRadioPerFiveMinutes=12\r\n"})

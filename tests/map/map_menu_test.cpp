@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "harness/harness.h"
 #include "map/map_fixture.h"
 #include "map/map_menu.h"
+#include "map/map_state.h"
 #include "map/map_text.h"
 #include "map/redraw.h"
+#include "map/view_state.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -27,7 +30,7 @@ class MapMenuTest : public ::testing::Test {
   void SetUp() override {
     st_.Start();
     testing::SetView(39.74f, 104.99f, 64);
-    G.rt.DisplayMode = " MP";
+    G.scr.DisplayMode = " MP";
   }
   // Types `keys` (one key each; "\r" ends a typed answer) and runs the menu.
   MapAction Menu(const std::string& keys) {
@@ -119,7 +122,7 @@ TEST_F(MapMenuTest, ShowAndPlotsBranches) {
   EXPECT_EQ(Menu("PB"), MapAction::Borders);
   EXPECT_TRUE(G.map.BordersMode);
   EXPECT_FALSE(G.map.OverlapsMode);
-  EXPECT_EQ(G.rt.ReferenceRange, 32);
+  EXPECT_EQ(G.view.ReferenceRange, 32);
 
   EXPECT_EQ(Menu("PCD"), MapAction::Redraw);
   EXPECT_EQ(G.set.CapGridMode, 2);
@@ -175,15 +178,15 @@ TEST_F(MapMenuTest, BordersNameTheLargerMapsAtTheirBoxCorners) {
   testing::SetView(40, 100, 64);
   platform::Screen().Clear();
   G.map.BordersMode = true;
-  G.rt.ReferenceRange = 0.3f;
+  G.view.ReferenceRange = 0.3f;
   MapBrdrs(100, 40, 0.1f, "TINY.MAP", false);
-  EXPECT_EQ(G.rt.ReferenceRange, 0.5f) << "raised to 0.5";
-  G.rt.ReferenceRange = 128;
+  EXPECT_EQ(G.view.ReferenceRange, 0.5f) << "raised to 0.5";
+  G.view.ReferenceRange = 128;
   MapBrdrs(100, 40, 32, "SMALL.MAP", false);
-  EXPECT_EQ(G.rt.ReferenceRange, 64) << "at most the view range";
+  EXPECT_EQ(G.view.ReferenceRange, 64) << "at most the view range";
   EXPECT_FALSE(Shows("SMALL.MAP")) << "not larger than the reference";
   // Range 50 > 32 and > 64 / 4: the box reaches 50 x 156.25 / 60 x 1.8 = 234 right and 74 down.
-  G.rt.ReferenceRange = 32;
+  G.view.ReferenceRange = 32;
   MapBrdrs(100, 40, 50, "BIG.MAP", false);
   EXPECT_EQ(st_.Read(22, 62, 7), "BIG.MAP") << st_.Dump();
   EXPECT_EQ(G.diag.LastOperation, "finished MapBrdrs");

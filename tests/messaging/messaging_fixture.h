@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
 #include "harness/harness.h"
+#include "messaging/message_state.h"
 #include "platform/channel.h"
 #include "serial/ports.h"
 #include "text/text.h"

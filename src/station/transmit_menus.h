@@ -19,13 +19,5 @@ void FiltersMenu();
 void PosRateSetup();
 // Prepares the meteor-scatter format (beam heading, power, duty cycle, sector).
 void MeteorScatterSetup();
-// Clears the flag that an own packet was heard back through a digipeater or space station.
-void ClearDigipeatSeen();
-// Sets both move counters of the game mode to 0.
-void ResetGameCounters();
-// Makes the status report due now with a period of `periodSecs`.
-void RestartStatusBeacon(float periodSecs);
-// Makes the position report due now with a period of `periodSecs`.
-void RestartPositionBeacon(float periodSecs);
 
 }  // namespace kelm
