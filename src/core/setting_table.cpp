@@ -392,6 +392,8 @@ std::vector<SettingDef> MakeTable() {
       {FIELD(NetworkPeriod), .file = InLine(28, 1), .bounds = Range(0, LongestPeriod),
        .description = "seconds between two saves or reloads of the shared backup"},
       {FIELD(MsgGroups), .file = WholeLine(34), .description = "the message groups accepted"},
+      {FIELD(ReplyAckOn), .file = Named,
+       .description = "own messages in the reply form {MM}AA, acknowledging the addressee's last message"},
       {FIELD(BlnGroups), .file = WholeLine(33), .description = "the bulletin groups accepted (empty: all)"},
       {FIELD(OwnerText), .file = WholeLine(32),
        .description = "the owner's name and address fields, separated by \\ (radiograms)"},
