@@ -16,6 +16,7 @@
 #include "core/state.h"
 #include "core/time_stamps.h"
 #include "decode/decode_state.h"
+#include "decode/positions.h"
 #include "decode/station_table.h"
 #include "gps/gps_state.h"
 #include "gps/nmea_log.h"
@@ -86,15 +87,9 @@ std::string ThreeDigitField(std::string_view s) {
   return buf;
 }
 
-// "/A=" + feet as six digits (a leading "-" below sea level).
-std::string AltitudeText(double feet) {
-  feet = std::fmax(-99999, std::fmin(999999, std::trunc(feet)));
-  char buf[16];
-  if (feet < 0)
-    std::snprintf(buf, sizeof buf, "/A=-%05d", int(-feet));
-  else
-    std::snprintf(buf, sizeof buf, "/A=%06d", int(feet));
-  return buf;
+// "/A=" + the integer part of an altitude in feet, as six digits (a leading "-" below sea level).
+std::string AltitudeOf(double feet) {
+  return AltitudeText(long(std::fmax(-99999, std::fmin(999999, std::trunc(feet)))));
 }
 
 // The text of a sentence as it may stand in a file: control characters become ".".
@@ -173,7 +168,7 @@ struct FieldReader {
     if (!NumberField(NmeaFieldAt(line, pos), altitude)) return "";
     const int unitAt = pos + int(NmeaFieldAt(line, pos).size()) + 1;
     if (text::UCase(text::MidView(line, unitAt, 1)) == "M") altitude *= FeetPerMetre;
-    return AltitudeText(altitude);
+    return AltitudeOf(altitude);
   }
   // The four fields latitude, N/S, longitude, E/W as the 18-character position text (table
   // character `table`); `bad` when one is missing or they are not a position.
