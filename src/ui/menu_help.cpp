@@ -27,24 +27,33 @@ std::vector<std::string> Words(std::string_view s) {
   return words;
 }
 
-}  // namespace
+// A help line of at most 80 columns, cut at a word's end.
+std::string Fit(const std::string& line) {
+  if (line.size() <= 80) return line;
+  const size_t blank = line.rfind(' ', 80);
+  return text::RTrim(line.substr(0, blank == std::string::npos || blank < 40 ? 80 : blank));
+}
 
+// The lines of the help of `items`: each item's key and word, then each setting it changes with
+// its value and what it does, or the note of an item that changes none.
 std::string MenuHelpLines(std::initializer_list<MenuItemHelp> items) {
   std::string out;
   for (const MenuItemHelp& item : items) {
     std::string lead = text::Pad(std::string(" ") + item.key + "  " + std::string(item.item), 15);
     const std::vector<std::string> names = Words(item.settings);
-    if (names.empty()) out += text::Left(lead + std::string(item.note), 80) + "\n";
+    if (names.empty()) out += Fit(lead + std::string(item.note)) + "\n";
     for (const std::string& name : names) {
       const SettingDef* def = FindSetting(name);
       const std::string shown = def ? name + "=" + SettingValueText(*def, G.set) : name;
       const std::string what = def ? std::string(def->description) : std::string();
-      out += text::Left(lead + text::Pad(shown, 24) + " " + what, 80) + "\n";
+      out += Fit(lead + text::Pad(shown, 24) + " " + what) + "\n";
       lead = std::string(15, ' ');
     }
   }
   return out;
 }
+
+}  // namespace
 
 void AskMenuKey(std::string& key, std::string_view menuText, std::string_view title,
                 std::initializer_list<MenuItemHelp> items) {

@@ -24,7 +24,4 @@ struct MenuItemHelp {
 void AskMenuKey(std::string& key, std::string_view menuText, std::string_view title,
                 std::initializer_list<MenuItemHelp> items);
 
-// The lines of that help (without the title line), as they are shown.
-std::string MenuHelpLines(std::initializer_list<MenuItemHelp> items);
-
 }  // namespace kelm
