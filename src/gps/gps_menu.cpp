@@ -13,10 +13,6 @@ namespace kelm {
 
 namespace {
 
-char FirstLetter(const std::string& key) {
-  return key.empty() ? '\0' : key[0];
-}
-
 // A single-port sharing mode: the GPS comes in on the TNC port, through a switch (`hspMode` -1 on
 // DTR, -2 by Ctrl-E) or interleaved by the TNC itself (0).
 void ShareTncPort(int hspMode) {
@@ -41,7 +37,7 @@ void GpsModesMenu(std::string& keyInOut) {
               {'N', "NMEAlog", "", "starts or ends the NMEA log in LOGS"},
               {'R', "RMC", "NmeaSentences"},
               {'S', "SPM", "GpsPortMode HspMode AuxTransmitSecs"}});
-  switch (FirstLetter(keyInOut)) {
+  switch (AnswerLetter(keyInOut)) {
     case 'B':
       s.NmeaSentences = 0;
       break;
@@ -83,7 +79,7 @@ void GpsMenu(std::string& keyInOut) {
               {'P', "Plot", "", "the satellite page"},
               {'T', "Timesync", "", "sets the station's own clock to the GPS minutes and seconds"},
               {'W', "Waypoints", "", "sends the heard stations to the GPS as waypoints"}});
-  switch (FirstLetter(keyInOut)) {
+  switch (AnswerLetter(keyInOut)) {
     case 'D':
       s.DgpsOn = !s.DgpsOn;
       break;

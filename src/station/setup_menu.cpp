@@ -25,16 +25,6 @@ namespace kelm {
 
 namespace {
 
-char FirstLetter(const std::string& key) {
-  return key.empty() ? '\0' : key[0];
-}
-
-// Turns an on/off setting over and tells whether it is now on.
-bool Toggle(bool& setting) {
-  setting = !setting;
-  return setting;
-}
-
 // A number question for a setting: an answer outside the setting's range (from the table of
 // settings) is refused and the old value kept, as --set refuses it.
 void AskSettingNumber(std::string_view prompt, std::string_view setting, float& value) {
@@ -53,7 +43,7 @@ void DfSetupMenu(std::string& key) {
   Settings& s = G.set;
   AskMenuKey(key, "DF SETUP:   DFSP,  J-dfJr,  MAGvar", "SETUP DF",
              {{'D', "DFSP", "DfspMode"}, {'J', "J-dfJr", "DfspMode"}, {'M', "MAGvar", "MagVar"}});
-  switch (FirstLetter(key)) {
+  switch (AnswerLetter(key)) {
     case 'M':
       AskSettingNumber("Enter your magnetic variation in degrees (W is -)", "MagVar", s.MagVar);
       s.MagVar = std::trunc(s.MagVar);
@@ -82,7 +72,7 @@ void OtherMenu(std::string& key) {
               {'R', "Redraw", "RedrawOn RedrawSecs"},
               {'S', "ScrnSavr", "ScreenSaverOn"},
               {'Z', "Zone", "TimeZone"}});
-  switch (FirstLetter(key)) {
+  switch (AnswerLetter(key)) {
     case 'A':
       AskSettingNumber("Enter your average ground level above sea level in Feet", "GroundLevelFt",
                        s.GroundLevelFt);
@@ -129,7 +119,7 @@ void ModesMenu(std::string& key) {
               {'O', "OutNEWgga", "OutNewGga"},
               {'S', "Special", "SpecialMode OtherFilterOn"},
               {'Z', "ZipLan", "LanMode"}});
-  switch (FirstLetter(key)) {
+  switch (AnswerLetter(key)) {
     case 'A':
       if (s.AutoSpaceOn) {
         s.AutoSpaceOn = false;
@@ -181,7 +171,7 @@ void FormatsMenu(std::string& key) {
               {'M', "Mscatter", "MscatterOn MscatterDutyPct MscatterSector PathLengthLimit"},
               {'N', "NORMALkelm", "SpaceOn MscatterOn AutoSpaceOn PathLengthLimit"},
               {'S', "Space", "SpaceOn AutoSpaceOn"}});
-  switch (FirstLetter(key)) {
+  switch (AnswerLetter(key)) {
     case 'C':
       Toggle(s.CompressedOn);
       break;
@@ -248,7 +238,7 @@ void GatewayMenu(std::string& key) {
               {'C', "Counts", "", "shows the gateway page: what went up and down"}});
   std::string answer;
   float number = 0;
-  switch (FirstLetter(key)) {
+  switch (AnswerLetter(key)) {
     case 'U':
       ShowOnQuestionLine(Toggle(s.GateToFeedOn) ? "What the radio hears goes up to the feed (with a verified login)"
                                                 : "Nothing heard on the radio goes to the feed");
@@ -305,7 +295,7 @@ void NetMenu(std::string& key) {
               {'S', "Server", "FeedServer"},
               {'X', "Xmit-to-feed", "FeedSendOn"}});
   std::string answer;
-  switch (FirstLetter(key)) {
+  switch (AnswerLetter(key)) {
     case 'S':
       if (AskText("Feed server HOST:PORT (- for no feed) [" + server + "]", answer, 60))
         SetTextSetting("FeedServer", answer == "-" ? "" : answer);
@@ -344,7 +334,7 @@ void SetupMenu(std::string& keyInOut) {
               {'P', "POSrate", "AuxRefreshSecs AuxTransmitSecs"},
               {'S', "SAVE", "", "writes every saved setting to the configuration file"},
               {'T', "TNC", "", "sends an init file SYSTEM/INIT*.TNC to the TNC (TncType picks it)"}});
-  switch (FirstLetter(keyInOut)) {
+  switch (AnswerLetter(keyInOut)) {
     case 'D':
       DfSetupMenu(keyInOut);
       break;
