@@ -10,6 +10,7 @@
 // track memory, then calls AfterRowCommitted for everything the station does with a changed row.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,12 +42,15 @@ void ShowWarning(std::string_view text);
 // Row R (80 characters); always drawn.
 void ShowPromptLine(std::string_view text);
 // The operator question on row R-2. An empty answer leaves `number` as it was (the caller's default).
-// When `answer` is "X" on entry, only shows the prompt and returns.
-void AskLine(std::string& answer, float& number, std::string& prompt);
-void AskLine(std::string& answer, float& number, std::string_view prompt);
+// When `answer` is "X" on entry, only shows the prompt and returns. Returns false when the operator
+// cancelled the question with Esc: `answer` is then "", `number` and `prompt` are as they were,
+// and the caller drops whatever the question was part of.
+bool AskLine(std::string& answer, float& number, std::string& prompt);
+bool AskLine(std::string& answer, float& number, std::string_view prompt);
 // A question answered with a number: `value` takes the number typed, and keeps its value when the
-// answer is empty or no finite number. Returns the answer, upper-cased ("" when nothing was typed).
-std::string AskNumber(std::string_view prompt, float& value);
+// answer is empty or no finite number. Returns the answer, upper-cased ("" when nothing was typed),
+// or std::nullopt when the question was cancelled with Esc (`value` is then as it was).
+std::optional<std::string> AskNumber(std::string_view prompt, float& value);
 // Shows a received line on the prompt line from `column`.
 void EchoPacketLine(std::string_view text, int column);
 // Waits `seconds` without sending anything (the loop's ports keep buffering).

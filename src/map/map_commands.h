@@ -14,7 +14,8 @@ namespace kelm {
 // 4 zoom with `keyOut`, 5 nothing, 6 borders and labels, 7 the map under this one, 8 a view was
 // saved, 9 reload the map list).
 int MapMenu(std::string& keyOut);
-// The map position dialogue on the view centre and range.
-void MapPositionDialog();
+// The map position dialogue on the view centre and range; false when a question was cancelled with
+// Esc (the view is as it was).
+bool MapPositionDialog();
 
 }  // namespace kelm

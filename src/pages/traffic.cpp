@@ -42,7 +42,7 @@ bool JustKey(const std::string& answer, std::string& key) {
   else if (answer == "D" || answer == "M" || answer == "W" || answer == "N")
     key = "Do" + answer;
   else if (answer == "O") {
-    key = ChooseSymbol();
+    key = ChooseSymbol().value_or("");
     return !key.empty();
   }
   else
@@ -133,8 +133,7 @@ bool JustMenu() {
   if (DisplayModeStartsWith("POD")) {
     std::string search;
     float unused = 0;
-    AskLine(search, unused, "Enter Search String");
-    ShowPathPage(search);
+    if (AskLine(search, unused, "Enter Search String")) ShowPathPage(search);  // Esc: no search
     return false;
   }
   G.view.AllStationsOn = true;
@@ -144,7 +143,10 @@ bool JustMenu() {
   while (answer == "P") {
     std::string target;
     float unused = 0;
-    AskLine(target, unused, "Print to <filename> or [LPT1]");
+    if (!AskLine(target, unused, "Print to <filename> or [LPT1]")) {  // Esc: nothing printed
+      G.pages.OutputTarget = "O";
+      return false;
+    }
     G.pages.OutputTarget = target.empty() ? "LPT1" : target;
     AskKey(answer, "JUST:  All, oBjects, Digis, Icons, Mobiles, NonQTH, Onesym, Print, Spcl, WX");
   }

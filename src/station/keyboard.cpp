@@ -414,8 +414,7 @@ void AuxRefreshKey() {
 }
 
 void MapPositionKey() {
-  MapPositionDialog();
-  if (!G.rt.ScreenDozing) RedrawMap();
+  if (MapPositionDialog() && !G.rt.ScreenDozing) RedrawMap();
 }
 
 // F10: the screen saver on, or off again to the status page.

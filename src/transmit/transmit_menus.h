@@ -17,8 +17,9 @@ void ControlsMenu(std::string& answerOut);
 void FiltersMenu();
 // Asks the aux-device refresh and transmit periods.
 void PosRateSetup();
-// Prepares the meteor-scatter format (beam heading, power, duty cycle, sector).
-void MeteorScatterSetup();
+// Prepares the meteor-scatter format (beam heading, power, duty cycle, sector); false when a
+// question was cancelled with Esc (every setting as it was).
+bool MeteorScatterSetup();
 // Clears the flag that an own packet was heard back through a digipeater or space station.
 void ClearDigipeatSeen();
 // Sets both move counters of the game mode to 0.
