@@ -11,7 +11,7 @@ PREFIX     ?= /usr/local
 # The Debian/Ubuntu packages the build, the tests, the benchmarks, the fuzz targets and the
 # Debian package need.
 DEPS       = cmake g++ make clang libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux python3 \
-             mandoc groff-base man-db lintian dpkg-dev
+             mandoc groff-base man-db gpsbabel lintian dpkg-dev
 
 .PHONY: all run test bench fuzz clean format deps install deb deb-test
 
@@ -26,6 +26,9 @@ test:
 	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DKELM_SANITIZE=$(if $(SANITIZE),$(SANITIZE),ON) $(if $(CI),-DKELM_WERROR=ON)
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
+	@# The unit tests once more in one process, in an order of their own (the seed is printed):
+	@# each test sets up what it needs and leaves nothing behind for the next.
+	$(TESTBUILD)/kelm_tests --gtest_shuffle --gtest_brief=1
 
 bench:
 	cmake -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release -DKELM_TESTS=OFF -DKELM_BENCH=ON

@@ -27,6 +27,7 @@
 #include "serial/devices.h"
 #include "serial/ports.h"
 #include "serial/tnc_lines.h"
+#include "station/receive_step.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "platform/channel.h"
@@ -19,6 +20,7 @@
 #include "serial/ports.h"
 #include "station/mainloop.h"
 #include "text/text.h"
+#include "station/scheduler_pass.h"
 #include "transmit/scheduler.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "station/batch_decode_cli.h"
 #include "station/command_line.h"
 #include "station/mainloop.h"
+#include "station/offline_commands.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     args.push_back(nullptr);
     return RunBatchDecode(static_cast<int>(owned.size()), args.data());
   }
+  if (cl.exportTracks) return RunExport(cl.exportArgs, stdout, stderr);
   StartOptions options;
   options.demo = cl.demo;
   {

@@ -55,6 +55,28 @@ std::string CheckFeedFilter(std::string_view v) {
   if (HasControl(v) || v.size() > 200) return "FeedFilter must be one line of text of at most 200 characters";
   return "";
 }
+// The gateway's radio path: up to 8 digipeater calls (1 to 6 capital letters and digits, an SSID
+// from 0 to 15 after "-") separated by commas; empty sends direct. It goes into the TNC's path
+// command, so nothing else may stand in it.
+std::string CheckGateRadioPath(std::string_view v) {
+  const char* why = "GateRadioPath must be up to 8 digipeater calls separated by commas (WIDE1-1), or empty";
+  if (v.empty()) return "";
+  int calls = 0;
+  for (size_t start = 0; start <= v.size(); ++calls) {
+    const size_t comma = std::min(v.find(',', start), v.size());
+    const std::string_view call = v.substr(start, comma - start);
+    const size_t dash = call.find('-');
+    const std::string_view base = call.substr(0, dash);
+    const std::string_view ssid = dash == std::string_view::npos ? std::string_view("0") : call.substr(dash + 1);
+    const bool baseOk = !base.empty() && base.size() <= 6 &&
+                        base.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string_view::npos;
+    const bool ssidOk = !ssid.empty() && ssid.size() <= 2 && ssid.find_first_not_of("0123456789") == std::string_view::npos &&
+                        text::Val(ssid) <= 15;
+    if (!baseOk || !ssidOk || calls >= 8) return why;
+    start = comma + 1;
+  }
+  return "";
+}
 
 // Where a setting stands in the file: item `item` of field line `line`, a line of its own, or a
 // "Name=value" line after the fixed ones.
@@ -107,6 +129,12 @@ std::vector<SettingDef> MakeTable() {
       {FIELD(FeedPasscode), .file = Named, .check = CheckFeedPasscode, .secret = true},
       {FIELD(FeedFilter), .file = Named, .check = CheckFeedFilter},
       {FIELD(FeedSendOn), .file = Named},
+      {FIELD(GateToFeedOn), .file = Named},
+      {FIELD(GateToRadioOn), .file = Named},
+      {FIELD(GateHeardMinutes), .file = Named, .bounds = Refused(1, 1440)},
+      {FIELD(GateRadioPath), .file = Named, .check = CheckGateRadioPath},
+      {FIELD(GateRadioPerMinute), .file = Named, .bounds = Refused(1, 60)},
+      {FIELD(GateRadioPerFiveMinutes), .file = Named, .bounds = Refused(1, 300)},
       {FIELD(TncType), .file = InLine(5, 0), .bounds = Range(-1, 9)},
       {FIELD(DualBandTnc), .file = InLine(5, 1), .bounds = Range(0, 2)},
       {FIELD(HfMode), .file = InLine(10, 0)},

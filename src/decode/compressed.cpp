@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "text/text.h"
 

@@ -26,7 +26,7 @@ void ListDirectory(std::string_view pattern, int firstRow) {
 
 std::string ChooseBackupFile() {
   ClearScreen();
-  G.rt.DisplayMode = "OTHR";
+  G.scr.DisplayMode = "OTHR";
   ListDirectory("BAKS\\*.*", 2);
   std::string answer, typed = "Enter file for reload (B for BACKUP or CR for none):";
   float unused = 0;

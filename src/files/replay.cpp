@@ -6,13 +6,17 @@
 #include <functional>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "files/backup.h"
 #include "files/backup_commands.h"
+#include "files/file_state.h"
+#include "gps/gps_state.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
 #include "map/view.h"
+#include "map/view_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -116,8 +120,8 @@ bool ReplayLoop(const NextLine& next) {
   if (!AskLine(filter, unused, typed)) return false;
   filter = text::Trim(filter);
   RedrawMap();
-  G.rt.DisplayMode = " MP";
-  G.rt.Replaying = true;
+  G.scr.DisplayMode = " MP";
+  G.files.Replaying = true;
   f.ReplayDelay = MediumDelay;
   f.ReplayPaused = false;
   f.ReplayedLines = 0;
@@ -148,7 +152,7 @@ bool ReplayLoop(const NextLine& next) {
     ++f.ReplayedLines;
     going = WaitAndAnswerKeys(f.ReplayDelay);
   }
-  G.rt.Replaying = false;
+  G.files.Replaying = false;
   ShowWarning("");
   CursorToCenter();
   G.set.DeadReckoningOn = deadReckoning;
@@ -189,7 +193,7 @@ bool ReplayFile() {
     ShowOnQuestionLine("FILE ERROR!");
     return false;
   }
-  G.rt.DisplayMode = "none";
+  G.scr.DisplayMode = "none";
   size_t at = 0;
   if (f.ReplayIsBackup)  // a backup's station lines: its "p," records, up to the first other one
     while (at < lines.size() && !text::StartsWith(lines[at], "p,")) ++at;

@@ -3,6 +3,7 @@
 
 #include "core/state.h"
 #include "gps/gps_output.h"
+#include "gps/gps_state.h"
 #include "gps/nmea.h"
 #include "gps/nmea_log.h"
 #include "ui/prompts.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "gps/nmea.h"
 #include "platform/platform.h"

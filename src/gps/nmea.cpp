@@ -12,13 +12,15 @@
 #include <cstdio>
 
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
+#include "gps/gps_state.h"
 #include "gps/nmea_log.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/hsp_switch.h"
 #include "text/text.h"
-#include "transmit/time_stamps.h"
 #include "ui/morse.h"
 #include "ui/prompts.h"
 
@@ -216,15 +218,22 @@ bool NmeaChecksumFits(std::string_view sentence) {
   return given == NmeaChecksum(sentence.substr(dollar + 1, star - dollar - 1));
 }
 
-void HandleNmea(std::string_view line, int position, std::string_view call, std::string& workRow) {
+void GpsReadStarts() {
+  G.gps.GotPosition = G.gps.GotCourse = false;
+  G.gps.NmeaFixComplete = false;
+}
+
+bool HandleNmea(std::string_view line, int position, std::string_view call, std::string& workRow) {
   auto& gps = G.gps;
   auto& d = G.dec;
   G.diag.LastOperation = "In NMEA";
+  // Whether this sentence changed the own row; a flag left from an earlier sentence never counts.
+  gps.NmeaFixChanged = false;
   // A sentence garbled on the way is dropped whole.
   if (!NmeaChecksumFits(text::MidView(line, position + 1))) {
     gps.NmeaError = true;
     G.diag.LastOperation = "Finished NMEA";
-    return;
+    return false;
   }
   const bool heard = position > 4;
   const std::string source = heard ? "/raw*" : "/KELM";
@@ -376,18 +385,18 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
                              AllDigits(s.course.substr(0, 3)) && AllDigits(s.course.substr(4, 3));
     if (s.gotPosition) {
       gps.LastFixTime = Now();
-      G.rt.OwnPositionUnset = false;
-      G.rt.NmeaFixChanged = true;
+      G.dec.OwnPositionUnset = false;
+      G.gps.NmeaFixChanged = true;
       ShowStatus("Got good " + type + " fix...");
       if (G.set.GpsOn && gps.GotCourse) ShowStatus("Got complete " + type + " fix...");
     }
-    if (s.rowChanged) G.rt.NmeaFixChanged = true;
-    if (heard && G.rt.NmeaFixChanged) {  // the own GPS sentence heard back (the My$ mode)
+    if (s.rowChanged) G.gps.NmeaFixChanged = true;
+    if (heard && G.gps.NmeaFixChanged) {  // the own GPS sentence heard back (the My$ mode)
       d.rx.RowUpdate = workRow;
       d.rx.CommitRowFlag = true;
     }
     if (gps.GotCourse && (s.gotPosition || gps.GotPosition)) {
-      G.rt.NmeaFixComplete = true;
+      G.gps.NmeaFixComplete = true;
       if (HspSwitchOnGps()) HspSwitch(false);  // the single port goes back to the TNC at once
     }
     if (courseValid) {
@@ -406,14 +415,14 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
   } else if (s.gotPosition && !gps.GotCourse) {
     // A heard position may be followed by its course on the next line: the row waits for it
     // (stored after 2.3 s at the latest). A row already waiting for another station goes first.
-    if (G.rt.DeferredRow > 0 && G.rt.DeferredRow != station) {
-      d.rx.ExtraRow = G.rt.DeferredRow;
-      d.rx.ExtraRowText = G.rt.DeferredRowText;
+    if (G.dec.DeferredRow > 0 && G.dec.DeferredRow != station) {
+      d.rx.ExtraRow = G.dec.DeferredRow;
+      d.rx.ExtraRowText = G.dec.DeferredRowText;
     }
-    G.rt.DeferredRow = station;
-    G.rt.DeferredRowText = workRow;
-    G.rt.DeferredRowTime = std::fmax(Now(), 0.001f);
-    G.rt.NmeaPartialFix = true;
+    G.dec.DeferredRow = station;
+    G.dec.DeferredRowText = workRow;
+    G.dec.DeferredRowTime = std::fmax(Now(), 0.001f);
+    G.dec.NmeaPartialFix = true;
     d.rx.PacketTag = gps.LineKind;
   } else if (s.gotPosition || s.rowChanged) {
     d.rx.RowUpdate = workRow;
@@ -425,6 +434,7 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
     gps.GotCourse = ownGotCourse;
   }
   G.diag.LastOperation = "Finished NMEA";
+  return own && gps.NmeaFixChanged;
 }
 
 }  // namespace kelm

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/state.h"
+#include "gps/gps_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "text/text.h"

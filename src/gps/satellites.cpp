@@ -8,6 +8,7 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "gps/gps_state.h"
 #include "gps/nmea.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -141,8 +142,8 @@ void DrawSatellitePage() {
 }
 
 void SatellitePage() {
-  const std::string before = G.rt.DisplayMode;
-  G.rt.DisplayMode = "SATS";
+  const std::string before = G.scr.DisplayMode;
+  G.scr.DisplayMode = "SATS";
   ClearScreen();
   DrawSatellitePage();
   const bool onTncPort = G.set.GpsPortMode != 0 || G.set.HspMode != 0;
@@ -156,7 +157,7 @@ void SatellitePage() {
   }
   if (HspSwitchOnGps()) HspSwitch(false);
   G.gps.SatBuffer.clear();
-  G.rt.DisplayMode = before;
+  G.scr.DisplayMode = before;
 }
 
 }  // namespace kelm

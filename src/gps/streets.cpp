@@ -11,12 +11,15 @@
 
 #include "core/errors.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
+#include "decode/station_filter.h"
 #include "decode/station_table.h"
 #include "gps/gps_output.h"
-#include "pages/display_filter.h"
+#include "map/view_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "serial/serial_state.h"
 #include "text/text.h"
 #include "ui/prompts.h"
 
@@ -111,7 +114,7 @@ void WriteStreetFiles() {
   G.diag.LastOperation = "WriteStreetFiles";
   for (int n = 1; n <= files; ++n) {
     const std::string name = "STREETS" + std::to_string(n) + ".GPS";
-    if (!G.rt.ScreenSaved) ShowMessage("*** outputing " + name + " ***");  // a blanked screen stays blank
+    if (!G.scr.ScreenSaved) ShowMessage("*** outputing " + name + " ***");  // a blanked screen stays blank
     G.diag.FileName = name;
     // Each file is replaced whole: written through the temporary file and renamed over the old
     // one in one step, so the reading program never sees half a file and every pass replaces the
@@ -153,7 +156,7 @@ void StreetsMenu() {
     Toggle(s.StreetTextOn);
   }
   if (s.StreetOutputOn && s.AuxRefreshSecs < 5) s.AuxRefreshSecs = 5;  // the shortest export period
-  G.rt.AuxLastTime = 0;  // the next pass writes the files when the output is on
+  G.ser.AuxLastTime = 0;  // the next pass writes the files when the output is on
 }
 
 }  // namespace kelm

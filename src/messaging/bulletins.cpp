@@ -9,8 +9,10 @@
 #include <string>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/status_lines.h"
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -78,7 +80,7 @@ std::string_view Sender(std::string_view line) {
 }
 
 bool Dozing() {
-  return G.rt.ScreenDozing;
+  return G.scr.ScreenDozing;
 }
 
 }  // namespace
@@ -130,7 +132,7 @@ void ShowBulletinPage() {
   if (separators) m.SeparatorCount = 0;
   ShowMessage("");
   ClearScreen();
-  G.rt.DisplayMode = "BLTN";
+  G.scr.DisplayMode = "BLTN";
   G.msg.PageTopRow = 0;
   if (!text::Trim(G.set.BlnGroups).empty())
     scr.PrintAt(2, 3, "BULLETINS ONLY TO " + G.set.BlnGroups);

@@ -1,8 +1,8 @@
 // State of the message store: the lines of the message page (incoming and outgoing, sharing one
 // capacity), the outgoing lines' schedule, the message number counter, and the ring of traffic
 // heard between other stations. Reached as G.msg; reset with the rest of the station. The delayed
-// acknowledgement lives in G.rt (the housekeeping tick sends it), the scheduler's display values
-// NextMessageDue and MessagesPending in G.tx.
+// acknowledgement lives in G.tx (the housekeeping tick sends it), as do the scheduler's display
+// values NextMessageDue and MessagesPending.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 
 #include "core/settings.h"
 #include "text/text.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 

@@ -10,9 +10,12 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
 #include "decode/status_lines.h"
 #include "messaging/bulletins.h"
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 #include "messaging/messages.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -20,7 +23,7 @@
 #include "text/text.h"
 #include "transmit/paths.h"
 #include "transmit/scheduler.h"
-#include "transmit/time_stamps.h"
+#include "transmit/transmit_state.h"
 #include "ui/prompts.h"
 
 namespace kelm {
@@ -56,10 +59,10 @@ void DefaultAddressee(std::string_view command, std::string& to, std::string& pr
   auto& m = G.msg;
   prefix = "To ";
   to.clear();
-  const int hooked = G.rt.HookedIndex;
+  const int hooked = G.dec.HookedIndex;
   if (hooked >= 0 && hooked <= G.dec.StationTop) {
     to = Left(G.dec.StationLine[size_t(hooked)].View(), 9);
-    G.rt.HookedIndex = -1;
+    G.dec.HookedIndex = -1;
   } else if (command == "S" && m.OutgoingCount >= 1 &&
              !text::Trim(Mid(m.OutgoingLines[size_t(m.OutgoingCount)], 4, 9)).empty()) {
     const std::string& previous = m.OutgoingLines[size_t(m.OutgoingCount)];
@@ -269,7 +272,7 @@ void ShowMessagePage() {
     scr.PrintAt(row++, 1, Left("Fm " + WithoutNumber(line) + text::Space(67), 76) + text::Right(line, 1));
   }
   m.PageTopRow = top;
-  G.rt.DisplayMode = "READ";
+  G.scr.DisplayMode = "READ";
 }
 
 void ShowMessageCountdowns() {
@@ -284,7 +287,7 @@ void ShowMessageHelp() {
   auto& scr = platform::Screen();
   ClearScreen();
   G.msg.PageTopRow = 0;
-  G.rt.DisplayMode = "MHLP";
+  G.scr.DisplayMode = "MHLP";
   scr.PrintAt(2, 4, " MESSAGES TO/FROM YOU and MSGgroups " + G.set.MsgGroups);
   static const char* const kLines[] = {
       "You have one page for FROM/TO messages.  More msgs will be rejected.   Use S to",

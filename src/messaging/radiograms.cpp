@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "core/state.h"
+#include "core/time_stamps.h"
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 #include "messaging/outgoing.h"
 #include "platform/screen.h"
 #include "text/text.h"
-#include "transmit/time_stamps.h"
 #include "ui/prompts.h"
 
 namespace kelm {
@@ -69,7 +70,7 @@ void PrintFields(int row, const std::array<int, N>& columns, const std::vector<s
 // The empty form.
 void DrawForm() {
   ClearScreen();
-  G.rt.DisplayMode = "NTS";
+  G.scr.DisplayMode = "NTS";
   G.msg.PageTopRow = 0;
   auto& scr = Scr();
   scr.PrintAt(2, 4, " ARRL/KELM ");
@@ -312,7 +313,7 @@ void ComposeRadiogram() {
 
 void AutoReceipt() {
   auto& m = G.msg;
-  if (G.rt.ScreenDozing || m.IncomingCount < 1) return;
+  if (G.scr.ScreenDozing || m.IncomingCount < 1) return;
   const std::string sender = Left(m.IncomingLines[size_t(m.IncomingCount)], 9);
   // The record takes a place on the page like any line; without room it is left out.
   if (m.IncomingCount < MaxMessages && m.IncomingCount + m.OutgoingCount < MaxMessages) {

@@ -7,9 +7,12 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
 #include "decode/status_lines.h"
 #include "messaging/bulletins.h"
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 #include "messaging/messages.h"
 #include "messaging/outgoing.h"
 #include "messaging/radiograms.h"
@@ -18,7 +21,7 @@
 #include "platform/screen.h"
 #include "serial/tnc_control.h"
 #include "transmit/queries.h"
-#include "transmit/time_stamps.h"
+#include "transmit/transmit_state.h"
 #include "ui/morse.h"
 #include "ui/prompts.h"
 
@@ -36,7 +39,7 @@ namespace {
 constexpr std::string_view TrafficClasses = "!WARN ?WATCH+ADVIS*DRILL-CANCL=TEST ";
 
 bool MessagePageShown() {
-  return OnMessagePage() && !G.rt.ScreenDozing;
+  return OnMessagePage() && !G.scr.ScreenDozing;
 }
 
 // The call up to its first "-", or its first 6 characters when it has none.
@@ -90,8 +93,8 @@ void MessageForUs(std::string& line, int colonPos, std::string_view sender, bool
   if ((G.set.PrinterLogMask & 2) && m.IncomingCount + m.OutgoingCount > 20 && exact) RemoveOldestIncoming();
   // Only an exact match with a number is acknowledged, then or later: keep any delayed
   // acknowledgement of another message pending when this one may not be answered.
-  const std::string heldAck = G.rt.DelayedAckText;
-  const float heldCount = G.rt.DelayedAckCounter;
+  const std::string heldAck = G.tx.DelayedAckText;
+  const float heldCount = G.tx.DelayedAckCounter;
   std::string ack;
   StoreIncoming(line, Left(sender, 9) + Left(Mid(line, colonPos + 10), 68), ack, sender);
   const bool answer = exact && ack.size() >= 5;
@@ -100,8 +103,8 @@ void MessageForUs(std::string& line, int colonPos, std::string_view sender, bool
     // A rejected message was not stored: the delayed acknowledgement still pending for an earlier
     // duplicate must not turn into an acknowledgement of this one, which the sender would take for
     // delivered.
-    G.rt.DelayedAckText = heldAck;
-    G.rt.DelayedAckCounter = heldCount;
+    G.tx.DelayedAckText = heldAck;
+    G.tx.DelayedAckCounter = heldCount;
     if (!answer) return;
   }
   if ((rejected || G.dec.rx.PacketTag.rfind("DUPE[", 0) == 0) && !TakeAnswerCredit()) return;
@@ -130,12 +133,12 @@ void ReceiveMessage(std::string& line, int colonPos, std::string_view sender) {
   } else if (text::StartsWith(addressee, "BLN")) {
     FileBulletin(line, colonPos, sender, addressee);
   } else if (InStr(G.set.MsgGroups, addressee) > 0) {
-    const std::string heldAck = G.rt.DelayedAckText;
-    const float heldCount = G.rt.DelayedAckCounter;
+    const std::string heldAck = G.tx.DelayedAckText;
+    const float heldCount = G.tx.DelayedAckCounter;
     std::string ack;
     StoreIncoming(line, addressee + ":" + Left(sender, 9) + Left(Mid(line, colonPos + 10), 64), ack, sender);
-    G.rt.DelayedAckText = heldAck;  // group messages are never acknowledged
-    G.rt.DelayedAckCounter = heldCount;
+    G.tx.DelayedAckText = heldAck;  // group messages are never acknowledged
+    G.tx.DelayedAckCounter = heldCount;
   } else {
     TrafficHeard(line, colonPos, sender, addressee);
   }
@@ -150,12 +153,12 @@ void StoreIncoming(std::string_view monitorLine, const std::string& storeLine, s
   // The number is read from the monitor line: a long text may have lost it in the stored form.
   const std::string number = ReceivedMessageNumber(monitorLine);
   ackOut = ":ack" + number;
-  G.rt.DelayedAckText = ":" + Left(sender, 9) + ":ack" + number;
+  G.tx.DelayedAckText = ":" + Left(sender, 9) + ":ack" + number;
 
   if (match > 0) {
     const int copies = ++m.IncomingDupes[size_t(match)];
     G.dec.rx.PacketTag = "DUPE[" + std::to_string(copies) + "] " + Left(monitorLine, 70);
-    G.rt.DelayedAckCounter = 1;
+    G.tx.DelayedAckCounter = 1;
     if (copies > 3 && !G.set.MscatterOn) {
       ShowWarning(" Your ACKS to " + RTrim(sender) +
                   " may not be routed correctly.  Check your digipeater path");
@@ -171,7 +174,7 @@ void StoreIncoming(std::string_view monitorLine, const std::string& storeLine, s
     m.IncomingLines[size_t(m.IncomingCount)] = storeLine;
     m.IncomingDupes[size_t(m.IncomingCount)] = 0;
     AppendChrono(Left(storeLine, 9) + " " + TimeStampLocal() + Mid(WithoutNumber(storeLine), 10));
-    if (!G.rt.ScreenDozing) {
+    if (!G.scr.ScreenDozing) {
       if (Mid(storeLine, 11, 3) != "NS\\")
         ShowMessagePage();
       else
@@ -225,7 +228,7 @@ void TrafficHeard(std::string_view line, int colonPos, std::string_view sender, 
   const int at = kind.size() == 5 ? InStr(TrafficClasses, kind) : 0;
   if (at > 1) stored.Set(12, TrafficClasses[size_t(at - 2)]);
 
-  if (OnTrafficPage() && !G.rt.ScreenDozing) ShowTrafficLines();
+  if (OnTrafficPage() && !G.scr.ScreenDozing) ShowTrafficLines();
   if (G.set.PrinterLogMask & 16) platform::PrintLine(std::string(stored.Trimmed()));
 }
 
@@ -252,7 +255,7 @@ void KillOldestIncoming() {
 void ShowTrafficLines() {
   auto& m = G.msg;
   ClearScreen();
-  G.rt.DisplayMode = "TRAF";
+  G.scr.DisplayMode = "TRAF";
   // The ring from the oldest to the newest line; as on a scrolling screen, the newest lines stay
   // in view above the footer.
   const int rows = G.scr.ScreenRows - 3;

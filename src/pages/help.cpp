@@ -158,20 +158,20 @@ void HelpMenu() {
     ShowTitleScreen();
     UntilAKeyThenTheMap();
   } else if (key == "D") {
-    G.rt.DisplayMode = "VIA";
+    G.scr.DisplayMode = "VIA";
     ViewTextFile("UNPROTO.sys", 0);
     DrawOperStatus();
   } else if (key == "F") {
     ReadmeList();
   } else if (key == "H") {
-    G.rt.DisplayMode = "HELP";
+    G.scr.DisplayMode = "HELP";
     ViewTextFile("KELMHLP.sys", 0);
     // Free RAM and free swap, megabytes.
     const platform::FreeMemory m = platform::FreeMemoryNow();
     platform::Screen().PrintAt(
         1, 52, " Memory:" + text::NumPrint(double(m.ramKb / 1024)) + text::NumPrint(double(m.swapKb / 1024)));
   } else if (key == "M") {
-    G.rt.DisplayMode = "CD";
+    G.scr.DisplayMode = "CD";
     if (G.set.ViewRange < 512) G.set.ViewRange = 512;
   } else if (key == "N") {
     ViewTextFile("SUMMARY.sys", 0);

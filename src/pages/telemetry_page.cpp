@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
+#include "messaging/message_state.h"
 #include "platform/screen.h"
 #include "text/text.h"
 #include "ui/prompts.h"
@@ -102,7 +104,7 @@ TelemetryDefinitions FindTelemetryDefinitions() {
 void DrawTelemetryPage(bool clear) {
   auto& scr = platform::Screen();
   if (clear) ClearScreen();
-  G.rt.DisplayMode = "TLM";
+  G.scr.DisplayMode = "TLM";
   G.msg.PageTopRow = 0;
   const TelemetryDefinitions defs = FindTelemetryDefinitions();
 

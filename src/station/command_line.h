@@ -1,5 +1,5 @@
-// The command line: Unix options first (--dir, --set, --demo, --decode, --help, --version), then
-// whatever remains is the station's own "/" switch text, passed on unchanged. Called by: main().
+// The command line: Unix options first (--dir, --set, --demo, --decode, --export, --help, --version),
+// then whatever remains is the station's own "/" switch text, passed on unchanged. Called by: main().
 #pragma once
 
 #include <string>
@@ -15,6 +15,8 @@ struct CommandLine {
   std::string wavFile;                                    // --wav: tones go to this WAV file
   bool decode = false;                                    // --decode: batch decoder
   std::vector<std::string> decodeArgs;                    // everything after --decode
+  bool exportTracks = false;                              // --export: stations and tracks to GPX or KML
+  std::vector<std::string> exportArgs;                    // everything after --export
   bool help = false, version = false;                     // --help, --version
   std::string switchText;                                 // the rest, joined by blanks ("/GPS", "/N")
   std::string error;                                      // a message for a malformed command line

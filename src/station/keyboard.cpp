@@ -9,32 +9,41 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/df.h"
 #include "decode/operator_entry.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "files/persistence.h"
+#include "gateway/gateway.h"
 #include "gps/gps_output.h"
 #include "gps/streets.h"
+#include "map/hooking.h"
 #include "map/map_commands.h"
+#include "map/map_state.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
 #include "map/view.h"
+#include "map/view_state.h"
 #include "messaging/message_commands.h"
 #include "messaging/outgoing.h"
-#include "pages/display_filter.h"
 #include "pages/help.h"
 #include "pages/list_commands.h"
+#include "pages/list_paging.h"
 #include "pages/lists.h"
+#include "pages/page_state.h"
 #include "pages/telemetry_page.h"
 #include "pages/traffic.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
+#include "serial/serial_state.h"
+#include "station/loop_state.h"
 #include "station/menus.h"
 #include "station/setup_menu.h"
 #include "text/text.h"
 #include "transmit/operator_commands.h"
+#include "transmit/transmit_state.h"
 #include "ui/morse.h"
 #include "ui/prompts.h"
 #include "weather/wx_menu.h"
@@ -46,7 +55,7 @@ namespace {
 
 namespace scan = platform::scan;
 
-constexpr int AltC = 46, AltE = 18, AltN = 49, AltS = 31, AltT = 20;  // PC scan codes
+constexpr int AltC = 46, AltE = 18, AltG = 34, AltN = 49, AltS = 31, AltT = 20;  // PC scan codes
 
 int Top() {
   return std::clamp(G.dec.StationTop, 0, MaxStationTop);
@@ -60,7 +69,7 @@ bool MapPreset(char key) {
   G.set.CenterLat = G.set.MapPresetLat[k];
   G.set.CenterLon = G.set.MapPresetLon[k];
   G.set.ViewRange = G.set.MapPresetRange[k];
-  G.rt.ReferenceRange = G.set.ViewRange;
+  G.view.ReferenceRange = G.set.ViewRange;
   RedrawMap();
   return true;
 }
@@ -72,7 +81,7 @@ void TrackedStationKey() {
     if (G.dec.StationLine[size_t(i)].At(ColMark) == 'T') tracked = i;
   if (tracked < 0) return;
   if (!OnMapPage()) {
-    G.rt.LastCommandKey = " ";
+    G.keys.LastCommandKey = " ";
     G.set.ViewRange = std::min(G.set.ViewRange, 32.0f);
   }
   ShowHookedStation(tracked);
@@ -85,7 +94,7 @@ void NextWeatherStation() {
     const char code = G.dec.StationLine[size_t(i)].At(ColSymbol);
     if (code == '_' || code == 'W') {
       last = i;
-      G.rt.HookedIndex = -1;
+      G.dec.HookedIndex = -1;
       G.dec.WatchedWxStation = i;  // the status row follows this station's weather from now on
       ShowWeatherLine(i);
       ShowStationInfo(i);
@@ -101,30 +110,30 @@ void NextWeatherStation() {
 void MapsKey() {
   std::string key;
   switch (MapMenu(key)) {
-    case 1:
+    case MapAction::Redraw:
       RedrawMap();
       break;
-    case 2:
+    case MapAction::Stations:
       PlotAllStations();
       break;
-    case 3:
+    case MapAction::Labels:
       PlotLabels();
       break;
-    case 4:
+    case MapAction::Zoom:
       if (Zoom(key)) {
         G.set.CenterLat = G.view.CursorLat;
         G.set.CenterLon = G.view.CursorLon;
         RedrawMap();
       }
       break;
-    case 6:
+    case MapAction::Borders:
       RedrawBordersAndLabels();
       break;
-    case 7:
+    case MapAction::Alternate:
       std::swap(G.map.BestMap, G.map.PreviousBestMap);
       RedrawSameMap();
       break;
-    case 9:
+    case MapAction::ReloadList:
       LoadMapList();
       RedrawMap();
       break;
@@ -144,10 +153,10 @@ void EnterKey() {
 }
 
 void ControlsKey() {
-  const int h = G.rt.HookedIndex;
+  const int h = G.dec.HookedIndex;
   if (h >= 0 && h <= Top()) {
     G.dec.StationLine[size_t(h)].Set(ColMark, ' ');
-    G.rt.AlarmStation = -1;
+    G.dec.AlarmStation = -1;
     return;
   }
   std::string answer;
@@ -160,10 +169,10 @@ void ControlsKey() {
 
 void SpaceKey() {
   ResetMapDisplays();
-  G.rt.ReferenceRange = G.set.ViewRange;
-  G.rt.ScreenDozing = false;
+  G.view.ReferenceRange = G.set.ViewRange;
+  G.scr.ScreenDozing = false;
   RedrawMap();
-  G.rt.AuxLastTime = 0;
+  G.ser.AuxLastTime = 0;
 }
 
 // ---- The routines of the single keys that do more than call one routine
@@ -175,8 +184,8 @@ void ChronoPageKey() {
 
 // D: deletes the hooked station, else shows the path page.
 void DeleteOrPathKey() {
-  if (G.rt.HookedIndex > 0 && G.rt.HookedIndex <= Top()) {
-    DeleteStation(G.rt.HookedIndex);
+  if (G.dec.HookedIndex > 0 && G.dec.HookedIndex <= Top()) {
+    DeleteStation(G.dec.HookedIndex);
     RedrawMap();
   } else {
     ShowPathPage("");
@@ -190,7 +199,7 @@ void InputKey() {
 void JustKey() {
   if (JustMenu()) {
     RedrawMap();
-    G.rt.AuxLastTime = 0;
+    G.ser.AuxLastTime = 0;
   }
 }
 
@@ -220,7 +229,7 @@ void UnprotoPathKey() {
 
 void ViewPageKey() {
   WriteStreetFiles();
-  G.rt.AuxLastTime = Now();
+  G.ser.AuxLastTime = Now();
   ShowViewPage(G.ser.ViewRingNext);
 }
 
@@ -246,11 +255,11 @@ void PreviousHookedKey() {
 
 // ]: finer borders and labels; [: coarser ones (or the whole map when borders are off).
 void FinerLabelsKey() {
-  G.rt.ReferenceRange /= 2;
+  G.view.ReferenceRange /= 2;
   RedrawBordersAndLabels();
 }
 void CoarserLabelsKey() {
-  G.rt.ReferenceRange *= 2;
+  G.view.ReferenceRange *= 2;
   if (G.map.BordersMode)
     RedrawBordersAndLabels();
   else
@@ -271,7 +280,7 @@ void CursorSouthKey() {
 }
 
 void SetupStatusKey() {
-  if (!G.rt.ScreenDozing) DrawSetupStatus();
+  if (!G.scr.ScreenDozing) DrawSetupStatus();
 }
 
 // ---- The single keys
@@ -347,9 +356,9 @@ void ScreenRowsKey() {
     G.scr.CellHeight = larger == 50 ? 4.0f : 8 * 4.0f / 7;
   }
   if (larger != 25 || G.scr.ScreenRows != before) {
-    ComputeScreenRows(G.rt.PendingKey);
+    ComputeScreenRows(G.keys.PendingKey);
     platform::Screen().SetVisibleRows(G.scr.ScreenRows);
-    G.rt.RedrawPending = true;
+    G.scr.RedrawPending = true;
   }
 }
 
@@ -405,24 +414,24 @@ void MessageKey() {
 }
 
 void QrtKey() {
-  G.rt.QrtOn = !G.rt.QrtOn;
+  G.tx.QrtOn = !G.tx.QrtOn;
   DrawOperStatus();
 }
 
 void AuxRefreshKey() {
-  G.rt.AuxLastTime = 0;
+  G.ser.AuxLastTime = 0;
 }
 
 void MapPositionKey() {
-  if (MapPositionDialog() && !G.rt.ScreenDozing) RedrawMap();
+  if (MapPositionDialog() && !G.scr.ScreenDozing) RedrawMap();
 }
 
 // F10: the screen saver on, or off again to the status page.
 void DozeKey() {
-  if (G.rt.ScreenDozing)
+  if (G.scr.ScreenDozing)
     ShowStatusPage();
   else
-    G.rt.ScreenDozing = true;
+    G.scr.ScreenDozing = true;
 }
 
 // ---- The extended keys
@@ -444,10 +453,11 @@ constexpr ExtendedKeyBinding ExtendedKeys[] = {
     {AltN, ComposeRadiogram},
     {AltC, ClearHeaderMarksKey},
     {AltT, TelemetryKey},
+    {AltG, DrawGatewayPage},
     {AltS, AltSetupKey},  // the SETUP menu
     {scan::F1, HelpKey},
     {scan::F2, MessageKey},
-    {scan::F5, FadePointKey},
+    {scan::F5, [] { FadePointKey(G.view.CursorLat, G.view.CursorLon); }},
     {scan::F6, QrtKey},
     {scan::F7, ScreenRowsKey},
     {scan::F8, AuxRefreshKey},
@@ -462,7 +472,7 @@ void DispatchExtended(int scanCode) {
 
 // After a zoom or page step: the page it names again, or the map re-centred on the cursor.
 void ShowAfterZoom() {
-  const std::string page = G.rt.LastCommandKey;
+  const std::string page = G.keys.LastCommandKey;
   if (page == "L") {
     ShowStatusPage();
   } else if (page == "D") {
@@ -475,7 +485,7 @@ void ShowAfterZoom() {
     ShowChronoPage(true);
   } else if (page == "C") {
     if (!OnMapPage()) {
-      G.rt.LastCommandKey = " ";
+      G.keys.LastCommandKey = " ";
       G.set.ViewRange = std::min(G.set.ViewRange, 32.0f);
     }
     ShowHookedStation(G.dec.CurStation);
@@ -491,9 +501,9 @@ void ShowAfterZoom() {
 // is looked at even while nobody is at the keyboard.
 void Reminder() {
   const bool bulletin = NewBulletinWaiting();
-  if ((bulletin || G.rt.NetMinimizeOn) && SecondsSince(G.pages.LastReminderTime) > 10) {
+  if ((bulletin || G.tx.NetMinimizeOn) && SecondsSince(G.pages.LastReminderTime) > 10) {
     if (bulletin) ShowMessage("NEW BULLETIN! CK B-PAGE");
-    if (G.rt.NetMinimizeOn) ShowMessage("NET MINIMIZED!  Overide with C-X)");
+    if (G.tx.NetMinimizeOn) ShowMessage("NET MINIMIZED!  Overide with C-X)");
     PlayMorse("B");
     G.pages.LastReminderTime = Now();
   }
@@ -501,23 +511,23 @@ void Reminder() {
 
 // What every key is followed by.
 void AfterDispatch() {
-  G.rt.LastKeyTime = Now();
+  G.loop.LastKeyTime = Now();
   if (NetControlOn())
     ShowWarning(" ***  CAUTION!  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
-  if (G.rt.ScreenDozing) {
+  if (G.scr.ScreenDozing) {
     platform::Screen().PrintAt(2, 1,
                                " SCREEN is DOZing... Hit SPACE-BAR for map or 'L,P,H,D,R,T' to restore");
-    G.rt.DisplayMode = "DOZ";
+    G.scr.DisplayMode = "DOZ";
   }
   if (!OnMapPage()) {
-    G.rt.HookedIndex = -1;
+    G.dec.HookedIndex = -1;
     G.map.BordersMode = false;
     G.map.OverlapsMode = false;
     G.view.FilterBannerOn = false;
   }
   if (G.set.GameOn) ShowGameCounters();
   Reminder();
-  G.rt.LastCommandKey.clear();
+  G.keys.LastCommandKey.clear();
   ShowListCursor();
 }
 
@@ -531,10 +541,52 @@ std::vector<std::string> DispatchedKeys() {
   return keys;
 }
 
+std::string MapMouseKey(const platform::MouseState& mouse) {
+  ViewState& v = G.view;
+  const bool moved = v.LastMouseX >= 0 && (mouse.x != v.LastMouseX || mouse.y != v.LastMouseY);
+  v.LastMouseX = mouse.x;
+  v.LastMouseY = mouse.y;
+  // The map cursor follows the pointer on the map only: drawn over a list page, its "*" went into
+  // the list's text.
+  if (moved && OnMapPage()) {
+    ScreenToGeo(float(mouse.x), float(mouse.y), v.CursorLat, v.CursorLon);
+    ShowCursor();
+  }
+  if ((mouse.buttons & 3) == 0) return "";
+  const double now = platform::EpochNow();
+  if (std::fabs(now - v.LastClickTime) < 0.2) return "";
+  v.LastClickTime = now;
+
+  const bool onMap = OnMapPage();
+  if (mouse.buttons & 2) {
+    if (!onMap) {
+      SetListCursorY(float(mouse.y));
+      return platform::ExtKey(platform::scan::Home);
+    }
+    platform::Screen().PrintAt(G.scr.ScreenRows / 2 + 1, 26, "ZOOM .1 .2 .5  1  2  4  8  16");
+    if (!v.ZoomBarShown) {
+      v.ZoomBarLat = v.CursorLat;
+      v.ZoomBarLon = v.CursorLon;
+    }
+    v.ZoomBarShown = true;
+    return "c";
+  }
+  if (!onMap) SetListCursorY(float(mouse.y));
+  if (v.ZoomBarShown) {
+    v.ZoomBarShown = false;
+    G.set.ViewRange *= std::exp2(std::floor((float(mouse.x) - 312) / 24));
+    v.CursorLat = v.ZoomBarLat;
+    v.CursorLon = v.ZoomBarLon;
+    return platform::ExtKey(platform::scan::Home);
+  }
+  if (onMap && mouse.x < 104 && float(mouse.y) >= 42 * v.VScale) return "P";
+  return "\r";
+}
+
 void MouseStep() {
-  G.rt.KeyText = MapMouseKey(platform::Platform().ReadMouse());
-  if (G.rt.KeyText == "c") {
-    G.rt.KeyText.clear();
+  G.keys.KeyText = MapMouseKey(platform::Platform().ReadMouse());
+  if (G.keys.KeyText == "c") {
+    G.keys.KeyText.clear();
     platform::Platform().SetMousePosition(320, int(G.view.ScreenMidY));
   }
 }
@@ -543,24 +595,24 @@ void KeyboardStep() {
   // A queued key comes first. The keyboard is then left for the next pass, and a click read in
   // this pass is held for it: replaced by the queued key, a click (or a key read and dropped) was
   // lost, so a click right after a menu closed did nothing.
-  if (!G.rt.PendingKey.empty()) {
-    if (!G.rt.KeyText.empty()) G.rt.HeldMouseKey = G.rt.KeyText;
-    G.rt.KeyText = std::exchange(G.rt.PendingKey, std::string());
-  } else if (G.rt.KeyText.empty()) {
-    G.rt.KeyText = G.rt.HeldMouseKey.empty() ? InKey() : std::exchange(G.rt.HeldMouseKey, std::string());
+  if (!G.keys.PendingKey.empty()) {
+    if (!G.keys.KeyText.empty()) G.loop.HeldMouseKey = G.keys.KeyText;
+    G.keys.KeyText = std::exchange(G.keys.PendingKey, std::string());
+  } else if (G.keys.KeyText.empty()) {
+    G.keys.KeyText = G.loop.HeldMouseKey.empty() ? InKey() : std::exchange(G.loop.HeldMouseKey, std::string());
   }
-  if (G.rt.KeyText.empty()) {
+  if (G.keys.KeyText.empty()) {
     Reminder();
     return;
   }
-  if (G.rt.KeyText.size() == 1) G.rt.KeyText = text::UCase(G.rt.KeyText);
-  G.rt.LastCommandKey = G.rt.KeyText;
-  if (G.rt.KeyText.size() == 1) {
-    if (!MapPreset(G.rt.KeyText[0])) DispatchSingle(G.rt.KeyText[0]);
-  } else if (ZoomAndPagingStep(G.rt.KeyText)) {
+  if (G.keys.KeyText.size() == 1) G.keys.KeyText = text::UCase(G.keys.KeyText);
+  G.keys.LastCommandKey = G.keys.KeyText;
+  if (G.keys.KeyText.size() == 1) {
+    if (!MapPreset(G.keys.KeyText[0])) DispatchSingle(G.keys.KeyText[0]);
+  } else if (ZoomAndPagingStep(G.keys.KeyText)) {
     ShowAfterZoom();
   } else {
-    DispatchExtended(platform::ScanOf(G.rt.KeyText));
+    DispatchExtended(platform::ScanOf(G.keys.KeyText));
   }
   AfterDispatch();
 }

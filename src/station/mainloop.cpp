@@ -8,14 +8,22 @@
 #include "core/errors.h"
 #include "core/settings_by_name.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
 #include "decode/df.h"
 #include "decode/dispatcher.h"
+#include "decode/own_station.h"
 #include "decode/station_table.h"
 #include "files/config.h"
+#include "files/file_state.h"
 #include "files/persistence.h"
+#include "gps/gps_state.h"
 #include "gps/nmea.h"
 #include "gps/streets.h"
+#include "map/hooking.h"
+#include "map/map_state.h"
 #include "map/redraw.h"
+#include "map/view_state.h"
 #include "pages/list_refresh.h"
 #include "pages/lists.h"
 #include "platform/files.h"
@@ -25,13 +33,16 @@
 #include "serial/feed.h"
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "serial/tnc_job.h"
 #include "serial/tnc_lines.h"
 #include "station/keyboard.h"
+#include "station/loop_state.h"
+#include "station/scheduler_pass.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
-#include "transmit/time_stamps.h"
+#include "transmit/transmit_state.h"
 #include "ui/prompts.h"
 #include "weather/wx_station.h"
 
@@ -54,7 +65,7 @@ void ReadCharTable() {
   G.diag.FileName = "CHARS.SYS";
   std::vector<std::string> lines;
   Guarded([&] { return platform::ReadLines("SYSTEM\\CHARS.SYS", lines); });
-  for (int i = 0; i < CharTableLines && i < int(lines.size()); ++i) G.rt.CharTable[size_t(i)] = lines[size_t(i)];
+  for (int i = 0; i < CharTableLines && i < int(lines.size()); ++i) G.loop.CharTable[size_t(i)] = lines[size_t(i)];
   if (!lines.empty() && int(lines.size()) < CharTableLines) OnError(platform::ErrPastEnd);
 }
 
@@ -74,26 +85,26 @@ void FillDigiPathSlots() {
 // The row the decoder postponed, committed 2.3 s later (plain difference: after midnight
 // it waits until the clock passes the stored time again).
 void DeferredRowStep() {
-  if (G.rt.DeferredRowTime == 0 || G.rt.NowSeconds - G.rt.DeferredRowTime <= DeferredRowDelay) return;
-  const int row = G.rt.DeferredRow;
+  if (G.dec.DeferredRowTime == 0 || G.loop.NowSeconds - G.dec.DeferredRowTime <= DeferredRowDelay) return;
+  const int row = G.dec.DeferredRow;
   G.dec.CurStation = row;
-  G.rt.DeferredRow = -1;
-  G.rt.WorkLine = G.rt.DeferredRowText;
-  G.rt.DeferredRowTime = 0;
-  G.rt.NmeaPartialFix = false;
-  CommitStationRow(row, G.rt.WorkLine);
+  G.dec.DeferredRow = -1;
+  G.dec.WorkLine = G.dec.DeferredRowText;
+  G.dec.DeferredRowTime = 0;
+  G.dec.NmeaPartialFix = false;
+  CommitStationRow(row, G.dec.WorkLine);
   RefreshListLine(row, " Pos");
 }
 
 // The GPS on the aux port.
 void GpsStep() {
   if (G.set.GpsOn && !G.set.AuxOff) {
-    G.rt.KeyText += AuxReadAll();
-    if (SecondsSince(G.rt.AuxLastTime) > G.set.AuxRefreshSecs) {
+    G.keys.KeyText += AuxReadAll();
+    if (SecondsSince(G.ser.AuxLastTime) > G.set.AuxRefreshSecs) {
       NmeaWait();
     } else if (OnSatellitePage()) {
-      SatelliteDisplay(2, G.rt.KeyText);
-      G.rt.KeyText.clear();
+      SatelliteDisplay(2, G.keys.KeyText);
+      G.keys.KeyText.clear();
     }
   } else if (G.set.HspMode != 0 && !G.set.AuxOff) {
     HspStep();
@@ -102,44 +113,44 @@ void GpsStep() {
 
 // The weather station or DF unit on the aux port.
 void WxDfStep() {
-  const float elapsed = SecondsSince(G.rt.AuxLastReadTime);
+  const float elapsed = SecondsSince(G.ser.AuxLastReadTime);
   if (WxConfigured() || DfConfigured()) {
     const int n = AuxBytesWaiting();
     const int threshold = DfConfigured() ? 1 : 14;
     if (n > 160) {
       AuxReadAll();
     } else if (elapsed > G.set.AuxRefreshSecs && !G.set.AuxOff && (n > threshold || G.set.WxStationKind < -3)) {
-      G.rt.AuxLastReadTime = Now();
+      G.ser.AuxLastReadTime = Now();
       G.dec.CurStation = 0;
-      G.rt.WorkLine = G.dec.StationLine[0];  // the readers edit a copy of the own row
+      G.dec.WorkLine = G.dec.StationLine[0];  // the readers edit a copy of the own row
       if (WxConfigured())
         ReadWeatherStation();
       else
         ReadDfUnit(2, elapsed);
-      CommitStationRow(0, G.rt.WorkLine);
+      CommitStationRow(0, G.dec.WorkLine);
       if (WxConfigured()) ShowWeatherLine(0);
     }
   } else if (G.set.DfspMode == 55 && DsrLow()) {
     G.dec.CurStation = 0;
-    G.rt.WorkLine = G.dec.StationLine[0];
+    G.dec.WorkLine = G.dec.StationLine[0];
     TncWrite("\r");
     TncPace(4);
     ReadDfUnit(1, elapsed);
-    CommitStationRow(0, G.rt.WorkLine);
+    CommitStationRow(0, G.dec.WorkLine);
   }
 }
 
 // Housekeeping: the channel load, each received line counted as 2 s of channel time.
 void ChannelLoadStep() {
-  if (SecondsSince(G.rt.LoadSampleTime) <= 15) return;
-  const float elapsed = Now() - G.rt.LoadSampleTime;
+  if (SecondsSince(G.loop.LoadSampleTime) <= 15) return;
+  const float elapsed = Now() - G.loop.LoadSampleTime;
   if (elapsed > 0 && elapsed < 600) {
-    const float load = std::floor(G.rt.RxLineCount * 200 / elapsed);
-    if (load > 30 && !G.rt.ScreenDozing)
+    const float load = std::floor(G.dec.RxLineCount * 200 / elapsed);
+    if (load > 30 && !G.scr.ScreenDozing)
       platform::Screen().PrintAt(G.scr.ScreenRows - 2, 62, " Channel Load" + text::NumPrint(load) + "%");
   }
-  G.rt.LoadSampleTime = Now();
-  G.rt.RxLineCount = 0;
+  G.loop.LoadSampleTime = Now();
+  G.dec.RxLineCount = 0;
 }
 
 // Housekeeping: the hourly activity shift when the local hour changed.
@@ -191,7 +202,7 @@ void StartDemoTncIfWanted(const StartOptions& options) {
     ShowMessage("Demo TNC not found: running without a TNC");
     return;
   }
-  G.rt.DemoTncPort = {port, G.set.TncPortName, G.set.TncPortOn, G.set.TncDeviceKind, G.set.TncType};
+  G.ser.DemoTncPort = {port, G.set.TncPortName, G.set.TncPortOn, G.set.TncDeviceKind, G.set.TncType};
   G.set.TncPortName = port;
   G.set.TncPortOn = true;
   G.set.TncDeviceKind = "TNC";
@@ -216,33 +227,42 @@ void LoadDefaults(const std::string& commandLine, std::string& cfgNameOut, bool&
     if (platform::Platform().ReadKeyNoWait().empty()) break;
   // The activity texts start blank, and the settings, alarm station, beacon periods and message
   // periods start at their built-in values: the state's initialisers hold them.
-  std::string ext = "KEL";
-  reloadBackupOut = true;
-  const int slash = text::InStr(commandLine, "/");
-  const std::string after = text::UCase(text::Mid(commandLine, slash + 1, 3));
-  if (after == "N")
-    reloadBackupOut = false;
-  else if (slash > 0)
-    ext = after;
-  cfgNameOut = "\\CFIG821." + ext;
-  G.set.MapListExt = "KEL";
+  cfgNameOut = ConfigFileNameOf(commandLine, &reloadBackupOut);
   std::string pending;
   ComputeScreenRows(pending);
-  G.set.VhfAlias = "RELAY";
-  G.set.HfAlias = "ECHO";
-  G.set.TncDeviceKind = "TNC";
+  SetBuiltInSettings();
   ShowTitleScreen();
   ShowPromptLine(" **|  Packet Processing is SUSPENDED while YELLOW-boxed PROMPTS are visible |**");
-  FillDigiPathSlots();
   ReadCharTable();
 }
 
+std::string ConfigFileNameOf(const std::string& commandLine, bool* reloadBackup) {
+  std::string ext = "KEL";
+  bool reload = true;
+  const int slash = text::InStr(commandLine, "/");
+  const std::string after = text::UCase(text::Mid(commandLine, slash + 1, 3));
+  if (after == "N")
+    reload = false;
+  else if (slash > 0)
+    ext = after;
+  if (reloadBackup) *reloadBackup = reload;
+  return "\\CFIG821." + ext;
+}
+
+void SetBuiltInSettings() {
+  G.set.MapListExt = "KEL";
+  G.set.VhfAlias = "RELAY";
+  G.set.HfAlias = "ECHO";
+  G.set.TncDeviceKind = "TNC";
+  FillDigiPathSlots();
+}
+
 void StartStation(const std::string& commandLine, const StartOptions& options) {
-  G.rt.DisplayMode = "OTHR";
+  G.scr.DisplayMode = "OTHR";
   G.scr.ScreenRows = 25;
   G.set.ScreenLines = 25;
-  G.rt.MouseAvailable = platform::Platform().MouseAvailable();
-  LoadDefaults(commandLine, G.rt.ConfigFileName, G.rt.BackupReload);
+  G.loop.MouseAvailable = platform::Platform().MouseAvailable();
+  LoadDefaults(commandLine, G.files.ConfigFileName, G.files.BackupReload);
 
   G.diag.LastErrorCode = 0;
   LoadConfig();
@@ -265,15 +285,15 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   // No saved view: the map list's default view. The backup is reloaded all the same (its own view
   // record then moves the map): a station whose view was never saved must not lose its stations.
   if (G.set.CenterLat == 0 && G.set.CenterLon == 0) {
-    G.rt.UseListDefaultView = true;
+    G.map.UseListDefaultView = true;
   } else {
-    G.rt.UseListDefaultView = false;
+    G.map.UseListDefaultView = false;
   }
   LoadMapList();
-  G.rt.ReferenceRange = G.set.ViewRange;
-  if (G.rt.BackupReload) {
+  G.view.ReferenceRange = G.set.ViewRange;
+  if (G.files.BackupReload) {
     ReloadBackup("BACKUP.BK");
-    G.rt.RedrawPending = true;
+    G.scr.RedrawPending = true;
   }
   if (WxConfigured()) {
     G.dec.CurStation = 0;
@@ -285,17 +305,29 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
     G.dec.StationLine[0].SetMid(19, "0000.00");
     G.dec.StationLine[0].SetMid(28, "00000.00");
     ShowPositionList();
-    G.rt.RedrawPending = true;
+    G.scr.RedrawPending = true;
   } else if (!OnMessagePage()) {
     RedrawMap();
   }
-  G.rt.HookedIndex = -1;
-  OpenPorts();  // also initialises the TNC
+  G.dec.HookedIndex = -1;
+  G.view.HomeLat = G.set.CenterLat;
+  G.view.HomeLon = G.set.CenterLon;
+  G.view.HomeRange = G.set.ViewRange;
+  const bool portsConflict = OpenPorts(!G.dec.OwnPositionUnset);  // also initialises the TNC
+  if (G.dec.OwnPositionUnset) {
+    auto& scr = platform::Screen();
+    scr.Locate(G.scr.ScreenRows - 2, 1);
+    scr.PrintLine("** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.USA file **");
+    scr.PrintLine("** Non-US stations should use text editor to center this map on your country **");
+  } else {
+    DrawSetupStatus();
+  }
+  if (portsConflict) ShowWarning("*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
   if (G.set.TncPortOn) TncPortOpened();
   FlushTncInput();
-  G.rt.LastKeyTime = Now();
-  G.rt.FadeChangedTime = Now();  // the fade time just loaded counts as set now
-  if (G.set.NetworkMode == "M") G.rt.LastNetworkTime = Now();
+  G.loop.LastKeyTime = Now();
+  G.tx.FadeChangedTime = Now();  // the fade time just loaded counts as set now
+  if (G.set.NetworkMode == "M") G.files.LastNetworkTime = Now();
   G.diag.FileName = "COMM";
 }
 
@@ -305,11 +337,11 @@ namespace {
 // state changed. Returns the seconds until the next try of a port that is down.
 double PortsStep() {
   const double nextTry = CheckPorts();
-  if (const std::string notice = TakePortNotice(); !notice.empty() && !G.rt.ScreenDozing)
+  if (const std::string notice = TakePortNotice(); !notice.empty() && !G.scr.ScreenDozing)
     ShowOnQuestionLine(notice);
   if (std::string state = PortStateText(); state != G.ser.PortStateShown) {
     G.ser.PortStateShown = std::move(state);
-    if (!G.rt.ScreenDozing && OnMapPage()) DrawOperStatus();
+    if (!G.scr.ScreenDozing && OnMapPage()) DrawOperStatus();
   }
   return nextTry;
 }
@@ -319,41 +351,41 @@ void MainLoopPass() {
   G.diag.LastErrorCode = 0;
   // The clock is read once for the timers the pass starts with; the steps that follow may wait on
   // the operator or the TNC and read it again where they need it.
-  G.rt.NowSeconds = Now();
-  if (std::fabs(G.rt.NowSeconds - G.rt.NextHousekeeping) > HousekeepingPeriod) Housekeeping();
+  G.loop.NowSeconds = Now();
+  if (std::fabs(G.loop.NowSeconds - G.loop.NextHousekeeping) > HousekeepingPeriod) Housekeeping();
   DeferredRowStep();
   // A TNC job's due step comes first: while a job runs, what the TNC sends is its replies.
   TncJobStep();
   if (!TncJobRunning() && G.set.TncPortOn && G.set.TncDeviceKind == "TNC" && TncBytesWaiting() > TncLineBytes)
     ReceiveFromTnc();
   FeedStep();
-  G.rt.KeyText.clear();
-  if (G.rt.MouseAvailable) MouseStep();
+  G.keys.KeyText.clear();
+  if (G.loop.MouseAvailable) MouseStep();
   KeyboardStep();
-  if (G.rt.QuitRequested) return;
+  if (G.files.QuitRequested) return;
   if (const std::string fault = platform::TakePrinterFault(); !fault.empty()) ShowOnQuestionLine(fault);
   const double nextPortTry = PortsStep();
   GpsStep();
   WxDfStep();
-  if (G.set.StreetOutputOn && SecondsSince(G.rt.AuxLastTime) > G.set.AuxRefreshSecs) {
+  if (G.set.StreetOutputOn && SecondsSince(G.ser.AuxLastTime) > G.set.AuxRefreshSecs) {
     WriteStreetFiles();
-    G.rt.AuxLastTime = Now();
+    G.ser.AuxLastTime = Now();
   }
   // Give up the time slice: wait for input or the next timer, whichever comes first (the clock
   // read again: the steps may have waited).
   const float now = Now();
-  float wait = G.rt.NextHousekeeping + HousekeepingPeriod - now + WaitMargin;
-  if (G.rt.DeferredRowTime != 0) wait = std::fmin(wait, DeferredRowDelay + WaitMargin - (now - G.rt.DeferredRowTime));
+  float wait = G.loop.NextHousekeeping + HousekeepingPeriod - now + WaitMargin;
+  if (G.dec.DeferredRowTime != 0) wait = std::fmin(wait, DeferredRowDelay + WaitMargin - (now - G.dec.DeferredRowTime));
   wait = std::fmin(wait, HspSecondsToNextStep());  // the single-port switch is due
   if (G.set.GpsOn && !G.set.AuxOff)  // the next NMEA wait is due
-    wait = std::fmin(wait, G.rt.AuxLastTime + G.set.AuxRefreshSecs - now + WaitMargin);
+    wait = std::fmin(wait, G.ser.AuxLastTime + G.set.AuxRefreshSecs - now + WaitMargin);
   wait = std::fmin(wait, float(FeedSecondsToNextStep()));  // a feed retry or silence check is due
   wait = std::fmin(wait, float(nextPortTry) + WaitMargin);  // a port that is down is tried again
   wait = std::fmin(wait, float(TncJobStep()));  // a TNC job's next step is due
   if (!TncJobRunning() && TncBytesWaiting() > TncLineBytes && G.set.TncPortOn) wait = 0;
   // A queued key (a page to show again after F7, a click held back) is acted on at once: waiting
   // for the next timer left the screen half drawn for seconds.
-  if (!G.rt.PendingKey.empty() || !G.rt.HeldMouseKey.empty()) wait = 0;
+  if (!G.keys.PendingKey.empty() || !G.loop.HeldMouseKey.empty()) wait = 0;
   if (FeedHasWork()) wait = 0;  // feed lines wait to be decoded
   platform::Idle(std::fmax(0.0f, std::fmin(wait, LongestIdle)));
 }
@@ -370,7 +402,7 @@ void FatalFromLoop(int errorNumber) {
 }  // namespace
 
 void MainLoop() {
-  while (!G.rt.QuitRequested) {
+  while (!G.files.QuitRequested) {
     try {
       MainLoopPass();
     } catch (const RestartLoop&) {
@@ -394,19 +426,19 @@ void ProgramStart(const std::string& commandLine, const StartOptions& options) {
 
 void NmeaWait() {
   if (!AuxPortUp()) {  // no aux port, or its device is gone: nothing can arrive, so no wait
-    G.rt.AuxLastTime = Now();
+    G.ser.AuxLastTime = Now();
     return;
   }
   ShowStatus("Getting NMEA fix... ");
-  G.rt.NmeaFixComplete = false;
-  G.rt.NmeaPartialFix = false;
+  G.gps.NmeaFixComplete = false;
+  G.dec.NmeaPartialFix = false;
   G.gps.GotPosition = G.gps.GotCourse = false;
   const float start = Now();
   for (;;) {
-    if (G.rt.NmeaFixComplete || SecondsSince(start) > 3) {
+    if (G.gps.NmeaFixComplete || SecondsSince(start) > 3) {
       // The next wait comes a refresh period later, fix or none: a silent GPS costs 3 s per
       // period instead of holding every pass of the loop.
-      G.rt.AuxLastTime = Now();
+      G.ser.AuxLastTime = Now();
       Housekeeping();
       return;
     }
@@ -414,12 +446,12 @@ void NmeaWait() {
     if (!line.empty() && static_cast<unsigned char>(line[0]) < 32) line.erase(0, 1);
     if (!line.empty() && line[0] == '$') {
       G.dec.CurStation = 0;
-      G.rt.NmeaFixChanged = false;
+      G.gps.NmeaFixChanged = false;
       const std::string call(G.dec.StationLine[0].Mid(1, 9));
-      std::string work = G.rt.WorkLine.Str();
+      std::string work = G.dec.WorkLine.Str();
       HandleNmea(line, 0, call, work);
-      G.rt.WorkLine = work;
-      if (G.rt.NmeaFixChanged) CommitStationRow(0, G.rt.WorkLine);
+      G.dec.WorkLine = work;
+      if (G.gps.NmeaFixChanged) CommitStationRow(0, G.dec.WorkLine);
     }
   }
 }
@@ -429,63 +461,63 @@ void Housekeeping() {
   // offset of the first tick came from an unseeded source: stations started together beaconed at
   // the same moment).
   platform::SeedRandom(static_cast<unsigned long long>(platform::EpochNow() * 1000));
-  G.rt.NextHousekeeping = Now() + static_cast<float>(platform::Rnd());
+  G.loop.NextHousekeeping = Now() + static_cast<float>(platform::Rnd());
   RefreshTimeStamps();
-  if (G.rt.NetMinimizeOn && SecondsSince(G.rt.NetMinimizeTime) > 400 + float(G.dec.CurStation)) {
-    G.rt.NetMinimizeOn = false;
+  if (G.tx.NetMinimizeOn && SecondsSince(G.tx.NetMinimizeTime) > 400 + float(G.dec.CurStation)) {
+    G.tx.NetMinimizeOn = false;
     G.set.TransmitOn = true;
   }
-  if (Now() - G.rt.LastTncLineTime > 9) G.rt.NmeaPartialFix = false;
+  if (Now() - G.ser.LastTncLineTime > 9) G.dec.NmeaPartialFix = false;
   if ((G.set.NetworkMode == "M" || G.set.NetworkMode == "S") &&
-      SecondsSince(G.rt.LastNetworkTime) > G.set.NetworkPeriod) {
-    G.rt.LastNetworkTime = Now();
+      SecondsSince(G.files.LastNetworkTime) > G.set.NetworkPeriod) {
+    G.files.LastNetworkTime = Now();
     G.diag.FileName = NetworkBackupName();
     if (G.set.NetworkMode == "M") {
       SaveBackup(G.diag.FileName);
     } else {
-      G.rt.LastCommandKey = "L";
+      G.keys.LastCommandKey = "L";
       ReloadBackup(G.diag.FileName);
       RedrawMap();
     }
   }
   NetControlStep();
   HourlyActivityStep();
-  if (G.rt.AlarmStation >= 0) {
-    if (G.rt.AlarmStation != G.rt.AlarmShown) {
-      G.rt.AlarmShown = G.rt.AlarmStation;
-      ShowStationInfo(G.rt.AlarmStation);
+  if (G.dec.AlarmStation >= 0) {
+    if (G.dec.AlarmStation != G.dec.AlarmShown) {
+      G.dec.AlarmShown = G.dec.AlarmStation;
+      ShowStationInfo(G.dec.AlarmStation);
     }
     ShowMessage("HOOK or hit OPS-ALARMclear to silence ALARM");
   }
-  if (G.set.ScreenSaverOn && SecondsSince(G.rt.LastKeyTime) > 300) {
+  if (G.set.ScreenSaverOn && SecondsSince(G.loop.LastKeyTime) > 300) {
     platform::Screen().Clear();
     platform::Screen().PrintAt(1, 1, "ScrnSaved...");
-    G.rt.ScreenSaved = true;
+    G.scr.ScreenSaved = true;
   }
-  if (!G.rt.ScreenDozing && SecondsSince(G.rt.LastKeyTime) > 9999 && text::Mid(platform::DateText(), 4, 2) != "01") {
-    G.rt.LastKeyTime = Now();
+  if (!G.scr.ScreenDozing && SecondsSince(G.loop.LastKeyTime) > 9999 && text::Mid(platform::DateText(), 4, 2) != "01") {
+    G.loop.LastKeyTime = Now();
     if (G.dec.StationTop > 16) {
       OrderLists();
-      G.rt.AlarmStation = -1;
+      G.dec.AlarmStation = -1;
     }
   }
   SchedulerPass();
   RefreshTopLine();
-  G.rt.BandFactor = G.set.HfMode ? 2 : 1;
-  if (G.rt.DelayedAckCounter != 0) {
-    G.rt.DelayedAckCounter += 5;
-    if (G.rt.DelayedAckCounter > 30) {
+  G.ser.BandFactor = G.set.HfMode ? 2 : 1;
+  if (G.tx.DelayedAckCounter != 0) {
+    G.tx.DelayedAckCounter += 5;
+    if (G.tx.DelayedAckCounter > 30) {
       SelectPath(1);
-      TransmitPacket(1, G.rt.DelayedAckText);
-      G.rt.DelayedAckCounter = 0;
+      TransmitPacket(1, G.tx.DelayedAckText);
+      G.tx.DelayedAckCounter = 0;
     }
   }
-  if (G.rt.LogWriteRequest) {
-    G.rt.LogWriteRequest = false;
+  if (G.dec.LogWriteRequest) {
+    G.dec.LogWriteRequest = false;
     WriteBeaconLog();
   }
   ChannelLoadStep();
-  if (SecondsSince(G.rt.FadeChangedTime) > 7200) G.set.FadeMinutes = 120;
+  if (SecondsSince(G.tx.FadeChangedTime) > 7200) G.set.FadeMinutes = 120;
   FastStartStep();
   if (G.set.TransmitOn && G.set.MscatterOn) MeteorScatterStep();
 }

@@ -21,13 +21,19 @@ struct StartOptions {
 
 // Built-in defaults, the configuration file name and the backup-reload flag from the command line.
 void LoadDefaults(const std::string& commandLine, std::string& cfgNameOut, bool& reloadBackupOut);
+// The configuration file a "/" switch text picks (\CFIG821.KEL; "/GPS" picks \CFIG821.GPS); with
+// `reloadBackup`, also whether the last backup is reloaded ("/N": not).
+std::string ConfigFileNameOf(const std::string& commandLine, bool* reloadBackup = nullptr);
+// The settings whose built-in values start-up sets before the configuration file is read (the map
+// list, the aliases, the device kind, the named digipeater paths).
+void SetBuiltInSettings();
 // The start-up sequence up to the first pass (no loop); `commandLine` is the "/" switch text.
 void StartStation(const std::string& commandLine, const StartOptions& options = {});
 // True when --demo will serve with the built-in simulated TNC (the command line names no TNC port).
 bool DemoTncWillServe(const StartOptions& options);
 // Start-up, then the loop until the quit command.
 void ProgramStart(const std::string& commandLine, const StartOptions& options = {});
-// Passes until G.rt.QuitRequested; a restart from the error handler starts a fresh pass.
+// Passes until G.files.QuitRequested; a restart from the error handler starts a fresh pass.
 void MainLoop();
 // One pass of the loop (the harness drives passes directly).
 void MainLoopPass();

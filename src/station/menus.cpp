@@ -1,25 +1,27 @@
 // The FILE, INPUT and OPERATIONS menus (see menus.h).
 #include "station/menus.h"
 
-
 #include <cmath>
 #include <string>
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/operator_entry.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "files/backup_commands.h"
+#include "files/export.h"
 #include "files/persistence.h"
+#include "map/hooking.h"
 #include "map/map_cursor.h"
 #include "map/redraw.h"
 #include "messaging/message_commands.h"
 #include "pages/list_commands.h"
 #include "pages/lists.h"
 #include "platform/platform.h"
-#include "serial/terminal.h"
 #include "station/mainloop.h"
+#include "station/terminal.h"
 #include "text/text.h"
 #include "transmit/operator_commands.h"
 #include "transmit/scheduler.h"
@@ -74,8 +76,8 @@ void OperatingSystemShell() {
   ShowPromptLine("To return to KELM, be sure you are in KELM directory and type EXIT...");
   platform::Platform().RunShell("");
   G.scr.ScreenRows = 25;
-  ComputeScreenRows(G.rt.PendingKey);
-  G.rt.RedrawPending = true;
+  ComputeScreenRows(G.keys.PendingKey);
+  G.scr.RedrawPending = true;
 }
 
 // INPUT MY, Heading: a true course, or a magnetic one (ending in "M") corrected by MagVar.
@@ -126,7 +128,9 @@ bool InputMyMenu(StationRow& own) {
 
 void FileMenu() {
   std::string key;
-  AskKey(key, "FILE CMDs: Append, DOS, Ethernet, Load, New, OrderLists, Print>, Replay, Save");
+  // eXport (GPX and KML) is this station's own addition; the shorter item names keep the menu
+  // on one line.
+  AskKey(key, "FILE: Append, DOS, Ethernet, Load, New, Order, Print>, Replay, Save, eXport");
   if (key == "A" || key == "L") {
     const std::string name = ChooseBackupFile();
     if (name.empty()) return;
@@ -145,12 +149,14 @@ void FileMenu() {
     SaveNamedBackup();
   } else if (key == "N") {
     ClearStations();
-    G.rt.RedrawPending = true;
+    G.scr.RedrawPending = true;
     ShowStatusPage();
   } else if (key == "P") {
     PrintMenu();
   } else if (key == "E") {
     NetworkSharing();
+  } else if (key == "X") {
+    ExportMenuItem();
   }
 }
 
@@ -162,8 +168,8 @@ void InputMenu() {
     return;
   }
   G.dec.CurStation = 0;
-  G.rt.WorkLine = G.dec.StationLine[0].View();
-  StationRow& own = G.rt.WorkLine;
+  G.dec.WorkLine = G.dec.StationLine[0].View();
+  StationRow& own = G.dec.WorkLine;
   if (key == "P") {
     if (!EnterPhg(PhgMode::Phg, own)) return;
   } else if (key == "D") {
@@ -190,9 +196,9 @@ void OperationsMenu() {
     return;
   }
   if (key == "A") {
-    const int a = G.rt.AlarmStation;
+    const int a = G.dec.AlarmStation;
     if (a >= 0 && a <= G.dec.StationTop) G.dec.StationLine[size_t(a)].Set(ColMark, ' ');
-    G.rt.AlarmStation = -1;
+    G.dec.AlarmStation = -1;
   } else if (key == "C" && !G.set.LockOn) {
     std::string port;
     AskKey(port, "GPS, WX, DF or TNC port");
@@ -203,7 +209,7 @@ void OperationsMenu() {
     } else {
       AuxTerminal();
     }
-    ComputeScreenRows(G.rt.PendingKey);
+    ComputeScreenRows(G.keys.PendingKey);
   } else if (key == "D") {
     DigipathMenu();
   } else if (key == "P" || key == "Q") {

@@ -7,6 +7,7 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/handoffs.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
@@ -16,6 +17,7 @@
 #include "map/symbols.h"
 #include "map/view.h"
 #include "platform/platform.h"
+#include "serial/serial_state.h"
 #include "text/text.h"
 
 namespace kelm {
@@ -30,7 +32,7 @@ void AfterRowCommitted(const CommittedRow& c) {
 
   // Printer log of new points: everything, weather, or objects, as PrinterLogMask chooses.
   if (c.newPoint) {
-    if (row.At(ColMark) == 'A') G.rt.AlarmStation = cur;
+    if (row.At(ColMark) == 'A') G.dec.AlarmStation = cur;
     const int mask = G.set.PrinterLogMask;
     if ((mask & 64) || (symbol == '_' && (mask & 32)) || (c.before.At(ColKind) == '*' && (mask & 4)))
       platform::PrintLine(std::string(w.Trimmed()));
@@ -45,7 +47,7 @@ void AfterRowCommitted(const CommittedRow& c) {
           d.AlarmScope.empty() ? ' ' : char(std::toupper(static_cast<unsigned char>(d.AlarmScope[0])));
       const bool qualifies = scope != 'R' || row.At(ColMark) == 'R';
       if (qualifies && (d.rx.NewStationFlag || scope == 'A')) {
-        G.rt.AlarmStation = cur;
+        G.dec.AlarmStation = cur;
         row.Set(ColMark, 'A');
       }
     }
@@ -55,7 +57,7 @@ void AfterRowCommitted(const CommittedRow& c) {
   }
 
   // The new symbol is drawn from the report itself, put in the scratch row above the table.
-  if (OnMapPage() && !G.rt.ScreenDozing) {
+  if (OnMapPage() && !G.scr.ScreenDozing) {
     if (row.At(ColMark) == 'T') {
       // The redraw still shows the station where it was; its new symbol follows from the scratch row.
       const StationRow stored = row;
@@ -74,7 +76,7 @@ void AfterRowCommitted(const CommittedRow& c) {
   // the station behind its feed.
   if (G.set.StreetOutputOn && !G.dec.rx.FromNetwork) {
     WriteStreetFiles();
-    G.rt.AuxLastTime = Now();
+    G.ser.AuxLastTime = Now();
   }
   if (G.set.OutGgaOn && G.set.OutNewGga && cur > 0) OutputOwnPosition(cur);
 }

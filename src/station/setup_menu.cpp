@@ -9,12 +9,15 @@
 #include "core/setting_table.h"
 #include "core/settings_by_name.h"
 #include "core/state.h"
+#include "gateway/gateway.h"
 #include "gps/gps_menu.h"
 #include "platform/screen.h"
 #include "serial/feed.h"
 #include "serial/tnc_control.h"
+#include "station/transmit_menus.h"
 #include "text/text.h"
-#include "transmit/transmit_menus.h"
+#include "transmit/own_packets.h"
+#include "transmit/scheduler.h"
 #include "ui/prompts.h"
 
 namespace kelm {
@@ -205,8 +208,61 @@ void SetTextSetting(std::string_view name, const std::string& value) {
   if (!SetSettingByName(name, value, &why)) ShowOnQuestionLine(why);
 }
 
-// The NET submenu: the network feed's server, passcode, filter and sending. The current values are
-// shown first, the passcode masked; "-" as an answer empties a setting.
+// The GATEWAY submenu of NET: the two directions of the gateway, the heard-directly window, the
+// radio path and the two bounds of what goes to the radio, shown first; C shows the gateway page.
+void GatewayMenu(std::string& key) {
+  Settings& s = G.set;
+  const std::string path = s.GateRadioPath.empty() ? std::string("direct") : s.GateRadioPath;
+  ShowOnQuestionLine(text::Left(std::string("Gate to feed ") + (s.GateToFeedOn ? "ON" : "off") + "  to radio " +
+                                    (s.GateToRadioOn ? "ON" : "off") + "  heard " +
+                                    text::NumBare(s.GateHeardMinutes) + " min  path " + path + "  " +
+                                    std::to_string(s.GateRadioPerMinute) + "/min " +
+                                    std::to_string(s.GateRadioPerFiveMinutes) + "/5min",
+                                78));
+  AskKey(key, "GATEWAY:  Up-to-feed, Down-to-radio, Heard-mins, Path, perMin, Five-min, Counts");
+  std::string answer;
+  float number = 0;
+  switch (FirstLetter(key)) {
+    case 'U':
+      ShowOnQuestionLine(Toggle(s.GateToFeedOn) ? "What the radio hears goes up to the feed (with a verified login)"
+                                                : "Nothing heard on the radio goes to the feed");
+      break;
+    case 'D':
+      ShowOnQuestionLine(Toggle(s.GateToRadioOn)
+                             ? "Messages from the feed to stations heard directly go out on the radio"
+                             : "Nothing from the feed goes out on the radio");
+      break;
+    case 'H':
+      number = s.GateHeardMinutes;
+      AskSettingNumber("Minutes a station heard directly counts as in radio range (1 to 1440)", "GateHeardMinutes",
+                       number);
+      s.GateHeardMinutes = number;
+      break;
+    case 'P':
+      if (AskText("Radio path, digipeaters with commas (- for direct) [" + path + "]", answer, 60))
+        SetTextSetting("GateRadioPath", answer == "-" ? "" : text::UCase(answer));
+      break;
+    case 'M':
+      number = float(s.GateRadioPerMinute);
+      AskSettingNumber("Most packets gated to the radio in a minute (1 to 60)", "GateRadioPerMinute", number);
+      s.GateRadioPerMinute = int(std::lround(number));
+      break;
+    case 'F':
+      number = float(s.GateRadioPerFiveMinutes);
+      AskSettingNumber("Most packets gated to the radio in five minutes (1 to 300)", "GateRadioPerFiveMinutes",
+                       number);
+      s.GateRadioPerFiveMinutes = int(std::lround(number));
+      break;
+    case 'C':
+      DrawGatewayPage();
+      break;
+    default:
+      break;
+  }
+}
+
+// The NET submenu: the network feed's server, passcode, filter and sending, and the gateway. The
+// current values are shown first, the passcode masked; "-" as an answer empties a setting.
 void NetMenu(std::string& key) {
   Settings& s = G.set;
   const std::string server = s.FeedServer.empty() ? std::string("none") : s.FeedServer;
@@ -216,7 +272,7 @@ void NetMenu(std::string& key) {
                                     (state.empty() ? "" : "  " + state) +
                                     (s.FeedFilter.empty() ? "" : "  filter " + s.FeedFilter),
                                 78));
-  AskKey(key, "NET feed:  Filter, Passcode, Server, Xmit-to-feed (on/off)");
+  AskKey(key, "NET feed:  Filter, Gateway>, Passcode, Server, Xmit-to-feed (on/off)");
   std::string answer;
   switch (FirstLetter(key)) {
     case 'S':
@@ -234,6 +290,9 @@ void NetMenu(std::string& key) {
     case 'X':
       ShowOnQuestionLine(Toggle(s.FeedSendOn) ? "Own packets go to the feed too (with a verified login)"
                                               : "Own packets go to the radio only");
+      break;
+    case 'G':
+      GatewayMenu(key);
       break;
     default:
       break;

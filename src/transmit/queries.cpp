@@ -20,12 +20,17 @@
 #include <string>
 
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
+#include "map/view_state.h"
+#include "messaging/message_state.h"
 #include "platform/platform.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
-#include "transmit/time_stamps.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 
@@ -138,7 +143,7 @@ bool MayAnswer(const std::string& asker9, const std::string& question, float hol
 void AnswerQuery(std::string_view line, int headerEnd, std::string_view askerCall9, int spread) {
   auto& d = G.dec;
   auto& tx = G.tx;
-  const float bandFactor = G.rt.BandFactor > 0 ? G.rt.BandFactor : 1;
+  const float bandFactor = G.ser.BandFactor > 0 ? G.ser.BandFactor : 1;
   const float hold = QueryHoldSecs * bandFactor;
   const bool general = spread != 0;
   CountActivity(QueryActivityRow);

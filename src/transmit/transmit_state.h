@@ -4,8 +4,9 @@
 // as G.tx; reset with the rest of the station. Values other subsystems already keep are used
 // where they live: TransmitOn and the paths in the settings, PathSetInTnc and LastTransmitTime in
 // G.ser, the own packet heard back (LastOwnHeardTime), the space station heard (LastSpaceHeard)
-// and the space digipeat success time (LastDigiSuccessTime) in G.dec, the net-minimize hold and
-// the delayed acknowledgement in G.rt.
+// and the space digipeat success time (LastDigiSuccessTime) in G.dec. The holds kept here: QRT, the
+// net-minimise hold a remote switch sets, and the delayed acknowledgement the housekeeping tick
+// sends.
 #pragma once
 
 #include <array>
@@ -50,8 +51,6 @@ struct TransmitState {
   float AnswerTokensAt = 0;                   // when the bucket was last filled up to now
 
   // ---- Own packets
-  std::string OwnTimeStamp;      // «ddhhmmz», UTC, refreshed every tick ("" before the first refresh)
-  std::string TimeStampLocal;    // «ddhhmm », local
   std::string LastPositionText;  // text of the last position report built
   float SpecialSymbolAt = 0;     // when a special own symbol was set by hand, 0 none
   bool QueryMarked = false;      // G.set.QueryText goes out with the next top-line refresh
@@ -69,6 +68,13 @@ struct TransmitState {
   // ---- Game mode
   float MyMoveCount = 0;   // own moves counted by the position editor
   float HisMoveCount = 0;  // the other side's move number heard on the air
+  // ---- Holds
+  bool QrtOn = false;             // QRT flag (F6): the own position is not sent
+  bool NetMinimizeOn = false;     // a remote switch turned transmission off; the loop turns it back on
+  float NetMinimizeTime = 0;      // when it was set
+  float FadeChangedTime = 0;      // when the fade time was last changed
+  std::string DelayedAckText;     // an acknowledgement to send later
+  float DelayedAckCounter = 0;    // seconds counted towards it (sent past 30), 0 none
 };
 
 }  // namespace kelm

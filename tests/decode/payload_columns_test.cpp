@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "decode/status_lines.h"
 
 namespace kelm::testing {

@@ -8,9 +8,12 @@
 
 #include "core/state.h"
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "gps/streets.h"
+#include "map/view_state.h"
 #include "platform/files.h"
+#include "serial/serial_state.h"
 #include "text/text.h"
 
 namespace kelm {
@@ -230,7 +233,7 @@ TEST_F(Streets, TheMenuShowsItsSwitchesAndTogglesThem) {
   G.set.StreetOutputOn = true;
   G.set.StreetMobilesOn = false;
   G.set.StreetColorOn = false;  // entering the menu makes it the opposite of Mobiles
-  G.rt.AuxLastTime = station_.Clock();
+  G.ser.AuxLastTime = station_.Clock();
   station_.Pass();
   fs::remove(fs::path(station_.Dir()) / "STREETS1.GPS");
   station_.Type("cs");

@@ -2,9 +2,12 @@
 // NWS lines, the retry periods, lines never sent, erasing, and the message page on the screen.
 #include "messaging/outgoing.h"
 
+#include "decode/decode_state.h"
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 #include "messaging/messages.h"
 #include "messaging/messaging_fixture.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm::testing {
 namespace {
@@ -66,10 +69,10 @@ TEST_F(Outgoing, TheDefaultAddresseeComesFromHookPreviousLineOrNewestSender) {
   EXPECT_EQ(Out(3).substr(0, 13), "To BLN2     :") << "BLN1 proposes BLN2";
   G.dec.StationTop = 1;
   G.dec.StationLine[1] = "NOCALL-7 >211400z";
-  G.rt.HookedIndex = 1;
+  G.dec.HookedIndex = 1;
   Compose("", "hooked");
   EXPECT_EQ(Out(4).substr(0, 13), "To NOCALL-7 :");
-  EXPECT_EQ(G.rt.HookedIndex, -1);
+  EXPECT_EQ(G.dec.HookedIndex, -1);
 }
 
 TEST_F(Outgoing, LinesToOneStationGoOutOneAfterTheOtherAndNwsLinesInParallel) {
@@ -210,7 +213,7 @@ TEST_F(Outgoing, TheMessagePageIsAnchoredAtTheBottom) {
   platform::Screen().PrintAt(top + 1, 79, "  ");
   station_.Key("w");
   station_.Pass();
-  EXPECT_EQ(G.rt.DisplayMode, "READ");
+  EXPECT_EQ(G.scr.DisplayMode, "READ");
   EXPECT_EQ(station_.Read(top + 1, 79, 2), "2m");
 }
 
@@ -221,7 +224,7 @@ TEST_F(Outgoing, TheRKeyPageIsTheHelpTextWithTheBlockBelowIt) {
   EXPECT_EQ(text::RTrim(station_.Row(2)), "    MESSAGES TO/FROM YOU and MSGgroups ALL, CQ, QST, DOS");
   EXPECT_EQ(station_.Row(4), "You have one page for FROM/TO messages.  More msgs will be rejected.   Use S to ");
   EXPECT_EQ(text::RTrim(station_.Row(G.scr.ScreenRows - 3)), "To NOCALL-3 :one");
-  EXPECT_EQ(G.rt.DisplayMode, "READ");
+  EXPECT_EQ(G.scr.DisplayMode, "READ");
 }
 
 TEST_F(Outgoing, TheKeyboardLockRefusesNewLinesAndErasing) {

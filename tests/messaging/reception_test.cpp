@@ -3,7 +3,9 @@
 // of the own lines, the automatic answer, and the traffic ring with its class marks.
 #include <algorithm>
 
+#include "decode/decode_state.h"
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 #include "messaging/messages.h"
 #include "messaging/messaging_fixture.h"
 #include "messaging/outgoing.h"
@@ -219,7 +221,7 @@ TEST_F(Reception, NewMessagesGoToTheChronologicalListAndAreReadAloud) {
   // "de NOCALL-3 hi" then K; the ":" has no code and is skipped.
   EXPECT_EQ(Tones(), std::string("-..") + "." + "-." + "---" + "-.-." + ".-" + ".-.." + ".-.." + "...--" +
                          "...." + ".." + "-.-");
-  EXPECT_EQ(G.rt.DisplayMode, "READ") << "a new message shows the message page";
+  EXPECT_EQ(G.scr.DisplayMode, "READ") << "a new message shows the message page";
 }
 
 TEST_F(Reception, AcknowledgementsMatchTheFirstOpenLineEndingInTheirNumber) {
@@ -305,7 +307,7 @@ TEST_F(Reception, TheTrafficPageListsTheRingOldestFirstWithTheNewestInView) {
   EXPECT_EQ(text::RTrim(station_.Row(last)), "NOCALL-3>ER:second");
   EXPECT_EQ(text::RTrim(station_.Row(last - 1)), "NOCALL-3>ER:first");
   EXPECT_EQ(text::RTrim(station_.Row(last - 2)), " 38") << "an empty slot shows its place";
-  EXPECT_EQ(G.rt.DisplayMode, "TRAF");
+  EXPECT_EQ(G.scr.DisplayMode, "TRAF");
   HearMessage("NOCALL-3", "N1OTHER", "third");
   EXPECT_EQ(text::RTrim(station_.Row(last)), "NOCALL-3>ER:third") << "a new line appears while shown";
 }
@@ -313,7 +315,7 @@ TEST_F(Reception, TheTrafficPageListsTheRingOldestFirstWithTheNewestInView) {
 TEST_F(Reception, KillRemovesTheOldestIncomingLineOnlyOnTheMessagePage) {
   HearMessage("NOCALL-3", "NOCALL-9", "one{1");
   HearMessage("NOCALL-3", "NOCALL-9", "two{2");
-  G.rt.DisplayMode = " MP";
+  G.scr.DisplayMode = " MP";
   KillOldestIncoming();
   EXPECT_EQ(G.msg.IncomingCount, 2);
   ShowMessagePage();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "map/map_state.h"
 #include "pages/help.h"
 #include "pages/pages_fixture.h"
 #include "platform/files.h"
@@ -148,11 +149,11 @@ TEST_F(HelpMenu_, ItemsShowTheirHelpFiles) {
       {"?d", " DIGIPEATER PATHS", "VIA"},
   };
   for (const Case& c : cases) {
-    G.rt.DisplayMode = "OTHR";
+    G.scr.DisplayMode = "OTHR";
     Help(c.keys);
     EXPECT_EQ(text::Left(Row(1), int(std::string(c.firstLine).size())), c.firstLine) << c.keys;
     if (*c.mode) {
-      EXPECT_EQ(G.rt.DisplayMode, c.mode) << c.keys;
+      EXPECT_EQ(G.scr.DisplayMode, c.mode) << c.keys;
     }
   }
   // The title screen and the symbol chart stay until a key, which closes them: the map is back.
@@ -169,7 +170,7 @@ TEST_F(HelpMenu_, ItemsShowTheirHelpFiles) {
     Help(p.keys);
     st_.vb().onKeyRead = nullptr;
     EXPECT_NE(shown.find(p.text), std::string::npos) << p.keys << ": the page the Q met: " << shown;
-    EXPECT_EQ(G.rt.DisplayMode, " MP") << p.keys;
+    EXPECT_EQ(G.scr.DisplayMode, " MP") << p.keys;
     EXPECT_EQ(Row(15).find("K E L M"), std::string::npos) << p.keys;
   }
 }
@@ -180,7 +181,7 @@ TEST_F(HelpMenu_, HelpShowsTwoMemoryFiguresAfterItsFile) {
   HelpMenu();  // called directly: the loop's top line would cover the figures at once
   EXPECT_EQ(Read(1, 52, 8), " Memory:");
   EXPECT_GT(text::Val(Read(1, 60, 10)), 0) << Row(1);
-  EXPECT_EQ(G.rt.DisplayMode, "HELP");
+  EXPECT_EQ(G.scr.DisplayMode, "HELP");
 }
 
 TEST_F(HelpMenu_, MapsItemWidensTheRangeAndF1ShowsTheCdMap) {

@@ -7,6 +7,7 @@
 #include "harness/harness.h"
 #include "serial/devices.h"
 #include "serial/serial_fixture.h"
+#include "serial/serial_state.h"
 
 namespace kelm {
 namespace {
@@ -136,7 +137,7 @@ TEST(OpenPorts, KeepsAnInstalledChannelAndOpensTheAuxPortOnlyForADevice) {
   Station st;
   G.set.TncPortOn = true;
   platform::FakeChannel* fake = testing::InstallFakeTnc();
-  OpenPorts();
+  EXPECT_FALSE(OpenPorts());
   EXPECT_EQ(TncChannel(), fake);
   EXPECT_FALSE(fake->Writes().empty());  // the TNC was initialised
   EXPECT_EQ(G.ser.Aux.Channel, nullptr);  // no aux device configured
@@ -144,9 +145,8 @@ TEST(OpenPorts, KeepsAnInstalledChannelAndOpensTheAuxPortOnlyForADevice) {
   G.set.GpsOn = true;
   G.set.AuxPortName = "COM1:";
   G.set.TncPortName = "COM1:";
-  OpenPorts();
+  EXPECT_TRUE(OpenPorts()) << "the conflict is told (start-up warns of it)";
   EXPECT_EQ(G.ser.Aux.Channel, nullptr);  // one device is never opened twice
-  EXPECT_EQ(st.Read(G.scr.ScreenRows - 1, 1, 49), "*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
 }
 
 TEST(AuxReadLine, LineEndsAndTimeout) {

@@ -25,6 +25,7 @@
 #include "platform/screen.h"
 #include "serial/devices.h"
 #include "serial/serial_fixture.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "station/mainloop.h"
 #include "ui/prompts.h"

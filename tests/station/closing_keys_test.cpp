@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
+#include "files/file_state.h"
 #include "pages/pages_fixture.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
@@ -40,7 +42,7 @@ struct ClosingKeys : testing::PagesTest {
   // with the map shown first; returns what the probe met.
   Met Walk(const std::vector<std::string>& open, const std::string& close) {
     Keys(" ");
-    G.rt.QuitRequested = false;
+    G.files.QuitRequested = false;
     double at = 0;
     for (const std::string& k : open) st_.Key(k, at += 0.1);
     st_.Key(close, at + 10);
@@ -105,12 +107,12 @@ TEST_F(ClosingKeys, EveryViewerChartReplayAndMenuUsesUpTheKeyThatClosesIt) {
     SCOPED_TRACE(c.what);
     c.before();
     const Met met = Walk(c.open, c.close);
-    std::printf("%s: [%s] [%s] %s\n", c.what, met.questionLine.c_str(), met.promptLine.c_str(), G.rt.DisplayMode.c_str());
+    std::printf("%s: [%s] [%s] %s\n", c.what, met.questionLine.c_str(), met.promptLine.c_str(), G.scr.DisplayMode.c_str());
     EXPECT_TRUE(met.read) << "the key after the closing one was read";
     EXPECT_FALSE(met.menu) << "a menu was open: " << met.promptLine;
     EXPECT_FALSE(met.question) << "a question was open: " << met.questionLine;
-    EXPECT_EQ(G.rt.DisplayMode, "LSL") << "the key after the closing one is a command";
-    EXPECT_FALSE(G.rt.QuitRequested);
+    EXPECT_EQ(G.scr.DisplayMode, "LSL") << "the key after the closing one is a command";
+    EXPECT_FALSE(G.files.QuitRequested);
   }
 }
 

@@ -11,11 +11,15 @@
 
 #include "core/state.h"
 #include "files/config.h"
+#include "files/file_state.h"
+#include "messaging/message_state.h"
+#include "pages/page_state.h"
 #include "pages/pages_fixture.h"
 #include "platform/channel.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "serial/ports.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 namespace {
@@ -99,13 +103,13 @@ TEST_F(EscCancels, EscAtAQuestionCancelsItsDialogue) {
     EXPECT_EQ(after.findText, before.findText);
     EXPECT_EQ(after.queryMarked, before.queryMarked);
     EXPECT_EQ(tnc_->Written(), "") << "nothing is sent";
-    EXPECT_FALSE(G.rt.QuitRequested);
+    EXPECT_FALSE(G.files.QuitRequested);
     EXPECT_FALSE(platform::FileExists("BAKS\\BACKUP.BK")) << "no backup written";
     EXPECT_FALSE(st_.vb().KeysPending());
   }
   // Esc at the quit question keeps its written meaning.
   Keys("q\x1b");
-  EXPECT_TRUE(G.rt.QuitRequested);
+  EXPECT_TRUE(G.files.QuitRequested);
   EXPECT_FALSE(platform::FileExists("BAKS\\BACKUP.BK"));
 }
 

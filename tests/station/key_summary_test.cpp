@@ -13,6 +13,7 @@
 #include "core/state.h"
 #include "harness/harness.h"
 #include "map/view.h"
+#include "pages/list_paging.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "station/keyboard.h"

@@ -3,8 +3,12 @@
 // screen, the list cursor's paging, G on a tracked station, and the steps after every key.
 #include <gtest/gtest.h>
 
+#include "decode/decode_state.h"
 #include "map/map_files.h"
+#include "map/map_state.h"
+#include "map/view_state.h"
 #include "pages/lists.h"
+#include "pages/page_state.h"
 #include "pages/pages_fixture.h"
 #include "platform/keys.h"
 
@@ -25,7 +29,7 @@ TEST_F(KeyboardTest, LowerCaseKeysActAsUpperCase) {
   for (const Case& c : cases) {
     Keys(" ");
     Keys(c.key);
-    EXPECT_EQ(G.rt.DisplayMode, c.mode) << c.key;
+    EXPECT_EQ(G.scr.DisplayMode, c.mode) << c.key;
   }
 }
 
@@ -35,7 +39,7 @@ TEST_F(KeyboardTest, ZAndKeysWithoutAnEntryChangeNothing) {
   for (const char* key : {"z", "Z", "!", "~"}) {
     Keys(key);
     EXPECT_EQ(st_.Dump(), before) << key;
-    EXPECT_EQ(G.rt.DisplayMode, "POS");
+    EXPECT_EQ(G.scr.DisplayMode, "POS");
   }
   Key(platform::ExtKey(scan::F11));
   EXPECT_EQ(st_.Dump(), before);
@@ -43,26 +47,26 @@ TEST_F(KeyboardTest, ZAndKeysWithoutAnEntryChangeNothing) {
 
 TEST_F(KeyboardTest, F10DozesAndWhileDozingShowsTheStatusListOrTheSpaceBarTheMap) {
   Key(platform::ExtKey(scan::F10));
-  EXPECT_TRUE(G.rt.ScreenDozing);
-  EXPECT_EQ(G.rt.DisplayMode, "DOZ");
+  EXPECT_TRUE(G.scr.ScreenDozing);
+  EXPECT_EQ(G.scr.DisplayMode, "DOZ");
   EXPECT_EQ(Read(2, 1, 20), " SCREEN is DOZing...");
   Key(platform::ExtKey(scan::F10));
-  EXPECT_FALSE(G.rt.ScreenDozing);
-  EXPECT_EQ(G.rt.DisplayMode, "LSL");
+  EXPECT_FALSE(G.scr.ScreenDozing);
+  EXPECT_EQ(G.scr.DisplayMode, "LSL");
 
   Key(platform::ExtKey(scan::F10));
-  ASSERT_TRUE(G.rt.ScreenDozing);
+  ASSERT_TRUE(G.scr.ScreenDozing);
   Keys(" ");
-  EXPECT_FALSE(G.rt.ScreenDozing);
-  EXPECT_EQ(G.rt.DisplayMode, " MP");
+  EXPECT_FALSE(G.scr.ScreenDozing);
+  EXPECT_EQ(G.scr.DisplayMode, " MP");
   EXPECT_EQ(Read(25, 1, 10), " DISPLAYS:");
 }
 
 TEST_F(KeyboardTest, AQueuedKeyIsActedOnWhileTheKeyboardIsIdle) {
-  G.rt.PendingKey = "H";
+  G.keys.PendingKey = "H";
   st_.Pass();
-  EXPECT_EQ(G.rt.DisplayMode, "POH");
-  EXPECT_TRUE(G.rt.PendingKey.empty());
+  EXPECT_EQ(G.scr.DisplayMode, "POH");
+  EXPECT_TRUE(G.keys.PendingKey.empty());
 }
 
 TEST_F(KeyboardTest, DigitsJumpToASavedViewOnlyWhenItHasALatitude) {
@@ -74,7 +78,7 @@ TEST_F(KeyboardTest, DigitsJumpToASavedViewOnlyWhenItHasALatitude) {
   EXPECT_EQ(G.set.CenterLat, 45);
   EXPECT_EQ(G.set.CenterLon, 93);
   EXPECT_EQ(G.set.ViewRange, 16);
-  EXPECT_EQ(G.rt.ReferenceRange, 16);
+  EXPECT_EQ(G.view.ReferenceRange, 16);
 
   const float lat = G.view.CursorLat, lon = G.view.CursorLon;
   Keys("5");  // no saved view 5: nothing
@@ -110,12 +114,12 @@ TEST_F(KeyboardTest, F7OnA25RowScreenChangesNothing) {
 
 TEST_F(KeyboardTest, AKeyTypedWhileAKeyIsQueuedIsActedOnAfterIt) {
   PutStations(2);
-  G.rt.PendingKey = "L";
+  G.keys.PendingKey = "L";
   st_.vb().TypeKeys("p");
   st_.Pass();
-  EXPECT_EQ(G.rt.DisplayMode, "LSL") << "the queued key first";
+  EXPECT_EQ(G.scr.DisplayMode, "LSL") << "the queued key first";
   st_.Pass();
-  EXPECT_EQ(G.rt.DisplayMode, "POS") << "then the typed one, not lost";
+  EXPECT_EQ(G.scr.DisplayMode, "POS") << "then the typed one, not lost";
 }
 
 TEST_F(KeyboardTest, F7OffersTheLargerLayoutTheTerminalHasRoomFor) {
@@ -178,8 +182,8 @@ TEST_F(KeyboardTest, HomeOnAListLineShowsThatStationHookedOnTheMap) {
   Key(platform::ExtKey(scan::Down));
   Key(platform::ExtKey(scan::Down));
   Key(platform::ExtKey(scan::Home));
-  EXPECT_EQ(G.rt.DisplayMode, " MP");
-  EXPECT_EQ(G.rt.HookedIndex, 2);
+  EXPECT_EQ(G.scr.DisplayMode, " MP");
+  EXPECT_EQ(G.dec.HookedIndex, 2);
   EXPECT_LE(G.set.ViewRange, 32);
   EXPECT_NEAR(G.set.CenterLat, 39.0333, 0.001);
 }
@@ -190,20 +194,20 @@ TEST_F(KeyboardTest, GShowsTheLastTrackedStation) {
   G.dec.StationLine[3].Set(ColMark, 'T');
   Keys("p");
   Keys("g");
-  EXPECT_EQ(G.rt.DisplayMode, " MP") << "off the map, G shows the map";
-  EXPECT_EQ(G.rt.HookedIndex, 3);
+  EXPECT_EQ(G.scr.DisplayMode, " MP") << "off the map, G shows the map";
+  EXPECT_EQ(G.dec.HookedIndex, 3);
   EXPECT_NEAR(G.set.CenterLat, 39.05, 0.001);
   EXPECT_EQ(Read(22, 1, 14), " Hooked ST003 ");
 }
 
 TEST_F(KeyboardTest, LeavingTheMapReleasesTheHookAndTheBanner) {
   PutStations(2);
-  G.rt.HookedIndex = 1;
+  G.dec.HookedIndex = 1;
   G.view.FilterBannerOn = true;
   Keys("l");
-  EXPECT_EQ(G.rt.HookedIndex, -1);
+  EXPECT_EQ(G.dec.HookedIndex, -1);
   EXPECT_FALSE(G.view.FilterBannerOn);
-  EXPECT_TRUE(G.rt.LastCommandKey.empty());
+  EXPECT_TRUE(G.keys.LastCommandKey.empty());
 }
 
 TEST_F(KeyboardTest, StepKeysHookTheNextAndPreviousStationWrapping) {
@@ -211,14 +215,14 @@ TEST_F(KeyboardTest, StepKeysHookTheNextAndPreviousStationWrapping) {
   Put("TWO       !211400z3940.10N/10450.10W-");
   Keys(" ");
   Keys("+");
-  EXPECT_EQ(G.rt.HookedIndex, 0);
+  EXPECT_EQ(G.dec.HookedIndex, 0);
   Keys(">");
-  EXPECT_EQ(G.rt.HookedIndex, 1);
+  EXPECT_EQ(G.dec.HookedIndex, 1);
   Keys(".");
   Keys(".");
-  EXPECT_EQ(G.rt.HookedIndex, 0) << "past the last station the first one follows";
+  EXPECT_EQ(G.dec.HookedIndex, 0) << "past the last station the first one follows";
   Keys(",");
-  EXPECT_EQ(G.rt.HookedIndex, 2);
+  EXPECT_EQ(G.dec.HookedIndex, 2);
 }
 
 TEST_F(KeyboardTest, ALockedKeyboardRefusesTheInputMenu) {

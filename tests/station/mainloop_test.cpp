@@ -7,8 +7,13 @@
 #include <set>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
+#include "files/file_state.h"
+#include "gps/gps_state.h"
 #include "harness/harness.h"
 #include "platform/platform.h"
+#include "serial/serial_state.h"
+#include "station/loop_state.h"
 #include "station/mainloop.h"
 
 namespace kelm {
@@ -22,12 +27,12 @@ TEST(MainLoop, HousekeepingTicksEveryFourAndAHalfToFiveAndAHalfSeconds) {
   Station st;
   st.Start();
   std::vector<double> ticks;
-  float last = G.rt.NextHousekeeping;
+  float last = G.loop.NextHousekeeping;
   const double end = st.Epoch() + 300;
   while (st.Epoch() < end) {
     st.Pass();
-    if (G.rt.NextHousekeeping != last) {
-      last = G.rt.NextHousekeeping;
+    if (G.loop.NextHousekeeping != last) {
+      last = G.loop.NextHousekeeping;
       ticks.push_back(st.Epoch());
     }
   }
@@ -49,7 +54,7 @@ TEST(MainLoop, StationsStartedTogetherTickApart) {
     platform::SeedRandom(7);  // the same state for both, as an unseeded source would be
     st.Start();
     st.RunFor(6);
-    first.push_back(G.rt.NextHousekeeping);
+    first.push_back(G.loop.NextHousekeeping);
   }
   platform::SetRandomSalt(0);
   EXPECT_NE(first[0], first[1]);
@@ -89,39 +94,39 @@ TEST(MainLoop, AbsoluteDifferenceTimerFiresJustAfterMidnight) {
   Station st(kMidnight - 10);  // 23:59:50
   st.Start();
   G.set.ScreenSaverOn = true;
-  G.rt.LastKeyTime = st.Clock();
+  G.loop.LastKeyTime = st.Clock();
   st.RunFor(8);
-  EXPECT_FALSE(G.rt.ScreenSaved);
+  EXPECT_FALSE(G.scr.ScreenSaved);
   st.RunFor(10);  // past midnight the difference is almost a day: the saver blanks at once
-  EXPECT_TRUE(G.rt.ScreenSaved);
+  EXPECT_TRUE(G.scr.ScreenSaved);
   EXPECT_EQ(st.Read(1, 1, 12), "ScrnSaved...");
 }
 
 TEST(MainLoop, PlainDifferenceTimersWaitPastMidnight) {
   Station st(kMidnight - 1);  // 23:59:59
   st.Start();
-  G.rt.DeferredRow = 0;
-  G.rt.DeferredRowText = "DEFERRED";
-  G.rt.DeferredRowTime = st.Clock();
-  G.rt.LastTncLineTime = st.Clock();
-  G.rt.NmeaPartialFix = true;
+  G.dec.DeferredRow = 0;
+  G.dec.DeferredRowText = "DEFERRED";
+  G.dec.DeferredRowTime = st.Clock();
+  G.ser.LastTncLineTime = st.Clock();
+  G.dec.NmeaPartialFix = true;
   st.RunFor(60);
-  EXPECT_NE(G.rt.DeferredRowTime, 0) << "the deferred row waits until the clock passes its time again";
-  EXPECT_TRUE(G.rt.NmeaPartialFix) << "the partial-fix clear uses the plain difference too";
+  EXPECT_NE(G.dec.DeferredRowTime, 0) << "the deferred row waits until the clock passes its time again";
+  EXPECT_TRUE(G.dec.NmeaPartialFix) << "the partial-fix clear uses the plain difference too";
 }
 
 TEST(MainLoop, DeferredRowIsCommittedAfterTwoPointThreeSecondsWithoutInput) {
   Station st;
   st.Start();
-  G.rt.DeferredRow = 0;
-  G.rt.DeferredRowText = "N0CALL    DEFERRED ROW";
-  G.rt.DeferredRowTime = st.Clock();
+  G.dec.DeferredRow = 0;
+  G.dec.DeferredRowText = "N0CALL    DEFERRED ROW";
+  G.dec.DeferredRowTime = st.Clock();
   st.RunFor(2.2);
-  EXPECT_NE(G.rt.DeferredRowTime, 0);
+  EXPECT_NE(G.dec.DeferredRowTime, 0);
   st.RunFor(0.3);
-  EXPECT_EQ(G.rt.DeferredRowTime, 0);
-  EXPECT_EQ(G.rt.DeferredRow, -1);
-  EXPECT_EQ(G.rt.WorkLine.Trimmed(), "N0CALL    DEFERRED ROW");
+  EXPECT_EQ(G.dec.DeferredRowTime, 0);
+  EXPECT_EQ(G.dec.DeferredRow, -1);
+  EXPECT_EQ(G.dec.WorkLine.Trimmed(), "N0CALL    DEFERRED ROW");
 }
 
 TEST(MainLoop, CommandLineSwitchSelectsTheConfigurationFile) {
@@ -148,8 +153,8 @@ TEST(MainLoop, CommandLineSwitchSelectsTheConfigurationFile) {
 TEST(MainLoop, StartUpShowsTheMainScreen) {
   Station st;
   st.Start();
-  EXPECT_EQ(G.rt.CharTable[0].substr(0, 4), "KELM");
-  EXPECT_EQ(G.rt.DisplayMode, " MP");
+  EXPECT_EQ(G.loop.CharTable[0].substr(0, 4), "KELM");
+  EXPECT_EQ(G.scr.DisplayMode, " MP");
   EXPECT_EQ(st.Read(24, 1, 5), " xmt ") << "no TNC: transmission is off";
   EXPECT_NE(st.Row(23).find("|MYA RELAY"), std::string::npos);
   EXPECT_NE(st.Row(25).find("DISPLAYS:"), std::string::npos);
@@ -169,7 +174,7 @@ TEST(MainLoop, MissingCharacterTableIsReportedAndTheStationRunsOn) {
   EXPECT_EQ(G.diag.LastErrorCode, 53);
   st.Start();
   st.RunFor(30);
-  EXPECT_FALSE(G.rt.QuitRequested);
+  EXPECT_FALSE(G.files.QuitRequested);
 }
 
 TEST(MainLoop, QuitThenEscEndsTheLoop) {
@@ -178,7 +183,7 @@ TEST(MainLoop, QuitThenEscEndsTheLoop) {
   st.Key("q", 1);
   st.Key("\x1b", 2);
   st.RunFor(60);
-  EXPECT_TRUE(G.rt.QuitRequested);
+  EXPECT_TRUE(G.files.QuitRequested);
   EXPECT_LT(st.Epoch() - 1798797600.0, 10);
 }
 
@@ -188,19 +193,19 @@ TEST(MainLoop, QuitDialogueResumesOnAnyOtherKey) {
   st.Key("Q", 1);
   st.Key("z", 2);
   st.RunFor(10);
-  EXPECT_FALSE(G.rt.QuitRequested);
+  EXPECT_FALSE(G.files.QuitRequested);
   EXPECT_EQ(st.Read(24, 1, 5), " xmt ") << "back on the main screen";
 }
 
 TEST(MainLoop, ChannelLoadIsShownAboveThirtyPercent) {
   Station st;
   st.Start();
-  G.rt.LoadSampleTime = st.Clock();
+  G.loop.LoadSampleTime = st.Clock();
   st.RunFor(10);
-  G.rt.RxLineCount = 4;  // 4 lines x 2 s in ~20 s
+  G.dec.RxLineCount = 4;  // 4 lines x 2 s in ~20 s
   st.RunFor(11);
   EXPECT_EQ(st.Read(23, 62, 14), " Channel Load ") << st.Row(23);
-  EXPECT_EQ(G.rt.RxLineCount, 0);
+  EXPECT_EQ(G.dec.RxLineCount, 0);
 }
 
 TEST(MainLoop, WeatherReadingStartsFromTheOwnRowNotTheLastDecodedOne) {
@@ -209,7 +214,7 @@ TEST(MainLoop, WeatherReadingStartsFromTheOwnRowNotTheLastDecodedOne) {
   G.set.WxStationKind = -4;  // read on every refresh period even with nothing waiting
   G.set.AuxRefreshSecs = 5;
   const std::string own(G.dec.StationLine[0].Mid(1, 9));
-  G.rt.WorkLine = "W1XYZ-5   !221200z4000.00N/07500.00W>someone else";  // left by the last packet
+  G.dec.WorkLine = "W1XYZ-5   !221200z4000.00N/07500.00W>someone else";  // left by the last packet
   st.RunFor(40);
   EXPECT_EQ(G.dec.StationLine[0].Mid(1, 9), own);
 }

@@ -2,6 +2,7 @@
 // work on the own line, and clearing the alarm.
 #include <gtest/gtest.h>
 
+#include "decode/decode_state.h"
 #include "pages/pages_fixture.h"
 
 namespace kelm {
@@ -35,7 +36,7 @@ TEST_F(MenusTest, NewClearsTheReceivedDataAndShowsTheStatusList) {
   EXPECT_EQ(G.dec.StatusTop, 0);
   EXPECT_EQ(G.dec.ChronoCount, 0);
   EXPECT_EQ(G.dec.StationLine[0].Mid(1, 4), "N0MY") << "the own station stays";
-  EXPECT_EQ(G.rt.DisplayMode, "LSL");
+  EXPECT_EQ(G.scr.DisplayMode, "LSL");
 }
 
 TEST_F(MenusTest, OrderListsFromTheFileMenu) {
@@ -65,12 +66,12 @@ TEST_F(MenusTest, InputMyItemsWorkOnTheOwnLine) {
 TEST_F(MenusTest, AlarmsClearRemovesTheAlarmMark) {
   PutStations(3);
   G.dec.StationLine[2].Set(ColMark, 'A');
-  G.rt.AlarmStation = 2;
+  G.dec.AlarmStation = 2;
   Keys("oa");
   EXPECT_EQ(G.dec.StationLine[2].At(ColMark), ' ');
-  EXPECT_EQ(G.rt.AlarmStation, -1);
+  EXPECT_EQ(G.dec.AlarmStation, -1);
   Keys("oa");  // nothing to clear
-  EXPECT_EQ(G.rt.AlarmStation, -1);
+  EXPECT_EQ(G.dec.AlarmStation, -1);
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 #include <map>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
+#include "messaging/message_state.h"
 #include "messaging/messaging_fixture.h"
 #include "messaging/outgoing.h"
 #include "platform/platform.h"
+#include "serial/serial_state.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm::testing {
 namespace {
@@ -66,7 +70,7 @@ TEST_F(Queries, AGeneralQueryMakesEverythingDueWithinTheDelayOnVhfAndHf) {
     float lowest = 1e9, highest = 0;
     for (int i = 0; i < 40; ++i) {
       FarAway();
-      G.rt.BandFactor = hf ? 2 : 1;
+      G.ser.BandFactor = hf ? 2 : 1;
       Hear("N0Q" + std::to_string(i) + ">KELM,WIDE:?kelm?");
       const Moved m = WhatMoved();
       ASSERT_EQ(m.kinds, "PSOM") << "any letter case";

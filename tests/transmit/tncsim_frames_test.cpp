@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
+#include "decode/own_station.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "harness/harness.h"

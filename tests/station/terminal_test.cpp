@@ -16,7 +16,8 @@
 #include "serial/kiss_adapter.h"
 #include "serial/ports.h"
 #include "serial/serial_fixture.h"
-#include "serial/terminal.h"
+#include "serial/serial_state.h"
+#include "station/terminal.h"
 #include "transmit/air_fixture.h"
 
 namespace kelm {
@@ -61,7 +62,7 @@ TEST_F(Terminal, TheOperationsMenuOpensItAndTheCurrentPageComesBack) {
   st.Key("\x1b", 2);
   st.Pass();
   EXPECT_EQ(fake->Written(), SetupBytes + Closing);
-  EXPECT_FALSE(G.rt.PendingKey.empty()) << "the page is shown again";
+  EXPECT_FALSE(G.keys.PendingKey.empty()) << "the page is shown again";
 }
 
 TEST_F(Terminal, CommChoosesThePortByTheAnswer) {
@@ -83,7 +84,7 @@ TEST_F(Terminal, CommChoosesThePortByTheAnswer) {
     G.set.LockOn = c.lockOn;
     fake->ClearWrites();
     platform::Screen().Clear();
-    G.rt.PendingKey.clear();  // the page the last run queued is not redrawn
+    G.keys.PendingKey.clear();  // the page the last run queued is not redrawn
     st.Type(c.keys);
     st.Key(AltX, 2);
     st.Pass();
@@ -161,7 +162,7 @@ TEST_F(Terminal, WithoutKeysItEndsAfterTheIdleLimitAndRestoresTheTnc) {
     double limit;
   } cases[] = {{false, 240}, {true, 360}};
   for (const Case& c : cases) {
-    G.rt.BandFactor = c.hf ? 2 : 1;
+    G.ser.BandFactor = c.hf ? 2 : 1;
     fake->ClearWrites();
     const double start = st.Epoch();
     TncTerminal("T", "Entering CMD: mode...");

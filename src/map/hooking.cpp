@@ -1,43 +1,26 @@
-// The display filter, its banner and hooking (see display_filter.h).
-#include "pages/display_filter.h"
+// Hooking a station, its read-out and the display filter's banner (see hooking.h).
+#include "map/hooking.h"
 
 #include <cmath>
 #include <string>
 
+#include "core/display_mode.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
+#include "map/range_rings.h"
 #include "map/redraw.h"
 #include "map/view.h"
-#include "pages/lists.h"
+#include "map/view_state.h"
 #include "platform/platform.h"
+#include "platform/screen.h"
 #include "text/text.h"
-#include "transmit/beacon_timing.h"
-#include "transmit/operator_commands.h"
 #include "ui/prompts.h"
 
 namespace kelm {
 
 namespace {
-
-bool In(char c, std::string_view set) {
-  return c != '\0' && set.find(c) != std::string_view::npos;
-}
-
-bool Digipeater(char t, char c) {
-  return t == '/' ? In(c, "#&") : In(c, "#&I_W");
-}
-bool Weather(char t, char c) {
-  return t == '/' ? In(c, "_W") : In(c, "(*:<@BDEFGHIJTW_egptw{");
-}
-bool Mobile(char t, char c) {
-  return t == '/' ? In(c, "'<=>0COPRSUXY[^abefgjkpsuv") : In(c, "0>AS^nsuv");
-}
-
-const StationRow* RowOf(int index) {
-  if (index < 0 || index >= StationRowCount) return nullptr;
-  return &G.dec.StationLine[size_t(index)];
-}
 
 int Top() {
   return std::min(std::max(G.dec.StationTop, 0), MaxStationTop);
@@ -53,21 +36,6 @@ bool OnScreen(int index) {
 }
 
 }  // namespace
-
-bool MatchDisplayFilter(int index, std::string_view symbol, std::string_view key) {
-  const char t = symbol.size() > 0 ? symbol[0] : ' ';
-  const char c = symbol.size() > 1 ? symbol[1] : ' ';
-  if (key.empty() || key == "DoT") return true;
-  if (key == "DoD") return Digipeater(t, c);
-  if (key == "DoW") return Weather(t, c);
-  if (key == "DoM") return Mobile(t, c);
-  if (key == "DoN") return Mobile(t, c) || Weather(t, c);
-  const StationRow* row = RowOf(index);
-  if (key == "spcl") return row && In(row->At(ColMark), "TASR");
-  if (key == "obj") return row && In(row->At(ColKind), "+*");
-  if (key.size() == 2) return symbol.substr(0, 2) == key;
-  return false;
-}
 
 void ShowFilterBanner(std::string_view key) {
   std::string what;
@@ -87,7 +55,7 @@ void ShowFilterBanner(std::string_view key) {
     return;
   ShowMessage("Displaying ONLY " + what);
   // The symbol itself stands in the blanks before "Symbols" (only printable characters).
-  if (key.size() == 2 && !G.rt.ScreenDozing)
+  if (key.size() == 2 && !G.scr.ScreenDozing)
     for (int k = 0; k < 2; ++k)
       if (static_cast<unsigned char>(key[size_t(k)]) >= 32)
         platform::Screen().PrintAt(1, 12 + 17 + k, std::string(1, key[size_t(k)]));
@@ -111,7 +79,7 @@ int NearestStation() {
 void HookCommand() {
   const int i = NearestStation();
   if (i < 0) return;
-  G.rt.HookedIndex = i == G.rt.HookedIndex ? -1 : i;
+  G.dec.HookedIndex = i == G.dec.HookedIndex ? -1 : i;
   G.dec.CurStation = i;
   ShowStationInfo(i);
 }
@@ -119,14 +87,14 @@ void HookCommand() {
 void HookNearestStation() {
   const int i = NearestStation();
   if (i < 0) return;
-  G.rt.HookedIndex = i;
+  G.dec.HookedIndex = i;
   ShowStationInfo(i);
 }
 
 void StepHookedStation(int direction) {
   const int top = Top();
   const int count = top + 1;
-  int i = G.rt.HookedIndex;
+  int i = G.dec.HookedIndex;
   if (i < 0 || i > top) i = direction > 0 ? -1 : count;
   int reached = -1;
   for (int n = 0; n < count; ++n) {
@@ -138,7 +106,7 @@ void StepHookedStation(int direction) {
     }
   }
   if (reached < 0) return;
-  G.rt.HookedIndex = reached;
+  G.dec.HookedIndex = reached;
   G.dec.CurStation = reached;
   ShowStationInfo(reached);
   if (!OnScreen(reached))
@@ -148,13 +116,31 @@ void StepHookedStation(int direction) {
 void ShowHookedStation(int index) {
   if (index < 0 || index > Top()) return;
   G.dec.CurStation = index;
-  G.rt.HookedIndex = index;
+  G.dec.HookedIndex = index;
   ShowStationInfo(index);
-  if (G.rt.LastCommandKey == "G") return;
+  if (G.keys.LastCommandKey == "G") return;
   G.set.CenterLat = G.view.CursorLat;
   G.set.CenterLon = G.view.CursorLon;
   RedrawMap();
 }
 
+
+void ShowStationInfo(int index) {
+  if (index < 0 || index > Top()) return;
+  const StationRow& row = G.dec.StationLine[size_t(index)];
+  const RowPosition p = RowLatLon(row.View());
+  const bool noPosition = row.Mid(ColPosition, 18) == NoPosition || (p.lat == 0 && p.lon == 0);
+  G.view.CursorLat = noPosition ? G.set.CenterLat : p.lat;
+  G.view.CursorLon = noPosition ? G.set.CenterLon : p.lon;
+  const bool onMap = OnMapPage();
+  if (onMap) ShowCursor();
+  const bool hooked = index == G.dec.HookedIndex;
+  platform::Screen().PrintAt(
+      G.scr.ScreenRows - 3, 1,
+      std::string(hooked ? " Hooked " : " Cursr@ ") + std::string(row.Mid(1, 9)) + text::Space(36));
+  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 1, " Pos:" + text::Pad(row.Mid(ColMark), 74));
+  ShowMessage(hooked ? " HOOKED:  All-bcns, Cancel, Del, Move: (Move cursr, hit INS)" : "");
+  if (onMap) RangeBearing(0);
+}
 
 }  // namespace kelm

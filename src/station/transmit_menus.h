@@ -20,13 +20,5 @@ void PosRateSetup();
 // Prepares the meteor-scatter format (beam heading, power, duty cycle, sector); false when a
 // question was cancelled with Esc (every setting as it was).
 bool MeteorScatterSetup();
-// Clears the flag that an own packet was heard back through a digipeater or space station.
-void ClearDigipeatSeen();
-// Sets both move counters of the game mode to 0.
-void ResetGameCounters();
-// Makes the status report due now with a period of `periodSecs`.
-void RestartStatusBeacon(float periodSecs);
-// Makes the position report due now with a period of `periodSecs`.
-void RestartPositionBeacon(float periodSecs);
 
 }  // namespace kelm

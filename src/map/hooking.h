@@ -1,15 +1,13 @@
-// The display filter the list pages and the map share (key in G.view.DisplayKey), its banner on
-// the map, and hooking a station: the nearest to the map cursor, the next or previous on the
-// screen, or the tracked one. Called by: the map redraw and the station plot, the key dispatcher,
-// the list commands.
+// Hooking a station: the nearest to the map cursor, the next or previous on the screen, or the
+// tracked one; the station read-out under the map; the banner of the display filter (whose key is
+// G.view.DisplayKey and whose test is decode/station_filter.h). Called by: the map redraw, the key
+// dispatcher, the list commands, housekeeping (the alarm read-out).
 #pragma once
 
 #include <string_view>
 
 namespace kelm {
 
-// True when station `index` with `symbol` (table and code) passes the filter `key`.
-bool MatchDisplayFilter(int index, std::string_view symbol, std::string_view key);
 // The map's banner for the filter `key`, in the message field.
 void ShowFilterBanner(std::string_view key);
 // The station nearest the map cursor (ties go to the higher index), -1 when the table is empty.
@@ -21,6 +19,8 @@ void HookCommand();
 void HookNearestStation();
 // Hooks the next (+1) or previous (-1) station on the screen, wrapping.
 void StepHookedStation(int direction);
+// The station read-out under the map for station `index` (the map cursor moves to it).
+void ShowStationInfo(int index);
 // Shows station `index` hooked; unless LastCommandKey is "G", centres the map on it and redraws.
 void ShowHookedStation(int index);
 

@@ -1,18 +1,22 @@
 // The XMT, CONTROLS and FILTERS menus and the POSrate and meteor-scatter setups (see
 // transmit_menus.h).
-#include "transmit/transmit_menus.h"
+#include "station/transmit_menus.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/state.h"
+#include "decode/own_station.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "gps/streets.h"
+#include "messaging/outgoing.h"
+#include "station/scheduler_pass.h"
 #include "text/text.h"
 #include "transmit/own_packets.h"
 #include "transmit/paths.h"
 #include "transmit/scheduler.h"
+#include "transmit/transmit_state.h"
 #include "ui/morse.h"
 #include "ui/prompts.h"
 
@@ -52,7 +56,7 @@ void XmtMenu() {
       SendCq();
       break;
     case 'L':
-      G.rt.DelayedAckCounter = 26;
+      G.tx.DelayedAckCounter = 26;
       break;
     case 'S':
       StatusStep();
@@ -117,7 +121,7 @@ void ControlsMenu(std::string& answerOut) {
       break;
     case 'X':
       Toggle(s.TransmitOn);
-      if (s.TransmitOn) G.rt.NetMinimizeOn = false;
+      if (s.TransmitOn) G.tx.NetMinimizeOn = false;
       break;
     default:
       break;
@@ -135,7 +139,7 @@ void FiltersMenu() {
       float minutes = s.FadeMinutes;
       if (!AskNumber("Enter Fade time (120 minutes is standard) [" + NumText(s.FadeMinutes) + "]", minutes)) break;
       s.FadeMinutes = std::max(0.0f, minutes);
-      if (s.FadeMinutes == 0) G.rt.FadeChangedTime = Now();
+      if (s.FadeMinutes == 0) G.tx.FadeChangedTime = Now();
       break;
     }
     case 'H':
@@ -229,18 +233,9 @@ bool MeteorScatterSetup() {
   return true;
 }
 
-void ClearDigipeatSeen() {
-  G.tx.SpaceSuccess = false;
-}
-
 void RestartStatusBeacon(float periodSecs) {
   G.tx.StatusPeriod = periodSecs;
   G.tx.NextStatusDue = Now();
-}
-
-void RestartPositionBeacon(float periodSecs) {
-  G.tx.PositionPeriod = periodSecs;
-  G.tx.NextPositionDue = Now();
 }
 
 }  // namespace kelm

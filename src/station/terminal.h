@@ -2,10 +2,12 @@
 // with every other part of the station suspended, so the operator can set a TNC parameter by hand,
 // hold a connected conversation or watch what a GPS or weather station sends. Entry points:
 // TncTerminal, AuxTerminal, TerminalSetup. Called by: the OPERATIONS menu (COMM) and the decoder,
-// when the TNC reports an incoming connection ("*** CONNECTED ...").
+// when the TNC reports an incoming connection ("*** CONNECTED ...", through decode/handoffs.h).
 #pragma once
 
 #include <string_view>
+
+#include "decode/handoffs.h"
 
 namespace kelm {
 
@@ -16,11 +18,7 @@ inline constexpr std::string_view AuxTerminalHint = "[ ***  Hit ESC to return to
 inline constexpr std::string_view NoAuxDevice = "COMM port not activated for that device...";
 inline constexpr std::string_view StillConnected = "YOU MAY BE STILL CONNECTED...";
 
-// Terminal on the TNC port; `target` "T" the TNC, "G" (or "D") the TNC port with the hybrid
-// switch on the GPS side; `message` the first text shown ("Entering CMD: mode...", or the
-// connection report that started it). Ends with Esc, Alt-X (without the closing commands) or
-// after the idle limit without keys (240 s on VHF, 360 s on HF).
-void TncTerminal(std::string_view target, std::string_view message);
+// TncTerminal: see decode/handoffs.h (an incoming connection report opens it).
 // Terminal on the aux port (GPS, weather station, DF unit); ends with Esc.
 void AuxTerminal();
 // Puts the TNC into a state fit for typing: command mode, flow control, echo; for an incoming

@@ -2,7 +2,7 @@
 // through the teletype printer, so nothing a device sends can move the cursor outside the terminal
 // area or reach the real terminal as an escape sequence; typed keys go to the device as they are.
 // Both terminals wait through the platform's Idle(), so a terminal left open uses no CPU.
-#include "serial/terminal.h"
+#include "station/terminal.h"
 
 #include <string>
 
@@ -12,6 +12,7 @@
 #include "platform/screen.h"
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
 #include "ui/morse.h"
@@ -127,10 +128,10 @@ void TncTerminal(std::string_view target, std::string_view message) {
   std::string heard;
   ShowTncInput(false, heard);
 
-  const double idleLimit = 120 + 120 * double(G.rt.BandFactor);
+  const double idleLimit = 120 + 120 * double(G.ser.BandFactor);
   double lastKeyTime = platform::EpochNow();
   bool skipRestore = false, echoBackslash = false;
-  G.rt.KeyText.clear();
+  G.keys.KeyText.clear();
   for (;;) {
     ShowTncInput(echoBackslash, heard);
     const std::string key = InKey();

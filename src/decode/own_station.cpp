@@ -1,10 +1,12 @@
 // The own station's lines and position: station entry 0, status entry 0 and the table's own
 // position, as the configuration file, the TNC layer and the transmit side reach them.
+#include "decode/own_station.h"
+
 #include <cmath>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
-#include "files/config.h"
 
 namespace kelm {
 
