@@ -273,6 +273,8 @@ std::vector<SettingDef> MakeTable() {
       {FIELD(NetworkPath), .file = InLine(28, 2)},
       {FIELD(NetworkPeriod), .file = InLine(28, 1), .bounds = Range(0, LongestPeriod)},
       {FIELD(MsgGroups), .file = WholeLine(34)},
+      {FIELD(ReplyAckOn), .file = Named,
+       .description = "own messages in the reply form {MM}AA, acknowledging the addressee's last message"},
       {FIELD(BlnGroups), .file = WholeLine(33)},
       {FIELD(OwnerText), .file = WholeLine(32)},
       {FIELD(QueryText)},

@@ -133,6 +133,7 @@ struct Settings {
   std::string NetworkPath;              // shared directory of the network backup
   float NetworkPeriod = 0;              // network backup period, seconds
   std::string MsgGroups = "ALL, CQ, QST, DOS";  // message groups accepted
+  bool ReplyAckOn = false;              // own messages end "{MM}AA", acknowledging the addressee's last message
   std::string BlnGroups;                // bulletin groups accepted
   std::string OwnerText = "xx\\Name:  Your name\\Addr:  Your addr\\City:  Your city state zip\\Phone: Your phone\\";
   std::string QueryText = "?KELM?";     // the general query

@@ -66,6 +66,20 @@ struct RxPacket {
   std::optional<long> AltitudeFeet;  // altitude a compressed or Mic-E report carried, feet
   bool BadPosition = false;          // a report of a position kind held no sound position
 
+  // A message payload's fields, as the dispatcher found them (read by the batch decoder's record).
+  struct MessageFields {
+    bool present = false;    // the line was handed on as a message or bulletin
+    std::string to;          // its addressee field without trailing blanks
+    std::string text;        // its text without the number part ("" for an ack or reject)
+    std::string number;      // its message number, "" none
+    std::string acks;        // the own number an ack or a reply form acknowledges, "" none
+    std::string rejects;     // the own number a reject names, "" none
+    void Clear() {
+      present = false;
+      to.clear(), text.clear(), number.clear(), acks.clear(), rejects.clear();
+    }
+  } Message;
+
   // What is to be stored once the line is decoded.
   std::string RowUpdate;            // decoded row for CurStation
   bool CommitRowFlag = false;       // RowUpdate is to be stored now
@@ -92,6 +106,7 @@ struct RxPacket {
     FromNetwork = false;
     AltitudeFeet.reset();
     BadPosition = false;
+    Message.Clear();
     RowUpdate.clear();
     CommitRowFlag = StatusPending = SkipNewEntry = CommitDeferredFlag = false;
     ExtraRow = -1;

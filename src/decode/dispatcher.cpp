@@ -11,6 +11,7 @@
 #include "decode/handoffs.h"
 #include "decode/header.h"
 #include "decode/line_clock.h"
+#include "decode/message_text.h"
 #include "decode/mic_e.h"
 #include "decode/objects.h"
 #include "decode/positions.h"
@@ -260,6 +261,26 @@ char MarkKills(std::string& line) {
   return char11;
 }
 
+// The fields of a message payload in the packet record; `colonPos` is the ":" that opens the
+// addressee field.
+void RecordMessageFields(std::string_view line, int colonPos) {
+  auto& msg = G.dec.rx.Message;
+  msg.present = true;
+  msg.to.assign(text::RTrimView(MidView(line, colonPos + 1, 9)));
+  const std::string_view said = MidView(line, colonPos + 11);
+  const Answer answer = ReadAnswer(said);
+  if (answer.kind == AnswerKind::Ack) {
+    msg.acks.assign(answer.number);
+  } else if (answer.kind == AnswerKind::Reject) {
+    msg.rejects.assign(answer.number);
+  } else {
+    const MessageText m = SplitMessageText(said);
+    msg.text.assign(m.text);
+    msg.number.assign(m.number);
+    msg.acks.assign(m.repliesTo);
+  }
+}
+
 // Messages and bulletins go to the message side. True when it took the packet.
 bool TakeMessage(std::string& line) {
   auto& d = G.dec;
@@ -278,6 +299,7 @@ bool TakeMessage(std::string& line) {
     return MidView(line, h + 7, 3) == "   " || (dash > 0 && dash < h + 8) || MidView(line, h + 1, 3) == "BLN";
   };
   if (d.rx.ObjectFlag == ':' && (marked || alsoMarked())) {
+    RecordMessageFields(line, d.rx.HeaderEnd);
     ReceiveMessage(line, d.rx.HeaderEnd, d.rx.Call9);
     return true;
   }

@@ -304,7 +304,6 @@ int LoadBackupLines(const std::vector<std::string>& lines, bool appendMode) {
         } else {
           const size_t k = size_t(++m.IncomingCount);
           m.IncomingLines[k] = body;
-          m.IncomingDupes[k] = 0;
         }
         break;
       case 'n':

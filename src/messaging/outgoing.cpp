@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "core/time_stamps.h"
 #include "decode/decode_state.h"
+#include "decode/message_text.h"
 #include "decode/status_lines.h"
 #include "messaging/bulletins.h"
 #include "messaging/message_commands.h"
@@ -42,10 +43,9 @@ bool Acknowledged(const std::string& line) {
   return UCase(Mid(line, 13, 6)) == "*ACK* ";
 }
 
-// The line without its "{" part, the "{" searched from 5 characters before the end.
+// The line without its "{" number part.
 std::string WithoutNumber(const std::string& line) {
-  const int brace = InStr(int(line.size()) - 5, line, "{");
-  return brace > 0 ? Left(line, brace - 1) : line;
+  return std::string(SplitMessageText(line).text);
 }
 
 // Lines kept on the page but never sent.
@@ -202,7 +202,11 @@ void MessageStep(std::string_view selector) {
         UseNamedPath(line);
       else
         SelectPath(1);
-      TransmitPacket(2, ":" + Mid(line, 4));
+      std::string frame = ":" + Mid(line, 4);
+      // The reply form tells the addressee that the station understands it and acknowledges the
+      // addressee's newest message with it (bulletins and NWS lines go to no one who answers).
+      if (G.set.ReplyAckOn && !bulletin && !text::StartsWith(to, "NWS-")) frame += "}" + LastNumberFrom(to);
+      TransmitPacket(2, frame);
       if (!forced) {
         DecayPeriod(m.OutgoingPeriod[size_t(i)], 1.6f, 1, capOn, due);
         tx.NextMessageDue = due;

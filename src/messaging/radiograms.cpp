@@ -319,7 +319,6 @@ void AutoReceipt() {
   if (m.IncomingCount < MaxMessages && m.IncomingCount + m.OutgoingCount < MaxMessages) {
     ++m.IncomingCount;
     m.IncomingLines[size_t(m.IncomingCount)] = sender + ":NR\\" + RTrim(sender) + "\\" + OwnTimeStamp();
-    m.IncomingDupes[size_t(m.IncomingCount)] = 0;
   }
   ShowRadiogram(2, 0);
 }

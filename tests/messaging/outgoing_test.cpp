@@ -49,6 +49,28 @@ TEST_F(Outgoing, ComposedLinesAreNumberedPaddedAndSentAtOnce) {
   EXPECT_EQ(text::RTrim(G.dec.ChronoList[1].Str()), ">NOCALL-3 211405 :Hello there    {0");
 }
 
+// Own lines go out in the old form; with ReplyAckOn in the reply form, which acknowledges the
+// newest message heard from the addressee (and says the station understands the form).
+TEST_F(Outgoing, TheReplyFormOnlyWhenAskedForWithTheAddresseesNewestNumber) {
+  EXPECT_FALSE(G.set.ReplyAckOn) << "off by default";
+  Compose("NOCALL-3", "hi");
+  EXPECT_EQ(Sent(), std::vector<std::string>{":NOCALL-3 :hi    {0"});
+  G.set.ReplyAckOn = true;
+  Compose("NOCALL-4", "first");
+  EXPECT_EQ(Sent(), std::vector<std::string>{":NOCALL-4 :first    {0}"}) << "nothing heard from NOCALL-4 yet";
+  HearMessage("NOCALL-4", "NOCALL-9", "question{41");
+  HearMessage("NOCALL-4", "NOCALL-9", "another{AB}0");  // acknowledges line 2, numbered 0
+  HearMessage("NOCALL-4", "NOCALL-5", "to another ssid{99");
+  HearMessage("NOCALL-3", "NOCALL-9", "from someone else{55");
+  Sent();
+  Compose("", "answer");  // the same addressee, numbered on
+  EXPECT_EQ(Sent(), std::vector<std::string>{":NOCALL-4 :answer    {1}AB"});
+  EXPECT_EQ(Out(2).substr(12, 6), "*ACK* ");
+  EXPECT_EQ(Out(3), "To NOCALL-4 :answer    {1") << "the line itself keeps the old form";
+  Compose("BLN1", "bulletin");
+  EXPECT_EQ(Sent(), std::vector<std::string>{":BLN1     :bulletin    {0"}) << "bulletins keep the old form";
+}
+
 TEST_F(Outgoing, MessageNumbersWrapFrom74To0) {
   G.msg.MessageNumber = 73;
   for (const char* text : {"a", "b", "c"}) AddLine(std::string("To NOCALL-3 :") + text);
