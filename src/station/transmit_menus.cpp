@@ -26,14 +26,6 @@ namespace kelm {
 
 using text::NumText;
 
-namespace {
-
-void Toggle(bool& b) {
-  b = !b;
-}
-
-}  // namespace
-
 void XmtMenu() {
   std::string key;
   AskKey(key, "XMT:  All, Bulletins, CQ, LastACK, Messages, Objects, Posit, Query, Status");
@@ -46,7 +38,7 @@ void XmtMenu() {
   }
   tx.XmtNow = "X";
   tx.LastXmtCommandTime = clock;
-  const char k = key.size() == 1 ? key[0] : '\0';
+  const char k = AnswerLetter(key);
   switch (k) {
     case 'A':
       if (!G.set.SpaceOn) SchedulerPass();
@@ -95,7 +87,7 @@ void ControlsMenu(std::string& answerOut) {
   std::string key;
   AskKey(key, "CONTROLS:  Bands>, Cw, DR, Filters>, Metric, Log, Streets, Xmt, Uplnks");
   answerOut = key;
-  const char k = key.empty() ? '\0' : key[0];
+  const char k = AnswerLetter(key);
   switch (k) {
     case 'B':
       BandsMenu();
@@ -135,7 +127,7 @@ void FiltersMenu() {
   auto& s = G.set;
   std::string key;
   AskKey(key, "FILTERS:  Fade-gray, HFgate, Junk, Limit, PosFltr, Other/BCNS");
-  const char k = key.empty() ? '\0' : key[0];
+  const char k = AnswerLetter(key);
   switch (k) {
     case 'F': {
       float minutes = s.FadeMinutes;
@@ -233,11 +225,6 @@ bool MeteorScatterSetup() {
   G.tx.PathForThisFrame.clear();
   SelectPath(0);
   return true;
-}
-
-void RestartStatusBeacon(float periodSecs) {
-  G.tx.StatusPeriod = periodSecs;
-  G.tx.NextStatusDue = Now();
 }
 
 void PathLengthLimitPrompt() {

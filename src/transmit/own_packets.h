@@ -43,8 +43,6 @@ void EnterOwnPosition();
 // that half) until the text has the right form; false (`pos` as it was) when a question was
 // cancelled with Esc.
 bool AskPositionText(std::string& pos);
-// INPUT MY Heading: the vehicle heading into the course field of the own line.
-void EnterVehicleHeading();
 // The position line editor on `line`; true when the operator accepted the edit (in game mode the
 // move is counted and always accepted), false when refused or a question was cancelled with Esc.
 bool EditPositionLine(StationRow& line);
