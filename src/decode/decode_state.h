@@ -16,6 +16,7 @@
 #include "decode/call_index.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
+#include "decode/telemetry.h"
 
 namespace kelm {
 
@@ -65,6 +66,7 @@ struct RxPacket {
   bool FromNetwork = false;        // the line came from the network feed, not from the radio
   std::optional<long> AltitudeFeet;  // altitude a compressed or Mic-E report carried, feet
   bool BadPosition = false;          // a report of a position kind held no sound position
+  std::optional<TelemetryRecord> Telemetry;  // the "T#" record (or Mic-E telemetry) the line carried
 
   // A message payload's fields, as the dispatcher found them (read by the batch decoder's record).
   struct MessageFields {
@@ -106,6 +108,7 @@ struct RxPacket {
     FromNetwork = false;
     AltitudeFeet.reset();
     BadPosition = false;
+    Telemetry.reset();
     Message.Clear();
     RowUpdate.clear();
     CommitRowFlag = StatusPending = SkipNewEntry = CommitDeferredFlag = false;
@@ -146,6 +149,7 @@ struct DecodeState {
       ChronoList;              // 1..ChronoCount: new status texts, messages, bulletins, oldest first
   int ChronoCount = 0;         // chronological entries in use
   std::string LastLoggedLine;  // last chronological line the beacon log wrote, "" none yet
+  TelemetryStore Telemetry;    // the telemetry definitions heard, by the station they describe
 
   RxPacket rx;  // the line being decoded and what the header parser and the dispatcher found
   LineClock LineClockReading;  // the clock as read for the line being decoded (epoch < 0: not read yet)
