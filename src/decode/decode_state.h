@@ -70,7 +70,6 @@ struct RxPacket {
   bool FromNetwork = false;        // the line came from the network feed, not from the radio
   std::optional<long> AltitudeFeet;  // altitude a compressed or Mic-E report carried, feet
   bool BadPosition = false;          // a report of a position kind held no sound position
-  std::optional<TelemetryRecord> Telemetry;  // the "T#" record (or Mic-E telemetry) the line carried
 
   // A message payload's fields, as the dispatcher found them (read by the batch decoder's record).
   struct MessageFields {
@@ -115,7 +114,6 @@ struct RxPacket {
     FromNetwork = false;
     AltitudeFeet.reset();
     BadPosition = false;
-    Telemetry.reset();
     Message.Clear();
     RowUpdate.clear();
     CommitRowFlag = StatusPending = SkipNewEntry = CommitDeferredFlag = false;

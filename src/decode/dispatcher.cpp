@@ -17,7 +17,6 @@
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
-#include "decode/telemetry.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -227,13 +226,6 @@ int DestinationLength(const std::string& line) {
   return n;
 }
 
-// The telemetry record `text` holds, into the packet record (the values as they were sent; the
-// telemetry page applies the sender's equations when it shows them).
-void ReadTelemetryOf(std::string_view text) {
-  TelemetryRecord record;
-  if (ReadTelemetry(text, record)) G.dec.rx.Telemetry = std::move(record);
-}
-
 // A Mic-E packet is rewritten into the plain form; new telemetry goes to the traffic list.
 // The latitude and the message bits live in the six destination characters: a shorter destination
 // carries no position, and reading six characters anyway would take them from the path or the
@@ -247,9 +239,8 @@ void UnpackMicE(std::string& line) {
   const std::string dest(MidView(line, d.rx.FromEnd + 2, 6));
   DecodeMicE(dest, line, d.rx.HeaderEnd, d.rx.MicETelemetryText, d.rx.MicEStatusText);
   d.rx.LineLength = int(line.size());
-  if (d.rx.MicETelemetryText.empty()) return;
-  ReadTelemetryOf(d.rx.MicETelemetryText);
-  if (d.rx.MicETelemetryText != text::RTrimView(MidView(NewestChrono(), 18, 25)))
+  if (!d.rx.MicETelemetryText.empty() &&
+      d.rx.MicETelemetryText != text::RTrimView(MidView(NewestChrono(), 18, 25)))
     AppendChrono(EntryText(d.rx.MicETelemetryText));
 }
 
@@ -363,7 +354,6 @@ void DecodeReport(std::string& line) {
   // A "_" payload not laid out as a weather report goes on as any other payload.
   if (d.rx.DataType == '_' && d.CurStation > 0 && PositionlessWeather(line, d.rx.HeaderEnd)) return;
   d.rx.PacketTag = "KEL:";
-  if (d.rx.DataType == 'T') ReadTelemetryOf(MidView(line, d.rx.HeaderEnd + 1));
   d.rx.ReportText.assign(MidView(line, d.rx.HeaderEnd + 1, 63));
   d.rx.StatusPending = true;
   PositionStep(line);

@@ -1,10 +1,8 @@
-// Telemetry as it is heard: "T#" records read field by field at their commas, and the channel
-// definitions ("PARM", "UNIT", "EQNS" and "BITS" messages) kept for the station they describe.
-// Called by: the dispatcher (the record of a received line), message reception (the definitions
-// heard), the telemetry page (both, when it is drawn).
+// Telemetry definitions ("PARM", "UNIT", "EQNS" and "BITS" messages) kept for the station they
+// describe. Called by: message reception (the definitions heard), the telemetry page (when it is
+// drawn). The records themselves are read by decode/telemetry_record.h.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,22 +10,6 @@
 #include <vector>
 
 namespace kelm {
-
-constexpr int TelemetryChannels = 5;  // analog values of a record
-constexpr int TelemetryBits = 8;      // bits of a record
-
-// One "T#" record: «T#sss,a1,a2,a3,a4,a5,bbbbbbbb». Senders write the sequence and the values in
-// as many digits as they need (and a value with decimals), so each field runs to its comma.
-struct TelemetryRecord {
-  std::string sequence;                          // "005", "48", "MIC" ...
-  std::array<double, TelemetryChannels> values{};  // 0 where a channel holds no number
-  std::array<bool, TelemetryChannels> present{};   // the channel holds a number ("---" holds none)
-  std::string bits;                              // the leading "0"/"1" of the bits field, up to 8
-};
-
-// Reads the record at the start of `text`: "T#", a sequence of 1 to 5 characters ended by a comma,
-// then up to five analog fields and the bits field. False when `text` is no telemetry record.
-bool ReadTelemetry(std::string_view text, TelemetryRecord& out);
 
 // The definitions of one station's telemetry; a kind the station never defined is absent.
 struct TelemetryDefinitions {

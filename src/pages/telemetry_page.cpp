@@ -14,6 +14,7 @@
 #include "decode/decode_state.h"
 #include "decode/message_text.h"
 #include "decode/telemetry.h"
+#include "decode/telemetry_record.h"
 #include "messaging/message_state.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -138,7 +139,7 @@ std::string PageLine(const TextLine80& entry, const TelemetryRecord& r, const Te
                      std::string(entry.Mid(13, 4)) + " ";
   line = text::Pad(line, 80);
   for (int k = 1; k <= Channels; ++k) {
-    const float x = float(r.values[size_t(k - 1)]);  // a channel without a number ("---") reads 0
+    const float x = float(r.values[size_t(k - 1)].value_or(0));  // a channel without a number ("---") reads 0
     const float a = eq[size_t(3 * k - 3)], b = eq[size_t(3 * k - 2)], cc = eq[size_t(3 * k - 1)];
     text::SetMid(line, ScreenColumn(k), CutTo(text::NumText(a * x * x + b * x + cc), Width(k) + 1));
   }
@@ -166,8 +167,8 @@ void DrawTelemetryPage(bool clear) {
   std::vector<StationLines> stations;
   for (int i = d.ChronoCount; i >= 1; --i) {
     const auto& entry = d.ChronoList[size_t(i)];
-    TelemetryRecord record;
-    if (!ReadTelemetry(entry.Mid(18), record)) continue;
+    TelemetryRecord record;  // (its texts are views into the entry, which stays in place)
+    if (!ReadTelemetryRecord(entry.Mid(18), record)) continue;
     const std::string call = text::RTrim(entry.Mid(1, 9));
     auto it = std::find_if(stations.begin(), stations.end(), [&](const StationLines& s) { return s.call == call; });
     if (it == stations.end()) it = stations.insert(stations.end(), StationLines{call, TelemetryColumnsFor(call), {}});

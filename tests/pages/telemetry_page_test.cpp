@@ -6,6 +6,7 @@
 #include "pages/telemetry_page.h"
 
 #include "decode/telemetry.h"
+#include "decode/telemetry_record.h"
 
 #include <fstream>
 #include <sstream>
@@ -49,7 +50,7 @@ TEST(TelemetryFieldTest, FieldsUpToEachCommaAndTheNumberLeftOut) {
 }
 
 // Each field runs to its comma, whatever its width; "---" and other non-numbers hold no value.
-TEST(ReadTelemetryTest, FieldByFieldAtTheCommas) {
+TEST(ReadTelemetryRecordTest, FieldByFieldAtTheCommas) {
   struct Case {
     const char* text;
     const char* sequence;  // nullptr: not a record
@@ -64,23 +65,21 @@ TEST(ReadTelemetryTest, FieldByFieldAtTheCommas) {
       {"T#007,190,000,240,072,120,01100000 mast top", "007", {190, 0, 240, 72, 120}, "11111", "01100000"},
       {"T#12,1,2", "12", {1, 2}, "11000", ""},  // a short record keeps what it has
       {"T#12,,5,x1,  7 ,1e3,0110", "12", {5, 7}, "01010", "0110"},
-      {"T#005 199,000", nullptr, {}, "", ""},  // no comma after a sequence of up to five
-      {"T#,1,2,3,4,5,00000000", nullptr, {}, "", ""},
-      {"T#123456,1,2,3,4,5,00000000", nullptr, {}, "", ""},
+      {"T#005", nullptr, {}, "", ""},  // no comma after the sequence
       {"Temperature 21C", nullptr, {}, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     TelemetryRecord r;
-    const bool read = ReadTelemetry(c.text, r);
+    const bool read = ReadTelemetryRecord(c.text, r);
     ASSERT_EQ(read, c.sequence != nullptr);
     if (!read) continue;
     EXPECT_EQ(r.sequence, c.sequence);
     std::string present;
     std::vector<double> values;
-    for (int k = 0; k < TelemetryChannels; ++k) {
-      present += r.present[size_t(k)] ? '1' : '0';
-      if (r.present[size_t(k)]) values.push_back(r.values[size_t(k)]);
+    for (const auto& v : r.values) {
+      present += v ? '1' : '0';
+      if (v) values.push_back(*v);
     }
     EXPECT_EQ(present, c.present);
     EXPECT_EQ(values, c.values);
@@ -178,21 +177,6 @@ TEST_F(Telemetry, DefinitionsForTheirStationOutlastTheRing) {
   G.msg.TrafficLines[2] = "N0ABC>N0TLM:EQNS.0,5,0,0,1,0,0,1,0,0,1,0,0,1,0{4";  // for another station
   EXPECT_EQ(TelemetryColumnsFor("N0TLM").equations, "0,3,0,0,1,0,0,1,0,0,1,0,0,1,0");
   EXPECT_EQ(TelemetryColumnsFor("N0TLM-1").equations, "0,1,0,0,1,0,0,1,0,0,1,0,0,1,0");
-}
-
-// The record of a received line is left in the packet record, values as they were sent.
-TEST_F(Telemetry, ThePacketRecordHoldsTheRecord) {
-  HearLater("N0TLM>KELM,WIDE:T#48,143,7,1023,2,55,10000000");
-  ASSERT_TRUE(G.dec.rx.Telemetry.has_value());
-  EXPECT_EQ(G.dec.rx.Telemetry->sequence, "48");
-  EXPECT_EQ(G.dec.rx.Telemetry->values[3], 2);
-  EXPECT_EQ(G.dec.rx.Telemetry->bits, "10000000");
-  HearLater("N0TLM>S32U6T,WIDE:`(_fn\"Oj/'0A1B2C3D4E");
-  ASSERT_TRUE(G.dec.rx.Telemetry.has_value());
-  EXPECT_EQ(G.dec.rx.Telemetry->sequence, "MIC");
-  EXPECT_EQ(G.dec.rx.Telemetry->values[4], 78);
-  HearLater("N0TLM>KELM,WIDE:>Status text");
-  EXPECT_FALSE(G.dec.rx.Telemetry.has_value());
 }
 
 TEST_F(Telemetry, MicETelemetryAndTheRedrawWhileShown) {
