@@ -222,7 +222,7 @@ void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::st
   if (const size_t at = AltitudeIn(rest); at != std::string_view::npos) {
     const long metres = long(Base91(rest[at]) * 8281 + Base91(rest[at + 1]) * 91 + Base91(rest[at + 2])) - 10000;
     const long feet = std::lround(double(metres) * FeetPerMetre);
-    comment += AltitudeText(feet);
+    comment += AltitudeText(feet);  // at MicEAltitudeColumn
     G.dec.rx.AltitudeFeet = feet;
     withoutAltitude.assign(rest.substr(0, at)).append(rest.substr(at + 4));
     rest = withoutAltitude;

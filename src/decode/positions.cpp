@@ -12,6 +12,7 @@
 #include "decode/decode_state.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
+#include "decode/mic_e.h"
 #include "decode/station_table.h"
 #include "platform/platform.h"
 #include "text/text.h"
@@ -397,6 +398,11 @@ void PositionStep(std::string& line) {
     d.rx.RowUpdate += ' ';
     d.rx.RowUpdate += d.rx.DataType;
     d.rx.RowUpdate.append(MidView(line, h + 2));
+    // A Mic-E report without an altitude after one with an altitude: the row's tail is replaced
+    // whole, or the old altitude would stay behind its comment as if this report carried it.
+    if (d.rx.AcceptCode == Acceptance::MicE && !d.rx.AltitudeFeet && d.CurStation >= 0 &&
+        d.StationLine[size_t(d.CurStation)].Mid(MicEAltitudeColumn, 3) == "/A=")
+      d.rx.RowUpdate[size_t(ColMark - 1)] = '%';
     const int symbol = CharAt(d.rx.RowUpdate, ColSymbol);
     if (symbol == '_' || symbol == 'W') {
       const int c45 = CharAt(d.rx.RowUpdate, 45);
