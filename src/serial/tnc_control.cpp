@@ -109,22 +109,22 @@ void SendCommand(std::string_view text) {
 
 void InitTnc(int mode) {
   if (G.set.LanMode == -1 || !G.set.TncPortOn) return;
+  // The init file is asked for before the TNC is touched, so that Esc at the question leaves the
+  // TNC as it is (in converse mode).
+  std::string name = InitFileName(G.set.TncType);
+  if (mode > 99) {
+    std::string answer;
+    float unused = 0;
+    if (!AskLine(answer, unused, "Enter INIT file if not " + name)) return;
+    if (!answer.empty()) name = answer;
+  }
   G.diag.LastOperation = "InitTnc";
   ShowStatus("* Initializing TNC *");
   G.ser.DestCommand = "UN " + TncSafe(DestinationAddress());
   TncWrite(std::string(3, CtrlC));
   TncPace(1.1);
 
-  if (mode != 0) {
-    std::string name = InitFileName(G.set.TncType);
-    if (mode > 99) {
-      std::string answer;
-      float unused = 0;
-      AskLine(answer, unused, "Enter INIT file if not " + name);
-      if (!answer.empty()) name = answer;
-    }
-    SendCommandFile("SYSTEM\\" + name, true);
-  }
+  if (mode != 0) SendCommandFile("SYSTEM\\" + name, true);
 
   SendCommand(G.ser.DestCommand + G.ser.PathSetInTnc);
   SendCommand("MYCALL " + OwnCall());
@@ -228,7 +228,7 @@ void TransmitPacket(int mode, std::string_view packetText) {
   SendToTnc(mode, packetText);
 }
 
-void RestoreTnc(std::string_view key) {
+bool RestoreTnc(std::string_view key) {
   const std::string restoreFile = "SYSTEM\\RESTORE.TNC";
   auto& scr = platform::Screen();
   const bool haveRestoreFile = platform::FileExists(restoreFile);
@@ -246,7 +246,10 @@ void RestoreTnc(std::string_view key) {
               " KELM will enable your TNC BText, with your position every 30 minutes (180)...");
   if (key == "Q") {
     std::string answer;
-    AskLine(answer, period, "To SILENCE your BText, enter 0.  Or enter a new value [30]");
+    if (!AskLine(answer, period, "To SILENCE your BText, enter 0.  Or enter a new value [30]")) {
+      SendCommand("conv");  // Esc: the quit is cancelled, the TNC goes back to converse mode
+      return false;
+    }
   }
   if (G.set.TncType != 3 && G.set.DualBandTnc != 1) period *= 6;
   SendCommand("B E" + text::NumPrint(period));
@@ -265,6 +268,7 @@ void RestoreTnc(std::string_view key) {
   scr.PrintAt(G.scr.ScreenRows - 5, 1,
               " For AEA TNC's,  use InitAEA.TNC  and be sure to read the  README\\AEA.txt file. ");
   RestorePortTable();
+  return true;
 }
 
 }  // namespace kelm
