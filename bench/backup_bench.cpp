@@ -16,12 +16,15 @@
 #include <vector>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
 #include "files/backup.h"
 #include "files/backup_commands.h"
+#include "files/file_state.h"
 #include "files/persistence.h"
 #include "map/redraw.h"
+#include "messaging/message_state.h"
 #include "platform/files.h"
 #include "platform/headless_backend.h"
 #include "platform/platform.h"
@@ -101,7 +104,7 @@ void BM_LoadFullBackup(benchmark::State& state) {
     const double s = Since(start);
     samples.push_back(s);
     state.SetIterationTime(s);
-    G.rt.PendingKey.clear();
+    G.keys.PendingKey.clear();
   }
   if (G.dec.StationTop != MaxStationTop) state.SkipWithError("the backup did not load whole");
   Report(state, samples);

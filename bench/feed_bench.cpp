@@ -33,6 +33,7 @@
 #include "pty_station.h"
 #include "serial/feed.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
 
 namespace {
 

@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "map/map_files.h"
+#include "map/map_state.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
+#include "map/view_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -77,7 +80,7 @@ class BenchStation {
     G.set.CenterLat = 40;
     G.set.CenterLon = 100;
     G.set.ViewRange = 64;
-    G.rt.ReferenceRange = 64;
+    G.view.ReferenceRange = 64;
     G.set.LabelFormat = kelm::LabelCallsigns;
 
     const char* symbols[] = {"/>", "/#", "/_", "/-", "/[", "S#", "/;", "\\k"};
@@ -171,7 +174,7 @@ class ShippedMapStation {
     G.set.CenterLat = lat_ - 1;
     G.set.CenterLon = lon_ - 1;
     G.set.ViewRange = 64;
-    G.rt.ReferenceRange = 64;
+    G.view.ReferenceRange = 64;
     G.set.CapGridMode = 1;
     G.set.LabelFormat = kelm::LabelCallsigns;
     const char* symbols[] = {"/>", "/#", "/_", "/-", "/[", "S#", "/;", "\\k"};

@@ -19,14 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "core/keyboard.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "pty_station.h"
+#include "station/keyboard.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ void BM_PageKeyStep(benchmark::State& state) {
   std::vector<double> samples;
   size_t k = 0;
   for (auto _ : state) {
-    G.rt.PendingKey = keys[k++ % 5];
+    G.keys.PendingKey = keys[k++ % 5];
     const auto start = Clock::now();
     KeyboardStep();
     const double s = Since(start);

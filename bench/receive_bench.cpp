@@ -2,6 +2,7 @@
 // table full and overflowing, and the batch decoder end to end on a million-line monitor log.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,13 +10,14 @@
 #include <map>
 #include <memory>
 
-#include "core/batch_decode_cli.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
 #include "platform/platform.h"
 #include "platform/virtual_backend.h"
 #include "receive_corpus.h"
+#include "station/batch_decode_cli.h"
 #include "text/text.h"
 
 namespace {
@@ -78,20 +80,30 @@ void BM_ReceivePathTableFull(benchmark::State& state) {
 // 5,000 calls, where most lines add a station to the full table.
 BENCHMARK(BM_ReceivePathTableFull)->Args({200, 10})->Args({280, 20})->Args({5000, -1})->MinTime(3.0);
 
-// Writes `n` corpus lines to a file once (the churning corpus when `churning`).
+// Writes `n` corpus lines to a file once (the churning corpus when `churning`). The file's name
+// carries a digest of the corpus's first lines, so a log written by another version of the
+// generator is never taken for this one's (nor overwritten while another build reads it).
 std::string LogFile(size_t n, bool churning) {
+  auto chunkOf = [churning](size_t lines, size_t done) {
+    return churning ? kelm::bench::MakeChurningCorpus(lines, uint32_t(2 + done))
+                    : kelm::bench::MakeCorpus(lines, uint32_t(2 + done));
+  };
+  std::string head;
+  for (const auto& l : chunkOf(std::min<size_t>(n, 1000), 0)) head += l + "\n";
+  char digest[20];
+  std::snprintf(digest, sizeof digest, "%016zx", std::hash<std::string>()(head));
   std::string name = churning ? "/tmp/kelm-bench-churn-" : "/tmp/kelm-bench-monitor-";
-  name += std::to_string(n);
-  name += ".log";
+  name += std::to_string(n) + "-" + digest + ".log";
   std::ifstream probe(name);
   if (!probe) {
-    std::ofstream f(name, std::ios::binary);
-    for (size_t done = 0; done < n; done += 100000) {  // in chunks, so the log never sits in memory
-      const size_t k = std::min<size_t>(100000, n - done);
-      const auto chunk = churning ? kelm::bench::MakeChurningCorpus(k, uint32_t(2 + done))
-                                  : kelm::bench::MakeCorpus(k, uint32_t(2 + done));
-      for (const auto& l : chunk) f << l << "\r\n";
+    const std::string part = name + ".part" + std::to_string(getpid());
+    {
+      std::ofstream f(part, std::ios::binary);
+      for (size_t done = 0; done < n; done += 100000) {  // in chunks, so the log never sits in memory
+        for (const auto& l : chunkOf(std::min<size_t>(100000, n - done), done)) f << l << "\r\n";
+      }
     }
+    std::rename(part.c_str(), name.c_str());
   }
   return name;
 }

@@ -37,16 +37,20 @@ inline std::vector<std::string> MakeCorpus(size_t lines, uint32_t seed = 1, uint
   auto digits = [&](std::string& to, int n) {
     for (int i = 0; i < n; ++i) to += char('0' + pick(10));
   };
+  auto minutes = [&](std::string& to) {  // «mm.mm», below 60
+    to += char('0' + pick(6));
+    digits(to, 1);
+    to += '.';
+    digits(to, 2);
+  };
   auto position = [&](std::string& to) {
     to += '4';
-    digits(to, 3);
-    to += '.';
-    digits(to, 2);
+    digits(to, 1);
+    minutes(to);
     to += pick(8) ? 'N' : 'S';
     to += "/07";
-    digits(to, 3);
-    to += '.';
-    digits(to, 2);
+    digits(to, 1);
+    minutes(to);
     to += pick(4) ? 'W' : 'E';
   };
   static const char* const paths[] = {"", ",WIDE*", ",RELAY,WIDE*", ",WIDE1-1,WIDE2-1*", ",N0DIGI*,WIDE2"};
@@ -74,7 +78,7 @@ inline std::vector<std::string> MakeCorpus(size_t lines, uint32_t seed = 1, uint
     }
     if (kind >= 55 && kind < 62) {  // Mic-E: latitude digits and flags in the destination
       line += '>';
-      for (int i = 0; i < 6; ++i) line += char((pick(2) ? '0' : 'P') + pick(10));
+      for (int i = 0; i < 6; ++i) line += char((pick(2) ? '0' : 'P') + pick(i == 0 ? 9 : i == 2 ? 6 : 10));
       line += paths[pick(5)];
       line += ':';
       line += pick(4) ? '`' : '\'';
@@ -177,17 +181,22 @@ inline std::vector<std::string> MakeChurningCorpus(size_t lines, uint32_t seed =
   auto digits = [&](std::string& to, int n) {
     for (int i = 0; i < n; ++i) to += char('0' + pick(10));
   };
-  auto position = [&](std::string& to, char table, char symbol) {
-    to += char('2' + pick(4));
-    digits(to, 3);
+  auto minutes = [&](std::string& to) {  // «mm.mm», below 60
+    to += char('0' + pick(6));
+    digits(to, 1);
     to += '.';
     digits(to, 2);
+  };
+  auto position = [&](std::string& to, char table, char symbol) {
+    to += char('2' + pick(4));
+    digits(to, 1);
+    minutes(to);
     to += pick(8) ? 'N' : 'S';
     to += table;
     to += pick(2) ? '0' : '1';
-    digits(to, 4);
-    to += '.';
-    digits(to, 2);
+    to += char('0' + pick(8));  // at most 179 degrees
+    digits(to, 1);
+    minutes(to);
     to += pick(4) ? 'W' : 'E';
     to += symbol;
   };
@@ -242,7 +251,7 @@ inline std::vector<std::string> MakeChurningCorpus(size_t lines, uint32_t seed =
     const uint32_t kind = pick(100);
     if (kind < 12) {  // Mic-E (the first destination character never leaves the emergency code)
       line += '>';
-      for (int i = 0; i < 6; ++i) line += char((i > 0 && pick(2) ? '0' : 'P') + pick(10));
+      for (int i = 0; i < 6; ++i) line += char((i > 0 && pick(2) ? '0' : 'P') + pick(i == 0 ? 9 : i == 2 ? 6 : 10));
       line += paths[pick(6)];
       line += ':';
       line += pick(4) ? '`' : '\'';

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "gps/streets.h"
 #include "platform/files.h"

@@ -23,10 +23,11 @@
 #include "platform/files.h"
 #include "platform/headless_backend.h"
 #include "platform/posix.h"
+#include "receive_corpus.h"
 #include "serial/devices.h"
 #include "serial/ports.h"
 #include "serial/tnc_lines.h"
-#include "receive_corpus.h"
+#include "station/receive_step.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "core/mainloop.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "platform/channel.h"
@@ -18,7 +18,9 @@
 #include "platform/platform.h"
 #include "platform/virtual_backend.h"
 #include "serial/ports.h"
+#include "station/mainloop.h"
 #include "text/text.h"
+#include "station/scheduler_pass.h"
 #include "transmit/scheduler.h"
 
 namespace {

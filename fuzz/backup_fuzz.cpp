@@ -8,8 +8,11 @@
 #include <string>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "files/backup.h"
+#include "files/file_state.h"
 #include "files/persistence.h"
+#include "messaging/message_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/virtual_backend.h"

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/virtual_backend.h"
 #include "serial/feed.h"
+#include "serial/serial_state.h"
 
 namespace {
 

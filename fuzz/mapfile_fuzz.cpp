@@ -15,13 +15,15 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "map/map_files.h"
+#include "map/map_state.h"
 #include "map/redraw.h"
+#include "map/view_state.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/virtual_backend.h"
+#include "ui/prompts.h"
 
 using namespace kelm;
 
@@ -97,7 +99,7 @@ void ThroughFiles(const uint8_t* data, size_t size) {
   std::ofstream(StationDir() + "/MAPS/FZ.MAP", std::ios::binary | std::ios::trunc) << bytes;
   G.set.MapListExt = "FZ";
   G.set.CenterLat = 40;
-  G.rt.UseListDefaultView = (size & 1) != 0;
+  G.map.UseListDefaultView = (size & 1) != 0;
   try {
     LoadMapList();
     G.map.MapListEntries[1].Name = "FZ.MAP";
@@ -115,7 +117,7 @@ void ThroughFiles(const uint8_t* data, size_t size) {
     G.set.CenterLat = std::isfinite(shown.CenterLat) ? shown.CenterLat : 40;
     G.set.CenterLon = std::isfinite(shown.CenterLon) ? shown.CenterLon : 100;
     G.set.ViewRange = std::exp2(float(int(size % 19) - 5));
-    G.rt.ReferenceRange = G.set.ViewRange;
+    G.view.ReferenceRange = G.set.ViewRange;
     G.map.BestMap = 1;
     for (bool tilt : {false, true}) {
       G.view.PerspectiveOn = tilt;

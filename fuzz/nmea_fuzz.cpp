@@ -12,9 +12,11 @@
 #include <string>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/handoffs.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
+#include "gps/gps_state.h"
 #include "gps/nmea.h"
 #include "platform/platform.h"
 #include "platform/virtual_backend.h"
@@ -67,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   G.gps.ClockLockRequest = mode & 16;
   if (mode & 32) G.set.GpsPortMode = -1;  // the own GPS shares the TNC port
   const int route = (mode >> 6) & 3;      // 0 own GPS, 1 heard packet, 2 TNC-port line, 3 satellite page
-  if (route == 3) G.rt.DisplayMode = "SATS";
+  if (route == 3) G.scr.DisplayMode = "SATS";
 
   const char* p = reinterpret_cast<const char*>(data) + 1;
   const char* end = reinterpret_cast<const char*>(data) + size;
@@ -79,11 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gClock->Advance(1);
     if (route == 0) {
       G.dec.CurStation = 0;
-      G.rt.NmeaFixChanged = false;
-      std::string work = G.rt.WorkLine.Str();
+      G.gps.NmeaFixChanged = false;
+      std::string work = G.dec.WorkLine.Str();
       kelm::HandleNmea(line, 0, G.dec.StationLine[0].Mid(1, 9), work);
-      G.rt.WorkLine = work;
-      if (G.rt.NmeaFixChanged) kelm::CommitStationRow(0, G.rt.WorkLine);
+      G.dec.WorkLine = work;
+      if (G.gps.NmeaFixChanged) kelm::CommitStationRow(0, G.dec.WorkLine);
     } else if (route == 1) {
       // A line starting "#" goes on bare: the second line of a two-line packet.
       const bool bare = !line.empty() && line[0] == '#';
@@ -99,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool moved = kelm::text::Mid(was, 19, 18) != row.Mid(19, 18);
         if (moved && row.Mid(45, 5) == "/raw*" && !WellFormedPosition(row)) __builtin_trap();
       }
-      if (G.rt.DeferredRow >= 0 && !WellFormedPosition(kelm::StationRow(G.rt.DeferredRowText)))
+      if (G.dec.DeferredRow >= 0 && !WellFormedPosition(kelm::StationRow(G.dec.DeferredRowText)))
         __builtin_trap();
     } else if (route == 2) {
       kelm::HandOnRxLine(line);

@@ -15,15 +15,18 @@
 #include <string>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
 #include "messaging/message_commands.h"
 #include "pages/telemetry_page.h"
-#include "platform/platform.h"
 #include "platform/channel.h"
+#include "platform/platform.h"
 #include "platform/virtual_backend.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_lines.h"
+#include "station/store.h"
 #include "text/text.h"
 
 namespace {
@@ -32,25 +35,8 @@ constexpr double Start = 1800540300.0;  // 2027-01-21T14:05:00Z
 
 kelm::platform::VirtualBackend* gClock = nullptr;
 kelm::platform::FakeChannel* gTnc = nullptr;  // the TNC port, installed once
-// The state every input starts from: all of the globals but the serial state.
-struct FullStation {
-  kelm::Settings set;
-  kelm::RunTime rt;
-  kelm::Diagnostics diag;
-  kelm::ScreenLayout scr;
-  kelm::DecodeState dec;
-  kelm::MapState map;
-  kelm::ViewState view;
-  kelm::MessageState msg;
-  kelm::PageState pages;
-  kelm::TransmitState tx;
-  kelm::FileState files;
-  kelm::GpsState gps;
-  kelm::WeatherState wx;
-};
-// Every part of the globals is either here or the serial state: a new part must be added above.
-static_assert(sizeof(FullStation) + sizeof(kelm::SerialState) == sizeof(kelm::Globals));
-const FullStation* gFullStation = nullptr;
+// The state every input starts from: every record of the store but the serial state.
+kelm::StoreSnapshotPtr gFullStation;
 
 // A station with a position, a radar range and 302 heard stations.
 void Prepare() {
@@ -73,9 +59,7 @@ void Prepare() {
   }
   kelm::G.dec.StationLine[7].Set(kelm::ColMark, 'T');
   kelm::G.dec.StationLine[9].Set(kelm::ColKind, '+');
-  const auto& g = kelm::G;
-  gFullStation =
-      new FullStation{g.set, g.rt, g.diag, g.scr, g.dec, g.map, g.view, g.msg, g.pages, g.tx, g.files, g.gps, g.wx};
+  gFullStation = kelm::TakeStoreSnapshot();
 }
 
 }  // namespace
@@ -83,19 +67,7 @@ void Prepare() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!gFullStation) Prepare();
   // Everything but the serial state (which owns the ports and is not copied) starts as prepared.
-  kelm::G.set = gFullStation->set;
-  kelm::G.rt = gFullStation->rt;
-  kelm::G.diag = gFullStation->diag;
-  kelm::G.scr = gFullStation->scr;
-  kelm::G.dec = gFullStation->dec;
-  kelm::G.map = gFullStation->map;
-  kelm::G.view = gFullStation->view;
-  kelm::G.msg = gFullStation->msg;
-  kelm::G.pages = gFullStation->pages;
-  kelm::G.tx = gFullStation->tx;
-  kelm::G.files = gFullStation->files;
-  kelm::G.gps = gFullStation->gps;
-  kelm::G.wx = gFullStation->wx;
+  kelm::RestoreStoreSnapshot(*gFullStation);
   gClock->SetTime(Start);
   gClock->deadline = 1e300;
   kelm::platform::SeedRandom(1);
@@ -111,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set.GameOn = (mode & 0x60) == 0x40;
   set.HfGateFilterOn = (mode & 0x60) == 0x60;
   set.LanMode = (mode & 0x80) ? 1 : 0;
-  if (mode & 0x80) kelm::G.rt.DisplayMode = " MP";  // the map page: drawing and auto-track run
-  if ((mode & 0x81) == 0x01) kelm::G.rt.DisplayMode = "TLM";  // telemetry redrawn as it is filed
+  if (mode & 0x80) kelm::G.scr.DisplayMode = " MP";  // the map page: drawing and auto-track run
+  if ((mode & 0x81) == 0x01) kelm::G.scr.DisplayMode = "TLM";  // telemetry redrawn as it is filed
 
   // Nothing left over from the last input: the port's buffers are empty, nothing is scripted.
   gTnc->ReadAll();
@@ -142,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     gClock->tones.clear();
     if (kelm::G.dec.StationTop < 0 || kelm::G.dec.StationTop > kelm::MaxStationTop) __builtin_trap();
-    if (kelm::G.rt.RxLine.find('\n') != std::string::npos) __builtin_trap();  // line feeds never pass
+    if (kelm::G.ser.RxLine.find('\n') != std::string::npos) __builtin_trap();  // line feeds never pass
   }
   // The pages that read what was filed: bulletins, radiogram forms from bulletins and messages,
   // telemetry with the definitions heard.

@@ -9,10 +9,11 @@
 #include <string_view>
 
 #include "core/state.h"
-#include "ui/teletype.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "gps/streets.h"
 #include "platform/screen.h"
+#include "ui/teletype.h"
 
 namespace {
 

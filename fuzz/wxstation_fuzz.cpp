@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "platform/channel.h"
 #include "platform/platform.h"
@@ -60,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Chunks of up to 64 bytes, one reading after each.
   for (size_t at = 0; at < bytes.size(); at += 64) {
     aux->Inject(bytes.substr(at, 64));
-    kelm::G.rt.WorkLine = kelm::G.dec.StationLine[0];
+    kelm::G.dec.WorkLine = kelm::G.dec.StationLine[0];
     kelm::ReadWeatherStation();
-    kelm::CommitStationRow(0, kelm::G.rt.WorkLine);
+    kelm::CommitStationRow(0, kelm::G.dec.WorkLine);
     kelm::ShowWeatherLine(0);
     gClock->Advance(15);
     gClock->tones.clear();

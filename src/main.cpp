@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "core/command_line.h"
 #include "core/errors.h"
-#include "core/mainloop.h"
 #include "core/setting_table.h"
 #include "core/settings_by_name.h"
 #include "core/state.h"
-#include "core/batch_decode_cli.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/posix.h"
 #include "platform/terminal_backend.h"
+#include "station/batch_decode_cli.h"
+#include "station/command_line.h"
+#include "station/mainloop.h"
+#include "station/offline_commands.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     args.push_back(nullptr);
     return RunBatchDecode(static_cast<int>(owned.size()), args.data());
   }
+  if (cl.exportTracks) return RunExport(cl.exportArgs, stdout, stderr);
   StartOptions options;
   options.demo = cl.demo;
   {

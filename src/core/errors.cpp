@@ -4,9 +4,7 @@
 
 #include <cstdio>
 
-#include "ui/prompts.h"
 #include "core/state.h"
-#include "ui/morse.h"
 #include "platform/screen.h"
 #include "text/text.h"
 
@@ -23,28 +21,6 @@ struct HandlerScope {
   HandlerScope() { gInHandler = true; }
   ~HandlerScope() { gInHandler = false; }
 };
-
-// The fatal path: the diagnostic lines, then ENTER resumes (restart the loop) or Q quits.
-[[noreturn]] void FatalPath(int errorNumber) {
-  auto& scr = platform::Screen();
-  scr.PrintLine("");
-  scr.Print("***");
-  scr.Locate(13, 1);
-  if (errorNumber == 7) {
-    scr.PrintLine("OUT OF MEMORY!  TRY ELIMINATING SOME TSR's...");
-  } else {
-    const std::string& input = G.rt.KeyText.empty() ? G.rt.RxLine : G.rt.KeyText;
-    scr.PrintLine("A$:" + text::Left(input, 76));
-    scr.PrintLine("C$:" + text::Left(G.diag.LastAnswer, 76));
-    scr.PrintLine("ES$" + text::Left(G.diag.LastOperation, 76));
-    G.rt.NmeaPartialFix = false;
-  }
-  scr.Print("ERROR" + text::NumText(errorNumber) + " See TROUBLE.TXT.  Hit ENTER to resume or Q to Quit");
-  const std::string answer = ReadLineFromKeyboard(2);
-  if (answer == "Q" || answer == "q") throw QuitProgram{1};
-  G.diag.LastErrorCode = 0;
-  throw RestartLoop{};
-}
 
 }  // namespace
 
@@ -68,7 +44,7 @@ ErrorAction OnError(int errorNumber) {
     if (G.diag.LastOperation == "TNCcomms") G.diag.LastOperation.clear();
     return ErrorAction::Continue;
   }
-  PlayMorse("EH");
+  SoundErrorAlert();
   scr.Locate(1, 61);
   switch (errorNumber) {
     case ErrDeviceTimeout:
@@ -85,7 +61,7 @@ ErrorAction OnError(int errorNumber) {
     case ErrSyntax: scr.PrintLine("SYNTAX-error"); break;
     default: break;
   }
-  FatalPath(errorNumber);
+  FatalErrorScreen(errorNumber);
 }
 
 std::string FailureText(int errorNumber) {

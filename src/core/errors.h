@@ -26,6 +26,13 @@ struct QuitProgram {
 // path asks the operator and then throws RestartLoop or QuitProgram instead of returning.
 ErrorAction OnError(int errorNumber);
 
+// What the handler sets off above it, defined with the station's screens (station/error_screen.cpp).
+// The alert of a trapped error that is not retried: "EH" in Morse.
+void SoundErrorAlert();
+// The fatal path: the diagnostic lines, then ENTER resumes (throws RestartLoop) or Q quits (throws
+// QuitProgram).
+[[noreturn]] void FatalErrorScreen(int errorNumber);
+
 // The cause of a failed file operation in a few words for a message: "disk full", "read-only",
 // "not found", else "error" and the number.
 std::string FailureText(int errorNumber);

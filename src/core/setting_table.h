@@ -39,17 +39,25 @@ struct SettingBounds {
   bool refuseOnLoad = false;
 };
 
+// Where a setting stands in the configuration file: its form, line 1..58 and item 0.. of a field
+// line (line 0 for the forms without a fixed line).
+struct FilePlace {
+  FileForm form = FileForm::None;
+  int line = 0, column = 0;
+};
+
+// One row of the table. Rows name only the fields that differ from these defaults.
 struct SettingDef {
   std::string name;                   // as --set and SettingNames know it
   SettingRef (*ref)(Settings&, int);  // the field (the element `index` of an array field)
   int index = 0;
-  FileForm form = FileForm::None;
-  int line = 0, column = 0;  // place in the file: line 1..58, item 0.. of a field line
-  std::optional<SettingBounds> bounds;
+  FilePlace file = {};  // not saved unless given
+  std::optional<SettingBounds> bounds = std::nullopt;
   bool byName = true;  // reachable by --set and listed by SettingNames
   // For a text setting with a form of its own: "" when `value` is one it may take, else why not.
   std::string (*check)(std::string_view value) = nullptr;
-  bool secret = false;  // its value is never shown or written to a log in full (MaskedValue)
+  bool secret = false;                // its value is never shown or written to a log in full (MaskedValue)
+  std::string_view description = "";  // one line saying what the setting does, for a list of settings
 
   SettingRef Ref(Settings& s) const;
 };

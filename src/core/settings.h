@@ -51,6 +51,13 @@ struct Settings {
   std::string FeedPasscode;  // the operator's passcode for MyCall, "" or "-1" receive-only; never shown in full
   std::string FeedFilter;    // filter text sent with the login, "" none
   bool FeedSendOn = false;   // own packets also go to the feed (only with a verified login)
+  // The gateway between the radio and the feed (both ways off by default).
+  bool GateToFeedOn = false;          // packets heard on the radio go up to the feed (verified login)
+  bool GateToRadioOn = false;         // messages from the feed to stations heard directly go out on the radio
+  float GateHeardMinutes = 30;        // a station heard directly this recently counts as in radio range, minutes
+  std::string GateRadioPath = "WIDE1-1";  // digipeaters of packets gated to the radio ("" none)
+  int GateRadioPerMinute = 6;         // most packets gated to the radio in any minute
+  int GateRadioPerFiveMinutes = 20;   // and in any five minutes
 
   // ---- Aux devices
   bool GpsOn = false;            // GPS or LORAN on the aux port
@@ -126,6 +133,7 @@ struct Settings {
   std::string NetworkPath;              // shared directory of the network backup
   float NetworkPeriod = 0;              // network backup period, seconds
   std::string MsgGroups = "ALL, CQ, QST, DOS";  // message groups accepted
+  bool ReplyAckOn = false;              // own messages end "{MM}AA", acknowledging the addressee's last message
   std::string BlnGroups;                // bulletin groups accepted
   std::string OwnerText = "xx\\Name:  Your name\\Addr:  Your addr\\City:  Your city state zip\\Phone: Your phone\\";
   std::string QueryText = "?KELM?";     // the general query

@@ -1,15 +1,14 @@
-// The global store (see state.h).
+// The station's clock (see state.h). The store itself, G, is defined with the records it refers to
+// in station/store.cpp.
 #include "core/state.h"
 
-#include <memory>
+#include <cmath>
+
+#include "platform/platform.h"
 
 namespace kelm {
 
-Globals G;
-
-void ResetStation() {
-  std::destroy_at(&G);
-  std::construct_at(&G);
-}
+float Now() { return static_cast<float>(platform::SecondsSinceMidnight()); }
+float SecondsSince(float then) { return std::fabs(Now() - then); }
 
 }  // namespace kelm

@@ -10,6 +10,7 @@
 
 #include "core/settings_by_name.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
 #include "decode/receive_commit.h"
@@ -190,7 +191,7 @@ int DecodeLines(const BatchSetup& setup, const LineSource& next, const RecordSin
   ResetStation();
   G.set.BeepsOff = true;         // no speaker
   G.set.StreetOutputOn = false;  // no export files
-  G.rt.ScreenDozing = true;      // no screen: nothing is drawn, a connect message is decoded as a line
+  G.scr.ScreenDozing = true;      // no screen: nothing is drawn, a connect message is decoded as a line
   for (const auto& [name, value] : setup.sets)
     if (!SetSettingByName(name, value)) {
       error = "cannot set " + name + " to \"" + value + "\"";

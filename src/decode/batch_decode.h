@@ -1,7 +1,7 @@
 // The batch decoder: every line of a saved monitor log goes through the station's own receive path,
 // with no screen and a virtual clock, and comes out as one JSON object per input line. Pure: the
 // lines come from a source and the records go to a sink; the command line, the files and the
-// real clock are its front's (core/batch_decode_cli.h, for `kelm --decode` and tools/kelmdecode).
+// real clock are its front's (station/batch_decode_cli.h, for `kelm --decode` and tools/kelmdecode).
 #pragma once
 
 #include <functional>

@@ -1,12 +1,15 @@
 // Compressed position reports (see compressed.h). The body after the time stamp is: symbol table,
-// 4 + 4 base-91 digits of latitude and longitude (the first three of each are used), symbol code,
-// two bytes of course/speed, range or altitude, and a type byte naming the origin of the report
-// and the NMEA sentence it came from. The rewrite keeps everything up to the time stamp and puts
-// position text, symbol code, extension and comment after it.
+// 4 + 4 base-91 digits of latitude and longitude, symbol code, two bytes of course/speed, range or
+// altitude, and a type byte naming the origin of the report and the NMEA sentence it came from.
+// The rewrite keeps everything up to the time stamp and puts position text, symbol code,
+// extension and comment after it.
 #include "decode/compressed.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "text/text.h"
 
@@ -20,7 +23,9 @@ namespace {
 
 constexpr std::string_view OriginTexts = "/0000/BTxt/KELM/3333/KPC3/Pico/Trkr/Cngd/";
 constexpr std::string_view FixTexts = "GLL fix8GGA fix6RMC fix";
-constexpr int NmeaGga = 16;  // the type byte's source bits for a GGA sentence
+constexpr int NmeaGga = 16;     // the type byte's source bits for a GGA sentence
+constexpr int RangeByte = 90;   // c of a radio range: the character "{"
+constexpr int MaxSpeedKnots = 999;  // what the row's three speed digits hold
 
 std::string gScratch;  // the rewritten line while it is built
 
@@ -29,17 +34,26 @@ int Base91(std::string_view line, int col) {
   return CharAt(line, col) - 33;
 }
 
+// The four base-91 digits from column `col` as one number.
+double Base91Number(std::string_view line, int col) {
+  double v = 0;
+  for (int i = 0; i < 4; ++i) v = v * 91 + Base91(line, col + i);
+  return v;
+}
+
 }  // namespace
+
+CompressedPosition CompressedLatLon(std::string_view line, int k) {
+  // All four digits of each: with three, a position lands up to 0.02 degrees of latitude and 0.04
+  // of longitude from where the sender put it.
+  return {90 - Base91Number(line, k + 3) / 380926, 180 - Base91Number(line, k + 7) / 190463};
+}
 
 void DecodeCompressed(char tableChar, std::string& line, int k) {
   if (k < 1 || k > int(line.size())) return;
   const unsigned char t = static_cast<unsigned char>(tableChar);
   const char table = (t >= 'a' && t <= 'j') ? char(t - 49) : tableChar;  // overlay digits 0-9
-
-  const float latUnits = float(Base91(line, k + 3) * 8281 + Base91(line, k + 4) * 91 + Base91(line, k + 5));
-  const float lonUnits = float(Base91(line, k + 7) * 8281 + Base91(line, k + 8) * 91 + Base91(line, k + 9));
-  const float lat = 90 - latUnits / 4186;
-  const float lon = 180 - lonUnits / 2093;  // west-positive
+  const CompressedPosition at = CompressedLatLon(line, k);
 
   const int symbol = CharAt(line, k + 11);
   const int c = Base91(line, k + 12);
@@ -51,23 +65,30 @@ void DecodeCompressed(char tableChar, std::string& line, int k) {
   std::string extension;
   std::string_view separator = "/";
   if (c < 0) {
-    separator = "";
+    separator = "";  // blank bytes: no course, speed, range or altitude
+  } else if (source == NmeaGga) {
+    // The altitude of a GGA fix: 1.002^(c x 91 + s) feet, as senders encode it (a base of 1.0023
+    // gives twice the height for a report of a few hundred feet).
+    const long feet = std::lround(std::pow(1.002, double(c * 91 + s)));
+    extension = AltitudeText(feet);
+    G.dec.rx.AltitudeFeet = feet;
   } else if (c < 90) {
-    extension = DigitsText(double(c) * 4, 3);
+    // Course byte 0 is due north, which the row writes as 360 when the station moves: a course
+    // of 000 means none.
+    const double speed = std::min(std::pow(1.08, double(s)) - 1, double(MaxSpeedKnots));
+    const bool moving = std::lround(speed) > 0;
+    extension = DigitsText(c == 0 && moving ? 360 : double(c) * 4, 3);
     extension += '/';
-    extension += DigitsText(std::pow(1.08f, float(s)) - 1, 3);
-  } else if (c == 92) {
+    extension += DigitsText(speed, 3);
+  } else if (c == RangeByte) {
+    // The radio range byte is "{", as senders write it ("}" is no range).
     extension = "Rng";
-    extension += DigitsText(2 * std::pow(1.08f, float(s)), 4);
-  }
-  if (source == NmeaGga) {
-    extension = "/A=";
-    extension += DigitsText(std::pow(1.0023f, float(c * 91 + s)), 6);
+    extension += DigitsText(2 * std::pow(1.08, double(s)), 4);
   }
 
   gScratch.assign(LeftView(line, k + 1));  // through the time stamp
   char position[LatLonTextSize];
-  PutLatLonText(position, lat, lon, table);
+  PutLatLonTextPrecise(position, at.lat, at.lon, table);
   gScratch.append(position, sizeof position);
   if (symbol != 0) gScratch += char(symbol);
   gScratch += extension;

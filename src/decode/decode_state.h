@@ -7,12 +7,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/row_array.h"
 #include "core/settings.h"
 #include "core/types.h"
 #include "decode/call_index.h"
+#include "decode/line_clock.h"
 #include "decode/positions.h"
 
 namespace kelm {
@@ -35,6 +37,9 @@ constexpr int TrackFullCount = 159;                  // track memory is saved or
 // feed so far (the radio hearing it clears the mark).
 constexpr char NetworkOnlyMark = 'n';
 
+// What the header parser decided for a line: drop it, decode it, or decode it as a Mic-E packet.
+enum class Acceptance { Ignore, Decode, MicE };
+
 // The received line being decoded and what the header parser and the dispatcher found in it.
 // HandOnRxLine resets it as a line enters; it stays valid until the next line.
 struct RxPacket {
@@ -43,7 +48,7 @@ struct RxPacket {
   int HeaderEnd = 0;            // column of the ":" that ends the header, 0 none
   int LineLength = 0;           // length of the line as rewritten so far
   std::string PacketTo;         // destination without SSID, blank-padded to 9
-  int AcceptCode = 0;           // 0 ignore, 1 decode, 99 decode as Mic-E
+  Acceptance AcceptCode = Acceptance::Ignore;  // whether and how the line is decoded
   bool MicEStatusForm = false;  // the Mic-E kind may carry a status text
   std::string PacketTag = "Hrd:";  // disposition code of the line, shown on the status row
   char DataType = 0;               // first payload character, 0 none
@@ -58,6 +63,22 @@ struct RxPacket {
   int StoredPositionRow = -1;      // row a commit of this line last stored wholly, -1 none
   RowPosition StoredPosition;      // that row's position as stored (kind, lat, lon, symbol)
   bool FromNetwork = false;        // the line came from the network feed, not from the radio
+  std::optional<long> AltitudeFeet;  // altitude a compressed or Mic-E report carried, feet
+  bool BadPosition = false;          // a report of a position kind held no sound position
+
+  // A message payload's fields, as the dispatcher found them (read by the batch decoder's record).
+  struct MessageFields {
+    bool present = false;    // the line was handed on as a message or bulletin
+    std::string to;          // its addressee field without trailing blanks
+    std::string text;        // its text without the number part ("" for an ack or reject)
+    std::string number;      // its message number, "" none
+    std::string acks;        // the own number an ack or a reply form acknowledges, "" none
+    std::string rejects;     // the own number a reject names, "" none
+    void Clear() {
+      present = false;
+      to.clear(), text.clear(), number.clear(), acks.clear(), rejects.clear();
+    }
+  } Message;
 
   // What is to be stored once the line is decoded.
   std::string RowUpdate;            // decoded row for CurStation
@@ -73,7 +94,7 @@ struct RxPacket {
     Call9.clear();
     FromEnd = HeaderEnd = LineLength = 0;
     PacketTo.clear();
-    AcceptCode = 0;
+    AcceptCode = Acceptance::Ignore;
     MicEStatusForm = false;
     PacketTag = "Hrd:";
     DataType = ObjectFlag = 0;
@@ -83,6 +104,9 @@ struct RxPacket {
     MicETelemetryText.clear();
     FiledStatusEntry = LineStation = StoredPositionRow = -1;
     FromNetwork = false;
+    AltitudeFeet.reset();
+    BadPosition = false;
+    Message.Clear();
     RowUpdate.clear();
     CommitRowFlag = StatusPending = SkipNewEntry = CommitDeferredFlag = false;
     ExtraRow = -1;
@@ -124,6 +148,7 @@ struct DecodeState {
   std::string LastLoggedLine;  // last chronological line the beacon log wrote, "" none yet
 
   RxPacket rx;  // the line being decoded and what the header parser and the dispatcher found
+  LineClock LineClockReading;  // the clock as read for the line being decoded (epoch < 0: not read yet)
 
   // ---- Memory between lines
   std::string LastDupCall;     // call of the last packet that passed the duplicate test
@@ -147,6 +172,19 @@ struct DecodeState {
   std::string DfInput;            // bytes read from the DF unit and not yet used
   float LastDfTncBearing = -1;    // last bearing a DF unit on the TNC port reported, -1 none
   float LastDfTncChangeTime = 0;  // when that bearing last changed, seconds since midnight
+
+  // ---- Rows between the decoders and the table
+  StationRow WorkLine;           // working copy of one station row; CommitStationRow stores it
+  int DeferredRow = -1;          // station whose row update the decoder postponed, -1 none
+  float DeferredRowTime = 0;     // when it was postponed, 0 none
+  std::string DeferredRowText;   // the postponed row
+  bool NmeaPartialFix = false;   // a heard GPS fix is half assembled (its row waits as the deferred row)
+  bool OwnPositionUnset = false;  // a new station: no own position yet (cleared by the first own fix)
+  int HookedIndex = -1;          // station hooked by the cursor, -1 none (the table follows deletions)
+  int AlarmStation = -1;         // station raising the alarm, -1 none
+  int AlarmShown = -1;           // alarm station last shown
+  float RxLineCount = 0;         // radio lines received since the last channel-load sample
+  bool LogWriteRequest = false;  // the full chronological list asks for the beacon log on the next tick
 };
 
 }  // namespace kelm

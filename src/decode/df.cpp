@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/df_bearing.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
@@ -196,7 +197,7 @@ void ReadDfUnit(int mode, float elapsedSeconds) {
   // Rounded to the nearest degree: the integer part would turn every bearing up to a degree
   // anticlockwise.
   const double bearing = std::floor((samples.c > 0 ? 90 : 270) - turn * 57.3 + 0.5);
-  DfBearing(float(bearing), hits, char('0' + quality), doppler ? "/DSInc DF" : "/VECTR DF", G.rt.WorkLine);
+  DfBearing(float(bearing), hits, char('0' + quality), doppler ? "/DSInc DF" : "/VECTR DF", G.dec.WorkLine);
   if (elapsedSeconds > G.set.AuxTransmitSecs) SetNextPositionDue(Now());
 }
 
@@ -223,9 +224,9 @@ void AddFadePoint(std::string_view positionText, std::string& row) {
   row += "/Fade point";
 }
 
-void FadePointKey() {
+void FadePointKey(float lat, float lon) {
   std::string row;
-  AddFadePoint(LatLonText(G.view.CursorLat, G.view.CursorLon, '/'), row);
+  AddFadePoint(LatLonText(lat, lon, '/'), row);
   const int i = AddStation(text::LeftView(row, 9));
   CommitStationRow(i, StationRow(row));
 }

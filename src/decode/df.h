@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "decode/decode_state.h"
 
 namespace kelm {
 
@@ -28,12 +29,12 @@ void EnterPhg(PhgMode mode, StationRow& row);
 // The operator's DF report: a bearing (or "0" for an omni signal report) and its quality.
 void EnterDfReport(StationRow& row);
 // Reads the DF unit (mode 2 the aux port; mode 1, the DSR-signalled unit, brings its bearing as a
-// TNC line instead) into G.rt.WorkLine, which the caller has loaded with the own row.
+// TNC line instead) into G.dec.WorkLine, which the caller has loaded with the own row.
 void ReadDfUnit(int mode, float elapsedSeconds);
 // Asks whether a new configuration starts and returns the fade point's row at `positionText`.
 void AddFadePoint(std::string_view positionText, std::string& row);
-// The F5 key: a fade point at the map cursor, added as a new own object and stored.
-void FadePointKey();
+// The F5 key: a fade point at (lat, lon) (the map cursor), added as a new own object and stored.
+void FadePointKey(float lat, float lon);
 // Stations with a «DFS» extension in drawing order: strength digits 1 to 9, then 0.
 std::vector<int> DfsDrawOrder();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"

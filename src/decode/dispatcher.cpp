@@ -7,9 +7,11 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/handoffs.h"
 #include "decode/header.h"
 #include "decode/line_clock.h"
+#include "decode/message_text.h"
 #include "decode/mic_e.h"
 #include "decode/objects.h"
 #include "decode/positions.h"
@@ -75,8 +77,7 @@ bool QueriesAndCommands(std::string& line) {
     platform::Screen().PrintAt(12, 20, payload);
     if (RemoteSwitchObeyed(payload)) {
       G.set.TransmitOn = false;
-      G.rt.NetMinimizeOn = true;  // the main loop switches transmission back on later
-      G.rt.NetMinimizeTime = now;
+      NetMinimizeStarted(now);  // the main loop switches transmission back on later
       return true;
     }
   }
@@ -232,7 +233,7 @@ int DestinationLength(const std::string& line) {
 void UnpackMicE(std::string& line) {
   auto& d = G.dec;
   if (DestinationLength(line) < 6) {
-    d.rx.AcceptCode = 1;
+    d.rx.AcceptCode = Acceptance::Decode;
     return;
   }
   const std::string dest(MidView(line, d.rx.FromEnd + 2, 6));
@@ -260,6 +261,26 @@ char MarkKills(std::string& line) {
   return char11;
 }
 
+// The fields of a message payload in the packet record; `colonPos` is the ":" that opens the
+// addressee field.
+void RecordMessageFields(std::string_view line, int colonPos) {
+  auto& msg = G.dec.rx.Message;
+  msg.present = true;
+  msg.to.assign(text::RTrimView(MidView(line, colonPos + 1, 9)));
+  const std::string_view said = MidView(line, colonPos + 11);
+  const Answer answer = ReadAnswer(said);
+  if (answer.kind == AnswerKind::Ack) {
+    msg.acks.assign(answer.number);
+  } else if (answer.kind == AnswerKind::Reject) {
+    msg.rejects.assign(answer.number);
+  } else {
+    const MessageText m = SplitMessageText(said);
+    msg.text.assign(m.text);
+    msg.number.assign(m.number);
+    msg.acks.assign(m.repliesTo);
+  }
+}
+
 // Messages and bulletins go to the message side. True when it took the packet.
 bool TakeMessage(std::string& line) {
   auto& d = G.dec;
@@ -278,6 +299,7 @@ bool TakeMessage(std::string& line) {
     return MidView(line, h + 7, 3) == "   " || (dash > 0 && dash < h + 8) || MidView(line, h + 1, 3) == "BLN";
   };
   if (d.rx.ObjectFlag == ':' && (marked || alsoMarked())) {
+    RecordMessageFields(line, d.rx.HeaderEnd);
     ReceiveMessage(line, d.rx.HeaderEnd, d.rx.Call9);
     return true;
   }
@@ -325,6 +347,8 @@ void DecodeReport(std::string& line) {
   d.rx.StatusPending = true;
   PositionStep(line);
   if (d.rx.StatusPending && !d.rx.ObjectTaken) FileStatus(line);
+  // The tag says what became of the report's position, not of its text.
+  if (d.rx.BadPosition) d.rx.PacketTag = "Pos?";
 }
 
 // The payload of an accepted line, step by step. False when the packet ends here without its
@@ -335,7 +359,7 @@ bool Dispatch(std::string& line) {
   d.rx.DataType = char(CharAt(line, d.rx.HeaderEnd + 1));
   if (IsDuplicate(now)) return false;
   FindOrAddStation(line);
-  if (d.rx.AcceptCode == 99) UnpackMicE(line);
+  if (d.rx.AcceptCode == Acceptance::MicE) UnpackMicE(line);
   if (QueriesAndCommands(line) || RawWeather(line)) return true;
   if (G.set.AutoSpaceOn && InStr("R0MIRW5RRR", LeftView(d.rx.Call9, 5)) > 0) d.LastSpaceHeard = now;
   const char char11 = MarkKills(line);
@@ -360,7 +384,7 @@ void DoRcvPkt(std::string& line) {
   }
   if (route == LineRoute::Parse) {
     Parsepak(line);
-    if (d.rx.AcceptCode != 0 && Dispatch(line)) RememberHeader(line);
+    if (d.rx.AcceptCode != Acceptance::Ignore && Dispatch(line)) RememberHeader(line);
   }
 
   // The tag on the status row (the watched weather station's line follows the commit).

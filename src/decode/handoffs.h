@@ -3,7 +3,11 @@
 // of a higher subsystem, and each is defined by the subsystem that owns the behaviour (the owner's
 // own header includes this one, so its other callers see the same declaration).
 //
-// A received line travels: serial/ reads it and calls HandOnRxLine (receive_commit.h), which
+// The ports' hand-offs (serial/handoffs.h: the screen fields and the question, the own station)
+// serve the receive path too.
+//
+// A received line travels: serial/ reads it and hands it to the loop's receive step
+// (station/receive_step.cpp), which calls HandOnRxLine (receive_commit.h), which
 // resets the packet record (G.dec.rx), decodes the line with DoRcvPkt (the clean-up and Parsepak
 // of the header unit, then the payload Dispatch) and commits the rows the decoders found with
 // CommitStationRow(row, update). The table stores and merges the row, keeps its index and the
@@ -14,10 +18,12 @@
 #include <string_view>
 
 #include "core/types.h"
+#include "decode/decode_state.h"
+#include "serial/handoffs.h"
 
 namespace kelm {
 
-// ---- After a row is stored (defined in core/row_followups.cpp)
+// ---- After a row is stored (defined in station/row_followups.cpp)
 
 // One committed station row, as the table hands it on.
 struct CommittedRow {
@@ -34,23 +40,20 @@ void AfterRowCommitted(const CommittedRow& c);
 
 // ---- Screen fields and the operator question (ui/prompts.cpp)
 
-// Row 1, columns 61-80 (20 characters); nothing while dozing.
-void ShowStatus(std::string_view text);
-// Row R-1 (80 characters); nothing while dozing.
-void ShowWarning(std::string_view text);
-// Row R (80 characters); always drawn.
-void ShowPromptLine(std::string_view text);
-// The operator question on row R-2. An empty answer leaves `number` as it was (the caller's default).
-// When `answer` is "X" on entry, only shows the prompt and returns.
-void AskLine(std::string& answer, float& number, std::string& prompt);
-void AskLine(std::string& answer, float& number, std::string_view prompt);
+// ShowStatus, ShowWarning, ShowPromptLine, AskLine, WaitSeconds: see serial/handoffs.h.
 // A question answered with a number: `value` takes the number typed, and keeps its value when the
 // answer is empty or no finite number. Returns the answer, upper-cased ("" when nothing was typed).
 std::string AskNumber(std::string_view prompt, float& value);
 // Shows a received line on the prompt line from `column`.
 void EchoPacketLine(std::string_view text, int column);
-// Waits `seconds` without sending anything (the loop's ports keep buffering).
-void WaitSeconds(double seconds);
+
+// ---- Terminal mode (station/terminal.cpp)
+
+// Terminal on the TNC port; `target` "T" the TNC, "G" (or "D") the TNC port with the hybrid
+// switch on the GPS side; `message` the first text shown ("Entering CMD: mode...", or the
+// connection report that started it). Ends with Esc, Alt-X (without the closing commands) or
+// after the idle limit without keys (240 s on VHF, 360 s on HF).
+void TncTerminal(std::string_view target, std::string_view message);
 
 // ---- Pages (pages/)
 
@@ -96,8 +99,9 @@ bool WeatherAlarmCheck(int index, std::string_view row);
 
 // ---- GPS (gps/)
 
-// Handles one NMEA sentence `line` for station `call`, editing `workRow` (the own row when from the GPS).
-void HandleNmea(std::string_view line, int position, std::string_view call, std::string& workRow);
+// Handles one NMEA sentence `line` for station `call`, editing `workRow` (the own row when from the
+// GPS). True when the sentence changed the own station's row (the caller stores it).
+bool HandleNmea(std::string_view line, int position, std::string_view call, std::string& workRow);
 
 // ---- Transmit side (transmit/)
 
@@ -108,12 +112,25 @@ void OwnPacketDigipeated();
 void SetNextPositionDue(float secondsSinceMidnight);
 // The own position period becomes `seconds` (the scheduler decays it from there).
 void SetPositionPeriod(float seconds);
+// A weather-station or DF-unit reading arrived: the position goes out now when it was not due
+// within AuxTransmitSecs (also from the own weather station, weather/).
+void AuxReadingArrived();
+// A remote switch turned transmission off at `now`: the net-minimise hold, which the main loop
+// lifts again later.
+void NetMinimizeStarted(float now);
 // A game packet (destination "GA..."): the move number is read from payload column 34.
 void GameMoveHeard(std::string_view line, int headerEnd);
 // Answers a query from `askerCall9` (transmit/queries.cpp): `spread` 1 for a general query ("?KELM?"
 // from the dispatcher, with a random answer delay), 0 for a directed one (a message "?KELM" + letter
 // from message reception); `headerEnd` is the ":" that ends the header, or that opens the message.
 void AnswerQuery(std::string_view line, int headerEnd, std::string_view askerCall9, int spread);
+
+// ---- The gateway (gateway/)
+
+// A received line as it came, before the decoder reads it: heard on the radio, or from the network
+// feed when `fromNetwork`. The gateway passes what the radio hears up to the feed and messages from
+// the feed down to the radio, by its rules.
+void GatewayLineHeard(std::string_view line, bool fromNetwork);
 
 // ---- Files (files/)
 

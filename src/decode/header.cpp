@@ -9,13 +9,13 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/df_bearing.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "platform/screen.h"
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
-#include "serial/terminal.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
 
@@ -87,9 +87,7 @@ void OwnGpsSentence(const std::string& line) {
   d.CurStation = 0;
   const std::string call(d.StationLine[0].Mid(1, 9));
   std::string work(d.StationLine[0].View());
-  G.rt.NmeaFixChanged = false;
-  HandleNmea(line, 0, call, work);
-  if (G.rt.NmeaFixChanged) {
+  if (HandleNmea(line, 0, call, work)) {
     d.rx.RowUpdate = work;
     d.rx.CommitRowFlag = true;
   }
@@ -140,7 +138,7 @@ LineRoute PrepareLine(std::string& line) {
     d.ViewShowsData = false;
   }
   if (line.size() > 12 && !HspSwitchOnGps()) EchoPacketLine(line, 6);  // GPS lines are not echoed
-  if (std::string_view(line).starts_with("*** CON") && !G.rt.ScreenDozing && !network) {
+  if (std::string_view(line).starts_with("*** CON") && !G.scr.ScreenDozing && !network) {
     TncTerminal("T", line);
     return LineRoute::Left;
   }
@@ -155,10 +153,10 @@ LineRoute PrepareLine(std::string& line) {
     OwnGpsSentence(line);
     return LineRoute::Settled;
   }
-  const int deferred = G.rt.DeferredRow;
+  const int deferred = G.dec.DeferredRow;
   if (deferred >= 0 && deferred <= d.StationTop && !network && MidView(line, 4, 4) == "VTG,") {
     const std::string call(d.StationLine[size_t(deferred)].Mid(1, 9));
-    HandleNmea(line, 0, call, G.rt.DeferredRowText);
+    HandleNmea(line, 0, call, G.dec.DeferredRowText);
     d.rx.PacketTag = "LN2:";
     return LineRoute::Settled;
   }
@@ -280,32 +278,33 @@ void Accept(const std::string& line) {
     d.rx.PacketTag = "DGPS";
     ShowStatus("DGPS ACTIVE ON FREQ");
     if (G.set.DgpsOn && G.set.GpsOn && !d.rx.FromNetwork) AuxWrite(MidView(line, h + 1));
-    if (CharAt(line, h + 20) == '.') d.rx.AcceptCode = 1;
+    if (CharAt(line, h + 20) == '.') d.rx.AcceptCode = Acceptance::Decode;
   }
-  if (IsProtocolDestination(to2)) d.rx.AcceptCode = 1;
+  if (IsProtocolDestination(to2)) d.rx.AcceptCode = Acceptance::Decode;
   if (G.set.SpecialMode) {
-    d.rx.AcceptCode = 0;
+    d.rx.AcceptCode = Acceptance::Ignore;
     if (to2Is('S', 'P') || InStr(h, line, d.StationLine[0].Mid(1, 9)) > 0 || InStr(h + 10, line, ":ACK") > 0)
-      d.rx.AcceptCode = 1;
+      d.rx.AcceptCode = Acceptance::Decode;
   }
   if (!G.set.AltNetTo.empty()) {
-    d.rx.AcceptCode = 0;
-    if (std::string_view(MidView(line, d.rx.FromEnd + 2)).starts_with(G.set.AltNetTo)) d.rx.AcceptCode = 1;
+    d.rx.AcceptCode = Acceptance::Ignore;
+    if (std::string_view(MidView(line, d.rx.FromEnd + 2)).starts_with(G.set.AltNetTo))
+      d.rx.AcceptCode = Acceptance::Decode;
   }
-  if (to2Is('G', 'P')) d.rx.AcceptCode = 1;
+  if (to2Is('G', 'P')) d.rx.AcceptCode = Acceptance::Decode;
   if (G.set.GameOn) {
-    d.rx.AcceptCode = 0;
+    d.rx.AcceptCode = Acceptance::Ignore;
     if (to2Is('G', 'A')) {
-      d.rx.AcceptCode = 1;
+      d.rx.AcceptCode = Acceptance::Decode;
       GameMoveHeard(line, h);
     }
   }
   if (G.set.SpaceOn || !G.set.OtherFilterOn || G.set.MscatterOn || CharAt(line, h + 1) == ']')
-    d.rx.AcceptCode = 1;
-  if (d.rx.AcceptCode != 0) d.rx.PacketTag = "KEL";
+    d.rx.AcceptCode = Acceptance::Decode;
+  if (d.rx.AcceptCode != Acceptance::Ignore) d.rx.PacketTag = "KEL";
 }
 
-// Mic-E kinds, recognised by the payload whatever the destination (AcceptCode 99).
+// Mic-E kinds, recognised by the payload whatever the destination (Acceptance::MicE).
 void RecogniseMicE(const std::string& line) {
   auto& d = G.dec;
   const int h = d.rx.HeaderEnd;
@@ -313,16 +312,16 @@ void RecogniseMicE(const std::string& line) {
     const char* kind = nullptr;
     switch (CharAt(line, h + 1)) {
       case 29:
-        d.rx.AcceptCode = 99, kind = "Mic-b";
+        d.rx.AcceptCode = Acceptance::MicE, kind = "Mic-b";
         break;
       case 96:
-        d.rx.AcceptCode = 99, kind = "Mic-E", d.rx.MicEStatusForm = true;
+        d.rx.AcceptCode = Acceptance::MicE, kind = "Mic-E", d.rx.MicEStatusForm = true;
         break;
       case 28:
-        d.rx.AcceptCode = 99, kind = "Old-b";
+        d.rx.AcceptCode = Acceptance::MicE, kind = "Old-b";
         break;
       case 39:
-        d.rx.AcceptCode = 99, kind = "Old-E", d.rx.MicEStatusForm = true;
+        d.rx.AcceptCode = Acceptance::MicE, kind = "Old-E", d.rx.MicEStatusForm = true;
         break;
       default:
         break;

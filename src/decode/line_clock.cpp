@@ -3,16 +3,13 @@
 
 #include <cmath>
 
+#include "core/state.h"
+#include "decode/decode_state.h"
 #include "platform/platform.h"
 
 namespace kelm {
 
-namespace detail {
-LineClock gLineClock;
-}  // namespace detail
-
 namespace {
-LineClock& gClock = detail::gLineClock;
 
 void TwoDigits(char* at, int v) {
   v = ((v % 100) + 100) % 100;
@@ -21,28 +18,34 @@ void TwoDigits(char* at, int v) {
 }
 }  // namespace
 
+const LineClock& Clock() {
+  if (G.dec.LineClockReading.epoch < 0) ReadLineClock();
+  return G.dec.LineClockReading;
+}
+
 void ReadLineClock() {
+  LineClock& clock = G.dec.LineClockReading;
   const double epoch = platform::EpochNow();
   const double whole = std::floor(epoch);
   const int offset = platform::Platform().LocalOffsetSeconds(whole);
-  if (whole != gClock.wholeSecond || offset != gClock.offset) {
-    gClock.wholeSecond = whole;
-    gClock.offset = offset;
+  if (whole != clock.wholeSecond || offset != clock.offset) {
+    clock.wholeSecond = whole;
+    clock.offset = offset;
     const platform::CivilTime utc = platform::CivilFromEpoch(whole);
     const platform::CivilTime local = platform::CivilFromEpoch(whole + offset);
-    TwoDigits(gClock.zulu, utc.day);
-    TwoDigits(gClock.zulu + 2, utc.hour);
-    TwoDigits(gClock.zulu + 4, utc.minute);
-    gClock.zulu[6] = 'z';
-    TwoDigits(gClock.local, local.day);
-    TwoDigits(gClock.local + 2, local.hour);
-    TwoDigits(gClock.local + 4, local.minute);
-    gClock.localHour = local.hour;
-    gClock.localDay = local.day;
-    gClock.now = float(local.hour * 3600 + local.minute * 60 + local.second);
+    TwoDigits(clock.zulu, utc.day);
+    TwoDigits(clock.zulu + 2, utc.hour);
+    TwoDigits(clock.zulu + 4, utc.minute);
+    clock.zulu[6] = 'z';
+    TwoDigits(clock.local, local.day);
+    TwoDigits(clock.local + 2, local.hour);
+    TwoDigits(clock.local + 4, local.minute);
+    clock.localHour = local.hour;
+    clock.localDay = local.day;
+    clock.now = float(local.hour * 3600 + local.minute * 60 + local.second);
   }
-  gClock.now = float(std::floor(gClock.now) + (epoch - whole));
-  gClock.epoch = epoch;
+  clock.now = float(std::floor(clock.now) + (epoch - whole));
+  clock.epoch = epoch;
 }
 
 }  // namespace kelm

@@ -22,15 +22,8 @@ struct LineClock {
 // Reads the clock for a new line.
 void ReadLineClock();
 
-namespace detail {
-extern LineClock gLineClock;  // the reading (inline access: it is read many times for every line)
-}
-
-// The reading of the current line.
-inline const LineClock& Clock() {
-  if (detail::gLineClock.epoch < 0) ReadLineClock();
-  return detail::gLineClock;
-}
+// The reading of the current line (read now when none was taken since the station started).
+const LineClock& Clock();
 // «ddhhmmz» (UTC) and «ddhhmm» (local) of the current line.
 inline std::string_view ZuluStamp() {
   return std::string_view(Clock().zulu, 7);

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
@@ -148,7 +149,7 @@ void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::st
   const char table = !statusForm ? '/' : p(9) != 0 ? char(p(9)) : ' ';
 
   if (message == 7 && G.dec.CurStation >= 0 && G.dec.CurStation <= G.dec.StationTop) {
-    G.rt.AlarmStation = G.dec.CurStation;
+    G.dec.AlarmStation = G.dec.CurStation;
     G.dec.StationLine[size_t(G.dec.CurStation)].Set(ColMark, 'A');
   }
 

@@ -5,6 +5,7 @@
 #include "decode/objects.h"
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "text/text.h"
 

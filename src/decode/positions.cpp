@@ -8,6 +8,7 @@
 
 #include "core/state.h"
 #include "decode/compressed.h"
+#include "decode/decode_state.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/station_table.h"
@@ -39,11 +40,62 @@ bool IsPositionType(char c) {
 bool IsStampKind(int c) {
   return c == '/' || c == 'z' || c == 'h' || c == 'Z' || c == 'H';
 }
-// The two characters occur together in "NE,NW,SE,SW".
-bool InHemisphereList(char a, char b) {
-  if (a == 'N' || a == 'S') return b == 'E' || b == 'W';
-  if (a == 'E' || a == 'W') return b == ',';
-  return a == ',' && (b == 'N' || b == 'S');
+// A symbol table character of a plain position: "/", "\\", or an overlay digit or letter.
+bool IsPlainTable(int c) {
+  return c == '/' || c == '\\' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
+
+// One coordinate of a position text, «ddmm.mmN» (`degreeDigits` 2) or «dddmm.mmW» (3): degrees
+// in digits, minutes in digits or the blanks of an ambiguous position, within `maxDegrees`, and
+// one of the two hemisphere letters (either case).
+bool SoundCoordinate(std::string_view t, int degreeDigits, int maxDegrees, char plus, char minus) {
+  const size_t d = size_t(degreeDigits);
+  int degrees = 0, minutes100 = 0;
+  for (size_t i = 0; i < d; ++i) {
+    if (!IsDigit(t[i])) return false;
+    degrees = degrees * 10 + (t[i] - '0');
+  }
+  for (size_t i : {d, d + 1, d + 3, d + 4}) {
+    if (t[i] != ' ' && !IsDigit(t[i])) return false;
+    minutes100 = minutes100 * 10 + (t[i] == ' ' ? 0 : t[i] - '0');
+  }
+  const char hemisphere = Upper(t[d + 5]);
+  return t[d + 2] == '.' && minutes100 < 6000 && degrees * 6000 + minutes100 <= maxDegrees * 6000 &&
+         (hemisphere == plus || hemisphere == minus);
+}
+
+// The 18-character position text is a position: a latitude of at most 90 degrees and a longitude
+// of at most 180 with minutes below 60, digits where digits belong, and a symbol table character.
+bool SoundPositionText(std::string_view t) {
+  return t.size() == size_t(LatLonTextSize) && SoundCoordinate(t.substr(0, 8), 2, 90, 'N', 'S') &&
+         IsPlainTable(t[8]) && SoundCoordinate(t.substr(9), 3, 180, 'W', 'E');
+}
+
+// The compressed body after column `k` (HeaderEnd + 7) is one: a symbol table character ("a" to
+// "j" stand for the overlay digits), eight base-91 digits ("!" to "{") and a position on the
+// globe. Text that merely follows a time stamp (a status "/111959zNEW SOFTWARE", say) fails here
+// and is not made into a position.
+bool SoundCompressedBody(std::string_view line, int k) {
+  const int table = CharAt(line, k + 2);
+  if (!(table == '/' || table == '\\' || (table >= 'A' && table <= 'Z') || (table >= 'a' && table <= 'j')))
+    return false;
+  for (int col = k + 3; col <= k + 10; ++col)
+    if (CharAt(line, col) < '!' || CharAt(line, col) > '{') return false;
+  const CompressedPosition p = CompressedLatLon(line, k);
+  return std::fabs(p.lat) <= 90 && std::fabs(p.lon) <= 180;
+}
+
+// A report of a position kind whose position is no position: nothing is stored, the payload is
+// filed as what it is (text), and the line is tagged as a bad position. A Mic-E report's own
+// rewritten form is not the sender's text: only its status text is filed.
+void RefusePosition() {
+  auto& rx = G.dec.rx;
+  rx.BadPosition = true;
+  if (rx.AcceptCode != Acceptance::MicE) return;
+  if (rx.MicEStatusText.empty())
+    rx.StatusPending = false;
+  else
+    rx.ReportText.assign(text::LeftView(rx.MicEStatusText, 63));
 }
 
 // VAL of a short row field: digits, blanks and one point are read here; anything else goes to the
@@ -127,10 +179,17 @@ std::string DigitsText(double x, int width) {
   return out;
 }
 
-DegMin DegMinText(float x) {
+namespace {
+
+// DegMinText and PutLatLonText in the precision of the value given: the decoders that work in
+// single precision keep their results to the last digit, and a double-precision caller (a
+// compressed position, whose four base-91 digits resolve finer than a float near 180 degrees)
+// is rounded from its own digits.
+template <class Real>
+DegMin DegMinOf(Real x) {
   if (!std::isfinite(x)) x = 0;
-  const float d = std::floor(x);
-  float minutes, degrees;
+  const Real d = std::floor(x);
+  Real minutes, degrees;
   if (x >= 0) {
     minutes = (x - d) * 60;
     degrees = d;
@@ -148,13 +207,8 @@ DegMin DegMinText(float x) {
   return r;
 }
 
-std::string LatLonText(float lat, float lon, char table) {
-  char text[LatLonTextSize];
-  PutLatLonText(text, lat, lon, table);
-  return std::string(text, sizeof text);
-}
-
-void PutLatLonText(char* text, float lat, float lon, char table) {
+template <class Real>
+void PutLatLonTextOf(char* text, Real lat, Real lon, char table) {
   if (!std::isfinite(lat)) lat = 0;
   if (!std::isfinite(lon)) lon = 0;
   const char ns = lat >= 0 ? 'N' : 'S';
@@ -167,8 +221,8 @@ void PutLatLonText(char* text, float lat, float lon, char table) {
   auto put = [](char* at, int v, int width) {
     for (int i = width - 1; i >= 0; --i, v /= 10) at[i] = char('0' + v % 10);
   };
-  auto part = [&](char* at, float x, int degreeDigits, char hemisphere) {
-    const DegMin dm = DegMinText(x);
+  auto part = [&](char* at, Real x, int degreeDigits, char hemisphere) {
+    const DegMin dm = DegMinOf(x);
     char deg[3];
     put(deg, dm.degrees % 1000, 3);
     std::copy(deg + 3 - degreeDigits, deg + 3, at);
@@ -181,6 +235,36 @@ void PutLatLonText(char* text, float lat, float lon, char table) {
   part(text, lat, 2, ns);
   text[8] = table;
   part(text + 9, lon, 3, ew);
+}
+
+}  // namespace
+
+DegMin DegMinText(float x) {
+  return DegMinOf(x);
+}
+
+std::string LatLonText(float lat, float lon, char table) {
+  char text[LatLonTextSize];
+  PutLatLonText(text, lat, lon, table);
+  return std::string(text, sizeof text);
+}
+
+void PutLatLonText(char* text, float lat, float lon, char table) {
+  PutLatLonTextOf(text, lat, lon, table);
+}
+
+void PutLatLonTextPrecise(char* text, double lat, double lon, char table) {
+  PutLatLonTextOf(text, lat, lon, table);
+}
+
+std::string AltitudeText(long feet) {
+  feet = std::clamp(feet, -99999L, 999999L);
+  char buf[32];
+  if (feet < 0)
+    std::snprintf(buf, sizeof buf, "/A=-%05ld", -feet);
+  else
+    std::snprintf(buf, sizeof buf, "/A=%06ld", feet);
+  return buf;
 }
 
 std::string parseGdSq(std::string_view line, int start) {
@@ -303,19 +387,17 @@ void PositionStep(std::string& line) {
 
   if (IsPositionType(d.rx.DataType)) {
     if (int(line.size()) >= h + 21 && !IsDigit(CharAt(line, h + 9))) {
-      // Only a symbol table character starts a compressed body: anything else (the second "!"
-      // of a weather-station record of a length no station sends, say) would decode to a
-      // position made up from the record's digits.
-      const int table = CharAt(line, h + 9);
-      const bool isTable = table == '/' || table == '\\' || (table >= 'A' && table <= 'Z') ||
-                           (table >= 'a' && table <= 'j');
-      if (!isTable) return;  // not a position: the payload is filed as beacon text
-      DecodeCompressed(char(table), line, h + 7);
+      if (!SoundCompressedBody(line, h + 7)) {
+        RefusePosition();
+        return;
+      }
+      DecodeCompressed(char(CharAt(line, h + 9)), line, h + 7);
     }
-    const char hemis[2] = {Upper(CharAt(line, h + 16)), Upper(CharAt(line, h + 26))};
     const int stampKind = CharAt(line, h + 8);
-    if (hemis[0] == 0 || hemis[1] == 0 || !InHemisphereList(hemis[0], hemis[1]) || !IsStampKind(stampKind))
-      return;  // not a position: the payload is filed as beacon text
+    if (!SoundPositionText(MidView(line, h + 9, LatLonTextSize)) || !IsStampKind(stampKind)) {
+      RefusePosition();
+      return;
+    }
     d.rx.RowUpdate.assign(d.rx.Call9);
     d.rx.RowUpdate += ' ';
     d.rx.RowUpdate += d.rx.DataType;

@@ -38,9 +38,14 @@ std::string LatLonText(float lat, float lon, char table);
 // The same written to `text[0..LatLonTextSize-1]`.
 constexpr int LatLonTextSize = 18;
 void PutLatLonText(char* text, float lat, float lon, char table);
+// The same from double-precision degrees, rounded from all their digits.
+void PutLatLonTextPrecise(char* text, double lat, double lon, char table);
 // A whole number as `width` digits with leading zeros: rounded, limited to 0..31999, the last
 // `width` digits kept.
 std::string DigitsText(double x, int width);
+// The altitude extension "/A=" + whole feet in six digits ("-" and five digits below zero), limited
+// to what those digits hold.
+std::string AltitudeText(long feet);
 
 // The grid square read from the 8 characters after column `start` («[JJ55LL]» or «[JJ55]»), as a
 // position text with the lost precision blanked; "" when the square is invalid.

@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/dispatcher.h"
 #include "decode/handoffs.h"
 #include "decode/station_table.h"
+#include "serial/serial_state.h"
 
 namespace kelm {
 
@@ -15,7 +17,9 @@ void HandOnRxLine(std::string& rxLine, HeardFrom source) {
   RxPacket& rx = d.rx;
   rx.Reset();  // the one place a line's record starts afresh
   rx.FromNetwork = source == HeardFrom::Network;
-  if (!rx.FromNetwork) G.rt.RxLineCount += 1;  // the radio channel's load
+  G.ser.AnsweringNetworkLine = rx.FromNetwork;  // an answer made while this line is decoded goes back its way
+  if (!rx.FromNetwork) G.dec.RxLineCount += 1;  // the radio channel's load
+  GatewayLineHeard(rxLine, rx.FromNetwork);  // the line as heard: the decoder rewrites it
   DoRcvPkt(rxLine);
   const int station = d.CurStation;
   rx.LineStation = station;
@@ -30,12 +34,12 @@ void HandOnRxLine(std::string& rxLine, HeardFrom source) {
     if (CommitStationRow(extra, StationRow(rx.ExtraRowText))) ownRowPending = false;
   }
   if (rx.CommitDeferredFlag) {
-    const int deferred = G.rt.DeferredRow;
+    const int deferred = G.dec.DeferredRow;
     d.CurStation = deferred;
-    G.rt.DeferredRow = -1;
-    G.rt.NmeaPartialFix = false;
-    G.rt.DeferredRowTime = 0;
-    if (CommitStationRow(deferred, StationRow(G.rt.DeferredRowText))) ownRowPending = false;
+    G.dec.DeferredRow = -1;
+    G.dec.NmeaPartialFix = false;
+    G.dec.DeferredRowTime = 0;
+    if (CommitStationRow(deferred, StationRow(G.dec.DeferredRowText))) ownRowPending = false;
   }
   if (ownRowPending && station > -1) {
     d.CurStation = station;

@@ -5,12 +5,11 @@
 
 #include <string>
 
+#include "serial/handoffs.h"
+
 namespace kelm {
 
-// Where a received line came from: the TNC (the radio) or the network feed. Lines from the network
-// never count as heard on the radio: not as heard direct, not as the own packet digipeated, not as
-// channel load, and they never act on the TNC or the aux port.
-enum class HeardFrom { Radio, Network };
+// HeardFrom (where a received line came from): see serial/handoffs.h.
 
 // Clears the per-line results (commit flags, pending status, new-station flag, PacketTag "Hrd:"),
 // counts the line, decodes it with DoRcvPkt and commits its rows. Leaves G.dec.rx.LineStation at the

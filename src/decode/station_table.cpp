@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/df_bearing.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
@@ -121,14 +122,14 @@ void RemoveRow(int index) {
   // The index: a later row with the same call becomes its first row.
   d.StationIndex.Removed(index, top, k, indexed, top <= MaxStationTop, StationCall);
   FollowDeletion(d.WatchedWxStation, index);
-  FollowDeletion(G.rt.AlarmStation, index);
+  FollowDeletion(G.dec.AlarmStation, index);
   FollowDeletion(d.rx.ExtraRow, index);
   // A deferred row whose station is deleted is dropped, not stored later over whichever station
   // has moved into its place.
-  if (G.rt.DeferredRow == index) G.rt.DeferredRowTime = 0;
-  FollowDeletion(G.rt.DeferredRow, index);
-  if (G.rt.DeferredRow == 0) G.rt.DeferredRow = -1;
-  G.rt.HookedIndex = -1;
+  if (G.dec.DeferredRow == index) G.dec.DeferredRowTime = 0;
+  FollowDeletion(G.dec.DeferredRow, index);
+  if (G.dec.DeferredRow == 0) G.dec.DeferredRow = -1;
+  G.dec.HookedIndex = -1;
 }
 
 }  // namespace

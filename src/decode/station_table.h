@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/types.h"
+#include "decode/decode_state.h"
 
 namespace kelm {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "platform/platform.h"
@@ -70,7 +71,7 @@ void AppendChrono(std::string_view entryText) {
   if (d.ChronoCount >= MaxChrono) {
     const std::string logged = text::RTrim(d.LastLoggedLine);
     if (logged.empty() || d.ChronoList[1].Trimmed() == logged || d.ChronoList[2].Trimmed() == logged)
-      G.rt.LogWriteRequest = true;
+      G.dec.LogWriteRequest = true;
     d.ChronoList.Remove(1, MaxChrono);
     d.ChronoCount = MaxChrono;
     d.ChronoList[MaxChrono] = entry;

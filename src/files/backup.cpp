@@ -9,17 +9,21 @@
 #include <cstdio>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
+#include "files/file_state.h"
 #include "files/persistence.h"
 #include "files/tracks.h"
 #include "gps/nmea_log.h"
+#include "messaging/message_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
+#include "transmit/transmit_state.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -299,7 +303,6 @@ int LoadBackupLines(const std::vector<std::string>& lines, bool appendMode) {
         } else {
           const size_t k = size_t(++m.IncomingCount);
           m.IncomingLines[k] = body;
-          m.IncomingDupes[k] = 0;
         }
         break;
       case 'n':
@@ -349,18 +352,18 @@ void LoadBackup(bool appendMode) {
   if (!EndsWithBackupBk(name)) {
     // An older or named file: its stations are not faded out at once (the tick restores the fade).
     G.set.FadeMinutes = 0;
-    G.rt.FadeChangedTime = Now();
+    G.tx.FadeChangedTime = Now();
   }
   bool cutShort = false;
   const std::vector<std::string> lines = SplitLines(content, cutShort);
   const int skipped = LoadBackupLines(lines, appendMode) + (cutShort ? 1 : 0);
   G.files.LastSkippedLines = skipped;
   ClearScreen();
-  G.rt.RedrawPending = true;
+  G.scr.RedrawPending = true;
   if (skipped > 0)
     ShowOnQuestionLine(name + ": " + text::NumBare(skipped) + (skipped == 1 ? " damaged line" : " damaged lines") +
                        " skipped");
-  if (G.msg.IncomingCount + G.msg.OutgoingCount > 0) G.rt.PendingKey = "R";
+  if (G.msg.IncomingCount + G.msg.OutgoingCount > 0) G.keys.PendingKey = "R";
 }
 
 void ReloadBackup(const std::string& fileName) {
@@ -390,7 +393,7 @@ void QuitDialog() {
   std::string key;
   AskKey(key, "Quit with changes, eXit and save, ESC with no saves, any key to resume");
   if (key == "\x1b") {  // at once: nothing saved, the TNC as it is
-    G.rt.QuitRequested = true;
+    G.files.QuitRequested = true;
     return;
   }
   if (key != "Q" && key != "X") return;
@@ -409,7 +412,7 @@ void QuitDialog() {
     return;
   }
   RestoreTnc(key);
-  G.rt.QuitRequested = true;
+  G.files.QuitRequested = true;
 }
 
 }  // namespace kelm

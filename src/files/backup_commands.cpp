@@ -2,13 +2,13 @@
 // backup_commands.h). The replay items are in replay.cpp.
 #include "files/backup_commands.h"
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "files/backup.h"
 #include "files/persistence.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -26,7 +26,7 @@ void ListDirectory(std::string_view pattern, int firstRow) {
 
 std::string ChooseBackupFile() {
   ClearScreen();
-  G.rt.DisplayMode = "OTHR";
+  G.scr.DisplayMode = "OTHR";
   ListDirectory("BAKS\\*.*", 2);
   std::string answer, typed = "Enter file for reload (B for BACKUP or CR for none):";
   float unused = 0;

@@ -15,10 +15,11 @@ void AppendBackup(const std::string& fileName);
 void SaveNamedBackup();
 // The FILE menu's Replay: lists the track files and asks for one (or a backup, ".BK").
 void ChooseReplayFile();
-// Replays the file ChooseReplayFile chose on the map.
-void ReplayFile();
-// Replays the track memory on the map.
-void ReplayMemory();
+// Replays the file ChooseReplayFile chose on the map; false when it could not be replayed (the
+// question line says why). After a replay the caller runs the housekeeping tick the replay held up.
+bool ReplayFile();
+// Replays the track memory on the map (true: the housekeeping tick is due, as after ReplayFile).
+bool ReplayMemory();
 // Prints the names of the files matching a DOS pattern in columns from row `firstRow`.
 void ListDirectory(std::string_view pattern, int firstRow);
 

@@ -12,17 +12,23 @@
 #include <variant>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/setting_table.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
+#include "decode/own_station.h"
+#include "files/file_state.h"
 #include "map/map_cursor.h"
+#include "map/view_state.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "serial/port_names.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
+#include "station/transmit_menus.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
-#include "transmit/time_stamps.h"
-#include "transmit/transmit_menus.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -80,14 +86,15 @@ std::vector<Line> Layout() {
   for (const SettingDef& def : SettingTable()) {
     // Named settings have no fixed line (their line number is 0): taking l[-1] for them indexed
     // before the table.
-    if (def.form == FileForm::None || def.form == FileForm::Named) continue;
-    Line& line = l[size_t(def.line - 1)];
+    if (def.file.form == FileForm::None || def.file.form == FileForm::Named) continue;
+    Line& line = l[size_t(def.file.line - 1)];
     const SettingRef ref = def.Ref(G.set);
-    switch (def.form) {
+    switch (def.file.form) {
       case FileForm::Field: {
         line.kind = LineKind::Fields;
-        if (line.fields.size() <= size_t(def.column)) line.fields.resize(size_t(def.column) + 1, Reserved{});
-        line.fields[size_t(def.column)] = std::visit([](auto* p) { return Field(p); }, ref);
+        if (line.fields.size() <= size_t(def.file.column))
+          line.fields.resize(size_t(def.file.column) + 1, Reserved{});
+        line.fields[size_t(def.file.column)] = std::visit([](auto* p) { return Field(p); }, ref);
         break;
       }
       case FileForm::Plain:
@@ -126,7 +133,7 @@ std::string NamedLines() {
   static Settings defaults;
   std::string out;
   for (const SettingDef& def : SettingTable()) {
-    if (def.form != FileForm::Named) continue;
+    if (def.file.form != FileForm::Named) continue;
     const std::string value = NamedValueText(def.Ref(G.set));
     if (value == NamedValueText(def.Ref(defaults))) continue;
     std::string safe = value;
@@ -142,7 +149,7 @@ void ReadNamedLine(std::string_view line) {
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos) return;
   const SettingDef* def = FindSetting(line.substr(0, eq));
-  if (!def || def->form != FileForm::Named) return;
+  if (!def || def->file.form != FileForm::Named) return;
   const std::string value = text::RTrim(line.substr(eq + 1));
   if (def->check && !def->check(value).empty()) return;
   struct {
@@ -480,67 +487,7 @@ void AskAuxPort() {
   if (conflict || aux > 2 || tnc > 2) TncPace(3);
 }
 
-// ---- Port names -------------------------------------------------------------------------------
-
-// "HOST:PORT" with a port number 1..65535.
-bool IsHostPort(std::string_view s) {
-  const size_t colon = s.rfind(':');
-  if (colon == std::string_view::npos || colon == 0 || colon + 1 >= s.size() || s.size() - colon > 6)
-    return false;
-  for (char c : s.substr(colon + 1))
-    if (c < '0' || c > '9') return false;
-  const long port = std::stol(std::string(s.substr(colon + 1)));
-  return port >= 1 && port <= 65535;
-}
-
-// The device a port name opens, for telling whether two names meet on one device.
-std::string DeviceOf(std::string_view name) {
-  if (const int n = ComPortNumber(name); n > 0) return G.set.ComDevices[size_t(n - 1)];
-  const std::string up = UCase(name);
-  if (StartsWith(up, "KISS-TCP:")) return "tcp:" + text::LCase(name.substr(9));
-  if (StartsWith(up, "TCP:")) return "tcp:" + text::LCase(name.substr(4));
-  if (StartsWith(up, "KISS:")) return DeviceOf(name.substr(5));
-  return std::filesystem::path(std::string(name)).lexically_normal().string();
-}
-
 }  // namespace
-
-// ---- Port names (public) ------------------------------------------------------------------------
-
-std::string PortNameFromAnswer(std::string_view answer) {
-  const std::string a = Trim(answer), up = UCase(a);
-  if (a.empty()) return "";
-  for (char c : a)
-    if (static_cast<unsigned char>(c) < 32 || c == '"') return "";
-  if (up == "N" || up == "NONE") return "NONE";
-  if (a.size() == 1 && a[0] >= '1' && a[0] <= '4') return "COM" + a + ":";
-  if ((up.size() == 4 || (up.size() == 5 && up[4] == ':')) && StartsWith(up, "COM") && up[3] >= '1' &&
-      up[3] <= '4')
-    return up.substr(0, 4) + ":";
-  if (a[0] == '/') return a;
-  if (StartsWith(up, "KISS-TCP:")) return IsHostPort(a.substr(9)) ? "kiss-tcp:" + a.substr(9) : "";
-  if (StartsWith(up, "TCP:")) return IsHostPort(a.substr(4)) ? "tcp:" + a.substr(4) : "";
-  if (StartsWith(up, "KISS:")) {
-    const std::string device = PortNameFromAnswer(a.substr(5));
-    const bool serial = ComPortNumber(device) > 0 || StartsWith(device, "/");
-    return serial ? "kiss:" + device : "";
-  }
-  return "";
-}
-
-int ComPortNumber(std::string_view portName) {
-  const std::string up = UCase(portName);
-  if (up.size() == 5 && StartsWith(up, "COM") && up[3] >= '1' && up[3] <= '4' && up[4] == ':')
-    return up[3] - '0';
-  return 0;
-}
-
-bool PortsConflict(std::string_view auxPort, std::string_view tncPort) {
-  if (UCase(auxPort) == "NONE" || UCase(tncPort) == "NONE") return false;
-  const int a = ComPortNumber(auxPort), t = ComPortNumber(tncPort);
-  if ((a == 3 && t == 1) || (a == 4 && t == 2) || (a == 1 && t == 3) || (a == 2 && t == 4)) return true;
-  return DeviceOf(auxPort) == DeviceOf(tncPort);
-}
 
 // ---- The file -----------------------------------------------------------------------------------
 
@@ -548,7 +495,7 @@ std::string ConfigFileText() {
   // While the demo's simulated TNC stands in for the port, the file keeps the port the operator
   // configured: the pseudo-terminal is gone (or another program's) by the next start.
   Settings& s = G.set;
-  const ConfiguredTncPort& demo = G.rt.DemoTncPort;
+  const ConfiguredTncPort& demo = G.ser.DemoTncPort;
   const bool standIn = !demo.standIn.empty() && s.TncPortName == demo.standIn;
   const Settings running = s;
   if (standIn) {
@@ -583,9 +530,9 @@ void ApplyConfigLines(const std::vector<std::string>& lines) {
 
 void LoadConfig() {
   G.diag.LastOperation = "LoadConfig";
-  G.diag.FileName = G.rt.ConfigFileName;
+  G.diag.FileName = G.files.ConfigFileName;
   std::vector<std::string> lines;
-  if (!Guarded([&] { return platform::ReadLines(G.rt.ConfigFileName, lines); })) return;
+  if (!Guarded([&] { return platform::ReadLines(G.files.ConfigFileName, lines); })) return;
   ApplyConfigLines(lines);
 }
 
@@ -598,7 +545,7 @@ void AskConfigExtension() {
   std::string ext = Ask("Enter an alternate CFIGfile extension (ie, GPS,WX,HF,MOB, etc) (KEL)");
   if (StartsWith(ext, "/")) ext.erase(0, 1);
   if (ext.empty()) ext = "KEL";
-  std::string& name = G.rt.ConfigFileName;
+  std::string& name = G.files.ConfigFileName;
   const int dot = InStr(name, ".");
   name = (dot > 0 ? Left(name, dot) : std::string("\\CFIG821.")) + Pad(Left(ext, 3), 3);
 }
@@ -616,15 +563,15 @@ bool WriteConfigFile(const std::string& name) {
 void SaveConfig() {
   if (G.diag.LastErrorCode != 0) return;  // an error in this pass: nothing is saved
   AskConfigExtension();
-  const std::string name = G.rt.ConfigFileName;
+  const std::string name = G.files.ConfigFileName;
   ShowOnQuestionLine(" Saving Config to " + name + "...");
   if (!WriteConfigFile(name)) {
     DrawOperStatus();
     return;
   }
-  G.rt.HomeLat = G.set.CenterLat;
-  G.rt.HomeLon = G.set.CenterLon;
-  G.rt.HomeRange = G.set.ViewRange;
+  G.view.HomeLat = G.set.CenterLat;
+  G.view.HomeLon = G.set.CenterLon;
+  G.view.HomeRange = G.set.ViewRange;
   DrawSetupStatus();
 }
 
@@ -641,7 +588,7 @@ void NewUserSetup() {
   AskClock();
   AskAuxPort();
   RefreshTimeStamps();
-  G.rt.DisplayMode = " MP";
+  G.scr.DisplayMode = " MP";
   DrawMapCursor();
   OwnStationLine() = s.MyCall + " @" + OwnTimeStamp() + "0000.00N/00000.00W/NewUser";
   OwnStatusLine() =
@@ -650,10 +597,10 @@ void NewUserSetup() {
   s.CenterLat = 0;
   s.CenterLon = 0;
   s.ViewRange = 8192;
-  G.rt.OwnPositionUnset = true;
+  G.dec.OwnPositionUnset = true;
   // The answers are kept at once: a station that ends before the operator finds the setup menu's
   // SAVE must not ask them all again at the next start.
-  WriteConfigFile(G.rt.ConfigFileName);
+  WriteConfigFile(G.files.ConfigFileName);
 }
 
 }  // namespace kelm

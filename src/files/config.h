@@ -12,10 +12,11 @@
 
 #include "core/types.h"
 #include "decode/decode_state.h"
+#include "files/file_state.h"
 
 namespace kelm {
 
-// Reads the configuration file G.rt.ConfigFileName; a missing file records error 53, a file that
+// Reads the configuration file G.files.ConfigFileName; a missing file records error 53, a file that
 // ends before its last line error 62 (what it holds is kept, the rest keeps its defaults).
 void LoadConfig();
 // The save command: asks the extension, then replaces the file; skipped after an error in this pass.
@@ -24,7 +25,7 @@ void SaveConfig();
 // Replaces the configuration file `name` with the current settings; false (with a message on the
 // question line, the old file as it was) when the write failed. Also ends the new-user questions.
 bool WriteConfigFile(const std::string& name);
-// The extension question of the save; sets G.rt.ConfigFileName.
+// The extension question of the save; sets G.files.ConfigFileName.
 void AskConfigExtension();
 // The first-run questions: call sign, TNC port and type, clock, aux port and device.
 void NewUserSetup();
@@ -35,26 +36,5 @@ std::string ConfigFileText();
 // Takes the settings from the lines of a configuration file and finishes the load (own time
 // stamp, MyCall, own position). Records error 62 when there are fewer lines than the layout.
 void ApplyConfigLines(const std::vector<std::string>& lines);
-
-// The port name an operator's answer stands for: "1".."4" or "COMn" give "COMn:", "N" or "NONE"
-// gives "NONE", a device path is kept as typed, "tcp:HOST:PORT", "kiss:DEVICE" and
-// "kiss-tcp:HOST:PORT" are network and KISS ports. "" when the answer names no port.
-std::string PortNameFromAnswer(std::string_view answer);
-// n for "COMn:" (1..4), else 0.
-int ComPortNumber(std::string_view portName);
-// Two ports that cannot both be used: the same device, or COM ports sharing an interrupt line
-// (aux 3 with TNC 1, 4 with 2, 1 with 3, 2 with 4).
-bool PortsConflict(std::string_view auxPort, std::string_view tncPort);
-
-// ---- The own lines and position
-// The own station line (station table entry 0).
-StationRow& OwnStationLine();
-// The own status line (status table entry 0), 80 characters.
-TextLine80& OwnStatusLine();
-// The own position, decimal degrees (north and west positive).
-float& OwnLat();
-float& OwnLon();
-// Decodes the position of the own station line into OwnLat and OwnLon.
-void StoreOwnPosition();
 
 }  // namespace kelm

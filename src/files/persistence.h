@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/config.h"
+#include "files/file_state.h"
 
 namespace kelm {
 
@@ -21,7 +22,7 @@ std::string NetworkBackupName();
 // Writes the beacon log (the chronological list) to a dated file when logging is on or the save is
 // a named one.
 void WriteBeaconLog();
-// The quit dialogue; sets G.rt.QuitRequested when the station is to end.
+// The quit dialogue; sets G.files.QuitRequested when the station is to end.
 void QuitDialog();
 
 }  // namespace kelm

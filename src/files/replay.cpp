@@ -5,20 +5,23 @@
 // (FILE menu, Replay), ReplayMemory (OPERATIONS menu, ReplayTrks).
 #include <functional>
 
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "files/backup.h"
 #include "files/backup_commands.h"
+#include "files/file_state.h"
+#include "gps/gps_state.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
 #include "map/view.h"
+#include "map/view_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -116,8 +119,8 @@ void ReplayLoop(const NextLine& next) {
   AskLine(filter, unused, typed);
   filter = text::Trim(filter);
   RedrawMap();
-  G.rt.DisplayMode = " MP";
-  G.rt.Replaying = true;
+  G.scr.DisplayMode = " MP";
+  G.files.Replaying = true;
   f.ReplayDelay = MediumDelay;
   f.ReplayPaused = false;
   f.ReplayedLines = 0;
@@ -132,20 +135,28 @@ void ReplayLoop(const NextLine& next) {
       continue;
     }
     std::string line;
-    if (!next(line)) break;
+    if (!next(line)) {
+      // The end of the reports: the replay's map stays until a key, which ends the replay and is
+      // used up by it, as its Q would be. A replay that ended by itself left the operator's Q to
+      // the station's keys, where it opened the quit question.
+      platform::Screen().PrintAt(1, 51, " END of replay.  Hit any key ");
+      std::string key;
+      WaitKey(key);
+      platform::Screen().PrintAt(1, 51, text::Space(29));
+      break;
+    }
     line = ShownLine(line);
     if (!text::StartsWith(UCase(line), filter)) continue;
     ShowReport(line, filter);
     ++f.ReplayedLines;
     going = WaitAndAnswerKeys(f.ReplayDelay);
   }
-  G.rt.Replaying = false;
+  G.files.Replaying = false;
   ShowWarning("");
   CursorToCenter();
   G.set.DeadReckoningOn = deadReckoning;
   f.ReplayDotsOn = false;
   f.ReplayPaused = false;
-  Housekeeping();
 }
 
 }  // namespace
@@ -166,20 +177,20 @@ void ChooseReplayFile() {
   f.ReplayFileName = f.ReplayIsBackup ? CompleteFileName(name, "BAKS", "BK") : CompleteFileName(name, "HSTS", "HST");
 }
 
-void ReplayFile() {
+bool ReplayFile() {
   auto& f = G.files;
   G.diag.LastErrorCode = 0;
   G.diag.FileName = f.ReplayFileName;
   if (G.gps.NmeaLogOpen) {  // the replayed positions would go into the log
     ShowOnQuestionLine("Close NMEA LOG first.");
-    return;
+    return false;
   }
   std::vector<std::string> lines;
   if (f.ReplayFileName.empty() || platform::ReadLines(f.ReplayFileName, lines, IsFullPath(f.ReplayFileName)) != 0) {
     ShowOnQuestionLine("FILE ERROR!");
-    return;
+    return false;
   }
-  G.rt.DisplayMode = "none";
+  G.scr.DisplayMode = "none";
   size_t at = 0;
   if (f.ReplayIsBackup)  // a backup's station lines: its "p," records, up to the first other one
     while (at < lines.size() && !text::StartsWith(lines[at], "p,")) ++at;
@@ -192,15 +203,23 @@ void ReplayFile() {
     line.erase(0, 2);
     return true;
   });
+  return true;
 }
 
-void ReplayMemory() {
+bool ReplayMemory() {
+  if (G.dec.TrackCount <= 0) {
+    // Nothing to replay: said so, and the key that would have ended the replay is used up here.
+    std::string key;
+    AskKey(key, "No tracks in memory to replay.  Hit any key");
+    return false;
+  }
   int index = 0;
   ReplayLoop([&](std::string& line) {
     if (++index > G.dec.TrackCount || index >= TrackRowCount) return false;
     line = G.dec.TrackMemory[size_t(index)].Str();
     return true;
   });
+  return true;
 }
 
 }  // namespace kelm

@@ -5,7 +5,9 @@
 
 #include "core/errors.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "files/backup.h"
+#include "files/file_state.h"
 #include "files/persistence.h"
 #include "platform/files.h"
 #include "platform/screen.h"

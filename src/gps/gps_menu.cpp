@@ -1,11 +1,12 @@
 // The GPS menus (see gps_menu.h).
 #include "gps/gps_menu.h"
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "gps/gps_output.h"
+#include "gps/gps_state.h"
 #include "gps/nmea.h"
 #include "gps/nmea_log.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

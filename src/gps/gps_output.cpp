@@ -4,14 +4,15 @@
 #include <cctype>
 #include <cstdio>
 
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "gps/nmea.h"
 #include "platform/platform.h"
 #include "serial/ports.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -73,20 +74,22 @@ std::string NmeaOutputTime() {
   return buf;
 }
 
+std::string RowAltitude(std::string_view row) {
+  const int a = text::InStr(45, row, "/A=");
+  if (a == 0) return "";
+  std::string altitude = text::Trim(text::Mid(row, a + 3, 6));
+  for (char c : altitude)
+    if (!((c >= '0' && c <= '9') || c == '-')) return "";
+  return altitude;
+}
+
 void OutputOwnPosition(int index) {
   if (!G.set.OutGgaOn || index < 0 || index > G.dec.StationTop || index >= MaxStations) return;
   const StationRow& row = G.dec.StationLine[size_t(index)];
   if (!RowHasPosition(row)) return;
   const std::string lat = std::string(row.Mid(19, 7)) + "," + std::string(row.Mid(26, 1)) + ",";
   const std::string lon = std::string(row.Mid(28, 8)) + "," + std::string(row.Mid(36, 1)) + ",";
-  std::string altitude;
-  const int a = text::InStr(45, row.View(), "/A=");
-  if (a > 0) {
-    altitude = text::Trim(row.Mid(a + 3, 6));
-    for (char c : altitude)
-      if (!((c >= '0' && c <= '9') || c == '-')) altitude.clear();
-  }
-  SendNmea("GPGGA," + NmeaOutputTime() + lat + lon + "4,,," + altitude + ",F,,,,");
+  SendNmea("GPGGA," + NmeaOutputTime() + lat + lon + "4,,," + RowAltitude(row.View()) + ",F,,,,");
   SendNmea("GPGSA,A,3,02,07,15,19,,,,,,,,,2.9,1.9,1.9");
   SendNmea("GPGSV,1,1,04,02,38,303,44,07,20,245,42,15,53,115,42,19,48,179,43");
   if (row.At(41) == '/' && row.At(45) == '/') {

@@ -15,6 +15,9 @@ std::string NmeaSentence(std::string_view body);
 void SendNmea(std::string_view body);
 // The GGA time field: the station clock's hour in UTC (two digits), minutes and seconds, ",".
 std::string NmeaOutputTime();
+// The altitude a station row carries: the six characters after the first "/A=" past column 44
+// (feet, digits and a leading "-"), "" when there is none.
+std::string RowAltitude(std::string_view row);
 // Builds and sends the position sentences of station `index` from its row (when OutGgaOn is on).
 void OutputOwnPosition(int index);
 // Sends every heard station with a position as a waypoint ($GPWPL, no checksum).

@@ -1,6 +1,6 @@
 // State of the GPS side: what the NMEA handler found in the last sentences, the NMEA log, the clock
-// lock request, the single-port switch time and the satellites seen in GSV sentences. Reached as
-// G.gps; reset with the rest of the station.
+// lock request and the satellites seen in GSV sentences. Reached as G.gps; reset with the rest of
+// the station.
 #pragma once
 
 #include <array>
@@ -30,10 +30,10 @@ struct GpsState {
   bool NmeaLogOpen = false;       // the NMEA log is being written
   std::string NmeaLogName;        // its file name ("logs\NMEA...")
   bool ClockLockRequest = false;  // the next GPS time sets the station clock's minutes and seconds
-  float HspSwitchTime = 0;        // when the single-port switch last went to the GPS side
-  bool HspOnGps = false;          // the single-port switch has the TNC port on the GPS side (DTR off)
   std::array<Satellite, MaxSatellites> Sats;  // satellites from the GSV sentences
   std::string SatBuffer;                      // aux bytes for the satellite page not yet ending in a line
+  bool NmeaFixComplete = false;   // the NMEA wait got a complete fix
+  bool NmeaFixChanged = false;    // the last sentence changed the own position
 };
 
 }  // namespace kelm

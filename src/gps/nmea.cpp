@@ -11,17 +11,18 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
+#include "gps/gps_state.h"
 #include "gps/nmea_log.h"
-#include "ui/morse.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/hsp_switch.h"
 #include "text/text.h"
-#include "transmit/time_stamps.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -217,15 +218,22 @@ bool NmeaChecksumFits(std::string_view sentence) {
   return given == NmeaChecksum(sentence.substr(dollar + 1, star - dollar - 1));
 }
 
-void HandleNmea(std::string_view line, int position, std::string_view call, std::string& workRow) {
+void GpsReadStarts() {
+  G.gps.GotPosition = G.gps.GotCourse = false;
+  G.gps.NmeaFixComplete = false;
+}
+
+bool HandleNmea(std::string_view line, int position, std::string_view call, std::string& workRow) {
   auto& gps = G.gps;
   auto& d = G.dec;
   G.diag.LastOperation = "In NMEA";
+  // Whether this sentence changed the own row; a flag left from an earlier sentence never counts.
+  gps.NmeaFixChanged = false;
   // A sentence garbled on the way is dropped whole.
   if (!NmeaChecksumFits(text::MidView(line, position + 1))) {
     gps.NmeaError = true;
     G.diag.LastOperation = "Finished NMEA";
-    return;
+    return false;
   }
   const bool heard = position > 4;
   const std::string source = heard ? "/raw*" : "/KELM";
@@ -349,6 +357,20 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
   gps.NmeaError = error;
 
   if (s.gotPosition) {
+    // Each sentence changes only the columns it carries: the receiver's sentences of one fix come
+    // one by one, and a row rebuilt from the last of them must keep what the others delivered.
+    // A row the same source built from NMEA keeps its altitude when this sentence has none (an RMC
+    // after the GGA), and a position sentence keeps the course a VTG or RMC of this read gave it
+    // instead of writing its placeholder. (A row of another kind of report keeps nothing: its
+    // columns hold a comment.)
+    const bool nmeaRow = text::MidView(workRow, NmeaSourceCol, 5) == source;
+    if (s.altitude.empty() && nmeaRow && text::MidView(workRow, NmeaAltitudeCol, 3) == "/A=")
+      s.altitude = std::string(text::MidView(workRow, NmeaAltitudeCol, 9));
+    if ((type == "GGA" || type == "GLL") && nmeaRow && gps.GotCourse) {
+      const std::string_view course = text::MidView(workRow, NmeaCourseCol, 7);
+      if (course.size() == 7 && course[3] == '/' && AllDigits(course.substr(0, 3)) && AllDigits(course.substr(4)))
+        s.course = std::string(course);
+    }
     std::string row = call9 + " " + s.time + s.position +
                       std::string(1, char(text::CharAt(workRow, ColSymbol))) + s.course + source +
                       text::Pad(s.fix, 13) + text::Pad(s.altitude, 9);
@@ -363,18 +385,18 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
                              AllDigits(s.course.substr(0, 3)) && AllDigits(s.course.substr(4, 3));
     if (s.gotPosition) {
       gps.LastFixTime = Now();
-      G.rt.OwnPositionUnset = false;
-      G.rt.NmeaFixChanged = true;
+      G.dec.OwnPositionUnset = false;
+      G.gps.NmeaFixChanged = true;
       ShowStatus("Got good " + type + " fix...");
       if (G.set.GpsOn && gps.GotCourse) ShowStatus("Got complete " + type + " fix...");
     }
-    if (s.rowChanged) G.rt.NmeaFixChanged = true;
-    if (heard && G.rt.NmeaFixChanged) {  // the own GPS sentence heard back (the My$ mode)
+    if (s.rowChanged) G.gps.NmeaFixChanged = true;
+    if (heard && G.gps.NmeaFixChanged) {  // the own GPS sentence heard back (the My$ mode)
       d.rx.RowUpdate = workRow;
       d.rx.CommitRowFlag = true;
     }
     if (gps.GotCourse && (s.gotPosition || gps.GotPosition)) {
-      G.rt.NmeaFixComplete = true;
+      G.gps.NmeaFixComplete = true;
       if (HspSwitchOnGps()) HspSwitch(false);  // the single port goes back to the TNC at once
     }
     if (courseValid) {
@@ -393,14 +415,14 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
   } else if (s.gotPosition && !gps.GotCourse) {
     // A heard position may be followed by its course on the next line: the row waits for it
     // (stored after 2.3 s at the latest). A row already waiting for another station goes first.
-    if (G.rt.DeferredRow > 0 && G.rt.DeferredRow != station) {
-      d.rx.ExtraRow = G.rt.DeferredRow;
-      d.rx.ExtraRowText = G.rt.DeferredRowText;
+    if (G.dec.DeferredRow > 0 && G.dec.DeferredRow != station) {
+      d.rx.ExtraRow = G.dec.DeferredRow;
+      d.rx.ExtraRowText = G.dec.DeferredRowText;
     }
-    G.rt.DeferredRow = station;
-    G.rt.DeferredRowText = workRow;
-    G.rt.DeferredRowTime = std::fmax(Now(), 0.001f);
-    G.rt.NmeaPartialFix = true;
+    G.dec.DeferredRow = station;
+    G.dec.DeferredRowText = workRow;
+    G.dec.DeferredRowTime = std::fmax(Now(), 0.001f);
+    G.dec.NmeaPartialFix = true;
     d.rx.PacketTag = gps.LineKind;
   } else if (s.gotPosition || s.rowChanged) {
     d.rx.RowUpdate = workRow;
@@ -412,6 +434,7 @@ void HandleNmea(std::string_view line, int position, std::string_view call, std:
     gps.GotCourse = ownGotCourse;
   }
   G.diag.LastOperation = "Finished NMEA";
+  return own && gps.NmeaFixChanged;
 }
 
 }  // namespace kelm

@@ -9,8 +9,12 @@
 #include <string_view>
 
 #include "decode/handoffs.h"
+#include "gps/gps_state.h"
+#include "serial/handoffs.h"
 
 namespace kelm {
+
+// GpsReadStarts: see serial/handoffs.h (the single-port switch begins a fresh read).
 
 // Columns of the row HandleNmea builds (the station row layout).
 constexpr int NmeaTimeCol = 11, NmeaCourseCol = 38, NmeaSourceCol = 45, NmeaFixCol = 50, NmeaAltitudeCol = 63;
@@ -18,8 +22,9 @@ constexpr int NmeaTimeCol = 11, NmeaCourseCol = 38, NmeaSourceCol = 45, NmeaFixC
 // HandleNmea (declared in decode/handoffs.h) handles one NMEA sentence `line` for station `call`,
 // editing `workRow`. `position` is the column before the "$" (0 for the own GPS, the header's ":"
 // for a heard packet). Results are in G.gps (GotPosition, GotCourse, FixValid, NmeaError ...); for
-// the own station the row is committed by the caller when G.rt.NmeaFixChanged is set, for a heard
-// station through the receive step (RowUpdate, the deferred row of a two-line packet).
+// the own station the row is committed by the caller when HandleNmea returns true (also left in
+// G.gps.NmeaFixChanged), for a heard station through the receive step (RowUpdate, the deferred row
+// of a two-line packet).
 
 // Moves `pos` to the first column after the next comma. Sets `error` when there is no further
 // comma (PacketTag "NoComma?"), when the field that follows is empty, or when `pos` was not in

@@ -3,11 +3,12 @@
 #include "gps/nmea_log.h"
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "gps/gps_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -7,15 +7,15 @@
 #include <cstdio>
 
 #include "core/display_mode.h"
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "gps/gps_state.h"
 #include "gps/nmea.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -142,8 +142,8 @@ void DrawSatellitePage() {
 }
 
 void SatellitePage() {
-  const std::string before = G.rt.DisplayMode;
-  G.rt.DisplayMode = "SATS";
+  const std::string before = G.scr.DisplayMode;
+  G.scr.DisplayMode = "SATS";
   ClearScreen();
   DrawSatellitePage();
   const bool onTncPort = G.set.GpsPortMode != 0 || G.set.HspMode != 0;
@@ -157,7 +157,7 @@ void SatellitePage() {
   }
   if (HspSwitchOnGps()) HspSwitch(false);
   G.gps.SatBuffer.clear();
-  G.rt.DisplayMode = before;
+  G.scr.DisplayMode = before;
 }
 
 }  // namespace kelm

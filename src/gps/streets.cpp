@@ -2,22 +2,26 @@
 //
 // Each line: latitude (north positive) and longitude (EAST positive) in decimal degrees as the
 // station prints numbers, each filling 14-column print zones, a blank, the label (symbol, direction
-// digit or Mic-E status mark, then blanks), the call, and optionally the course and speed and the
-// Mic-E status text:  « 38.98517     -76.48517      2)    NOCALL-9/090/045».
+// digit or Mic-E status mark, then blanks), the call, and optionally the course and speed, the
+// Mic-E status text and the altitude:  « 38.98517     -76.48517      2)    NOCALL-9/090/045/A=001789».
 #include "gps/streets.h"
 
 #include <algorithm>
 #include <string>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
+#include "decode/station_filter.h"
 #include "decode/station_table.h"
-#include "pages/display_filter.h"
+#include "gps/gps_output.h"
+#include "map/view_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "serial/serial_state.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -78,6 +82,9 @@ bool StreetExportLine(int index, std::string& line) {
   std::string z = cs;
   if (l > "/M0" && s.StreetTextOn) z += Mid(row, 54, 11);  // "/" and the status text
   if (j == "v" && s.StreetTextOn) z += l;
+  // The station's altitude ends the line (as the GGA output reads it from the row), so a
+  // street-map program shows how high a station is; the line's fields before it are as they were.
+  if (const std::string altitude = RowAltitude(row); !altitude.empty()) z += "/A=" + altitude;
   if (text::Right(l, 1) > "0") {  // status 1 to 7
     if (s.StreetColorOn) x = Mid(l, 3, 1) + j + "    ";
     if (s.StreetMobilesOn) x = symbol + l + " ";
@@ -107,7 +114,7 @@ void WriteStreetFiles() {
   G.diag.LastOperation = "WriteStreetFiles";
   for (int n = 1; n <= files; ++n) {
     const std::string name = "STREETS" + std::to_string(n) + ".GPS";
-    if (!G.rt.ScreenSaved) ShowMessage("*** outputing " + name + " ***");  // a blanked screen stays blank
+    if (!G.scr.ScreenSaved) ShowMessage("*** outputing " + name + " ***");  // a blanked screen stays blank
     G.diag.FileName = name;
     // Each file is replaced whole: written through the temporary file and renamed over the old
     // one in one step, so the reading program never sees half a file and every pass replaces the
@@ -149,7 +156,7 @@ void StreetsMenu() {
     Toggle(s.StreetTextOn);
   }
   if (s.StreetOutputOn && s.AuxRefreshSecs < 5) s.AuxRefreshSecs = 5;  // the shortest export period
-  G.rt.AuxLastTime = 0;  // the next pass writes the files when the output is on
+  G.ser.AuxLastTime = 0;  // the next pass writes the files when the output is on
 }
 
 }  // namespace kelm

@@ -9,8 +9,10 @@
 #include "core/display_mode.h"
 #include "core/errors.h"
 #include "core/state.h"
+#include "map/map_state.h"
 #include "map/redraw.h"
 #include "map/view.h"
+#include "map/view_state.h"
 #include "platform/files.h"
 #include "text/text.h"
 

@@ -6,26 +6,24 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "map/cap_grid.h"
 #include "map/map_files.h"
 #include "map/map_menu.h"
+#include "map/map_state.h"
 #include "map/range_rings.h"
 #include "map/redraw.h"
 #include "map/view.h"
+#include "map/view_state.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
 namespace {
-
-// The actions the caller runs after the menu.
-constexpr int ActRedraw = 1, ActStations = 2, ActLabels = 3, ActZoom = 4, ActNothing = 5, ActBorders = 6,
-              ActAlternate = 7, ActViewSaved = 8, ActReloadList = 9;
 
 constexpr float MaxOffsetYards = 2000;  // the largest map offset the configuration keeps
 
@@ -56,7 +54,7 @@ void ListAndWait(std::string_view title, std::string_view pattern, int firstRow)
 }
 
 // FEATURES: the map-feature switches.
-int FeaturesMenu() {
+MapAction FeaturesMenu() {
   Settings& s = G.set;
   ViewState& v = G.view;
   std::string key;
@@ -72,46 +70,46 @@ int FeaturesMenu() {
       } else {
         s.WaterOn = s.RoadsOn = false;
       }
-      return ActRedraw;
+      return MapAction::Redraw;
     case 'B':
       Toggle(s.BordersOn);
-      return ActRedraw;
+      return MapAction::Redraw;
     case 'C': {
       const bool before = v.ShowCalls;
-      if (!ChooseLabelFormat()) return ActNothing;
+      if (!ChooseLabelFormat()) return MapAction::Nothing;
       // Names switched off must leave the screen; replotting the stations alone would keep them.
-      return before && !v.ShowCalls ? ActRedraw : ActStations;
+      return before && !v.ShowCalls ? MapAction::Redraw : MapAction::Stations;
     }
     case 'D':
       Toggle(v.DimMap);
-      return ActRedraw;
+      return MapAction::Redraw;
     case 'H':
       Toggle(s.HeadingsOn);
-      return ActStations;
+      return MapAction::Stations;
     case 'L': {
       float colour = float(s.LabelColor);
       AskNumber("Enter Color (0-7)", colour);
       const int before = s.LabelColor;
       s.LabelColor = std::clamp(int(colour), 0, 7);
       // Place names switched off must leave the screen: that takes a redraw, not a label pass.
-      return s.LabelColor == 0 && before != 0 ? ActRedraw : ActLabels;
+      return s.LabelColor == 0 && before != 0 ? MapAction::Redraw : MapAction::Labels;
     }
     case 'R':
       Toggle(s.RoadsOn);
-      return ActRedraw;
+      return MapAction::Redraw;
     case '*':
       Toggle(v.BrightRailroads);
-      return ActRedraw;
+      return MapAction::Redraw;
     case 'W':
       Toggle(s.WaterOn);
-      return ActRedraw;
+      return MapAction::Redraw;
     default:
-      return ActNothing;
+      return MapAction::Nothing;
   }
 }
 
 // MAP-CONFIG: colours, the map list, listings, the map offset and the saved views.
-int ConfigMenu() {
+MapAction ConfigMenu() {
   Settings& s = G.set;
   std::string key;
   AskKey(key, "MAP-CONFIG: Background, ChangeMplist, Distros, ListMplists, OffsetDatum, Save");
@@ -122,7 +120,7 @@ int ConfigMenu() {
       AskNumber("Forground", fore);
       s.MapBackColor = std::clamp(int(back), 0, 15);
       s.MapForeColor = std::clamp(int(fore), 0, 15);
-      return ActRedraw;
+      return MapAction::Redraw;
     }
     case 'C': {
       std::string answer;
@@ -131,14 +129,14 @@ int ConfigMenu() {
               "Using MAPLIST." + s.MapListExt + ".  Enter another (USA,EAS,WES,MID,CEN,SE,NW,etc)");
       answer = text::Trim(answer);
       if (!answer.empty() && answer.size() <= 3) s.MapListExt = text::UCase(answer);
-      return ActReloadList;
+      return MapAction::ReloadList;
     }
     case 'D':
       ListAndWait("MAP DISTRO's LOADED:", "MAPS\\*.TXT", 5);
-      return ActRedraw;
+      return MapAction::Redraw;
     case 'L':
       ListAndWait("", "MAPLISTS\\*.*", 1);
-      return ActRedraw;
+      return MapAction::Redraw;
     case 'O':
       AskNumber("Offset map UP or DOWN(-). Enter offset in yards(" + text::NumText(s.MapOffsetY) + ")",
                 s.MapOffsetY);
@@ -146,7 +144,7 @@ int ConfigMenu() {
                 s.MapOffsetX);
       s.MapOffsetY = std::clamp(s.MapOffsetY, -MaxOffsetYards, MaxOffsetYards);
       s.MapOffsetX = std::clamp(s.MapOffsetX, -MaxOffsetYards, MaxOffsetYards);
-      return ActRedraw;
+      return MapAction::Redraw;
     case 'S': {
       float slot = 0;
       AskNumber("(USA is in 1).  SAVE CURRENT MAP IN  3, 5, 7, or 9", slot);
@@ -156,36 +154,36 @@ int ConfigMenu() {
         s.MapPresetLon[size_t(k)] = s.CenterLon;
         s.MapPresetRange[size_t(k)] = s.ViewRange;
       }
-      return ActViewSaved;
+      return MapAction::ViewSaved;
     }
     default:
-      return ActNothing;
+      return MapAction::Nothing;
   }
 }
 
 // SHOW: the map under this one, the call-sign overlay, the map-list overlaps.
-int ShowMenu() {
+MapAction ShowMenu() {
   std::string key;
   AskKey(key, "SHOW:  Alternate(Map under this one), Callsigns, MapOverlaps");
   switch (KeyChar(key)) {
     case 'A':
       G.view.FilterBannerOn = true;
       G.view.NoClear = 99;
-      return ActAlternate;
+      return MapAction::Alternate;
     case 'C':
       ShowDxCalls();
-      return ActNothing;
+      return MapAction::Nothing;
     case 'M':
       G.map.BordersMode = true;
       G.map.OverlapsMode = true;
-      return ActBorders;
+      return MapAction::Borders;
     default:
-      return ActNothing;
+      return MapAction::Nothing;
   }
 }
 
 // DF PLOTS: heard and not-heard plots are asked of the next redraw.
-int DfPlotsMenu() {
+MapAction DfPlotsMenu() {
   std::string key;
   AskKey(key, "DF PLOTS:  Fadeplot, Omni, Heard, Notheard");
   switch (KeyChar(key)) {
@@ -193,55 +191,55 @@ int DfPlotsMenu() {
     case 'N':
       G.map.PlotRequest = KeyChar(key);
       G.view.NoClear = 1;
-      return ActRedraw;
+      return MapAction::Redraw;
     default:
-      return ActNothing;  // the fade plot and the omni plot are lines only
+      return MapAction::Nothing;  // the fade plot and the omni plot are lines only
   }
 }
 
 // PLOTS: borders, the grid overlays, DF and power-height-gain plots, range rings.
-int PlotsMenu() {
+MapAction PlotsMenu() {
   std::string key;
   AskKey(key, "PLOTS:  Borders, CAPgrids, DF>, Grid-sq, cFormat, PwrHtGn, RngRngs, Traffic");
   switch (KeyChar(key)) {
     case 'B':
       G.map.BordersMode = true;
       G.map.OverlapsMode = false;
-      G.rt.ReferenceRange = G.set.ViewRange / 2;
-      return ActBorders;
+      G.view.ReferenceRange = G.set.ViewRange / 2;
+      return MapAction::Borders;
     case 'C': {
       std::string mode;
       AskKey(mode, "Automatic, Enable, Disable");
       const int at = text::InStr("AED", mode);
-      if (mode.size() != 1 || at == 0) return ActNothing;
+      if (mode.size() != 1 || at == 0) return MapAction::Nothing;
       G.set.CapGridMode = at - 1;
-      if (G.set.CapGridMode == 2) return ActRedraw;
+      if (G.set.CapGridMode == 2) return MapAction::Redraw;
       CapGridOverlay(64);
-      return ActNothing;
+      return MapAction::Nothing;
     }
     case 'D':
       return DfPlotsMenu();
     case 'G':
       GridSquareOverlay();
-      return ActNothing;
+      return MapAction::Nothing;
     case 'F':
       platform::Screen().PrintAt(4, 2, GridLocator(G.view.CursorLat, G.view.CursorLon));
-      return ActNothing;
+      return MapAction::Nothing;
     case 'P':
       G.map.PlotRequest = 'P';
       G.view.NoClear = 1;
-      return ActRedraw;
+      return MapAction::Redraw;
     case 'R':
       RangeBearing(1);
-      return ActNothing;
+      return MapAction::Nothing;
     default:
-      return ActNothing;  // the traffic plot draws lines only
+      return MapAction::Nothing;  // the traffic plot draws lines only
   }
 }
 
 }  // namespace
 
-int MapMenu(std::string& keyOut) {
+MapAction MapMenu(std::string& keyOut) {
   keyOut.clear();
   const int slot = G.map.CurrentSlot >= 0 && G.map.CurrentSlot < MapSlotCount ? G.map.CurrentSlot : 0;
   ShowStatus(G.map.Slots[size_t(slot)].FileName);
@@ -250,32 +248,32 @@ int MapMenu(std::string& keyOut) {
   switch (KeyChar(key)) {
     case 'D':
       keyOut = platform::ExtKey(platform::scan::PgDn);
-      return ActZoom;
+      return MapAction::Zoom;
     case 'U':
       keyOut = platform::ExtKey(platform::scan::PgUp);
-      return ActZoom;
+      return MapAction::Zoom;
     case 'H':
       keyOut = platform::ExtKey(platform::scan::Home);
-      return ActZoom;
+      return MapAction::Zoom;
     case 'F':
       return FeaturesMenu();
     case 'L':
       ToggleMapLock();
-      return ActNothing;
+      return MapAction::Nothing;
     case 'C':
       return ConfigMenu();
     case 'M':
       MileMarkers();
-      return ActNothing;
+      return MapAction::Nothing;
     case 'O':
       LoadOverlay();
-      return ActNothing;
+      return MapAction::Nothing;
     case 'P':
       return PlotsMenu();
     case 'S':
       return ShowMenu();
     default:
-      return ActNothing;
+      return MapAction::Nothing;
   }
 }
 
@@ -289,7 +287,7 @@ void MapPositionDialog() {
   if (!(s.CenterLon >= -180 && s.CenterLon <= 180)) s.CenterLon = std::fmod(s.CenterLon, 360.0f);
   if (range > 0 && std::isfinite(range)) {
     s.ViewRange = map::ListDefaultRange(range);
-    G.rt.ReferenceRange = s.ViewRange;
+    G.view.ReferenceRange = s.ViewRange;
   }
   G.view.CursorLat = s.CenterLat;
   G.view.CursorLon = s.CenterLon;

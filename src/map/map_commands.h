@@ -10,10 +10,21 @@
 
 namespace kelm {
 
-// The MAPS menu; returns the action the caller runs (1 redraw, 2 replot stations, 3 place names,
-// 4 zoom with `keyOut`, 5 nothing, 6 borders and labels, 7 the map under this one, 8 a view was
-// saved, 9 reload the map list).
-int MapMenu(std::string& keyOut);
+// What the key dispatcher runs after the MAPS menu.
+enum class MapAction {
+  Redraw,      // redraw the map
+  Stations,    // replot the stations
+  Labels,      // draw the place names
+  Zoom,        // zoom with the key the menu hands back
+  Nothing,     // nothing more
+  Borders,     // redraw the borders and labels
+  Alternate,   // draw the map under this one
+  ViewSaved,   // a view was saved
+  ReloadList,  // reload the map list, then redraw
+};
+
+// The MAPS menu; returns the action the caller runs (for Zoom, the zoom key in `keyOut`).
+MapAction MapMenu(std::string& keyOut);
 // The map position dialogue on the view centre and range.
 void MapPositionDialog();
 

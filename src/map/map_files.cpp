@@ -12,11 +12,13 @@
 #include <cmath>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "map/map_state.h"
+#include "map/view_state.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -386,8 +388,8 @@ void LoadMapList() {
     platform::Screen().PrintAt(12, 25, "Too many MAPS in MAPLIST.map");
     WaitSeconds(4);
   }
-  if (G.rt.UseListDefaultView) {
-    G.rt.UseListDefaultView = false;
+  if (G.map.UseListDefaultView) {
+    G.map.UseListDefaultView = false;
     G.set.CenterLat = m.MapListDefaultLat;
     G.set.CenterLon = m.MapListDefaultLon;
     G.set.ViewRange = m.MapListDefaultRange;
@@ -398,7 +400,7 @@ void LoadMapList() {
 
 void ChooseMap() {
   MapState& m = G.map;
-  G.rt.DisplayMode = " MP";
+  G.scr.DisplayMode = " MP";
   G.view.CosCenterLat = std::cos(G.set.CenterLat / 57.296f);
   if (m.LockedSlot >= 0) return;
   m.BestMap = 1;
@@ -433,7 +435,7 @@ void EnsureMapLoaded() {
   const std::string path = BestMapPath();
   for (int s = 0; s < MapSlotCount; ++s)
     if (!m.Slots[s].OpenedPath.empty() && m.Slots[s].OpenedPath == path) m.CurrentSlot = s;
-  if (m.CurrentSlot != before && !m.BordersMode) G.rt.ReferenceRange = G.set.ViewRange;
+  if (m.CurrentSlot != before && !m.BordersMode) G.view.ReferenceRange = G.set.ViewRange;
   if (m.CurrentSlot == -1) LoadMapIntoSlot();
   if (!m.AnyMapLoaded) {
     platform::Screen().PrintAt(

@@ -7,19 +7,22 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/line_clock.h"
 #include "decode/station_table.h"
 #include "map/map_files.h"
 #include "map/map_lines.h"
+#include "map/map_state.h"
 #include "map/map_text.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
 #include "map/view.h"
+#include "map/view_state.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -79,7 +82,7 @@ constexpr OverlayChoice kOverlays[] = {
 
 void MapBrdrs(float lon, float lat, float range, std::string_view name, bool /*highlighted*/) {
   const ViewState& v = G.view;
-  float& ref = G.rt.ReferenceRange;
+  float& ref = G.view.ReferenceRange;
   if (G.map.BordersMode) ref = std::min(std::max(ref, 0.5f), G.set.ViewRange);
   float x = Xval(lon), y = Yval(lat);
   if (v.PerspectiveOn) Perspective(x, y);
@@ -94,7 +97,7 @@ void ShowBordersMessage() {
   platform::Screen().PrintAt(rows - 1, 1,
                              " Showing BORDERS of all MAPS in MAPLIST." + G.set.MapListExt +
                                  " file with ranges of about" +
-                                 text::NumText(std::floor(G.rt.ReferenceRange)) + "mi.");
+                                 text::NumText(std::floor(G.view.ReferenceRange)) + "mi.");
   platform::Screen().PrintAt(rows, 1,
                              " Use SPACE BAR to cancel, ']' to see smaller maps and '[' to see larger maps.");
 }

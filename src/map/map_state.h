@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "map/view_state.h"
 #include "text/text.h"
 
 namespace kelm {
@@ -150,6 +151,7 @@ struct MapState {
   std::array<SymbolName, MaxSymbolNames + 1> SymbolNames;  // 1..SymbolNameCount in file order
   int SymbolNameCount = 0;                                 // entries read
   bool SymbolNamesLoaded = false;                          // the file has been read (or tried) once
+  bool UseListDefaultView = false;  // ask the map-list loader for the list's default view
 };
 
 }  // namespace kelm

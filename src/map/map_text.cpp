@@ -5,7 +5,9 @@
 #include <tuple>
 
 #include "core/state.h"
+#include "map/map_state.h"
 #include "map/view.h"
+#include "map/view_state.h"
 #include "platform/screen.h"
 
 namespace kelm {

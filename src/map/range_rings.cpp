@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "decode/positions.h"
 #include "map/map_text.h"
+#include "map/view_state.h"
 #include "platform/screen.h"
 #include "text/text.h"
 

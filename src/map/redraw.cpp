@@ -12,21 +12,23 @@
 #include <cmath>
 
 #include "core/display_mode.h"
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "map/cap_grid.h"
+#include "map/hooking.h"
 #include "map/map_files.h"
 #include "map/map_lines.h"
 #include "map/map_menu.h"
+#include "map/map_state.h"
 #include "map/map_text.h"
 #include "map/range_rings.h"
 #include "map/symbols.h"
 #include "map/view.h"
-#include "pages/display_filter.h"
+#include "map/view_state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 #include "weather/wx_alerts.h"
 
 namespace kelm {
@@ -81,8 +83,8 @@ void FinishRedraw() {
 
 // The full redraw; `choose` picks the map for the view first.
 void Redraw(bool choose) {
-  G.rt.DisplayMode = " MP";
-  G.rt.RedrawPending = false;
+  G.scr.DisplayMode = " MP";
+  G.scr.RedrawPending = false;
   V().LastRedrawTime = Now();
   if (G.set.JustWxAlways) {
     V().DisplayKey = "DoW";
@@ -104,8 +106,8 @@ void Redraw(bool choose) {
   if (G.map.PlotRequest != 0) RunRequestedPlot();
   if (V().KeyDuringRedraw.empty()) PlotAllStations();
   FlushMapText();
-  if (G.rt.HookedIndex >= 0) HookNearestStation();
-  if (G.rt.OwnPositionUnset) ShowFirstRunHints();
+  if (G.dec.HookedIndex >= 0) HookNearestStation();
+  if (G.dec.OwnPositionUnset) ShowFirstRunHints();
   if (!V().DisplayKey.empty() && V().FilterBannerOn) ShowFilterBanner(V().DisplayKey);
   FinishRedraw();
 }
@@ -179,7 +181,7 @@ void PltLines() {
         const std::string key = platform::Platform().ReadKeyNoWait();
         if (!key.empty()) {
           v.KeyDuringRedraw = key;
-          if (G.rt.PendingKey.empty()) G.rt.PendingKey = key;
+          if (G.keys.PendingKey.empty()) G.keys.PendingKey = key;
           break;
         }
       }
@@ -219,7 +221,7 @@ void PltLines() {
 void PlotLabels() {
   ViewState& v = V();
   const float range = G.set.ViewRange;
-  v.LabelRefRatio = G.rt.ReferenceRange > 0 ? range / G.rt.ReferenceRange : 1;
+  v.LabelRefRatio = G.view.ReferenceRange > 0 ? range / G.view.ReferenceRange : 1;
   const MapSlot& slot = ShownSlot();
   const int count = std::clamp(slot.LabelCount, 0, MaxRangedLabels);
   for (int k = 1; k <= count; ++k) {
@@ -303,7 +305,7 @@ void ShowScaleLegend() {
   platform::Screen().PrintAt(23, 75, "[ =UP");
   platform::Screen().PrintAt(24, 75, "] =DN");
   for (int j = 0; j <= 4; ++j) {
-    const double feet = double(j) * G.rt.ReferenceRange * 250;
+    const double feet = double(j) * G.view.ReferenceRange * 250;
     if (feet < 999999) platform::Screen().PrintAt(21 - 4 * j, 74, ThousandsField(feet, 7));
   }
 }

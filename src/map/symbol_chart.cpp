@@ -3,12 +3,13 @@
 
 #include <vector>
 
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "map/map_state.h"
 #include "map/symbols.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -43,16 +44,22 @@ std::vector<int> ShowMatches(char letter) {
 }  // namespace
 
 bool LoadSymbolNames() {
-  MapState& n = G.map;
-  n.SymbolNamesLoaded = true;
-  n.SymbolNameCount = 0;
   G.diag.LastOperation = "Cant find new file SYSTEM\\SYMBOLS.145";
   ShowMessage("Loading SYM table...");
-  std::vector<std::string> lines;
-  if (platform::ReadLines(SymbolNameFile, lines) != 0) {
+  if (!ReadSymbolNames()) {
     ShowMessage("Cant find new file SYSTEM\\SYMBOLS.145");
     return false;
   }
+  ShowMessage("");
+  return true;
+}
+
+bool ReadSymbolNames() {
+  MapState& n = G.map;
+  n.SymbolNamesLoaded = true;
+  n.SymbolNameCount = 0;
+  std::vector<std::string> lines;
+  if (platform::ReadLines(SymbolNameFile, lines) != 0) return false;
   for (const std::string& line : lines) {
     if (n.SymbolNameCount >= MaxSymbolNames) break;
     if (line.size() < 2) continue;
@@ -61,7 +68,6 @@ bool LoadSymbolNames() {
     e.code = line[1];
     e.name = text::Trim(text::Mid(line, 3, 40));
   }
-  ShowMessage("");
   return true;
 }
 
@@ -76,7 +82,7 @@ std::string SymbolNameOf(char table, char code) {
 void ShowSymbolChart() {
   if (!G.map.SymbolNamesLoaded) LoadSymbolNames();
   ClearScreen();
-  G.rt.DisplayMode = "OTHR";  // the station plot must not draw over the chart
+  G.scr.DisplayMode = "OTHR";  // the station plot must not draw over the chart
   for (int k = 0; k < 94; ++k) {
     const char code = char('!' + k);
     const int row = k % ChartRows + 1;

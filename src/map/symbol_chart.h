@@ -1,7 +1,8 @@
 // The two symbol pages: the chart of every symbol code of both tables, and the chooser that finds
 // a symbol by its name in SYSTEM\SYMBOLS.145 (one entry a line: table character, code character,
-// name). Entry points: ShowSymbolChart, ChooseSymbol, LoadSymbolNames.
-// Called by: the setup and object commands, the help menu, the display-filter selection.
+// name). Entry points: ShowSymbolChart, ChooseSymbol, LoadSymbolNames, ReadSymbolNames.
+// Called by: the setup and object commands, the help menu, the display-filter selection, the
+// GPX and KML export.
 #pragma once
 
 #include <string>
@@ -13,6 +14,8 @@ namespace kelm {
 // Reads SYSTEM\SYMBOLS.145 into G.map.SymbolNames (at most MaxSymbolNames entries; lines shorter
 // than table and code skipped). False, with the message shown, when the file cannot be read.
 bool LoadSymbolNames();
+// The same without a word on the screen (the exports, which may run with no screen).
+bool ReadSymbolNames();
 // The name of symbol table + code in the list, "" when it has none.
 std::string SymbolNameOf(char table, char code);
 

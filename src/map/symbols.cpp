@@ -10,19 +10,22 @@
 #include <cmath>
 
 #include "core/display_mode.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/df.h"
 #include "decode/positions.h"
+#include "decode/station_filter.h"
 #include "decode/station_table.h"
 #include "map/map_lines.h"
+#include "map/map_state.h"
 #include "map/map_text.h"
 #include "map/station_labels.h"
 #include "map/view.h"
-#include "pages/display_filter.h"
+#include "map/view_state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -132,9 +135,9 @@ int AltitudeColumn(const StationRow& row) {
 // than the fade time dark grey; any other the terminal's own colour (0).
 int StationColour(int owner, float ageHours, char mark) {
   namespace colour = platform::colour;
-  if (owner == G.rt.AlarmStation || mark == 'A') return colour::LightRed;
+  if (owner == G.dec.AlarmStation || mark == 'A') return colour::LightRed;
   if (owner == 0) return colour::LightGreen;
-  if (owner == G.rt.HookedIndex) return colour::LightMagenta;
+  if (owner == G.dec.HookedIndex) return colour::LightMagenta;
   if (G.set.FadeMinutes != 0 && ageHours * 60 > G.set.FadeMinutes) return colour::DarkGrey;
   return 0;
 }
@@ -159,7 +162,7 @@ void indocalls(float x, float y, std::string_view symbol, float age, char mark, 
   const float h = G.scr.CellHeight;
   if (!(y > h && y <= float(G.scr.ScreenRows - 2) * h && x > 8 && x < 616)) return;
   if (symbol == "/ " || symbol == "\\ ") return;
-  const std::string& lastKey = G.rt.LastCommandKey;
+  const std::string& lastKey = G.keys.LastCommandKey;
   if (lastKey == "J" && age > 2) return;
   if (mark == ' ' && lastKey == "*") return;
   int row = int(std::nearbyint((y + 1) / h));
@@ -207,7 +210,7 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
 
   if (!filter.empty()) {
     const bool matched = MatchDisplayFilter(index, symbol, filter);
-    if (mark == ' ' && !v.AllStationsOn && !matched && G.rt.LastCommandKey != "*") return;
+    if (mark == ' ' && !v.AllStationsOn && !matched && G.keys.LastCommandKey != "*") return;
   }
 
   float course = 0, speed = 0;
@@ -238,7 +241,7 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
     if (const int a = AltitudeColumn(row); a > 0) {
       float feet = float(text::Val(row.Mid(a + 3))) - s.GroundLevelFt;
       if (feet < 0) feet = 0;
-      const float lift = feet / (10000 * G.rt.ReferenceRange) * 292 * v.VScale * 8;
+      const float lift = feet / (10000 * G.view.ReferenceRange) * 292 * v.VScale * 8;
       y = 292 * 4.0f / 7 - lift;
       byAltitude = true;
     } else if (y < 238 * 4.0f / 7) {
@@ -262,7 +265,7 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
   if (onMap) {
     const int group = groupOfItsOwn ? NewMapTextGroup() : owner + 1;
     SetMapTextOwner(owner == 0 ? MapTextTier::Own
-                               : (owner == G.rt.HookedIndex ? MapTextTier::Hooked : MapTextTier::Station),
+                               : (owner == G.dec.HookedIndex ? MapTextTier::Hooked : MapTextTier::Station),
                     ReportAgeHours(row.Mid(ColTime, 7)), group, row.Mid(1, 9));
   }
   // The owner is cleared however this routine ends from here on.

@@ -5,15 +5,16 @@
 #include <cmath>
 
 #include "core/display_mode.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "map/map_cursor.h"
 #include "map/map_text.h"
 #include "map/redraw.h"
-#include "pages/list_paging.h"
+#include "map/view_state.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -24,22 +25,6 @@ constexpr float FarOff = 20000;  // the projection's value for a point far off t
 ViewState& V() {
   return G.view;
 }
-// The list pages whose paging and line selection the zoom keys drive.
-bool OnListPage() {
-  if (DisplayModeStartsWith("POS-J")) return false;
-  return DisplayModeStartsWith("LS") || DisplayModeStartsWith("HE") || DisplayModeStartsWith("PO") ||
-         DisplayModeStartsWith("ALL");
-}
-
-// The key that shows the list page again: the third character of the page mode for the heard and
-// path variants of the positions page ("POH", "POD"), else its first.
-std::string ListPageKey() {
-  const std::string& m = G.rt.DisplayMode;
-  const char third = m.size() >= 3 ? m[2] : '\0';
-  if (text::StartsWith(m, "PO") && (third == 'H' || third == 'D')) return std::string(1, third);
-  return m.empty() ? std::string() : m.substr(0, 1);
-}
-
 // The zoom factor of the second byte of an extended key (upper-cased), 0 when it is no zoom key.
 float ZoomFactor(const std::string& key) {
   if (key.size() != 2 || key[0] != '\0') return 0;
@@ -154,7 +139,7 @@ bool Zoom(const std::string& key) {
   const float factor = ZoomFactor(key);
   if (factor == 0) return false;
   G.set.ViewRange *= factor;
-  G.rt.ReferenceRange *= factor;
+  G.view.ReferenceRange *= factor;
   ViewState& v = V();
   v.ZoomMessage.clear();
   const std::string region = RegionHint(v.CursorLat, v.CursorLon);
@@ -164,26 +149,7 @@ bool Zoom(const std::string& key) {
   return true;
 }
 
-bool ZoomAndPagingStep(const std::string& key) {
-  if (ZoomFactor(key) == 0) return false;
-  if (!OnListPage()) return Zoom(key);
-  switch (platform::ScanOf(key)) {
-    case platform::scan::PgUp:
-      PageList(-1);
-      break;
-    case platform::scan::PgDn:
-      PageList(1);
-      break;
-    case platform::scan::Home:
-      SelectListLine();
-      G.rt.LastCommandKey = "C";
-      return true;
-    default:
-      return false;  // the Ctrl zooms have no meaning on a list
-  }
-  G.rt.LastCommandKey = ListPageKey();
-  return true;
-}
+bool IsZoomKey(const std::string& key) { return ZoomFactor(key) != 0; }
 
 void ClampRange() {
   float& range = G.set.ViewRange;
@@ -196,7 +162,7 @@ void ClampRange() {
 // The cursor and the keys that move it
 
 void ShowCursor() {
-  if (G.rt.ScreenDozing) return;
+  if (G.scr.ScreenDozing) return;
   ViewState& v = V();
   if (v.CursorRow > 0 && platform::Screen().Cell(v.CursorRow, v.CursorCol) == '*')
     platform::Screen().PrintAt(v.CursorRow, v.CursorCol, std::string(1, v.CursorUnder));
@@ -241,56 +207,11 @@ void TogglePerspective() {
 }
 
 void ReturnToHomeView() {
-  G.set.CenterLat = G.rt.HomeLat;
-  G.set.CenterLon = G.rt.HomeLon;
-  if (G.rt.HomeRange > 0) G.set.ViewRange = G.rt.HomeRange;
-  G.rt.ReferenceRange = G.set.ViewRange;
+  G.set.CenterLat = G.view.HomeLat;
+  G.set.CenterLon = G.view.HomeLon;
+  if (G.view.HomeRange > 0) G.set.ViewRange = G.view.HomeRange;
+  G.view.ReferenceRange = G.set.ViewRange;
   RedrawMap();
-}
-
-// ---------------------------------------------------------------------------------------------
-// The mouse
-
-std::string MapMouseKey(const platform::MouseState& mouse) {
-  ViewState& v = V();
-  const bool moved = v.LastMouseX >= 0 && (mouse.x != v.LastMouseX || mouse.y != v.LastMouseY);
-  v.LastMouseX = mouse.x;
-  v.LastMouseY = mouse.y;
-  // The map cursor follows the pointer on the map only: drawn over a list page, its "*" went into
-  // the list's text.
-  if (moved && OnMapPage()) {
-    ScreenToGeo(float(mouse.x), float(mouse.y), v.CursorLat, v.CursorLon);
-    ShowCursor();
-  }
-  if ((mouse.buttons & 3) == 0) return "";
-  const double now = platform::EpochNow();
-  if (std::fabs(now - v.LastClickTime) < 0.2) return "";
-  v.LastClickTime = now;
-
-  const bool onMap = OnMapPage();
-  if (mouse.buttons & 2) {
-    if (!onMap) {
-      SetListCursorY(float(mouse.y));
-      return platform::ExtKey(platform::scan::Home);
-    }
-    platform::Screen().PrintAt(G.scr.ScreenRows / 2 + 1, 26, "ZOOM .1 .2 .5  1  2  4  8  16");
-    if (!v.ZoomBarShown) {
-      v.ZoomBarLat = v.CursorLat;
-      v.ZoomBarLon = v.CursorLon;
-    }
-    v.ZoomBarShown = true;
-    return "c";
-  }
-  if (!onMap) SetListCursorY(float(mouse.y));
-  if (v.ZoomBarShown) {
-    v.ZoomBarShown = false;
-    G.set.ViewRange *= std::exp2(std::floor((float(mouse.x) - 312) / 24));
-    v.CursorLat = v.ZoomBarLat;
-    v.CursorLon = v.ZoomBarLon;
-    return platform::ExtKey(platform::scan::Home);
-  }
-  if (onMap && mouse.x < 104 && float(mouse.y) >= 42 * v.VScale) return "P";
-  return "\r";
 }
 
 // ---------------------------------------------------------------------------------------------

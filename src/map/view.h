@@ -2,8 +2,8 @@
 // units and back, the perspective tilt, text cells, the zoom keys and the mouse zoom bar, the range
 // limits, the region hint, the map cursor and the map status line.
 // Entry points: Xval, Yval, ScreenToGeo, Perspective, CellOf (everything that places something on
-// the map); ZoomAndPagingStep, Zoom, MoveMapCursor, CursorToCenter, TogglePerspective,
-// ReturnToHomeView (the key dispatcher); MapMouseKey (the mouse step); ClampRange,
+// the map); Zoom, IsZoomKey, MoveMapCursor, CursorToCenter, TogglePerspective,
+// ReturnToHomeView (the key dispatcher and the mouse step); ClampRange,
 // ShowMapStatusLine, ShowCursor (the map redraw).
 #pragma once
 
@@ -32,11 +32,8 @@ bool CellOf(float x, float y, int& row, int& col);
 // of an extended key, upper-cased): multiplies ViewRange and ReferenceRange by the key's factor and
 // computes the region hint. False for any other key. The caller re-centres and redraws.
 bool Zoom(const std::string& key);
-// The dispatcher's zoom and paging step: on a list page PgUp/PgDn page the list and Home selects
-// the line under the list cursor, and LastCommandKey names the page to show again; elsewhere the
-// key goes to Zoom and LastCommandKey is left as it is (the map is to be re-centred and redrawn).
-// True when the key was taken.
-bool ZoomAndPagingStep(const std::string& key);
+// True for a zoom key: PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn, Home (by the second byte of the extended key).
+bool IsZoomKey(const std::string& key);
 // The region code suggested for a cursor at (lat, lon west): "CEN", "WES", "NW", "SE", "NEA", "EAS", "MID".
 std::string RegionHint(float lat, float lon);
 // Keeps ViewRange within 1/32 .. 8192, and above 1/8 unless the last map drawn has 2400 units a
@@ -55,10 +52,6 @@ void CursorToCenter();
 void TogglePerspective();
 // Returns the view to the home view kept with the configuration and redraws (End).
 void ReturnToHomeView();
-
-// The mouse on the map: follows the pointer with the map cursor and turns clicks into keys (the
-// zoom bar on the right button, Enter or the chosen zoom on the left). "" when there is no key.
-std::string MapMouseKey(const platform::MouseState& mouse);
 
 // The map cursor: erases the old "*", draws it at the cursor position and shows the position
 // text at rows 2 and 3. Nothing while the screen dozes.

@@ -3,7 +3,7 @@
 // the redraw bookkeeping, the map-menu feature switches that the configuration does not keep, and
 // the display filter the map shares with the list pages. Reached as `G.view`. The view centre and
 // range themselves are settings (G.set.CenterLat, CenterLon, ViewRange; the configuration keeps
-// them) and the label reference range is G.rt.ReferenceRange.
+// them) and the label reference range is G.view.ReferenceRange.
 // Owned by map/view (projection, zoom, cursor) and map/redraw; read by every Part that places
 // something on the map.
 #pragma once
@@ -59,6 +59,9 @@ struct ViewState {
   std::string DisplayKey;       // "DoD", "DoW", "DoM", "DoN", "DoT", "spcl", "obj", a symbol, or "" none
   bool FilterBannerOn = false;  // the next map redraw shows the filter banner
   bool AllStationsOn = true;    // the JUST menu's all-stations switch: a filtered plot shows everyone
+  float ReferenceRange = 8192;    // range labels are chosen for
+  float HomeLat = 0, HomeLon = 0;  // home view the End key returns to: centre, degrees
+  float HomeRange = 8192;          // and its range
 };
 
 }  // namespace kelm

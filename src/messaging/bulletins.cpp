@@ -8,15 +8,17 @@
 
 #include <string>
 
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
+#include "decode/message_text.h"
 #include "decode/status_lines.h"
 #include "messaging/message_commands.h"
-#include "ui/morse.h"
+#include "messaging/message_state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -63,13 +65,11 @@ std::string BulletinHeader(std::string_view sender, std::string_view addressee) 
   return Left(from + ">" + id + text::Space(7), HeaderWidth);
 }
 
-// The text of the payload: from the ":" after the addressee field up to the "{" of a message
-// number (searched in the last six characters).
+// The text of the payload: from the ":" after the addressee field up to its message number.
 std::string BulletinText(std::string_view line, int colonPos) {
-  std::string text = Mid(line, colonPos + 10);
-  const int brace = InStr(std::max(1, int(text.size()) - 5), text, "{");
-  if (brace > 0) text = Left(text, brace - 1);
-  return text;
+  const std::string_view said = text::MidView(line, colonPos + 10);
+  if (said.empty()) return "";
+  return std::string(said.substr(0, 1)) + std::string(SplitMessageText(said.substr(1)).text);
 }
 
 // The sender of a bulletin line: its header up to the ">".
@@ -79,7 +79,7 @@ std::string_view Sender(std::string_view line) {
 }
 
 bool Dozing() {
-  return G.rt.ScreenDozing;
+  return G.scr.ScreenDozing;
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ void ShowBulletinPage() {
   if (separators) m.SeparatorCount = 0;
   ShowMessage("");
   ClearScreen();
-  G.rt.DisplayMode = "BLTN";
+  G.scr.DisplayMode = "BLTN";
   G.msg.PageTopRow = 0;
   if (!text::Trim(G.set.BlnGroups).empty())
     scr.PrintAt(2, 3, "BULLETINS ONLY TO " + G.set.BlnGroups);

@@ -1,8 +1,8 @@
 // State of the message store: the lines of the message page (incoming and outgoing, sharing one
 // capacity), the outgoing lines' schedule, the message number counter, and the ring of traffic
 // heard between other stations. Reached as G.msg; reset with the rest of the station. The delayed
-// acknowledgement lives in G.rt (the housekeeping tick sends it), the scheduler's display values
-// NextMessageDue and MessagesPending in G.tx.
+// acknowledgement lives in G.tx (the housekeeping tick sends it), as do the scheduler's display
+// values NextMessageDue and MessagesPending.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 
 #include "core/settings.h"
 #include "text/text.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 
@@ -24,11 +25,25 @@ constexpr int BulletinLineWidth = 86;     // characters of one bulletin line, bl
 constexpr float AnswerBurst = 3;
 constexpr double AnswerEverySeconds = 20;
 
+// A message heard lately, for the repeat test: a message is a repeat only when the same sender
+// sent the same text with the same number (or the same text without a number) to the same
+// addressee within MessageRepeatSeconds of the last copy heard. A sender retries an unanswered
+// message at growing periods of up to 10 minutes, so every retry falls within the window.
+constexpr double MessageRepeatSeconds = 30 * 60;
+constexpr int HeardMessageCount = 2 * MaxMessages;  // messages remembered (to the station and others)
+struct HeardMessage {
+  std::string sender;     // Call9 of the sender
+  std::string addressee;  // upper case, as sorted by ReceiveMessage
+  std::string said;       // the text without its number, trailing blanks removed
+  std::string number;     // its message number, "" none
+  double at = 0;          // when its last copy was heard, epoch seconds; 0 for a free slot
+  int copies = 0;         // copies heard again after the first
+};
+
 struct MessageState {
   // ---- Incoming lines, 1..IncomingCount in arrival order
   std::array<std::string, MaxMessages + 1>
       IncomingLines;  // sender Call9 + ":" text{number (group: GROUP:Call9:text)
-  std::array<int, MaxMessages + 1> IncomingDupes{};  // copies heard again of each line, 0 for a first copy
   int IncomingCount = 0;                             // incoming lines in use
 
   // ---- Outgoing lines, 1..OutgoingCount: "To " or path name + " ", addressee (9), ":", text, "{" number
@@ -42,6 +57,9 @@ struct MessageState {
   // ---- Traffic heard between other stations: a ring 1..MaxMessages
   std::array<TrafficLine, MaxMessages + 1> TrafficLines;  // "FROM>TO" in 1-11, class mark in 12, text from 13
   int TrafficNewest = MaxMessages;  // index of the newest line (the next goes to 1 first)
+
+  // ---- Messages heard lately (messages to the station, to its groups, and traffic), for the repeat test
+  std::array<HeardMessage, HeardMessageCount> Heard;
 
   // ---- The message page on the screen
   int PageTopRow = 0;  // first row of the message block as last drawn, 0 when not drawn

@@ -14,20 +14,16 @@
 namespace kelm {
 
 // ReceiveMessage: see decode/handoffs.h.
-// Stores `storeLine` on the message page or counts it as a duplicate; `ackOut` gets ":ack" (or
-// ":rej" when the page is full) + the message number of `monitorLine`.
-void StoreIncoming(std::string_view monitorLine, const std::string& storeLine, std::string& ackOut,
-                   std::string_view sender);
-// Marks the first unacknowledged outgoing line to `sender` whose text ends in `number` acknowledged
-// and makes the next line to that station due at once.
+// Marks the first unacknowledged outgoing line to `sender` with the message number `number`
+// acknowledged and makes the next line to that station due at once.
 void AckReceived(std::string_view sender, std::string_view number);
 // Files a message between other stations in the traffic ring.
 void TrafficHeard(std::string_view line, int colonPos, std::string_view sender, std::string_view addressee);
+// The number of the newest message heard from `call9` to the own call, "" none (what the reply
+// form of an own message to that station acknowledges).
+std::string LastNumberFrom(std::string_view call9);
 // Removes incoming line 1 (the K command and the automatic form).
 void RemoveOldestIncoming();
 // ClearMessages: see decode/handoffs.h.
-
-// The message number of a received payload: the text after a "{" in its last six characters.
-std::string ReceivedMessageNumber(std::string_view line);
 
 }  // namespace kelm

@@ -9,11 +9,14 @@
 #include <string>
 
 #include "core/display_mode.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
+#include "decode/message_text.h"
 #include "decode/status_lines.h"
 #include "messaging/bulletins.h"
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 #include "messaging/messages.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -21,7 +24,8 @@
 #include "text/text.h"
 #include "transmit/paths.h"
 #include "transmit/scheduler.h"
-#include "transmit/time_stamps.h"
+#include "transmit/transmit_state.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -39,10 +43,9 @@ bool Acknowledged(const std::string& line) {
   return UCase(Mid(line, 13, 6)) == "*ACK* ";
 }
 
-// The line without its "{" part, the "{" searched from 5 characters before the end.
+// The line without its "{" number part.
 std::string WithoutNumber(const std::string& line) {
-  const int brace = InStr(int(line.size()) - 5, line, "{");
-  return brace > 0 ? Left(line, brace - 1) : line;
+  return std::string(SplitMessageText(line).text);
 }
 
 // Lines kept on the page but never sent.
@@ -56,10 +59,10 @@ void DefaultAddressee(std::string_view command, std::string& to, std::string& pr
   auto& m = G.msg;
   prefix = "To ";
   to.clear();
-  const int hooked = G.rt.HookedIndex;
+  const int hooked = G.dec.HookedIndex;
   if (hooked >= 0 && hooked <= G.dec.StationTop) {
     to = Left(G.dec.StationLine[size_t(hooked)].View(), 9);
-    G.rt.HookedIndex = -1;
+    G.dec.HookedIndex = -1;
   } else if (command == "S" && m.OutgoingCount >= 1 &&
              !text::Trim(Mid(m.OutgoingLines[size_t(m.OutgoingCount)], 4, 9)).empty()) {
     const std::string& previous = m.OutgoingLines[size_t(m.OutgoingCount)];
@@ -189,7 +192,11 @@ void MessageStep(std::string_view selector) {
         UseNamedPath(line);
       else
         SelectPath(1);
-      TransmitPacket(2, ":" + Mid(line, 4));
+      std::string frame = ":" + Mid(line, 4);
+      // The reply form tells the addressee that the station understands it and acknowledges the
+      // addressee's newest message with it (bulletins and NWS lines go to no one who answers).
+      if (G.set.ReplyAckOn && !bulletin && !text::StartsWith(to, "NWS-")) frame += "}" + LastNumberFrom(to);
+      TransmitPacket(2, frame);
       if (!forced) {
         DecayPeriod(m.OutgoingPeriod[size_t(i)], 1.6f, 1, capOn, due);
         tx.NextMessageDue = due;
@@ -259,7 +266,7 @@ void ShowMessagePage() {
     scr.PrintAt(row++, 1, Left("Fm " + WithoutNumber(line) + text::Space(67), 76) + text::Right(line, 1));
   }
   m.PageTopRow = top;
-  G.rt.DisplayMode = "READ";
+  G.scr.DisplayMode = "READ";
 }
 
 void ShowMessageCountdowns() {
@@ -274,7 +281,7 @@ void ShowMessageHelp() {
   auto& scr = platform::Screen();
   ClearScreen();
   G.msg.PageTopRow = 0;
-  G.rt.DisplayMode = "MHLP";
+  G.scr.DisplayMode = "MHLP";
   scr.PrintAt(2, 4, " MESSAGES TO/FROM YOU and MSGgroups " + G.set.MsgGroups);
   static const char* const kLines[] = {
       "You have one page for FROM/TO messages.  More msgs will be rejected.   Use S to",

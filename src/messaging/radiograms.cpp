@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 #include "messaging/outgoing.h"
 #include "platform/screen.h"
 #include "text/text.h"
-#include "transmit/time_stamps.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -69,7 +70,7 @@ void PrintFields(int row, const std::array<int, N>& columns, const std::vector<s
 // The empty form.
 void DrawForm() {
   ClearScreen();
-  G.rt.DisplayMode = "NTS";
+  G.scr.DisplayMode = "NTS";
   G.msg.PageTopRow = 0;
   auto& scr = Scr();
   scr.PrintAt(2, 4, " ARRL/KELM ");
@@ -280,13 +281,12 @@ void ComposeRadiogram() {
 
 void AutoReceipt() {
   auto& m = G.msg;
-  if (G.rt.ScreenDozing || m.IncomingCount < 1) return;
+  if (G.scr.ScreenDozing || m.IncomingCount < 1) return;
   const std::string sender = Left(m.IncomingLines[size_t(m.IncomingCount)], 9);
   // The record takes a place on the page like any line; without room it is left out.
   if (m.IncomingCount < MaxMessages && m.IncomingCount + m.OutgoingCount < MaxMessages) {
     ++m.IncomingCount;
     m.IncomingLines[size_t(m.IncomingCount)] = sender + ":NR\\" + RTrim(sender) + "\\" + OwnTimeStamp();
-    m.IncomingDupes[size_t(m.IncomingCount)] = 0;
   }
   ShowRadiogram(2, 0);
 }

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "decode/status_lines.h"
-#include "ui/morse.h"
 #include "text/text.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -3,16 +3,19 @@
 // station (its call exactly, or another SSID of its call), a bulletin, a message to one of the
 // station's groups, or traffic between other stations. Only an exact match is answered.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
-#include "ui/prompts.h"
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
+#include "decode/message_text.h"
 #include "decode/status_lines.h"
 #include "messaging/bulletins.h"
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 #include "messaging/messages.h"
-#include "ui/morse.h"
 #include "messaging/outgoing.h"
 #include "messaging/radiograms.h"
 #include "messaging/read_aloud.h"
@@ -20,7 +23,9 @@
 #include "platform/screen.h"
 #include "serial/tnc_control.h"
 #include "transmit/queries.h"
-#include "transmit/time_stamps.h"
+#include "transmit/transmit_state.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -36,7 +41,7 @@ namespace {
 constexpr std::string_view TrafficClasses = "!WARN ?WATCH+ADVIS*DRILL-CANCL=TEST ";
 
 bool MessagePageShown() {
-  return OnMessagePage() && !G.rt.ScreenDozing;
+  return OnMessagePage() && !G.scr.ScreenDozing;
 }
 
 // The call up to its first "-", or its first 6 characters when it has none.
@@ -52,10 +57,89 @@ std::string Addressee(std::string_view line, int colonPos) {
   return UCase(Mid(line, colonPos + 1, 9));
 }
 
-// The line without its "{" part, the "{" searched from 5 characters before the end.
+// A stored line without its "{" number part.
 std::string WithoutNumber(const std::string& line) {
-  const int brace = InStr(int(line.size()) - 5, line, "{");
-  return brace > 0 ? Left(line, brace - 1) : line;
+  return std::string(SplitMessageText(line).text);
+}
+
+// The identity of a heard message for the repeat test.
+struct HeardKey {
+  std::string_view sender, addressee;
+  MessageText said;
+};
+
+bool Matches(const HeardMessage& h, const HeardKey& k) {
+  return h.at != 0 && h.sender == k.sender && h.addressee == k.addressee && h.number == k.said.number &&
+         h.said == text::RTrimView(k.said.text);
+}
+
+// The remembered message `k` repeats, when its last copy was heard within the repeat window;
+// nullptr for a new message.
+HeardMessage* FindRepeat(const HeardKey& k) {
+  const double now = platform::EpochNow();
+  for (HeardMessage& h : G.msg.Heard)
+    if (Matches(h, k) && std::fabs(now - h.at) <= MessageRepeatSeconds) return &h;
+  return nullptr;
+}
+
+// Counts one more copy of a repeat; returns the copies heard again so far.
+int CountRepeat(HeardMessage& h) {
+  h.at = platform::EpochNow();
+  return ++h.copies;
+}
+
+// Remembers a new message in the slot heard least recently (a free one first).
+void RememberHeard(const HeardKey& k) {
+  auto& heard = G.msg.Heard;
+  HeardMessage& h = *std::min_element(heard.begin(), heard.end(),
+                                      [](const HeardMessage& a, const HeardMessage& b) { return a.at < b.at; });
+  h.sender = k.sender;
+  h.addressee = k.addressee;
+  h.said = text::RTrimView(k.said.text);
+  h.number = k.said.number;
+  h.at = platform::EpochNow();
+  h.copies = 0;
+}
+
+// Stores a message on the message page, or counts it as a repeat of one heard before; `ackOut`
+// gets ":ack" (":rej" when the page is full) + its number. The repeat test is the sender's, the
+// addressee's, the text's and the number's (a different sender or number is a new message, even
+// with the same text), so no message is lost to it; `storeLine` is only what the page shows.
+void StoreIncoming(std::string_view monitorLine, const HeardKey& heard, const std::string& storeLine,
+                   std::string& ackOut) {
+  auto& m = G.msg;
+  const std::string number(heard.said.number);
+  ackOut = ":ack" + number;
+  G.tx.DelayedAckText = ":" + Left(heard.sender, 9) + ":ack" + number;
+
+  if (HeardMessage* repeat = FindRepeat(heard)) {
+    const int copies = CountRepeat(*repeat);
+    G.dec.rx.PacketTag = "DUPE[" + std::to_string(copies) + "] " + Left(monitorLine, 70);
+    G.tx.DelayedAckCounter = 1;
+    if (copies > 3 && !G.set.MscatterOn) {
+      ShowWarning(" Your ACKS to " + RTrim(heard.sender) +
+                  " may not be routed correctly.  Check your digipeater path");
+      PlayMorse("?");
+    }
+    return;
+  }
+
+  if (m.IncomingCount + 1 > MaxMessages - 1 - m.OutgoingCount || m.IncomingCount >= MaxMessages) {
+    ackOut = ":rej" + number;
+  } else {
+    RememberHeard(heard);
+    ++m.IncomingCount;
+    m.IncomingLines[size_t(m.IncomingCount)] = storeLine;
+    AppendChrono(Left(storeLine, 9) + " " + TimeStampLocal() + Mid(WithoutNumber(storeLine), 10));
+    if (!G.scr.ScreenDozing) {
+      if (Mid(storeLine, 11, 3) != "NS\\")
+        ShowMessagePage();
+      else
+        AutoReceipt();
+    }
+    ReadNewestAloud();
+  }
+  PlayMorse("K");
 }
 
 // True when a repeatable answer may go out now (see AnswerBurst), taking one from the credit.
@@ -71,38 +155,45 @@ bool TakeAnswerCredit() {
 }
 
 // A message to this station: a query, an acknowledgement, a reject, or a message to store.
-void MessageForUs(std::string& line, int colonPos, std::string_view sender, bool exact) {
-  const std::string text = Mid(line, colonPos + 11);
-  const std::string head = UCase(Left(text, 3));
-  if (head == "?KE") {
+void MessageForUs(std::string& line, int colonPos, std::string_view sender, std::string_view addressee,
+                  bool exact) {
+  const std::string_view said = text::MidView(line, colonPos + 11);
+  if (UCase(Left(said, 3)) == "?KE") {
     AnswerQuery(line, colonPos, sender, 0);
     return;
   }
-  if (head == "ACK") {
-    AckReceived(sender, Mid(text, 4));
+  // Only "ack" or "rej" with a number (or with none) is an answer: a text that merely begins so
+  // ("acknowledged") is a message like any other, stored and acknowledged.
+  const Answer answer = ReadAnswer(said);
+  if (answer.kind == AnswerKind::Ack) {
+    AckReceived(sender, answer.number);
     return;
   }
-  if (head == "REJ") {
+  if (answer.kind == AnswerKind::Reject) {
     PlayMorse("NAK");
     return;
   }
+  const MessageText parts = SplitMessageText(said);
+  // The reply form "{MM}AA" acknowledges the own message AA as an ack would.
+  if (!parts.repliesTo.empty()) AckReceived(sender, parts.repliesTo);
   auto& m = G.msg;
   if ((G.set.PrinterLogMask & 2) && m.IncomingCount + m.OutgoingCount > 20 && exact) RemoveOldestIncoming();
   // Only an exact match with a number is acknowledged, then or later: keep any delayed
   // acknowledgement of another message pending when this one may not be answered.
-  const std::string heldAck = G.rt.DelayedAckText;
-  const float heldCount = G.rt.DelayedAckCounter;
+  const std::string heldAck = G.tx.DelayedAckText;
+  const float heldCount = G.tx.DelayedAckCounter;
   std::string ack;
-  StoreIncoming(line, Left(sender, 9) + Left(Mid(line, colonPos + 10), 68), ack, sender);
-  const bool answer = exact && ack.size() >= 5;
+  StoreIncoming(line, HeardKey{sender, addressee, parts}, Left(sender, 9) + Left(":" + FiledMessageText(parts), 68),
+                ack);
+  const bool answerIt = exact && ack.size() >= 5;
   const bool rejected = text::StartsWith(ack, ":rej");
-  if (!answer || rejected) {
+  if (!answerIt || rejected) {
     // A rejected message was not stored: the delayed acknowledgement still pending for an earlier
     // duplicate must not turn into an acknowledgement of this one, which the sender would take for
     // delivered.
-    G.rt.DelayedAckText = heldAck;
-    G.rt.DelayedAckCounter = heldCount;
-    if (!answer) return;
+    G.tx.DelayedAckText = heldAck;
+    G.tx.DelayedAckCounter = heldCount;
+    if (!answerIt) return;
   }
   if ((rejected || G.dec.rx.PacketTag.rfind("DUPE[", 0) == 0) && !TakeAnswerCredit()) return;
   const std::string prefix = text::CharAt(line, colonPos - 1) == ':' ? ":" : "";
@@ -113,11 +204,6 @@ void MessageForUs(std::string& line, int colonPos, std::string_view sender, bool
 
 }  // namespace
 
-std::string ReceivedMessageNumber(std::string_view line) {
-  const int brace = InStr(int(line.size()) - 5, line, "{");
-  return brace > 0 ? Mid(line, brace + 1) : "";
-}
-
 void ReceiveMessage(std::string& line, int colonPos, std::string_view sender) {
   G.dec.rx.PacketTag = "Msg:";
   const std::string addressee = Addressee(line, colonPos);
@@ -126,60 +212,21 @@ void ReceiveMessage(std::string& line, int colonPos, std::string_view sender) {
   // Another SSID of the own call: the same base call (a shorter prefix of the call is not enough).
   const bool forUs = exact || (!myCall.empty() && BaseCall(addressee) == BaseCall(myCall));
   if (forUs) {
-    MessageForUs(line, colonPos, sender, exact);
+    MessageForUs(line, colonPos, sender, addressee, exact);
   } else if (text::StartsWith(addressee, "BLN")) {
     FileBulletin(line, colonPos, sender, addressee);
   } else if (InStr(G.set.MsgGroups, addressee) > 0) {
-    const std::string heldAck = G.rt.DelayedAckText;
-    const float heldCount = G.rt.DelayedAckCounter;
+    const std::string heldAck = G.tx.DelayedAckText;
+    const float heldCount = G.tx.DelayedAckCounter;
     std::string ack;
-    StoreIncoming(line, addressee + ":" + Left(sender, 9) + Left(Mid(line, colonPos + 10), 64), ack, sender);
-    G.rt.DelayedAckText = heldAck;  // group messages are never acknowledged
-    G.rt.DelayedAckCounter = heldCount;
+    const MessageText parts = SplitMessageText(text::MidView(line, colonPos + 11));
+    StoreIncoming(line, HeardKey{sender, addressee, parts},
+                  addressee + ":" + Left(sender, 9) + Left(":" + FiledMessageText(parts), 64), ack);
+    G.tx.DelayedAckText = heldAck;  // group messages are never acknowledged
+    G.tx.DelayedAckCounter = heldCount;
   } else {
     TrafficHeard(line, colonPos, sender, addressee);
   }
-}
-
-void StoreIncoming(std::string_view monitorLine, const std::string& storeLine, std::string& ackOut,
-                   std::string_view sender) {
-  auto& m = G.msg;
-  int match = 0;
-  for (int i = 1; i <= m.IncomingCount; ++i)
-    if (m.IncomingLines[size_t(i)] == storeLine) match = i;
-  // The number is read from the monitor line: a long text may have lost it in the stored form.
-  const std::string number = ReceivedMessageNumber(monitorLine);
-  ackOut = ":ack" + number;
-  G.rt.DelayedAckText = ":" + Left(sender, 9) + ":ack" + number;
-
-  if (match > 0) {
-    const int copies = ++m.IncomingDupes[size_t(match)];
-    G.dec.rx.PacketTag = "DUPE[" + std::to_string(copies) + "] " + Left(monitorLine, 70);
-    G.rt.DelayedAckCounter = 1;
-    if (copies > 3 && !G.set.MscatterOn) {
-      ShowWarning(" Your ACKS to " + RTrim(sender) +
-                  " may not be routed correctly.  Check your digipeater path");
-      PlayMorse("?");
-    }
-    return;
-  }
-
-  if (m.IncomingCount + 1 > MaxMessages - 1 - m.OutgoingCount || m.IncomingCount >= MaxMessages) {
-    ackOut = ":rej" + number;
-  } else {
-    ++m.IncomingCount;
-    m.IncomingLines[size_t(m.IncomingCount)] = storeLine;
-    m.IncomingDupes[size_t(m.IncomingCount)] = 0;
-    AppendChrono(Left(storeLine, 9) + " " + TimeStampLocal() + Mid(WithoutNumber(storeLine), 10));
-    if (!G.rt.ScreenDozing) {
-      if (Mid(storeLine, 11, 3) != "NS\\")
-        ShowMessagePage();
-      else
-        AutoReceipt();
-    }
-    ReadNewestAloud();
-  }
-  PlayMorse("K");
 }
 
 void AckReceived(std::string_view sender, std::string_view number) {
@@ -188,7 +235,9 @@ void AckReceived(std::string_view sender, std::string_view number) {
   const std::string to = Left(sender, 9);
   for (int i = 1; i <= m.OutgoingCount; ++i) {
     std::string& line = m.OutgoingLines[size_t(i)];
-    if (Mid(line, 4, 9) != to || Mid(line, 13, 6) == "*ACK* " || Right(line, int(number.size())) != number)
+    // The whole number must match: an "ack2" is not the acknowledgement of a line numbered 12,
+    // which would then never be sent again although its addressee never had it.
+    if (Mid(line, 4, 9) != to || Mid(line, 13, 6) == "*ACK* " || SplitMessageText(Mid(line, 14)).number != number)
       continue;
     text::SetMid(line, 13, "*ACK* ");
     if (MessagePageShown()) ShowMessagePage();
@@ -204,28 +253,40 @@ void AckReceived(std::string_view sender, std::string_view number) {
   }
 }
 
+std::string LastNumberFrom(std::string_view call9) {
+  const std::string myCall = RTrim(UCase(G.set.MyCall));
+  const HeardMessage* newest = nullptr;
+  for (const HeardMessage& h : G.msg.Heard)
+    if (h.at != 0 && !h.number.empty() && h.sender == call9 && h.addressee == myCall && (!newest || h.at > newest->at))
+      newest = &h;
+  return newest ? newest->number : std::string();
+}
+
 void TrafficHeard(std::string_view line, int colonPos, std::string_view sender, std::string_view addressee) {
   auto& m = G.msg;
-  const std::string_view ack = text::MidView(line, colonPos + 10, 4);
-  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
-  if (ack.size() == 4 && ack[0] == ':' && upper(ack[1]) == 'A' && upper(ack[2]) == 'C' && upper(ack[3]) == 'K')
+  const std::string_view said = text::MidView(line, colonPos + 11);
+  if (ReadAnswer(said).kind == AnswerKind::Ack) return;
+  // A repeat is the same sender's same text and number to the same addressee: the same text from
+  // another station, or with another number, is filed (the ring once compared the text alone).
+  const MessageText parts = SplitMessageText(said);
+  const HeardKey heard{sender, addressee, parts};
+  if (HeardMessage* repeat = FindRepeat(heard)) {
+    CountRepeat(*repeat);
     return;
-  // A text already in the ring is not kept twice (compared in place, trailing blanks aside).
-  const std::string_view said = text::RTrimView(text::MidView(line, colonPos + 11, 68));
-  for (int i = 1; i <= MaxMessages; ++i)
-    if (text::RTrimView(m.TrafficLines[size_t(i)].Mid(13, 68)) == said) return;
+  }
+  RememberHeard(heard);
 
   m.TrafficNewest = m.TrafficNewest % MaxMessages + 1;
   const std::string from = RTrim(sender);
   const int n = std::min(int(from.size()), 9);
   const std::string fromTo = Left(from + ">" + Right(addressee, 10 - n) + "    ", 11);
   TrafficLine& stored = m.TrafficLines[size_t(m.TrafficNewest)];
-  stored = fromTo + Mid(line, colonPos + 10, 71);
+  stored = fromTo + Left(":" + FiledMessageText(parts), 71);
   const std::string kind = Mid(line, colonPos + 5, 5);
   const int at = kind.size() == 5 ? InStr(TrafficClasses, kind) : 0;
   if (at > 1) stored.Set(12, TrafficClasses[size_t(at - 2)]);
 
-  if (OnTrafficPage() && !G.rt.ScreenDozing) ShowTrafficLines();
+  if (OnTrafficPage() && !G.scr.ScreenDozing) ShowTrafficLines();
   if (G.set.PrinterLogMask & 16) platform::PrintLine(std::string(stored.Trimmed()));
 }
 
@@ -235,10 +296,7 @@ void RemoveOldestIncoming() {
   const int oldTop = MessagePageTopRow();
   std::move(m.IncomingLines.begin() + 2, m.IncomingLines.begin() + m.IncomingCount + 1,
             m.IncomingLines.begin() + 1);
-  std::move(m.IncomingDupes.begin() + 2, m.IncomingDupes.begin() + m.IncomingCount + 1,
-            m.IncomingDupes.begin() + 1);
   m.IncomingLines[size_t(m.IncomingCount)].clear();
-  m.IncomingDupes[size_t(m.IncomingCount)] = 0;
   --m.IncomingCount;
   if (OnMessagePage()) platform::Screen().PrintAt(oldTop, 1, text::Space(80));
 }
@@ -252,7 +310,7 @@ void KillOldestIncoming() {
 void ShowTrafficLines() {
   auto& m = G.msg;
   ClearScreen();
-  G.rt.DisplayMode = "TRAF";
+  G.scr.DisplayMode = "TRAF";
   // The ring from the oldest to the newest line; as on a scrolling screen, the newest lines stay
   // in view above the footer.
   const int rows = G.scr.ScreenRows - 3;
@@ -269,7 +327,6 @@ void ShowTrafficLines() {
 void ClearMessages() {
   auto& m = G.msg;
   m.IncomingLines.fill("");
-  m.IncomingDupes.fill(0);
   m.IncomingCount = 0;
   m.OutgoingLines.fill("");
   m.OutgoingDue.fill(0);

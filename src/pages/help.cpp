@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
-#include "ui/teletype.h"
+#include "map/redraw.h"
 #include "map/symbol_chart.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
+#include "ui/teletype.h"
 
 namespace kelm {
 
@@ -101,7 +102,8 @@ void ViewTextFile(std::string_view name, int where) {
   TeletypeReset();
   double lastKeyTime = platform::EpochNow();
   int printed = 0;
-  for (size_t next = 0; next < lines.size();) {
+  bool closed = false;  // Q or Esc ended the viewing, or the time without a key ran out
+  for (size_t next = 0; next < lines.size() && !closed;) {
     if (printed < pageLength) {
       PrintFileLine(lines[next++]);
       ++printed;
@@ -116,41 +118,66 @@ void ViewTextFile(std::string_view name, int where) {
       } else if (scanCode == platform::scan::Down) {
         printed = pageLength - 1;
       } else if (key == "Q" || key == "q" || key == "\x1b") {  // Esc leaves too, as everywhere else
-        break;
+        closed = true;
+        continue;
       }
     }
     const double idle = now - lastKeyTime;
     if (idle > ViewerIdleLimit) break;
     if (key.empty() && printed >= pageLength) platform::Idle(ViewerIdleLimit - idle + 0.01);
   }
+  // The last page stays up until a key (or the time without one) ends the viewing, as every other
+  // page of the file does. Returning as soon as the last line was printed left the operator's Q,
+  // meant for the viewer, to the station's keys, where it opened the quit question.
+  while (!closed) {
+    if (!InKey().empty()) break;
+    const double idle = platform::EpochNow() - lastKeyTime;
+    if (idle > ViewerIdleLimit) break;
+    platform::Idle(ViewerIdleLimit - idle + 0.01);
+  }
   ShowPromptLine("");
 }
+
+namespace {
+
+// A page shown by the help menu that has no keys of its own (the title screen, the symbol chart)
+// stays until a key, which closes it and is used up there, and the map is shown again: a Q meant
+// to leave the page must never reach the station's keys as the quit command.
+void UntilAKeyThenTheMap() {
+  std::string key;
+  WaitKey(key);
+  RedrawMap();
+}
+
+}  // namespace
 
 void HelpMenu() {
   std::string key;
   AskKey(key, "HELPs:  About, Digi, Files, Help, Maps, NEWuser, Symbols");
   if (key == "A") {
     ShowTitleScreen();
+    UntilAKeyThenTheMap();
   } else if (key == "D") {
-    G.rt.DisplayMode = "VIA";
+    G.scr.DisplayMode = "VIA";
     ViewTextFile("UNPROTO.sys", 0);
     DrawOperStatus();
   } else if (key == "F") {
     ReadmeList();
   } else if (key == "H") {
-    G.rt.DisplayMode = "HELP";
+    G.scr.DisplayMode = "HELP";
     ViewTextFile("KELMHLP.sys", 0);
     // Free RAM and free swap, megabytes.
     const platform::FreeMemory m = platform::FreeMemoryNow();
     platform::Screen().PrintAt(
         1, 52, " Memory:" + text::NumPrint(double(m.ramKb / 1024)) + text::NumPrint(double(m.swapKb / 1024)));
   } else if (key == "M") {
-    G.rt.DisplayMode = "CD";
+    G.scr.DisplayMode = "CD";
     if (G.set.ViewRange < 512) G.set.ViewRange = 512;
   } else if (key == "N") {
     ViewTextFile("SUMMARY.sys", 0);
   } else if (key == "S") {
     ShowSymbolChart();
+    UntilAKeyThenTheMap();
   }
 }
 

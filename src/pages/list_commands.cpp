@@ -5,15 +5,17 @@
 #include <string>
 
 #include "core/display_mode.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
+#include "map/hooking.h"
 #include "map/redraw.h"
+#include "map/view_state.h"
 #include "messaging/message_commands.h"
-#include "pages/display_filter.h"
 #include "pages/lists.h"
+#include "pages/page_state.h"
 #include "pages/traffic.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -22,6 +24,7 @@
 #include "text/text.h"
 #include "transmit/operator_commands.h"
 #include "transmit/paths.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -123,7 +126,7 @@ void PositionCommands() {
   StationRow& row = G.dec.StationLine[size_t(i)];
   if (key == "A" || key == "R" || key == "S" || key == "T") {
     row.Set(ColMark, row.At(ColMark) == key[0] ? ' ' : key[0]);
-    G.rt.AlarmStation = -1;
+    G.dec.AlarmStation = -1;
     RedrawPositionsPageInPlace();
   } else if (key == "D") {
     if (i == 0) return;
@@ -136,16 +139,16 @@ void PositionCommands() {
     const RowPosition p = RowLatLon(std::string(18, ' ') + position);
     G.view.CursorLat = p.lat;
     G.view.CursorLon = p.lon;
-    G.rt.HookedIndex = i;
+    G.dec.HookedIndex = i;
     MoveHookedStation();
   } else if (IsHome(key)) {
     LimitRangeForSymbol(row.At(ColSymbol));
-    G.rt.LastCommandKey = " ";
+    G.keys.LastCommandKey = " ";
     ShowHookedStation(i);
   } else if (key == "M") {
     RedrawMap();
     G.dec.CurStation = i;
-    G.rt.HookedIndex = i;
+    G.dec.HookedIndex = i;
   } else if (key == "P") {
     std::string sure;
     AskKey(sure, "Are you Sure (Y)");
@@ -172,7 +175,7 @@ void StatusListCommands() {
   ShowPromptLine("");
   if (key == "S") {
     if (st < 0) return;
-    G.rt.HookedIndex = st;
+    G.dec.HookedIndex = st;
     ComposeMessage("H");
   } else if (key == "D") {
     if (k == 0) return;
@@ -181,7 +184,7 @@ void StatusListCommands() {
     CursorUpOneLine();
   } else if (IsHome(key) || (key == "C" && st >= 0)) {
     if (st < 0) return;
-    G.rt.LastCommandKey = " ";
+    G.keys.LastCommandKey = " ";
     ShowHookedStation(st);
   } else if (key == "A") {
     G.pages.ChronoListTop = 0;
@@ -189,7 +192,7 @@ void StatusListCommands() {
   } else if (key == "C") {
     AddStation(call);
     RedrawMap();
-    G.rt.HookedIndex = G.dec.CurStation;
+    G.dec.HookedIndex = G.dec.CurStation;
   }
 }
 
@@ -198,7 +201,7 @@ void FindCommand() {
   float unused = 0;
   AskLine(answer, unused, "Enter CALLSIGN or [GridSquare if other than [" + G.pages.FindText + "]");
   if (!answer.empty()) G.pages.FindText = answer;
-  G.rt.LastCommandKey = "G";
+  G.keys.LastCommandKey = "G";
   const std::string text = text::UCase(G.pages.FindText);
   if (text.empty()) return;
   if (text[0] == '[') {

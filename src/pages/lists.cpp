@@ -10,16 +10,19 @@
 
 #include "core/display_mode.h"
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
+#include "decode/station_filter.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
 #include "map/range_rings.h"
 #include "map/view.h"
-#include "pages/display_filter.h"
+#include "map/view_state.h"
 #include "pages/list_paging.h"
 #include "pages/list_refresh.h"
+#include "pages/page_state.h"
 #include "pages/traffic.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -27,7 +30,7 @@
 #include "platform/screen.h"
 #include "text/text.h"
 #include "transmit/paths.h"
-#include "transmit/time_stamps.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -82,7 +85,7 @@ int StatusTop() {
 // Rows 1 to 5 of a positions-type page: key, title, time and column header.
 void PositionsHeader(std::string_view mode) {
   ClearScreen();
-  G.rt.DisplayMode = std::string(mode);
+  G.scr.DisplayMode = std::string(mode);
   platform::Screen().PrintAt(1, 1, "KEY=" + text::Left(G.view.DisplayKey, 6));
   platform::Screen().PrintAt(2, 3,
                              G.set.PosFilterOn ? " PFilter=30 ft and all WX/DF data will be saved. "
@@ -204,6 +207,47 @@ void PageWindow(int& top, int count, int& last) {
         5, 71, "Pg" + text::NumPrint((top + 14) / size + 1) + "of" + text::NumPrint(count / size + 1));
 }
 
+namespace {
+
+// The list pages whose paging and line selection the zoom keys drive.
+bool OnListPage() {
+  if (DisplayModeStartsWith("POS-J")) return false;
+  return DisplayModeStartsWith("LS") || DisplayModeStartsWith("HE") || DisplayModeStartsWith("PO") ||
+         DisplayModeStartsWith("ALL");
+}
+
+// The key that shows the list page again: the third character of the page mode for the heard and
+// path variants of the positions page ("POH", "POD"), else its first.
+std::string ListPageKey() {
+  const std::string& m = G.scr.DisplayMode;
+  const char third = m.size() >= 3 ? m[2] : '\0';
+  if (text::StartsWith(m, "PO") && (third == 'H' || third == 'D')) return std::string(1, third);
+  return m.empty() ? std::string() : m.substr(0, 1);
+}
+
+}  // namespace
+
+bool ZoomAndPagingStep(const std::string& key) {
+  if (!IsZoomKey(key)) return false;
+  if (!OnListPage()) return Zoom(key);
+  switch (platform::ScanOf(key)) {
+    case platform::scan::PgUp:
+      PageList(-1);
+      break;
+    case platform::scan::PgDn:
+      PageList(1);
+      break;
+    case platform::scan::Home:
+      SelectListLine();
+      G.keys.LastCommandKey = "C";
+      return true;
+    default:
+      return false;  // the Ctrl zooms have no meaning on a list
+  }
+  G.keys.LastCommandKey = ListPageKey();
+  return true;
+}
+
 void PageList(int direction) {
   int* top = &P().PosListTop;
   if (DisplayModeStartsWith("LS"))
@@ -249,9 +293,9 @@ void MoveListCursor(int lines) {
   ShowListCursor();
   const int line = ListCursorRow() - 1;
   if (line > G.scr.ScreenRows - 3)
-    G.rt.PendingKey = platform::ExtKey(platform::scan::PgDn);
+    G.keys.PendingKey = platform::ExtKey(platform::scan::PgDn);
   else if (line < FirstListLine)
-    G.rt.PendingKey = platform::ExtKey(platform::scan::PgUp);
+    G.keys.PendingKey = platform::ExtKey(platform::scan::PgUp);
 }
 
 void SelectListLine() {
@@ -280,7 +324,7 @@ void ShowPositionList() {
 
 void ShowStatusPage() {
   ClearScreen();
-  G.rt.DisplayMode = "LSL";
+  G.scr.DisplayMode = "LSL";
   platform::Screen().PrintAt(2, 5, " LATEST STATUS PACKET from each station ");
   StatusColumnHeader();
   StatusBody();
@@ -290,7 +334,7 @@ void ShowStatusPage() {
 
 void ShowHeardPage() {
   ClearScreen();
-  G.rt.DisplayMode = "POH";
+  G.scr.DisplayMode = "POH";
   platform::Screen().PrintAt(2, 5, " HEARD @" + platform::TimeText() + " (per hr for last 23 hrs) ");
   platform::Screen().PrintAt(2, 60, " Use F1 for HELP ");
   platform::Screen().PrintAt(
@@ -376,26 +420,6 @@ void RefreshStatusPage() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The station read-out
-
-void ShowStationInfo(int index) {
-  if (index < 0 || index > StationTop()) return;
-  const StationRow& row = G.dec.StationLine[size_t(index)];
-  const RowPosition p = RowLatLon(row.View());
-  const bool noPosition = row.Mid(ColPosition, 18) == NoPosition || (p.lat == 0 && p.lon == 0);
-  G.view.CursorLat = noPosition ? G.set.CenterLat : p.lat;
-  G.view.CursorLon = noPosition ? G.set.CenterLon : p.lon;
-  const bool onMap = OnMapPage();
-  if (onMap) ShowCursor();
-  const bool hooked = index == G.rt.HookedIndex;
-  platform::Screen().PrintAt(
-      G.scr.ScreenRows - 3, 1,
-      std::string(hooked ? " Hooked " : " Cursr@ ") + std::string(row.Mid(1, 9)) + text::Space(36));
-  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 1, " Pos:" + text::Pad(row.Mid(ColMark), 74));
-  ShowMessage(hooked ? " HOOKED:  All-bcns, Cancel, Del, Move: (Move cursr, hit INS)" : "");
-  if (onMap) RangeBearing(0);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Ordering the lists
 
@@ -421,8 +445,8 @@ void OrderLists() {
         d.StationSendTime.Swap(size_t(i), size_t(j));
         d.StationSendStep.Swap(size_t(i), size_t(j));
         Follow(P().LastWxShown, i, j);
-        Follow(G.rt.AlarmStation, i, j);
-        Follow(G.rt.HookedIndex, i, j);
+        Follow(G.dec.AlarmStation, i, j);
+        Follow(G.dec.HookedIndex, i, j);
         Follow(d.WatchedWxStation, i, j);
       });
   ReindexStations();

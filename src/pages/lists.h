@@ -1,6 +1,6 @@
 // The station list pages: the positions list, the latest-status list, the heard-per-hour page and
-// the JUST page of filtered stations, with their paging (PageWindow), the row each station is
-// listed on, and the station read-out under the map.
+// the JUST page of filtered stations, with their paging (PageWindow) and the row each station is
+// listed on. (The station read-out under the map is the map's: map/hooking.h.)
 // Called by: the key dispatcher, the list commands, start-up, housekeeping (alarm read-out).
 #pragma once
 
@@ -35,8 +35,6 @@ void RedrawPositionsPageInPlace();
 // Draws the latest-status page again keeping the list cursor.
 void RedrawStatusPageInPlace();
 
-// The station read-out under the map for station `index`.
-void ShowStationInfo(int index);
 // Orders the latest-status list and the stations by the time of their last report (oldest first).
 void OrderLists();
 

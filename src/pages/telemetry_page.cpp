@@ -7,10 +7,12 @@
 #include <array>
 #include <string>
 
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
+#include "messaging/message_state.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -102,7 +104,7 @@ TelemetryDefinitions FindTelemetryDefinitions() {
 void DrawTelemetryPage(bool clear) {
   auto& scr = platform::Screen();
   if (clear) ClearScreen();
-  G.rt.DisplayMode = "TLM";
+  G.scr.DisplayMode = "TLM";
   G.msg.PageTopRow = 0;
   const TelemetryDefinitions defs = FindTelemetryDefinitions();
 

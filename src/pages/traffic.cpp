@@ -7,17 +7,21 @@
 
 #include "core/display_mode.h"
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "map/map_commands.h"
 #include "map/symbol_chart.h"
+#include "map/view_state.h"
 #include "pages/lists.h"
+#include "pages/page_state.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "serial/serial_state.h"
 #include "text/text.h"
 #include "transmit/operator_commands.h"
-#include "transmit/time_stamps.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -32,7 +36,7 @@ void PageLine(int row, std::string_view line) {
 bool JustKey(const std::string& answer, std::string& key) {
   if (answer == "A" || answer == "I") {
     key.clear();
-    if (answer == "I") G.rt.LastCommandKey = "*";
+    if (answer == "I") G.keys.LastCommandKey = "*";
     return true;
   }
   if (answer == "B")
@@ -56,7 +60,7 @@ void ShowChronoPage(bool withHeader, std::string_view onlyCall) {
   const auto& d = G.dec;
   if (withHeader) {
     ClearScreen();
-    G.rt.DisplayMode = "ALL";
+    G.scr.DisplayMode = "ALL";
     platform::Screen().PrintAt(2, 4, " ALL NEW STATUS, MSGS and BLTNS Chronologically");
     platform::Screen().PrintAt(4, 1, "CALL/NAME RECVED @" + OwnTimeStamp() + "STATUS TEXT ");
     platform::Screen().PrintAt(
@@ -68,7 +72,7 @@ void ShowChronoPage(bool withHeader, std::string_view onlyCall) {
   int last = 0;
   PageWindow(G.pages.ChronoListTop, count, last);
   std::string call(onlyCall.substr(0, std::min<size_t>(onlyCall.size(), 9)));
-  const int hooked = G.rt.HookedIndex;
+  const int hooked = G.dec.HookedIndex;
   if (call.empty() && hooked >= 0 && hooked <= d.StationTop) call = d.StationLine[size_t(hooked)].Mid(1, 9);
   int row = 6;
   if (!call.empty()) {
@@ -94,7 +98,7 @@ void ShowViewPage(int start) {
     G.diag.FileName = "streets.gps";
     if (!Guarded([&] { return platform::ReadLines("streets.gps", lines); })) return;
     ClearScreen();
-    G.rt.DisplayMode = "OTHR";
+    G.scr.DisplayMode = "OTHR";
     int row = 1;
     for (size_t i = 0; i < lines.size(); ++i) {
       if (row > G.scr.ScreenRows - 1) {  // the screen is full: start again at the top
@@ -107,10 +111,14 @@ void ShowViewPage(int start) {
         AskKey(key, "Hit any key to continue...");
       }
     }
+    // The last screen waits for its key as the others do: the key that leaves the listing is
+    // used up here and never acts as a command.
+    std::string key;
+    AskKey(key, "Hit any key to continue...");
     return;
   }
   G.dec.ViewShowsData = answer == "D";
-  G.rt.DisplayMode = "VIEW";
+  G.scr.DisplayMode = "VIEW";
   ClearScreen();
   // The header and the 13 lines end on the row above the prompt line, as if the screen had
   // scrolled up while they were printed.

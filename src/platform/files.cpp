@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -295,9 +296,14 @@ std::string FindSkeletonDir() {
   if (const char* env = std::getenv("KELM_DATA_DIR"); env && *env && holdsData(env)) return env;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return "";
-  const fs::path dir = exe.parent_path(), up = dir.parent_path();
+  return SkeletonDirNear(exe.parent_path().string());
+}
+
+std::string SkeletonDirNear(const std::string& binaryDir) {
+  std::error_code ec;
+  const fs::path dir = binaryDir, up = dir.parent_path();
   for (const fs::path& cand : {dir / "data", up / "share/kelm", up / "share/kelm/data", up / "data"})
-    if (holdsData(cand)) return cand.lexically_normal().string();
+    if (!dir.empty() && fs::is_directory(cand / "SYSTEM", ec)) return cand.lexically_normal().string();
   return "";
 }
 
@@ -482,6 +488,25 @@ bool FileExists(std::string_view dosName) {
 bool HostFileExists(const std::string& hostPath) {
   struct stat st;
   return !hostPath.empty() && ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool HostDirectoryExists(const std::string& hostPath) {
+  struct stat st;
+  return !hostPath.empty() && ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string AbsoluteHostPath(const std::string& hostPath) {
+  if (hostPath.empty()) return "";
+  std::error_code ec;
+  const fs::path p = fs::absolute(hostPath, ec);
+  return ec ? hostPath : p.lexically_normal().string();
+}
+
+double ModifiedEpoch(std::string_view dosName, bool operatorTyped) {
+  const std::string path = ResolveName(dosName, operatorTyped);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nan("");
+  return double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) * 1e-9;
 }
 
 std::vector<std::string> ListFiles(std::string_view dosPattern) {

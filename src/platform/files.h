@@ -29,6 +29,8 @@ std::string DefaultStationDir();
 // running binary: data/ beside it, ../share/kelm (or ../share/kelm/data) of an installed binary,
 // or the source tree's data/ next to the build directory of an uninstalled build. "" when none.
 std::string FindSkeletonDir();
+// The skeleton found from a binary in `binaryDir` alone, in the order above; "" when none.
+std::string SkeletonDirNear(const std::string& binaryDir);
 
 // The host path of a DOS name. `operatorTyped` allows an absolute path the operator entered.
 // Returns "" for a name that cannot be mapped (empty, or escaping the station directory).
@@ -51,6 +53,12 @@ int AppendFile(std::string_view dosName, std::string_view content, bool operator
 bool FileExists(std::string_view dosName);
 // True when `hostPath` (a path of this machine, not a DOS name) is a regular file.
 bool HostFileExists(const std::string& hostPath);
+// True when `hostPath` is a directory.
+bool HostDirectoryExists(const std::string& hostPath);
+// A path given on the command line made absolute against the current directory ("" stays "").
+std::string AbsoluteHostPath(const std::string& hostPath);
+// When the file of a DOS name was last modified, seconds since the epoch; NaN when it is not there.
+double ModifiedEpoch(std::string_view dosName, bool operatorTyped = false);
 // Names of files matching a DOS pattern ("BAKS\*.BK"), sorted.
 std::vector<std::string> ListFiles(std::string_view dosPattern);
 

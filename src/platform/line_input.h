@@ -1,5 +1,5 @@
 // Lines read from a host file or from standard input, for the command-line tools that read logs.
-// Called by: the batch decoder's front (core/batch_decode_cli.cpp).
+// Called by: the batch decoder's front (station/batch_decode_cli.cpp).
 #pragma once
 
 #include <cstdio>

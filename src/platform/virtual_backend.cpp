@@ -10,6 +10,7 @@ std::string VirtualBackend::ReadKeyNoWait() {
   if (keys_.empty() || keys_.front().at > now_) return "";
   std::string k = std::move(keys_.front().key);
   keys_.pop_front();
+  if (onKeyRead) onKeyRead(k);
   return k;
 }
 

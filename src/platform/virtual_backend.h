@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ class VirtualBackend : public Backend {
   // When true, tones advance the virtual clock by their length as a real speaker would.
   bool tonesTakeTime = true;
   int terminalRows = 25;  // the height of the terminal the station is shown on
+  // Called with each key as it is read, before the station acts on it (a test looks at the screen
+  // the key meets: an open question or menu).
+  std::function<void(const std::string&)> onKeyRead;
 
  private:
   struct Key {

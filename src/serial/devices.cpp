@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "serial/agw_link.h"
 #include "serial/gpsd_source.h"
 #include "serial/kiss_adapter.h"
 #include "text/text.h"
@@ -40,13 +41,17 @@ std::unique_ptr<platform::Channel> OpenDevice(std::string_view portName, std::st
                                               std::string_view myCall, std::array<int, 3> kissTiming) {
   const std::string path = DevicePath(portName, comDevices);
   if (path.empty()) return nullptr;
+  KissOptions options;
+  options.myCall = text::UCase(myCall);
+  auto timing = [](int v) { return v < 0 ? -1 : std::min(v, 255); };
+  options.txDelay = timing(kissTiming[0]);
+  options.persist = timing(kissTiming[1]);
+  options.slotTime = timing(kissTiming[2]);
+  if (const auto agw = ParseAgwPortName(path)) {
+    options.myCall = text::Trim(options.myCall);  // the call to register, without the setting's padding
+    return MakeAgwChannel(*agw, path, options);
+  }
   if (const auto kiss = ParseKissPortName(path)) {
-    KissOptions options;
-    options.myCall = text::UCase(myCall);
-    auto timing = [](int v) { return v < 0 ? -1 : std::min(v, 255); };
-    options.txDelay = timing(kissTiming[0]);
-    options.persist = timing(kissTiming[1]);
-    options.slotTime = timing(kissTiming[2]);
     std::unique_ptr<platform::Channel> transport;
     if (kiss->tcp)
       transport = std::make_unique<TcpDevice>(kiss->host, std::to_string(kiss->port));

@@ -1,6 +1,6 @@
 // The port names and the devices they open: "COM1:".."COM4:" through the configured device paths,
 // a device path, "tcp:HOST:PORT", and "kiss:"/"kiss-tcp:" names that put the KISS adapter on top of
-// one. The devices themselves (termios, sockets) are the platform's (platform/devices.h).
+// one, "agw:HOST:PORT[:N]" the KISS adapter on a software TNC's AGW service. The devices themselves (termios, sockets) are the platform's (platform/devices.h).
 // Entry points: OpenDevice (by port name), DevicePath, LineSpeed.
 // Called by: the serial ports (serial/ports), tools and tests.
 #pragma once
@@ -26,13 +26,13 @@ int LineSpeed(std::string_view baudText);
 
 // The device path of a port name: "COM1:" to "COM4:" through `comDevices`, "" for "NONE" (or an
 // empty name); any other name as it is (a device path, "tcp:HOST:PORT", "kiss:DEVICE",
-// "kiss-tcp:HOST:PORT", "gpsd:HOST:PORT").
+// "kiss-tcp:HOST:PORT", "agw:HOST:PORT[:N]", "gpsd:HOST:PORT").
 std::string DevicePath(std::string_view portName, const std::array<std::string, 4>& comDevices);
 
 // Opens the device of a port name at a speed text; `myCall` is what a KISS adapter calls itself
 // until the station sets MYCALL. A device that is not there yet still gives a channel, unhealthy,
 // that Reopen() brings up later; nullptr only for "NONE" (and a KISS or gpsd name without its
-// parts). A "gpsd:" name gives the NMEA sentences of a gpsd daemon (serial/gpsd_source.h).
+// parts). An "agw:" name that is incomplete opens as a device path and fails. A "gpsd:" name gives the NMEA sentences of a gpsd daemon (serial/gpsd_source.h).
 // `kissTiming` holds TXDELAY, PERSIST and SLOTTIME for a KISS port (-1: not sent).
 std::unique_ptr<platform::Channel> OpenDevice(std::string_view portName, std::string_view baudText,
                                               const std::array<std::string, 4>& comDevices,

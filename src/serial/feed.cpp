@@ -6,9 +6,10 @@
 #include <cmath>
 
 #include "core/state.h"
-#include "decode/receive_commit.h"
 #include "platform/devices.h"
 #include "platform/platform.h"
+#include "serial/handoffs.h"
+#include "serial/serial_state.h"
 #include "text/text.h"
 
 namespace kelm {
@@ -16,7 +17,6 @@ namespace kelm {
 namespace {
 
 constexpr size_t FeedAckMemory = 8;  // acknowledgements remembered for their delayed repeat
-FeedLineTap gTap = nullptr;
 
 FeedLink& Feed() { return G.ser.Feed; }
 
@@ -126,14 +126,8 @@ void TakeLine(std::string& line) {
     CommentLine(line);
     return;
   }
-  CleanReceivedLine(line);
-  if (line.size() > 2) {
-    G.ser.ViewRing[size_t(G.ser.ViewRingNext)] = line;
-    if (++G.ser.ViewRingNext >= ViewRingSize) G.ser.ViewRingNext = 0;
-  }
   ++f.LinesReceived;
-  if (gTap) gTap(line);
-  HandOnRxLine(line, HeardFrom::Network);
+  HeardLine(line, HeardFrom::Network);
 }
 
 // The next whole line of the pending bytes into `line`; false when none is complete. A line longer
@@ -209,7 +203,6 @@ void Receive() {
 
 }  // namespace
 
-void SetFeedLineTap(FeedLineTap tap) { gTap = tap; }
 
 std::string FeedLoginLine() {
   std::string pass = text::Trim(G.set.FeedPasscode);
@@ -305,9 +298,22 @@ void CloseFeed() {
   Feed() = FeedLink{};
 }
 
-bool FeedSends() {
+bool FeedVerified() {
   const FeedLink& f = Feed();
-  return f.Phase == FeedPhase::Verified && G.set.FeedSendOn && PasscodeGiven() && f.Channel && f.Channel->Healthy();
+  return f.Phase == FeedPhase::Verified && PasscodeGiven() && f.Channel && f.Channel->Healthy();
+}
+
+bool FeedSends() { return FeedVerified() && G.set.FeedSendOn; }
+
+bool FeedSendLine(std::string_view line) {
+  if (!FeedVerified() || line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
+  std::string out(line);
+  out += "\r\n";
+  if (Feed().Channel->Write(out) != 0) {
+    RetryLater("closed");
+    return false;
+  }
+  return true;
 }
 
 void FeedTransmit(std::string_view payload) {
@@ -329,7 +335,7 @@ FeedRoute FeedRouteOf(int mode, std::string_view payload) {
   FeedLink& f = Feed();
   const std::string text = text::RTrim(payload);
   if (mode == 3) {
-    if (!G.dec.rx.FromNetwork) return FeedRoute::RadioOnly;
+    if (!G.ser.AnsweringNetworkLine) return FeedRoute::RadioOnly;
     // An answer to a line from the feed goes back by the feed; an acknowledgement is remembered,
     // so that its repeat a little later takes the same way.
     if (text.find(":ack") != std::string::npos) {
@@ -339,6 +345,9 @@ FeedRoute FeedRouteOf(int mode, std::string_view payload) {
     return FeedRoute::FeedOnly;
   }
   if (std::find(f.FeedAcks.begin(), f.FeedAcks.end(), text) != f.FeedAcks.end()) return FeedRoute::FeedOnly;
+  // A third-party packet carries traffic the gateway took from the network down to the radio:
+  // sent back up it would come to the network twice.
+  if (text.starts_with("}")) return FeedRoute::RadioOnly;
   // Queries and calls are for the stations in radio range.
   if (text.starts_with("?") || text.starts_with("Ping!")) return FeedRoute::RadioOnly;
   return FeedRoute::Both;

@@ -12,8 +12,9 @@
 // on; a receive-only login (passcode empty or -1) never sends anything but its login line.
 //
 // Entry points: FeedStep (main loop), FeedTransmit and FeedRouteOf (packet transmission),
-// FeedStatusText (status line), FeedSecondsToNextStep and FeedHasWork (the loop's wait).
-// Called by: the main loop, the TNC transmission (serial/tnc_control), the status lines, tests.
+// FeedSendLine (the gateway), FeedStatusText (status line), FeedSecondsToNextStep and FeedHasWork
+// (the loop's wait). Called by: the main loop, the TNC transmission (serial/tnc_control), the
+// gateway, the status lines, tests.
 #pragma once
 
 #include <deque>
@@ -82,15 +83,21 @@ double FeedSecondsToNextStep();
 // Closes the feed (program end); the settings are not changed.
 void CloseFeed();
 
+// True while the login is verified and the connection up: the feed takes lines from the station.
+bool FeedVerified();
 // True when own packets go to the feed: a verified login and FeedSendOn.
 bool FeedSends();
+// Sends one whole line (a monitor line of the network's form) to the feed as it is, CR LF added;
+// false, and nothing sent, when the login is not verified or the line holds a CR, LF or NUL (which
+// would end it early or make two lines of it).
+bool FeedSendLine(std::string_view line);
 // Sends one own packet's payload to the feed as "CALL>DEST,TCPIP*:payload"; nothing when the feed
 // may not send.
 void FeedTransmit(std::string_view payload);
 
 // Where a packet the station transmits goes.
 enum class FeedRoute {
-  RadioOnly,  // queries to the radio channel, answers to what came by radio
+  RadioOnly,  // queries to the radio channel, answers to what came by radio, third-party packets
   Both,       // own position, status, objects and messages: the radio, and the feed when it sends
   FeedOnly,   // answers (acknowledgements) to what came by the feed
 };
@@ -101,10 +108,6 @@ FeedRoute FeedRouteOf(int mode, std::string_view payload);
 // "NET conn..", "NET login", "NET verif" (verified, sending), "NET ver-rx" (verified, FeedSendOn
 // off), "NET rx-only", "NET retry" (waiting for the next attempt).
 std::string FeedStatusText();
-// A diagnostic tap that sees every monitor line from the feed just before it is handed on (tests,
-// benchmarks), as the TNC's line tap does.
-using FeedLineTap = void (*)(const std::string& line);
-void SetFeedLineTap(FeedLineTap tap);
 
 // The login line for the current settings (CR LF ended); the passcode in it is the operator's.
 std::string FeedLoginLine();

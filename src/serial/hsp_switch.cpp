@@ -3,35 +3,34 @@
 #include "serial/hsp_switch.h"
 
 #include "core/display_mode.h"
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "serial/handoffs.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
 
 namespace kelm {
 
 bool HspSwitchOnGps() {
-  return G.gps.HspOnGps;
+  return G.ser.HspOnGps;
 }
 
 void HspSwitch(bool toGps) {
-  auto& gps = G.gps;
+  auto& ser = G.ser;
   if (toGps) {
     SetDtr(false);
-    gps.HspOnGps = true;
-    gps.HspSwitchTime = Now();
-    gps.GotPosition = gps.GotCourse = false;  // a fresh read of the GPS
-    G.rt.NmeaFixComplete = false;
+    ser.HspOnGps = true;
+    ser.HspSwitchTime = Now();
+    GpsReadStarts();
     ShowStatus("Toggling for NMEA...");
     if (G.set.HspMode == -2) TncWrite("\x05");  // the TNC's own switch: one Ctrl-E, no CR
   } else {
     SetDtr(true);
     SetRts(true);
-    gps.HspOnGps = false;
+    ser.HspOnGps = false;
     ShowStatus("HSP returned to TNC...");
-    G.rt.AuxLastTime = Now();
+    G.ser.AuxLastTime = Now();
     TncPace(0.1);
     TncReadAll();  // GPS sentences that arrived while switching
   }
@@ -39,13 +38,13 @@ void HspSwitch(bool toGps) {
 
 void HspStep() {
   if (!HspSwitchOnGps()) {
-    if (SecondsSince(G.rt.AuxLastTime) > G.set.AuxRefreshSecs) {
+    if (SecondsSince(G.ser.AuxLastTime) > G.set.AuxRefreshSecs) {
       if (OnStationView())
-        G.rt.AuxLastTime = Now();  // the view page is not disturbed
+        G.ser.AuxLastTime = Now();  // the view page is not disturbed
       else
         HspSwitch(true);
     }
-  } else if (SecondsSince(G.gps.HspSwitchTime) > HspGpsSideSeconds) {
+  } else if (SecondsSince(G.ser.HspSwitchTime) > HspGpsSideSeconds) {
     HspSwitch(false);
     ShowStatus("HSP PORT TIME OUT...");
   }
@@ -58,7 +57,7 @@ namespace kelm {
 float HspSecondsToNextStep() {
   if (G.set.HspMode == 0 || G.set.AuxOff) return 1e6f;
   const float due =
-      HspSwitchOnGps() ? G.gps.HspSwitchTime + HspGpsSideSeconds : G.rt.AuxLastTime + G.set.AuxRefreshSecs;
+      HspSwitchOnGps() ? G.ser.HspSwitchTime + HspGpsSideSeconds : G.ser.AuxLastTime + G.set.AuxRefreshSecs;
   return due - Now() + 0.01f;
 }
 

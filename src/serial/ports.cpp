@@ -8,12 +8,13 @@
 #include <utility>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
-#include "files/config.h"
 #include "platform/screen.h"
 #include "serial/devices.h"
 #include "serial/feed.h"
+#include "serial/handoffs.h"
+#include "serial/port_names.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
 
@@ -138,17 +139,14 @@ bool AuxDeviceConfigured() {
 
 }  // namespace
 
-void OpenPorts() {
-  G.rt.HomeLat = G.set.CenterLat;
-  G.rt.HomeLon = G.set.CenterLon;
-  G.rt.HomeRange = G.set.ViewRange;
-  G.rt.AuxLastTime = Now() - G.set.AuxRefreshSecs + 5;
+bool OpenPorts(bool drawPortState) {
+  G.ser.AuxLastTime = Now() - G.set.AuxRefreshSecs + 5;
 
   if (G.set.TncPortOn) {
     OpenPort(G.ser.Tnc, G.set.TncPortName, G.set.TncBaud);
     // The port's state is on the status line before the TNC is talked to, which takes a while
     // when nothing answers.
-    if (!G.rt.OwnPositionUnset) DrawOperStatus();
+    if (drawPortState) DrawOperStatus();
     G.ser.PathSetInTnc = G.set.UnprotoPath;  // InitTnc sets the TNC to the default path
     InitTnc(1);
   } else {
@@ -161,16 +159,7 @@ void OpenPorts() {
     OpenPort(G.ser.Aux, G.set.AuxPortName, G.set.AuxBaud);
   else
     ClosePort(G.ser.Aux);
-
-  if (G.rt.OwnPositionUnset) {
-    auto& scr = platform::Screen();
-    scr.Locate(G.scr.ScreenRows - 2, 1);
-    scr.PrintLine("** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.USA file **");
-    scr.PrintLine("** Non-US stations should use text editor to center this map on your country **");
-  } else {
-    DrawSetupStatus();
-  }
-  if (conflict) ShowWarning("*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
+  return conflict;
 }
 
 void UseTncChannel(std::unique_ptr<platform::Channel> channel) { InstallPort(G.ser.Tnc, std::move(channel)); }
@@ -184,6 +173,11 @@ void ClosePorts() {
 }
 
 platform::Channel* TncChannel() { return G.ser.Tnc.Channel.get(); }
+
+bool TncCanTransmit() {
+  const platform::Channel* ch = G.ser.Tnc.Channel.get();
+  return G.set.TncPortOn && G.set.TncDeviceKind == "TNC" && G.set.TransmitOn && ch && ch->Healthy();
+}
 
 int TncBytesWaiting() { return int(G.ser.TncRxBuffer.size()) + DeviceBytes(G.ser.Tnc); }
 
@@ -325,6 +319,8 @@ std::string PortStateText() {
   std::string all = tnc + aux;
   // The network feed beside them.
   if (const std::string feed = FeedStatusText(); !feed.empty()) all += (all.empty() ? "" : " ") + feed;
+  // Gating: what the radio hears goes up to the feed, or messages from the feed go down to the radio.
+  if (FeedVerified() && (G.set.GateToFeedOn || (G.set.GateToRadioOn && TncCanTransmit()))) all += " GATE";
   return all;
 }
 

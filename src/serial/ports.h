@@ -18,10 +18,11 @@ constexpr double ReopenSeconds = 2;
 // A wait with less than this left is over (clock readings of the epoch are not finer).
 constexpr double WaitResolution = 1e-6;
 
-// Opens the TNC and aux ports named in the settings and initialises the TNC (start-up, and again
-// after the TNC settings changed). A port already open on the same name and speed stays open. The
-// aux port is not opened when it would share a device with the TNC (PortsConflict).
-void OpenPorts();
+// Opens the TNC and aux ports named in the settings and initialises the TNC (start-up). A port
+// already open on the same name and speed stays open. With `drawPortState` the operating status
+// line shows the TNC port's state before the TNC is talked to. The aux port is not opened when it
+// would share a device with the TNC (PortsConflict): true is returned then.
+bool OpenPorts(bool drawPortState = true);
 // Puts `channel` in place as the TNC port / the aux port, standing in for the device the settings
 // name (tests, tools); OpenPorts keeps it. nullptr takes it away again.
 void UseTncChannel(std::unique_ptr<platform::Channel> channel);
@@ -30,6 +31,9 @@ void UseAuxChannel(std::unique_ptr<platform::Channel> channel);
 void ClosePorts();
 // The TNC port's channel, nullptr when it is not open (diagnostics, terminal mode).
 platform::Channel* TncChannel();
+// True when a packet written to the TNC goes on the air: a TNC port on, its device there, and the
+// station's transmit switch on.
+bool TncCanTransmit();
 
 // Bytes received on the TNC port and not yet read, the line reader's pending bytes included
 // (0 when the port is not open or its device is gone).
@@ -76,7 +80,8 @@ void WaitForTncGap();
 
 // The state of each port in use, for the operating status line: "TNC OK", "TNC down",
 // "TNC OK AUX down"; "" when no port is in use. A port is down from a failed open or a lost device
-// until it is open again (it is tried every ReopenSeconds meanwhile).
+// until it is open again (it is tried every ReopenSeconds meanwhile). The feed's state follows
+// (FeedStatusText), and "GATE" after it while the station gates between the radio and the feed.
 std::string PortStateText();
 // Tries the ports whose device is gone again when that is due (reads and writes never do: a lost
 // device is opened again only here, in the main loop); a TNC that is back gets its start-up

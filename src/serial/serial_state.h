@@ -8,6 +8,7 @@
 
 #include "platform/channel.h"
 #include "serial/feed.h"
+#include "serial/tnc_job.h"
 
 namespace kelm {
 
@@ -25,6 +26,16 @@ struct SerialPort {
   std::string ToldRefusal;   // why the device found was not used, as last told ("" none)
 };
 
+// The TNC port the operator configured, kept while the demo's simulated TNC stands in for it, so
+// that a configuration saved during the demo never names the simulator's pseudo-terminal.
+struct ConfiguredTncPort {
+  std::string standIn;             // the simulator's pseudo-terminal, "" when no demo TNC runs
+  std::string portName = "NONE";   // the configured TncPortName
+  bool portOn = false;             // TncPortOn
+  std::string deviceKind = "TNC";  // TncDeviceKind
+  int tncType = 0;                 // TncType
+};
+
 struct SerialState {
   SerialPort Tnc;                                 // channel 1: the TNC port
   SerialPort Aux;                                 // channel 2: the aux port (GPS, weather station, DF unit)
@@ -39,6 +50,17 @@ struct SerialState {
   float LastTransmitTime = 0;                     // when the last packet was sent, seconds since midnight
   double TncQuietUntil = 0;  // the TNC takes no further bytes before this time (epoch seconds), 0 none
   std::string PortStateShown;                     // the port states the operating status line last showed
+  float LastTncLineTime = 0;    // when the last line arrived from the TNC, seconds since midnight
+  std::string RxLine;           // the line being handed on from the TNC (reported by the fatal path)
+  float AuxLastTime = 0;        // last aux-device action (GPS fix, street output, port switch)
+  float AuxLastReadTime = 0;    // last weather or DF reading from the aux port
+  float BandFactor = 1;         // 2 on HF, 1 on VHF (scales the transmit periods and the TNC's timeouts)
+  float HspSwitchTime = 0;      // when the single-port switch last went to the GPS side
+  bool HspOnGps = false;        // the single-port switch has the TNC port on the GPS side (DTR off)
+  bool AnsweringNetworkLine = false;  // the line being decoded came from the feed (its answers go back by it)
+  ConfiguredTncPort DemoTncPort;  // the operator's TNC port while the demo TNC replaces it
+  TncJob Job;              // the TNC dialogue the main loop runs step by step (empty: none)
+  bool InJobStep = false;  // a step of Job runs: its own TNC writes and reads do not finish the job
 };
 
 }  // namespace kelm

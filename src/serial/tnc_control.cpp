@@ -7,19 +7,20 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
 #include "files/config.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/feed.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_job.h"
 #include "serial/tnc_lines.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
-#include "transmit/time_stamps.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -227,7 +228,7 @@ namespace {
 
 // The radio side of a transmission: the packet to the TNC (and to the second port), with its gap.
 void SendToTnc(int mode, std::string_view packetText) {
-  if (!G.rt.ScreenDozing) {
+  if (!G.scr.ScreenDozing) {
     ShowStatus("Sending to TNC ");
     if (mode == 2) PathWarnings(G.set.UnprotoPath);
   }

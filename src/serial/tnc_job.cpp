@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "platform/platform.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_lines.h"
 
 namespace kelm {
@@ -14,8 +15,6 @@ namespace kelm {
 namespace {
 
 constexpr double NoJob = 86400;
-TncJob gJob;
-bool gInStep = false;  // a step runs: its own TNC writes and reads do not finish the job
 
 }  // namespace
 
@@ -132,50 +131,50 @@ struct TncJobRunner {
 };
 
 void StartTncJob(TncJob job) {
-  TncJobRunner::Append(gJob, job);
+  TncJobRunner::Append(G.ser.Job, job);
   TncJobStep();
   if (!TncChannel()) FinishTncJob();  // nothing to wait for
 }
 
 void StartTncJobFirst(TncJob job) {
-  TncJobRunner::Prepend(gJob, job);
+  TncJobRunner::Prepend(G.ser.Job, job);
   TncJobStep();
   if (!TncChannel()) FinishTncJob();
 }
 
-bool TncJobRunning() { return !gJob.Empty(); }
+bool TncJobRunning() { return !G.ser.Job.Empty(); }
 
 bool DeferBehindTncJob(std::function<void()> action) {
-  if (gInStep || gJob.Empty()) return false;
+  if (G.ser.InJobStep || G.ser.Job.Empty()) return false;
   TncJob last;
   last.Then(std::move(action));
-  TncJobRunner::Append(gJob, last);
+  TncJobRunner::Append(G.ser.Job, last);
   return true;
 }
 
 double TncJobStep() {
-  if (gInStep) return NoJob;
-  gInStep = true;
+  if (G.ser.InJobStep) return NoJob;
+  G.ser.InJobStep = true;
   double wait = NoJob;
   try {
-    while (!gJob.Empty()) {
-      const double left = TncJobRunner::Advance(gJob);
+    while (!G.ser.Job.Empty()) {
+      const double left = TncJobRunner::Advance(G.ser.Job);
       if (left > 0) {
         wait = left;
         break;
       }
-      if (left == 0) TncJobRunner::PopFront(gJob);
+      if (left == 0) TncJobRunner::PopFront(G.ser.Job);
     }
   } catch (...) {
-    gInStep = false;
+    G.ser.InJobStep = false;
     throw;
   }
-  gInStep = false;
+  G.ser.InJobStep = false;
   return wait;
 }
 
 void FinishTncJob() {
-  if (gInStep) return;
+  if (G.ser.InJobStep) return;
   while (TncJobRunning()) {
     const double wait = TncJobStep();
     if (TncJobRunning()) platform::IdleChannels(wait);

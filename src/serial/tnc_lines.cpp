@@ -6,10 +6,10 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
-#include "decode/receive_commit.h"
-#include "gps/nmea.h"
 #include "platform/platform.h"
+#include "serial/handoffs.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "serial/tnc_job.h"
 #include "text/text.h"
@@ -19,7 +19,6 @@ namespace kelm {
 namespace {
 
 constexpr int GulpBytes = 4096;  // most bytes the reader takes from the port at a time
-RxLineTap gTap = nullptr;
 
 // Drops leading characters below space, but stops at one of code 2.
 void DropLeadingControls(std::string& line) {
@@ -61,7 +60,7 @@ bool TakeTncLine(bool giveUp, bool promptEnds, std::string& line) {
     buf += gulp;
   }
   DropLeadingControls(line);
-  G.rt.RxLine = line;
+  G.ser.RxLine = line;
   return true;
 }
 
@@ -96,23 +95,17 @@ void ReceiveFromTnc() {
   if (G.set.HspMode != 0 && !G.set.AuxOff) HspStep();
   if (G.set.WxStationKind != 0) AuxReadAll();
 
-  std::string& line = G.rt.RxLine;
+  std::string& line = G.ser.RxLine;
   line = ReadTncLine(1);  // (heard lines are read while a transmission's gap runs)
-  G.rt.LastTncLineTime = Now();
-  CleanReceivedLine(line);
-
-  if (G.set.GpsPortMode != 0 && OnSatellitePage()) {
-    SatelliteDisplay(1, line);
-    return;
-  }
-  if (line.size() > 2) {
-    G.ser.ViewRing[G.ser.ViewRingNext] = line;
-    if (++G.ser.ViewRingNext >= ViewRingSize) G.ser.ViewRingNext = 0;
-  }
-  if (gTap) gTap(line);
-  HandOnRxLine(line);
+  G.ser.LastTncLineTime = Now();
+  HeardLine(line, HeardFrom::Radio);
 }
 
-void SetRxLineTap(RxLineTap tap) { gTap = tap; }
+void KeepInViewRing(const std::string& line) {
+  if (line.size() <= 2) return;
+  G.ser.ViewRing[size_t(G.ser.ViewRingNext)] = line;
+  if (++G.ser.ViewRingNext >= ViewRingSize) G.ser.ViewRingNext = 0;
+}
+
 
 }  // namespace kelm

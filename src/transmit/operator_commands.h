@@ -5,9 +5,10 @@
 #pragma once
 
 #include "core/state.h"
+#include "station/transmit_menus.h"
 #include "transmit/own_packets.h"
 #include "transmit/paths.h"
-#include "transmit/transmit_menus.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 

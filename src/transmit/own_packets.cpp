@@ -4,24 +4,28 @@
 
 #include <cmath>
 
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
 #include "decode/df.h"
+#include "decode/own_station.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
 #include "files/config.h"
 #include "map/symbol_chart.h"
 #include "map/view.h"
+#include "map/view_state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
+#include "station/transmit_menus.h"
 #include "text/text.h"
 #include "transmit/game.h"
 #include "transmit/scheduler.h"
-#include "transmit/time_stamps.h"
-#include "transmit/transmit_menus.h"
+#include "transmit/transmit_state.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -74,35 +78,6 @@ std::string Base91(long v) {
 }
 
 }  // namespace
-
-// ---- Time stamps -----------------------------------------------------------------------------
-
-namespace {
-
-std::string Stamp(const platform::CivilTime& t, char last) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d%c", t.day % 100, t.hour % 100, t.minute % 100, last);
-  return buf;
-}
-
-}  // namespace
-
-// The UTC stamp is taken from the platform's own UTC, not from local time minus the TimeZone
-// setting, so it stays right across daylight-saving changes and month and year ends.
-void RefreshTimeStamps() {
-  G.tx.TimeStampLocal = Stamp(platform::LocalNow(), ' ');
-  G.tx.OwnTimeStamp = Stamp(platform::UtcNow(), 'z');
-}
-
-std::string OwnTimeStamp() {
-  if (G.tx.OwnTimeStamp.empty()) RefreshTimeStamps();
-  return G.tx.OwnTimeStamp;
-}
-
-std::string TimeStampLocal() {
-  if (G.tx.TimeStampLocal.empty()) RefreshTimeStamps();
-  return G.tx.TimeStampLocal;
-}
 
 // ---- Packet texts ----------------------------------------------------------------------------
 
@@ -264,7 +239,7 @@ void EnterVehicleHeading() {
   heading = std::fmod(std::fmod(heading, 360.0) + 360.0, 360.0);
   StationRow& own = OwnStationLine();
   own.SetMid(ColComment, ThreeDigits(heading));
-  G.rt.WorkLine = own;
+  G.dec.WorkLine = own;
   G.dec.CurStation = 0;
 }
 
@@ -310,7 +285,7 @@ void EnterOwnPosition() {
   StoreOwnPosition();
   G.tx.PositionPeriod = 5;
   G.tx.NextPositionDue = Now();
-  G.rt.WorkLine = own;
+  G.dec.WorkLine = own;
   G.dec.CurStation = 0;
 }
 
@@ -442,7 +417,7 @@ void SavePositionAsObject(char kind) {
       G.dec.StationSendTime[size_t(i)] = Now();
     }
   }
-  G.rt.WorkLine = OwnStationLine();
+  G.dec.WorkLine = OwnStationLine();
   G.dec.CurStation = 0;
 }
 
@@ -465,7 +440,7 @@ void KillObject(int index) {
 }
 
 void MoveHookedStation() {
-  const int h = G.rt.HookedIndex;
+  const int h = G.dec.HookedIndex;
   if (h < 0 || h > G.dec.StationTop) return;
   ShowCursor();
   G.dec.CurStation = h;
@@ -474,7 +449,7 @@ void MoveHookedStation() {
   const bool accepted = EditPositionLine(work);
   if (accepted && !G.set.LockOn) {
     if (h != 0) work.Set(ColKind, '+');
-    G.rt.WorkLine = work;
+    G.dec.WorkLine = work;
     CommitStationRow(h, work);
     if (h == 0) {
       StoreOwnPosition();
@@ -485,7 +460,7 @@ void MoveHookedStation() {
       G.dec.StationSendTime[size_t(h)] = Now();
     }
   }
-  G.rt.HookedIndex = -1;
+  G.dec.HookedIndex = -1;
 }
 
 // ---- Net control relay and game ---------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/types.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 
@@ -59,5 +60,8 @@ void MoveHookedStation();
 void ToggleNetControl();
 // The game counters on the note field.
 void ShowGameCounters();
+
+// Sets both move counters of the game mode to 0.
+void ResetGameCounters();
 
 }  // namespace kelm

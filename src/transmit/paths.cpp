@@ -5,18 +5,21 @@
 #include <cmath>
 
 #include "core/setting_table.h"
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
-#include "ui/morse.h"
+#include "decode/decode_state.h"
+#include "pages/page_state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "serial/tnc_job.h"
 #include "serial/tnc_lines.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
+#include "transmit/transmit_state.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -113,7 +116,7 @@ void SelectPath(int mode) {
   // The path the TNC has once a dialogue still running is done.
   const std::string& tncPath = TncJobRunning() ? G.ser.PathAfterTncJob : G.ser.PathSetInTnc;
   if (G.tx.PathForThisFrame != tncPath) SwitchTncPath();
-  if (!G.rt.ScreenDozing) DrawOperStatus();
+  if (!G.scr.ScreenDozing) DrawOperStatus();
 }
 
 bool UseNamedPath(std::string_view text) {
@@ -167,7 +170,7 @@ void DigipathMenu() {
     }
   } else if (answer == "L") {
     ShowPathList();
-    G.rt.DisplayMode = "DIGI";
+    G.scr.DisplayMode = "DIGI";
   } else if (answer == "A") {
     ShowPathList();
     for (int i = 1; i < AltPathCount; ++i) {
@@ -226,7 +229,7 @@ void EnterNewPath() {
 }
 
 void PathWarnings(const std::string& path) {
-  if (G.rt.ScreenDozing) return;
+  if (G.scr.ScreenDozing) return;
   // (No pause before the warnings: a pause here held the keyboard and the receive path on every
   // transmission, and the TNC needs none.)
   const int e = InStr(path, "ECHO"), g = InStr(path, "GATE,");
@@ -284,7 +287,7 @@ void PathLengthLimitPrompt() {
 
 void ShowPathPage(std::string_view search) {
   ClearScreen();
-  G.rt.DisplayMode = "POD";
+  G.scr.DisplayMode = "POD";
   auto& scr = platform::Screen();
   scr.PrintAt(2, 5, " DIGI-PATH/Header.  Use JUST command to search.  alt-C to clear *'s");
   scr.PrintAt(4, 1, "*FROM     >TO..,DIGI-1,DIGI-2,DIGI-3*....:             |<= Memory truncated here");

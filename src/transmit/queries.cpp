@@ -5,23 +5,32 @@
 // once with what this station hears (D, H) or the asker's own path (T). The reports themselves go out through
 // the scheduler, whose due times are only ever brought forward here.
 //
-// Queries come from the air, so they are bounded: after a query was answered, further queries
-// within QueryHoldSecs (times the band factor) are counted but change nothing and send nothing.
-// A flood of queries therefore makes the station answer at most once per hold.
+// Queries come from the air, so they are bounded, each kind of question on its own: a report a
+// query brought forward (position, status, objects, messages) is not brought forward again for
+// any asker within QueryHoldSecs (times the band factor), since every asker hears it; an
+// information answer goes to the station that asked, at most once per question and asker in a
+// hold, and all askers together draw on a bucket of QueryAnswerBurst answers that gains one back
+// per hold. A query held back is counted and changes nothing. A flood of one question therefore
+// costs at most one answer per hold, as a flood of every question costs at most one of each
+// report and one information answer per hold once the bucket is empty.
 #include "transmit/queries.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "core/mainloop.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
+#include "map/view_state.h"
+#include "messaging/message_state.h"
 #include "platform/platform.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
-#include "transmit/time_stamps.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 
@@ -33,7 +42,7 @@ using text::RTrim;
 
 namespace {
 
-constexpr float QueryHoldSecs = 120;     // at most one answered query per this time (x band factor)
+constexpr float QueryHoldSecs = 120;     // each question answered at most once per this time (x band factor)
 constexpr float OpenRadiusMiles = 8192;  // the circle of a query that names none
 constexpr int MaxDirectText = 62;        // characters of the calls in a "Dir=" answer
 constexpr int MaxHeardRows = 2;          // stations an "H" answer reports (a short call matches many)
@@ -70,11 +79,14 @@ std::string LastHours(const ActivityText& a) {
   return s;
 }
 
+// The call an "H" query asks about ("" none).
+std::string HeardCallAsked(std::string_view line, int headerEnd) {
+  return text::UCase(RTrim(Mid(line, headerEnd + 18, 9)));
+}
+
 // "H": the named station's report and its hourly activity.
-void AnswerHeard(std::string_view line, int headerEnd, std::string_view asker9) {
+void AnswerHeard(const std::string& asked, std::string_view asker9) {
   const auto& d = G.dec;
-  const std::string asked = text::UCase(RTrim(Mid(line, headerEnd + 18, 9)));
-  if (asked.empty()) return;  // an empty call would name every station
   int answered = 0;
   for (int i = 1; i <= d.StationTop && answered < MaxHeardRows; ++i) {
     const std::string_view row = d.StationLine[size_t(i)].View();
@@ -107,15 +119,34 @@ void BringForward(float& due, float when) {
   if (due > when) due = when;
 }
 
+// An information answer for `question` from `asker9` may go out now: the same question from the
+// same station was not answered within `hold`, and the bucket of all askers has an answer left.
+// When it may, the answer is recorded and taken from the bucket.
+bool MayAnswer(const std::string& asker9, const std::string& question, float hold) {
+  auto& tx = G.tx;
+  QueryAnswered* free = &tx.InfoAnswers[0];
+  for (QueryAnswered& a : tx.InfoAnswers) {
+    const float age = SecondsSince(a.at);
+    if (age < hold && a.asker == asker9 && a.question == question) return false;
+    if (age > SecondsSince(free->at)) free = &a;  // the oldest entry makes room
+  }
+  tx.AnswerTokens = std::min(float(QueryAnswerBurst), tx.AnswerTokens + SecondsSince(tx.AnswerTokensAt) / hold);
+  tx.AnswerTokensAt = Now();
+  if (tx.AnswerTokens < 1) return false;
+  tx.AnswerTokens -= 1;
+  *free = {asker9, question, Now()};
+  return true;
+}
+
 }  // namespace
 
 void AnswerQuery(std::string_view line, int headerEnd, std::string_view askerCall9, int spread) {
   auto& d = G.dec;
   auto& tx = G.tx;
-  const float bandFactor = G.rt.BandFactor > 0 ? G.rt.BandFactor : 1;
+  const float bandFactor = G.ser.BandFactor > 0 ? G.ser.BandFactor : 1;
+  const float hold = QueryHoldSecs * bandFactor;
   const bool general = spread != 0;
   CountActivity(QueryActivityRow);
-  if (SecondsSince(tx.QueryAnsweredAt) < QueryHoldSecs * bandFactor) return;
 
   const std::string asker9 = text::Pad(askerCall9, 9);
   Due due;
@@ -136,18 +167,29 @@ void AnswerQuery(std::string_view line, int headerEnd, std::string_view askerCal
       break;
     case 'D':
     case 'H':
-    case 'T':
+    case 'T': {
       // Information answers go out at once, and only while the station transmits at all.
       if (!G.set.TransmitOn) return;
-      tx.QueryAnsweredAt = Now();
+      const std::string asked = letter == 'H' ? HeardCallAsked(line, headerEnd) : "";
+      if (letter == 'H' && asked.empty()) return;  // an empty call would name every station
+      if (!MayAnswer(asker9, letter == 'H' ? "H " + asked : std::string(1, letter), hold)) return;
       if (letter == 'D') AnswerDirect(asker9);
-      if (letter == 'H') AnswerHeard(line, headerEnd, asker9);
+      if (letter == 'H') AnswerHeard(asked, asker9);
       if (letter == 'T') AnswerPath(asker9);
       return;
+    }
     default:
       due = {true, true, true, true};
       break;
   }
+  // A report a query brought forward within the hold is not brought forward again.
+  bool* const wanted[] = {&due.position, &due.status, &due.objects, &due.messages};
+  bool any = false;
+  for (size_t k = 0; k < 4; ++k) {
+    if (*wanted[k] && SecondsSince(tx.ReportQueriedAt[k]) < hold) *wanted[k] = false;
+    any = any || *wanted[k];
+  }
+  if (!any) return;
 
   // The circle: around the own position, unless a general query names one.
   const RowPosition own = RowLatLon(d.StationLine[0].View());
@@ -176,8 +218,9 @@ void AnswerQuery(std::string_view line, int headerEnd, std::string_view askerCal
       std::fabs(own.lat - centreLat) < radius / 70 && std::fabs(own.lon - centreLon) < radius / (70 * cosLat);
   if (!inside) return;
 
-  tx.QueryAnsweredAt = Now();
   const float now = Now();
+  for (size_t k = 0; k < 4; ++k)
+    if (*wanted[k]) tx.ReportQueriedAt[k] = now;
   float delay = 5 * bandFactor + std::floor(float(platform::Rnd()) * 60 * bandFactor) * float(spread);
   if (due.position) BringForward(tx.NextPositionDue, now + delay);
   if (due.status) BringForward(tx.NextStatusDue, now + delay + 4);

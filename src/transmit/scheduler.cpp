@@ -1,4 +1,4 @@
-// The beacon scheduler (see scheduler.h and beacon_timing.h): what is due, the decay of the
+// The beacon scheduler (see scheduler.h; the receive side reaches it through decode/handoffs.h): what is due, the decay of the
 // periods, the midnight rollover, the countdown display and the bursts of space and meteor-scatter
 // mode. Every interval test takes the absolute difference of two clock readings, so a timer set
 // just before midnight expires just after it.
@@ -7,22 +7,22 @@
 #include <cmath>
 
 #include "core/display_mode.h"
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
+#include "decode/own_station.h"
 #include "decode/station_table.h"
-#include "files/config.h"
-#include "files/backup.h"
-#include "files/persistence.h"
 #include "gps/gps_output.h"
+#include "gps/gps_state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
-#include "transmit/beacon_timing.h"
 #include "transmit/own_packets.h"
-#include "transmit/time_stamps.h"
+#include "transmit/transmit_state.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -31,10 +31,6 @@ using text::Mid;
 using text::NumText;
 
 namespace {
-
-bool Forced() {
-  return G.tx.XmtNow == "X";
-}
 
 // The hops of the default path: one more than its commas before any "/".
 int PathHops() {
@@ -76,32 +72,15 @@ void DecayPeriod(float& period, float factor, float capMultiplier, bool capOn, f
   nextDue = Now() + period;
 }
 
-// ---- The pass ------------------------------------------------------------------------------
-
-void SchedulerPass() {
-  auto& tx = G.tx;
-  const float clock = Now();
-  if (clock < tx.PreviousClock) {
-    tx.NextStatusDue = tx.StatusPeriod;
-    tx.NextPositionDue = tx.PositionPeriod;
-    MessageLinesMidnight();
-    for (int i = 1; i <= G.dec.StationTop && i < SendRowCount; ++i)
-      G.dec.StationSendTime[size_t(i)] = float(G.dec.StationSendStep[size_t(i)]);
-    if (G.set.DailySaveOn) SaveBackup(DailyBackupName());  // BAKS\MNyymmdd
-  }
-  tx.PreviousClock = clock;
-  if (Forced() || G.set.TransmitOn) {
-    StatusStep();
-    PositionStep();
-    ObjectsStep();
-    MessageStep("");
-  }
-  tx.XmtNow.clear();
+bool XmtForced() {
+  return G.tx.XmtNow == "X";
 }
+
+// ---- The steps of the pass (the pass itself is the station's: station/scheduler_pass.cpp) ------
 
 void StatusStep() {
   auto& tx = G.tx;
-  if (!(Now() > tx.NextStatusDue || Forced())) return;
+  if (!(Now() > tx.NextStatusDue || XmtForced())) return;
   BuildStatusPacket();
   DecayPeriod(tx.StatusPeriod, 2.1f, 1, true, tx.NextStatusDue);
 }
@@ -109,7 +88,7 @@ void StatusStep() {
 void PositionStep() {
   auto& tx = G.tx;
   auto& s = G.set;
-  if (!(Now() > tx.NextPositionDue || Forced()) || s.GpsPortMode == 99 || s.LanMode == -1) return;
+  if (!(Now() > tx.NextPositionDue || XmtForced()) || s.GpsPortMode == 99 || s.LanMode == -1) return;
   const std::string before = tx.LastPositionText;
   const std::string now = BuildPositionPacket();
   if (s.OutGgaOn) OutputOwnPosition(0);  // the navigation display on the aux port follows each report
@@ -123,7 +102,7 @@ void PositionStep() {
     OwnStationLine().Set(ColSymbol, '/');
     tx.SpecialSymbolAt = 0;
   }
-  if (!Forced()) DecayPeriod(tx.PositionPeriod, 1.9f, 1, true, tx.NextPositionDue);
+  if (!XmtForced()) DecayPeriod(tx.PositionPeriod, 1.9f, 1, true, tx.NextPositionDue);
 }
 
 void ObjectsStep() {
@@ -143,11 +122,11 @@ void ObjectStep(int i) {
   float& due = G.dec.StationSendTime[size_t(i)];
   const float clock = Now();
   if (due > clock && due < tx.NextObjectDue) tx.NextObjectDue = due;
-  if (!((due < clock && G.set.TransmitOn) || Forced())) return;
+  if (!((due < clock && G.set.TransmitOn) || XmtForced())) return;
   SelectPath(1);
   WaitSeconds(G.set.HfMode ? 0.8 : 0.4);
   BuildObjectPacket(i);
-  if (Forced()) return;
+  if (XmtForced()) return;
   float step = float(G.dec.StationSendStep[size_t(i)]);
   DecayPeriod(step, 1.7f, 1, true, due);
   G.dec.StationSendStep[size_t(i)] = int16_t(step);
@@ -175,6 +154,20 @@ void SetNextPositionDue(float secondsSinceMidnight) {
 
 void SetPositionPeriod(float seconds) {
   G.tx.PositionPeriod = seconds;
+}
+
+void ClearDigipeatSeen() {
+  G.tx.SpaceSuccess = false;
+}
+
+void RestartPositionBeacon(float periodSecs) {
+  G.tx.PositionPeriod = periodSecs;
+  G.tx.NextPositionDue = Now();
+}
+
+void NetMinimizeStarted(float now) {
+  G.tx.NetMinimizeOn = true;
+  G.tx.NetMinimizeTime = now;
 }
 
 void AuxReadingArrived() {
@@ -268,7 +261,7 @@ void DigipeatCheck() {
 }  // namespace
 
 void RefreshTopLine() {
-  if (G.rt.ScreenDozing) return;
+  if (G.scr.ScreenDozing) return;
   const std::string countdown = CountdownText();
   if (G.set.TncPortOn && G.tx.QueryMarked) {
     G.tx.QueryMarked = false;

@@ -1,19 +1,18 @@
 // The beacon scheduler: due times and decaying periods of the own status, position and objects,
 // the midnight rollover, the countdown on the status field with the mode note and the digipeat
 // check, the space-mode status burst and the meteor-scatter burst. Called by: the housekeeping
-// tick (SchedulerPass, RefreshTopLine, FastStartStep, MeteorScatterStep, NetControlStep), start-up
-// (TncPortOpened), the XMT menu (the single steps), and the receive side through beacon_timing.h.
+// tick (the steps of the scheduler's pass, RefreshTopLine, FastStartStep, MeteorScatterStep, NetControlStep), start-up
+// (TncPortOpened), the XMT menu (the single steps), and the receive side and the aux devices through
+// decode/handoffs.h.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "decode/handoffs.h"
+
 namespace kelm {
 
-// Refreshes the own UTC and local time stamps (own_packets.cpp).
-void RefreshTimeStamps();
-// The daily rollover and the status, position, objects and message steps of one tick.
-void SchedulerPass();
 // The local time, the countdown text on the status field, a marked query, the digipeat check
 // and the mode note; nothing while the screen dozes.
 void RefreshTopLine();
@@ -24,8 +23,8 @@ void NetControlSend(int index);
 // Makes the TNC's path the one for the next frame: mode 0 keeps G.tx.PathForThisFrame as the
 // caller set it; any other mode starts from the default path and lets the alternates compete.
 void SelectPath(int mode);
-// The warnings against a path that misuses echo digipeaters or HF gateways (before a mode-2 frame).
-void PathWarnings(const std::string& path);
+// PathWarnings (the warnings against a path that misuses echo digipeaters or HF gateways, before a
+// mode-2 frame): see serial/handoffs.h.
 
 // The net-control relay step of the housekeeping tick.
 void NetControlStep();
@@ -53,12 +52,11 @@ std::string CountdownText();
 
 // The TNC port was opened at start-up: first position 2 s, first status 8 s from now.
 void TncPortOpened();
-
-// The outgoing message lines (built with the message queue): one step over the lines with
-// `selector` ("" all due lines, "B" bulletins only), and the midnight re-basing of their due times.
-void MessageStep(std::string_view selector);
-void MessageLinesMidnight();
-// Makes outgoing message line `lineNumber` due at `when`.
-void SetMessageLineDue(int lineNumber, float when);
+// Clears the flag that an own packet was heard back through a digipeater or space station.
+void ClearDigipeatSeen();
+// Makes the position report due now with a period of `periodSecs` (a changed configuration).
+void RestartPositionBeacon(float periodSecs);
+// True when the XMT menu forces this pass (every step sends at once).
+bool XmtForced();
 
 }  // namespace kelm

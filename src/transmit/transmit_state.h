@@ -4,13 +4,27 @@
 // as G.tx; reset with the rest of the station. Values other subsystems already keep are used
 // where they live: TransmitOn and the paths in the settings, PathSetInTnc and LastTransmitTime in
 // G.ser, the own packet heard back (LastOwnHeardTime), the space station heard (LastSpaceHeard)
-// and the space digipeat success time (LastDigiSuccessTime) in G.dec, the net-minimize hold and
-// the delayed acknowledgement in G.rt.
+// and the space digipeat success time (LastDigiSuccessTime) in G.dec. The holds kept here: QRT, the
+// net-minimise hold a remote switch sets, and the delayed acknowledgement the housekeeping tick
+// sends.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace kelm {
+
+// Information answers (D, H, T) all asking stations together may get at once; the bucket gains
+// one back per query hold.
+constexpr int QueryAnswerBurst = 3;
+
+// One information answer (D, H, T) sent to a station that asked: kept while it holds back the
+// same question from the same station.
+struct QueryAnswered {
+  std::string asker;     // the asker's Call9
+  std::string question;  // "D", "T", or "H " + the call asked about
+  float at = -1e6;       // when it was answered, seconds since midnight
+};
 
 struct TransmitState {
   // ---- Scheduler (times are clock readings, seconds since midnight)
@@ -28,11 +42,15 @@ struct TransmitState {
   float LastXmtCommandTime = 0;  // last accepted use of the XMT menu
   float PreviousClock = 0;       // clock at the previous scheduler pass (midnight detection)
   bool SpaceSuccess = false;     // an own packet was heard back through the space station
-  float QueryAnsweredAt = -1e6;  // when a query last moved due times or was answered, seconds since midnight
+  // ---- Queries answered (clock readings). The own reports a query brings forward are heard by
+  // every asker, so each report is held for all of them; an information answer is addressed to
+  // its asker, so it is held per asker and question, and all askers together draw on one bucket.
+  std::array<float, 4> ReportQueriedAt{-1e6f, -1e6f, -1e6f, -1e6f};  // position, status, objects, messages
+  std::array<QueryAnswered, 16> InfoAnswers;  // the information answers still holding their question back
+  float AnswerTokens = QueryAnswerBurst;      // information answers the bucket still allows at once
+  float AnswerTokensAt = 0;                   // when the bucket was last filled up to now
 
   // ---- Own packets
-  std::string OwnTimeStamp;      // «ddhhmmz», UTC, refreshed every tick ("" before the first refresh)
-  std::string TimeStampLocal;    // «ddhhmm », local
   std::string LastPositionText;  // text of the last position report built
   float SpecialSymbolAt = 0;     // when a special own symbol was set by hand, 0 none
   bool QueryMarked = false;      // G.set.QueryText goes out with the next top-line refresh
@@ -50,6 +68,13 @@ struct TransmitState {
   // ---- Game mode
   float MyMoveCount = 0;   // own moves counted by the position editor
   float HisMoveCount = 0;  // the other side's move number heard on the air
+  // ---- Holds
+  bool QrtOn = false;             // QRT flag (F6): the own position is not sent
+  bool NetMinimizeOn = false;     // a remote switch turned transmission off; the loop turns it back on
+  float NetMinimizeTime = 0;      // when it was set
+  float FadeChangedTime = 0;      // when the fade time was last changed
+  std::string DelayedAckText;     // an acknowledgement to send later
+  float DelayedAckCounter = 0;    // seconds counted towards it (sent past 30), 0 none
 };
 
 }  // namespace kelm

@@ -6,10 +6,11 @@
 
 #include <string>
 
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "platform/platform.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 
@@ -39,7 +40,7 @@ std::string_view MorseCode(char c) {
 }  // namespace
 
 void PlayMorse(std::string_view text) {
-  if (G.rt.ScreenDozing || G.set.BeepsOff) return;
+  if (G.scr.ScreenDozing || G.set.BeepsOff) return;
   if (text.size() > 3) ShowStatus("Paused - Sending CW");
   if (G.set.CwSpeedWpm < 5) G.set.CwSpeedWpm = 5;
   const double unit = 15.0 / G.set.CwSpeedWpm;

@@ -6,10 +6,13 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
+#include "files/file_state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/ports.h"
 #include "text/text.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 
@@ -27,18 +30,18 @@ std::string InKey() {
 }
 
 void ClearScreen() {
-  G.rt.ScreenDozing = false;
+  G.scr.ScreenDozing = false;
   platform::Screen().Clear();
 }
 
 void ShowStatus(std::string_view text) {
-  if (G.rt.ScreenDozing) return;
+  if (G.scr.ScreenDozing) return;
   platform::ColourScope c(platform::colour::Green);
   platform::Screen().PrintAt(1, 61, Pad(text, 20));
 }
 
 void ShowMessage(std::string_view text) {
-  if (G.rt.ScreenDozing) return;
+  if (G.scr.ScreenDozing) return;
   platform::ColourScope c(platform::colour::LightRed);
   platform::Screen().PrintAt(1, 12, Pad(text, 43));
 }
@@ -50,7 +53,7 @@ void ShowNote(std::string_view text) {
 }
 
 void ShowWarning(std::string_view text) {
-  if (G.rt.ScreenDozing) return;
+  if (G.scr.ScreenDozing) return;
   platform::ColourScope c(platform::colour::White, platform::colour::Red);  // a boxed warning
   platform::Screen().PrintAt(G.scr.ScreenRows - 1, 1, Pad(text, 80));
 }
@@ -152,7 +155,7 @@ void WaitKey(std::string& keyOut) {
     if (G.set.WxStationKind != 0) AuxReadAll();  // a weather station must not overflow the port
     platform::Idle(30.0 - waited + 0.01);
   }
-  G.rt.LastCommandKey = keyOut;
+  G.keys.LastCommandKey = keyOut;
 }
 
 void WaitSeconds(double seconds) {
@@ -171,8 +174,8 @@ void PrintAtVirtual(std::string_view text, float x, float y) {
 }
 
 void EchoPacketLine(std::string_view text, int column) {
-  if (DisplayModeIs("VIEW") || G.rt.HookedIndex >= 0 || G.rt.Replaying ||
-      G.rt.ScreenDozing)
+  if (DisplayModeIs("VIEW") || G.dec.HookedIndex >= 0 || G.files.Replaying ||
+      G.scr.ScreenDozing)
     return;
   // Called for every received line: no allocation on this path.
   static constexpr std::string_view JunkNote = "Embedded Ctrl-Chars.  Packet not displayed";
@@ -260,7 +263,7 @@ void DrawOperStatus() {
   // A station without a TNC never transmits, unless its own packets go to a network feed.
   if (!s.TncPortOn && (text::Trim(s.FeedServer).empty() || !s.FeedSendOn)) s.TransmitOn = false;
   std::string line = s.TransmitOn ? " XMT " : " xmt ";
-  line += G.rt.QrtOn ? "| QRT " : (s.LogOn ? "| LOG " : "| log ");
+  line += G.tx.QrtOn ? "| QRT " : (s.LogOn ? "| LOG " : "| log ");
   line += s.UplinksOn ? "|UP" : "|up";
   line += s.CompressedOn ? "|CMP" : "|...";
   line += s.DeadReckoningOn ? "|DR" : "|dr";
@@ -317,7 +320,7 @@ void ComputeScreenRows(std::string& pendingKeyOut) {
   l.ListPageLength = n - 9;
   l.TitleScale = float(n) / 25.0f;
   platform::Screen().SetVisibleRows(n);
-  const std::string& mode = G.rt.DisplayMode;
+  const std::string& mode = G.scr.DisplayMode;
   const char third = mode.size() >= 3 ? mode[2] : '\0';
   if (third == 'H' || third == 'D')
     pendingKeyOut = std::string(1, third);

@@ -10,14 +10,13 @@
 
 namespace kelm {
 
-// Leaves doze mode and clears the whole screen.
-void ClearScreen();
-// ShowStatus: see decode/handoffs.h.
+// ShowStatus, ShowWarning, ShowPromptLine, AskLine, WaitSeconds, ClearScreen, ShowMenuLine,
+// DrawSetupStatus, DrawOperStatus: see serial/handoffs.h; AskNumber, EchoPacketLine: see
+// decode/handoffs.h.
 // Row 1, columns 12-54 (43 characters); nothing while dozing.
 void ShowMessage(std::string_view text);
 // Row 2, column 54: padded to 26, cut to 27 characters; drawn even while dozing.
 void ShowNote(std::string_view text);
-// AskLine, AskNumber: see decode/handoffs.h.
 // Shows `text` on the question line without waiting for an answer (the answer "X" given in
 // advance ends the question at once).
 void ShowOnQuestionLine(std::string_view text);
@@ -25,14 +24,9 @@ void ShowOnQuestionLine(std::string_view text);
 void AskKey(std::string& keyOut, std::string_view menuText);
 // Waits up to 30 s for a key, upper-cased; Enter and a timeout give "".
 void WaitKey(std::string& keyOut);
-// WaitSeconds: see decode/handoffs.h.
 // Prints at the text cell of a virtual map point, only inside the 80 x 25 screen.
 void PrintAtVirtual(std::string_view text, float x, float y);
-// EchoPacketLine: see decode/handoffs.h.
-void DrawSetupStatus();
-void DrawOperStatus();
 void ShowTitleScreen();
-void ShowMenuLine(bool withHint);
 // Recomputes the derived row positions; sets `pendingKeyOut` to the key that shows the page again.
 void ComputeScreenRows(std::string& pendingKeyOut);
 // Reads one line from the keyboard with echo and editing at the cursor (Enter ends it). A `masked`

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
 #include "platform/files.h"
 #include "text/text.h"
+#include "ui/prompts.h"
+#include "weather/weather_state.h"
 
 namespace kelm {
 

@@ -5,13 +5,15 @@
 
 #include <cmath>
 
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
-#include "ui/morse.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
+#include "weather/weather_state.h"
 #include "weather/wx_station.h"
 
 namespace kelm {
@@ -78,7 +80,7 @@ bool WeatherAlarmCheck(int index, std::string_view row) {
     return false;
   }
   if (!G.wx.AlarmCalls.insert(call).second) return false;  // still beyond the limit: raised already
-  G.rt.AlarmStation = index;
+  G.dec.AlarmStation = index;
   d.StationLine[size_t(index)].Set(ColMark, 'A');
   PlayMorse("WX");
   return true;
@@ -109,9 +111,9 @@ void WeatherAlarmMenu() {
       AskNumber("Range in miles", s.WxAlarmRangeMiles);
       break;
     case 'C':
-      if (G.rt.AlarmStation >= 0 && G.rt.AlarmStation <= G.dec.StationTop)
-        G.dec.StationLine[size_t(G.rt.AlarmStation)].Set(ColMark, ' ');
-      G.rt.AlarmStation = -1;
+      if (G.dec.AlarmStation >= 0 && G.dec.AlarmStation <= G.dec.StationTop)
+        G.dec.StationLine[size_t(G.dec.AlarmStation)].Set(ColMark, ' ');
+      G.dec.AlarmStation = -1;
       break;
     case 'Z':
       RestartRainHistory();

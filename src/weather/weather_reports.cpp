@@ -4,6 +4,7 @@
 #include "weather/weather_reports.h"
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/line_clock.h"
 #include "decode/station_table.h"
 #include "text/text.h"

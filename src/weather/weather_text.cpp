@@ -7,11 +7,12 @@
 #include <cmath>
 
 #include "core/state.h"
+#include "decode/handoffs.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "platform/platform.h"
 #include "text/text.h"
-#include "transmit/beacon_timing.h"
+#include "weather/weather_state.h"
 
 namespace kelm {
 

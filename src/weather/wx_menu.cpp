@@ -3,9 +3,9 @@
 #include "weather/wx_menu.h"
 
 #include "core/display_mode.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "serial/tnc_control.h"
+#include "ui/prompts.h"
 #include "weather/metar.h"
 #include "weather/weather_alarms.h"
 #include "weather/wx_station.h"

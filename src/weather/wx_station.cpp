@@ -7,14 +7,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "platform/platform.h"
 #include "serial/ports.h"
 #include "text/text.h"
-#include "transmit/time_stamps.h"
+#include "transmit/transmit_state.h"
+#include "ui/prompts.h"
 #include "weather/weather_alarms.h"
+#include "weather/weather_state.h"
 #include "weather/weather_text.h"
 
 namespace kelm {
@@ -109,7 +112,7 @@ void ReadWeatherStation() {
   if (len == 15 || len == 43 || len == 47 || len == 51 || len == 55) {
     const std::string wx = ConvertWeather(false, data, G.set.RainGaugeUnits, 0);
     if (!wx.empty() && wx[0] == '_') {
-      StationRow& row = G.rt.WorkLine;
+      StationRow& row = G.dec.WorkLine;
       row.SetMid(ColSymbol, text::Pad(wx, StationRow::Width - ColSymbol + 1));
       row.SetMid(ColTime, OwnTimeStamp());
       row.Set(ColMark, '%');  // the weather text replaces the whole tail of the own row

@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "decode/decode_state.h"
 #include "decode/handoffs.h"
 
 namespace kelm {
 
-// Reads the own weather station into the work row (G.rt.WorkLine, a copy of row 0): the weather
+// Reads the own weather station into the work row (G.dec.WorkLine, a copy of row 0): the weather
 // text from column 37 and the time stamp in columns 12-18; other data is shown on the status row.
 void ReadWeatherStation();
 // ShowWeatherLine: see decode/handoffs.h.

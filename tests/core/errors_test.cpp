@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
+#include "files/file_state.h"
 #include "harness/harness.h"
+#include "serial/serial_state.h"
 
 namespace kelm {
 namespace {
@@ -50,7 +52,7 @@ TEST(OnError, FatalPathResumesOnEnterAndQuitsOnQ) {
   {
     Station st;
     G.diag.LastOperation = "In DoRcvPkt";
-    G.rt.RxLine = "N0CALL>KELM:bad";
+    G.ser.RxLine = "N0CALL>KELM:bad";
     st.Type("\r");
     EXPECT_THROW(OnError(5), RestartLoop);
     EXPECT_EQ(G.diag.LastErrorCode, 0);
@@ -101,7 +103,7 @@ TEST(Guarded, TheMainLoopSurvivesAFatalErrorAndRunsOn) {
   }
   EXPECT_TRUE(thrown);
   st.RunFor(20);
-  EXPECT_FALSE(G.rt.QuitRequested);
+  EXPECT_FALSE(G.files.QuitRequested);
 }
 
 }  // namespace

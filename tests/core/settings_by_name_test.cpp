@@ -101,10 +101,11 @@ TEST(SettingTable, EachSettingOnceAndEachPlaceOfTheFileOnce) {
   std::set<std::pair<int, int>> places;
   for (const SettingDef& d : SettingTable()) {
     EXPECT_TRUE(names.insert(text::UCase(d.name)).second) << d.name << " declared twice";
-    if (d.form == FileForm::None || d.form == FileForm::Named) continue;  // no fixed place
-    EXPECT_GE(d.line, 3) << d.name;  // lines 1 and 2 are the own station and status lines
-    EXPECT_LE(d.line, 58) << d.name;
-    EXPECT_TRUE(places.insert({d.line, d.column}).second) << d.name << " shares its place in the file";
+    if (d.file.form == FileForm::None || d.file.form == FileForm::Named) continue;  // no fixed place
+    EXPECT_GE(d.file.line, 3) << d.name;  // lines 1 and 2 are the own station and status lines
+    EXPECT_LE(d.file.line, 58) << d.name;
+    EXPECT_TRUE(places.insert({d.file.line, d.file.column}).second)
+        << d.name << " shares its place in the file";
   }
   for (const SettingDef& d : SettingTable())
     if (d.bounds) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "decode/df_bearing.h"
+#include "map/view_state.h"
 #include "platform/channel.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm::testing {
 namespace {
@@ -131,11 +135,10 @@ TEST_F(Df, OwnCallCharactersOfNames) {
 TEST_F(Df, FadePointNames) {
   const char* answers[] = {"\r", "\r", "\r", "Y\r"};
   const char* names[] = {"(0MY)A1  ", "(0MY)A2  ", "(0MY)A3  ", "(0MY)B1  "};
-  G.view.CursorLat = 49.05833f;
-  G.view.CursorLon = 72.02917f;
+  const float lat = 49.05833f, lon = 72.02917f;  // the map cursor
   for (int i = 0; i < 4; ++i) {
     station_.vb().TypeKeys(answers[i]);
-    FadePointKey();
+    FadePointKey(lat, lon);
     const std::string row = RowOf(names[i]);
     ASSERT_FALSE(row.empty()) << names[i];
     EXPECT_EQ(Cols(row, 10, 38), " +211405z4903.50N/07201.75W/Fade point") << names[i];
@@ -143,7 +146,7 @@ TEST_F(Df, FadePointNames) {
   // The tenth point of a run ends in 0, the eleventh repeats the first and becomes a second row.
   for (int i = 0; i < 10; ++i) {
     station_.vb().TypeKeys("\r");
-    FadePointKey();
+    FadePointKey(lat, lon);
   }
   int rows = 0;
   for (int i = 1; i <= G.dec.StationTop; ++i) rows += G.dec.StationLine[size_t(i)].Mid(1, 9) == "(0MY)B1  ";
@@ -189,24 +192,24 @@ TEST_F(Df, AuxUnitsGiveBearingHitsAndQuality) {
     G.set.AuxRefreshSecs = c.kind == -1 ? 1 : 10;
     G.dec.DfInput.clear();
     InstallAux()->Inject(c.input);
-    G.rt.WorkLine = G.dec.StationLine[0];  // as the main loop does
+    G.dec.WorkLine = G.dec.StationLine[0];  // as the main loop does
     ReadDfUnit(2, 0);
-    EXPECT_EQ(std::string(G.rt.WorkLine.Mid(37, 1)), "\\") << c.input;
-    EXPECT_EQ(std::string(G.rt.WorkLine.Mid(45, std::string_view(c.want).size())), c.want) << c.input;
+    EXPECT_EQ(std::string(G.dec.WorkLine.Mid(37, 1)), "\\") << c.input;
+    EXPECT_EQ(std::string(G.dec.WorkLine.Mid(45, std::string_view(c.want).size())), c.want) << c.input;
     EXPECT_EQ(AuxBytesWaiting(), 0) << c.input;
   }
   // Nothing usable: the work row is the own row unchanged.
   InstallAux()->Inject("xyz");
   G.set.DfUnitKind = -1;
-  G.rt.WorkLine = G.dec.StationLine[0];
+  G.dec.WorkLine = G.dec.StationLine[0];
   ReadDfUnit(2, 0);
-  EXPECT_EQ(G.rt.WorkLine, Own());
+  EXPECT_EQ(G.dec.WorkLine, Own());
 }
 
 TEST_F(Df, ThroughTheMainLoopTheOwnRowIsStored) {
   G.set.DfUnitKind = -1;
   G.set.AuxRefreshSecs = 1;
-  G.rt.AuxLastReadTime = station_.Clock() - 100;
+  G.ser.AuxLastReadTime = station_.Clock() - 100;
   InstallAux()->Inject("DDDDDD");
   station_.Pass();
   EXPECT_EQ(OwnCols(45, 17), "/090/668/VECTR DF");
@@ -222,12 +225,12 @@ TEST_F(Df, FloodingUnitIsDrained) {
     std::string flood;
     while (flood.size() < 5000) flood += kind == -1 ? "DDDDDDDDDDDDDDDDDDDD" : "%090\r";
     aux->Inject(flood);
-    G.rt.WorkLine = G.dec.StationLine[0];  // as the main loop does
+    G.dec.WorkLine = G.dec.StationLine[0];  // as the main loop does
     ReadDfUnit(2, 0);
     EXPECT_EQ(AuxBytesWaiting(), 0) << kind;
     EXPECT_LT(G.dec.DfInput.size(), 254u) << kind;
-    EXPECT_EQ(std::string(G.rt.WorkLine.Mid(45, 3)), "/09") << kind;
-    EXPECT_EQ(G.rt.WorkLine.At(50), '8') << kind;  // hits at most 8
+    EXPECT_EQ(std::string(G.dec.WorkLine.Mid(45, 3)), "/09") << kind;
+    EXPECT_EQ(G.dec.WorkLine.At(50), '8') << kind;  // hits at most 8
   }
 }
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "decode/status_lines.h"
 #include "platform/screen.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm::testing {
 namespace {
@@ -82,7 +84,7 @@ TEST_F(DispatcherTest, TrafficListKeepsTheNewest178) {
   EXPECT_EQ(G.dec.ChronoCount, 178);
   EXPECT_EQ(text::RTrim(G.dec.ChronoList[1].Mid(18)), ">status 3");
   EXPECT_EQ(text::RTrim(G.dec.ChronoList[178].Mid(18)), ">status 180");
-  EXPECT_TRUE(G.rt.LogWriteRequest);  // nothing logged yet: the log is due
+  EXPECT_TRUE(G.dec.LogWriteRequest);  // nothing logged yet: the log is due
 }
 
 TEST_F(DispatcherTest, StatusLinesDropTheOldestStation) {
@@ -126,7 +128,7 @@ TEST_F(DispatcherTest, RemoteTransmitterSwitchNeedsTheSharedCheckNumber) {
   EXPECT_TRUE(G.set.TransmitOn);
   HearAfter(11, request);
   EXPECT_FALSE(G.set.TransmitOn);
-  EXPECT_TRUE(G.rt.NetMinimizeOn);
+  EXPECT_TRUE(G.tx.NetMinimizeOn);
 }
 
 TEST_F(DispatcherTest, KillOfAnUnknownObjectCreatesNoEntry) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "platform/channel.h"
 #include "serial/ports.h"
 
@@ -53,37 +54,38 @@ TEST_F(HeaderTest, NetRelayPutsLanTrafficOnTheAirWithoutControlCharacters) {
 }
 
 TEST_F(HeaderTest, FieldsFiltersAndAcceptance) {
+  using enum Acceptance;
   struct Case {
     const char* line;
     const char* tag;
     const char* call9;
     const char* to;
-    int accept;
+    Acceptance accept;
   } cases[] = {
-      {"N0CALL>KELM:>xyz", "KEL", "N0CALL   ", "KELM     ", 1},
-      {"AB>KELM:Test", "No>:", "", "", 0},           // source of 2 characters
-      {"N0CALL-1234>KELM:Test", "No>:", "", "", 0},  // source of 11 characters
-      {"N0CALL*>KELM,WIDE:>xyz", "KEL", "N0CALL   ", "KELM     ", 1},
-      {"AB1>KELM:>xyz", "KEL", "AB1      ", "KELM     ", 1},                  // the shortest source
-      {"N0CALL-15>KELM:>xyz", "KEL", "N0CALL-15", "KELM     ", 1},            // nine characters
-      {"N0CALL-15*>KELM,WIDE:>xyz", "KEL", "N0CALL-15", "KELM     ", 1},  // nine and its "*": ten
-      {"N0CALL>KELM-1:>xyz", "KEL", "N0CALL   ", "KELM     ", 1},
-      {"N0CALL>BEACON:>xyz", "KEL", "N0CALL   ", "BEACON   ", 1},
-      {"N0CALL>AB,WIDE:>xyz", "To?", "N0CALL   ", "AB       ", 0},
-      {"N0CALL>QXZ:>hello", "To?", "N0CALL   ", "QXZ      ", 0},        // not this protocol's destination
-      {"N0CALL>QXZ:`abcdefgh", "Mic-E", "N0CALL   ", "QXZ      ", 99},  // Mic-E, any destination
-      {"N0CALL>QXZ:'abcdefgh", "Old-E", "N0CALL   ", "QXZ      ", 99},
+      {"N0CALL>KELM:>xyz", "KEL", "N0CALL   ", "KELM     ", Decode},
+      {"AB>KELM:Test", "No>:", "", "", Ignore},           // source of 2 characters
+      {"N0CALL-1234>KELM:Test", "No>:", "", "", Ignore},  // source of 11 characters
+      {"N0CALL*>KELM,WIDE:>xyz", "KEL", "N0CALL   ", "KELM     ", Decode},
+      {"AB1>KELM:>xyz", "KEL", "AB1      ", "KELM     ", Decode},              // the shortest source
+      {"N0CALL-15>KELM:>xyz", "KEL", "N0CALL-15", "KELM     ", Decode},        // nine characters
+      {"N0CALL-15*>KELM,WIDE:>xyz", "KEL", "N0CALL-15", "KELM     ", Decode},  // nine and its "*": ten
+      {"N0CALL>KELM-1:>xyz", "KEL", "N0CALL   ", "KELM     ", Decode},
+      {"N0CALL>BEACON:>xyz", "KEL", "N0CALL   ", "BEACON   ", Decode},
+      {"N0CALL>AB,WIDE:>xyz", "To?", "N0CALL   ", "AB       ", Ignore},
+      {"N0CALL>QXZ:>hello", "To?", "N0CALL   ", "QXZ      ", Ignore},     // not this protocol's destination
+      {"N0CALL>QXZ:`abcdefgh", "Mic-E", "N0CALL   ", "QXZ      ", MicE},  // Mic-E, any destination
+      {"N0CALL>QXZ:'abcdefgh", "Old-E", "N0CALL   ", "QXZ      ", MicE},
       {"N0CALL>QXZ:\x1d"
        "abcdefgh",
-       "Mic-b", "N0CALL   ", "QXZ      ", 99},
-      {"N0CALL>QXZ:`abc", "To?", "N0CALL   ", "QXZ      ", 0},  // too short for Mic-E
-      {"N0CALL>KELM,WIDE,WIDE,WIDE,WIDE,WIDE,WIDE*:>xyz", ">>>*", "N0CALL   ", "", 0},
-      {"N0CALL>KELM,WIDE*,WIDE,WIDE,WIDE,WIDE,WIDE:>xyz", "KEL", "N0CALL   ", "KELM     ", 1},
-      {"N0CALL>KELM:", "Hdr?", "N0CALL   ", "", 0},  // no payload
-      {"N0CALL>KELM:>xyz", "KEL", "N0CALL   ", "KELM     ", 1},
-      {"N0CALL>KELM!xyz", "Hdr?", "N0CALL   ", "", 0},       // no header end
-      {"N0MY>KELM,WIDE*:>back", "My:", "N0MY     ", "", 0},  // the own packet heard back
-      {"N0CALL>DGPS:abcdefghijklmnopqrs.t", "KEL", "N0CALL   ", "DGPS     ", 1},
+       "Mic-b", "N0CALL   ", "QXZ      ", MicE},
+      {"N0CALL>QXZ:`abc", "To?", "N0CALL   ", "QXZ      ", Ignore},  // too short for Mic-E
+      {"N0CALL>KELM,WIDE,WIDE,WIDE,WIDE,WIDE,WIDE*:>xyz", ">>>*", "N0CALL   ", "", Ignore},
+      {"N0CALL>KELM,WIDE*,WIDE,WIDE,WIDE,WIDE,WIDE:>xyz", "KEL", "N0CALL   ", "KELM     ", Decode},
+      {"N0CALL>KELM:", "Hdr?", "N0CALL   ", "", Ignore},  // no payload
+      {"N0CALL>KELM:>xyz", "KEL", "N0CALL   ", "KELM     ", Decode},
+      {"N0CALL>KELM!xyz", "Hdr?", "N0CALL   ", "", Ignore},       // no header end
+      {"N0MY>KELM,WIDE*:>back", "My:", "N0MY     ", "", Ignore},  // the own packet heard back
+      {"N0CALL>DGPS:abcdefghijklmnopqrs.t", "KEL", "N0CALL   ", "DGPS     ", Decode},
   };
   for (const auto& c : cases) {
     G.dec.rx.Call9.clear();
@@ -103,23 +105,23 @@ TEST_F(HeaderTest, FieldsFiltersAndAcceptance) {
 TEST_F(HeaderTest, SwitchesThatWidenOrNarrowAcceptance) {
   G.set.OtherFilterOn = false;
   Parse("N0CALL>QXZ:>hello");
-  EXPECT_EQ(G.dec.rx.AcceptCode, 1);
+  EXPECT_EQ(G.dec.rx.AcceptCode, Acceptance::Decode);
   G.set.OtherFilterOn = true;
 
   G.set.AltNetTo = "MYNET";
   Parse("N0CALL>KELM:>hello");
-  EXPECT_EQ(G.dec.rx.AcceptCode, 0);
+  EXPECT_EQ(G.dec.rx.AcceptCode, Acceptance::Ignore);
   Parse("N0CALL>MYNET:>hello");
-  EXPECT_EQ(G.dec.rx.AcceptCode, 1);
+  EXPECT_EQ(G.dec.rx.AcceptCode, Acceptance::Decode);
   G.set.AltNetTo.clear();
 
   G.set.SpecialMode = true;
   Parse("N0CALL>KELM:>hello");
-  EXPECT_EQ(G.dec.rx.AcceptCode, 0);
+  EXPECT_EQ(G.dec.rx.AcceptCode, Acceptance::Ignore);
   Parse("N0CALL>SPCL:>hello");
-  EXPECT_EQ(G.dec.rx.AcceptCode, 1);
+  EXPECT_EQ(G.dec.rx.AcceptCode, Acceptance::Decode);
   Parse("N0CALL>KELM::N0MY     :hi");  // addressed to this station
-  EXPECT_EQ(G.dec.rx.AcceptCode, 1);
+  EXPECT_EQ(G.dec.rx.AcceptCode, Acceptance::Decode);
   G.set.SpecialMode = false;
 
   G.set.HfGateFilterOn = true;
@@ -145,7 +147,7 @@ TEST_F(HeaderTest, DestinationPairsAreAcceptedAsTheTextsHoldThem) {
       const std::string pair = {a, b};
       Parse("N0CALL>" + pair + "Q:>hello");
       const bool listed = Texts.find(pair) != std::string_view::npos;
-      EXPECT_EQ(G.dec.rx.AcceptCode, listed ? 1 : 0) << pair;
+      EXPECT_EQ(G.dec.rx.AcceptCode, listed ? Acceptance::Decode : Acceptance::Ignore) << pair;
     }
 }
 
@@ -153,7 +155,7 @@ TEST_F(HeaderTest, AeaDestinationFollowsTheLastGreaterThan) {
   G.set.TncType = -1;
   Parse("N0CALL>WIDE*>RELAY>KELM:>hello");
   EXPECT_EQ(G.dec.rx.PacketTo, "KELM     ");
-  EXPECT_EQ(G.dec.rx.AcceptCode, 1);
+  EXPECT_EQ(G.dec.rx.AcceptCode, Acceptance::Decode);
 }
 
 TEST_F(HeaderTest, RelayedPacketsAreUnwrapped) {
@@ -164,7 +166,7 @@ TEST_F(HeaderTest, RelayedPacketsAreUnwrapped) {
   EXPECT_EQ(Parse("A1B-1>KELM,RELAY*:}A1B-7>KELM:}A1B-9>KELM:>hi"),
             "A1B-9>KELM,A1B-7>KELM,A1B-1>KELM,RELAY*:>hi");
   EXPECT_EQ(G.dec.rx.Call9, "A1B-9    ");
-  EXPECT_EQ(G.dec.rx.AcceptCode, 1);
+  EXPECT_EQ(G.dec.rx.AcceptCode, Acceptance::Decode);
   // No inner header end: decoded as the outer packet.
   EXPECT_EQ(Parse("N0CALL-1>KELM:}garbage"), "N0CALL-1>KELM:}garbage");
   EXPECT_EQ(G.dec.rx.Call9, "N0CALL-1 ");

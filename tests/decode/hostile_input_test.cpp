@@ -7,6 +7,7 @@
 #include <random>
 
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "decode/status_lines.h"
 
 namespace kelm::testing {

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "decode/line_clock.h"
 #include "decode/status_lines.h"
 
@@ -99,7 +100,7 @@ TEST_F(MicE, AllDigitDestinationRaisesTheAlarm) {
   Hear("N0CALL>333333:`(_fn\"Oj/");
   const int i = FindStation(text::Pad("N0CALL", 9));
   ASSERT_GE(i, 1);
-  EXPECT_EQ(G.rt.AlarmStation, i);
+  EXPECT_EQ(G.dec.AlarmStation, i);
   const std::string row = RowOf("N0CALL");
   EXPECT_EQ(Cols(row, 10, 1), "A");
   EXPECT_EQ(Cols(row, 45, 20), "/Mic-E/M7/EMERGENCY!");
@@ -119,7 +120,7 @@ TEST_F(MicE, ShortDestinationGivesNoPositionAndNoAlarm) {
       const int i = FindStation(text::Pad("N0CALL", 9));
       if (i < 0) continue;  // the header was refused outright: nothing decoded
       const std::string row = RowOf("N0CALL");
-      EXPECT_NE(G.rt.AlarmStation, i) << line;
+      EXPECT_NE(G.dec.AlarmStation, i) << line;
       EXPECT_EQ(Cols(row, 10, 1), " ") << line;
       EXPECT_EQ(row.find("EMERGENCY"), std::string::npos) << line;
       EXPECT_EQ(row.find("Mic-E/"), std::string::npos) << line;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 
 namespace kelm::testing {
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "decode/status_lines.h"
 
 namespace kelm::testing {
@@ -21,7 +22,7 @@ TEST_F(PayloadColumns, PositionsKeepTheirOwnCharacters) {
     const char* call;
     double lat, lon;
     const char* symbol;
-    double tolerance;  // a compressed report keeps 3 of its 4 base-91 digits
+    double tolerance;
   } cases[] = {
       // "_" at payload character 10 or 11 of reports that are neither objects nor items.
       {"N0WX>KELM:!/5L!!<*e7_7P[Weather station", "N0WX", 49.5, 72.7501, "/_", 0.001},

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "decode/decode_fixture.h"
+#include "decode/status_lines.h"
 #include "platform/platform.h"
 
 namespace kelm::testing {
@@ -136,9 +137,73 @@ TEST_F(PositionStepTest, PlainReportsTakeTheReceiveTimeStamp) {
       EXPECT_EQ(text::RTrim(Cols(row, 38, 43)), c.comment) << c.payload;
     } else {
       EXPECT_EQ(Cols(row, 19, 18), "0000.00N/00000.00W") << c.payload;
-      EXPECT_EQ(tag, "New:") << c.payload;  // filed as beacon text instead
+      EXPECT_EQ(tag, "Pos?") << c.payload;  // filed as beacon text instead
     }
   }
+}
+
+// Reports of a position kind whose position is nonsense give no position: the payload is filed as
+// text, as it was sent, and the line is tagged "Pos?". Sound reports at the edges of the form are
+// stored.
+TEST_F(PositionStepTest, NonsenseIsRefusedAndFiledAsText) {
+  struct Case {
+    const char* line;
+    const char* position;  // row columns 19-37 when stored, "" when refused
+  } cases[] = {
+      {"N1RF>KELM,WIDE2-1:!0250,54S\\07214.30W#PHG2360 digi", ""},  // a comma among the minutes
+      {"N2RF>KELM:!49A3.50N/07201.75W-", ""},                        // a letter among the minutes
+      {"N3RF>KELM:=9812.34N/07201.75W-Home", ""},                    // latitude 98
+      {"N4RF>KELM:!4903.50N/24001.75W>", ""},                        // longitude 240
+      {"N5RF>KELM:!9000.01N/07201.75W-", ""},                        // beyond the pole
+      {"N6RF>KELM:@092345z4960.00N/07201.75W>", ""},                 // 60 minutes
+      {"N7RF>KELM:!4903.50Nx07201.75W-", ""},                        // "x" is no symbol table
+      {"N8RF>KELM:!4903.50N/07 01.75W-", ""},                        // a blank among the degrees
+      {"N9RF>KELM:!4903.50,/07201.75W-", ""},                        // no hemisphere
+      {"K1RF>KELM:/111959zNEW SOFTWARE RELEASED TODAY", ""},         // text after a time stamp
+      {"K2RF>KELM:/111959z/5L!!{{{{>7P[", ""},                       // 180 degrees beyond the date line
+      {"K3RF>KELM:!/{{{{{{{{>7P[", ""},                              // beyond the south pole
+      {"K4RF>KELM:!/5L!~<*e7>7P[", ""},                              // "~" is no base-91 digit
+      {"K5RF>KELM:!x5L!!<*e7>7P[", ""},                              // "x" is no compressed table
+      {"W1OK>KELM:!4903.  N/07201.  W-", "4903.  N/07201.  W-"},     // an ambiguous position
+      {"W2OK>KELM:=9000.00N/18000.00E-", "9000.00N/18000.00E-"},     // the pole, the date line
+      {"W3OK>KELM:!4903.50n107201.75w#", "4903.50n107201.75w#"},     // overlay digit, lower-case hemispheres
+      {"W4OK>KELM:!/5L!!<*e7>7P[", "4930.00N/07245.00W>"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string line = c.line;
+    const std::string call = line.substr(0, line.find('>'));
+    const std::string tag = HearAfter(++n, line);
+    const std::string row = RowOf(call);
+    ASSERT_FALSE(row.empty());
+    if (*c.position) {
+      EXPECT_EQ(tag, "Pos:");
+      EXPECT_FALSE(G.dec.rx.BadPosition);
+      EXPECT_EQ(Cols(row, 19, 19), c.position);
+      continue;
+    }
+    EXPECT_EQ(tag, "Pos?");
+    EXPECT_TRUE(G.dec.rx.BadPosition);
+    EXPECT_EQ(Cols(row, 19, 18), "0000.00N/00000.00W");
+    const int k = FindStatusLine(text::Pad(call, 9));
+    ASSERT_GE(k, 0);
+    EXPECT_EQ(text::RTrim(G.dec.StatusLines[size_t(k)].Mid(18)), line.substr(line.find(':') + 1));
+  }
+}
+
+// A refused object keeps its entry without a position; a Mic-E report with latitude 98 files its
+// status text (not the rewritten report), or nothing when it has none.
+TEST_F(PositionStepTest, RefusedObjectsAndMicEReports) {
+  EXPECT_EQ(Hear("N1OBJ>KELM:;EVENT    *092345z9903.50N/07201.75W>Fair"), "Pos?");
+  EXPECT_EQ(Cols(RowOf("EVENT"), 19, 7), "0000.00");
+  EXPECT_EQ(HearAfter(11, "N1MIC>98PUVW,WIDE*:`(_fn\"Oj/Enroute home"), "Pos?");
+  EXPECT_EQ(Cols(RowOf("N1MIC"), 19, 7), "0000.00");
+  int k = FindStatusLine(text::Pad("N1MIC", 9));
+  ASSERT_GE(k, 0);
+  EXPECT_EQ(text::RTrim(G.dec.StatusLines[size_t(k)].Mid(18)), ">Mic-E: Enroute home");
+  EXPECT_EQ(HearAfter(11, "N2MIC>98PUVW,WIDE*:`(_fn\"Oj/"), "Pos?");
+  EXPECT_LT(FindStatusLine(text::Pad("N2MIC", 9)), 0);
 }
 
 TEST_F(PositionStepTest, PreambleBeyondFortyColumnsIsNotAPosition) {

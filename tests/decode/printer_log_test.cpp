@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/mainloop.h"
 #include "decode/decode_fixture.h"
 #include "platform/platform.h"
+#include "station/mainloop.h"
 
 namespace kelm::testing {
 namespace {

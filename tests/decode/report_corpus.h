@@ -18,8 +18,8 @@ struct CorpusReport {
   std::string line;    // the monitor line
   std::string call;    // the name the row is stored under (the sender, or the object or item)
   double lat, lon;     // the coordinates put in: north- and east-positive degrees
-  double tolerance;    // how far the decoded position may be off (a compressed report keeps 3 of
-                       // its 4 base-91 digits: up to 0.022 degrees of latitude, 0.044 of longitude)
+  double tolerance;    // how far the decoded position may be off (the row's hundredths of a
+                       // minute, and the base-91 resolution of a compressed report)
   std::string symbol;  // table and code as the row shows them
 };
 
@@ -105,7 +105,7 @@ class ReportCorpus {
       const double lat = -89.9 + double(Below(1798000)) / 10000, lon = -179.9 + double(Below(3598000)) / 10000;
       r.lat = lat;
       r.lon = lon;
-      r.tolerance = 0.045;
+      r.tolerance = 0.0001;
       const uint32_t t = Below(4);
       const char table = t == 0 ? '/' : t == 1 ? '\\' : t == 2 ? char('A' + Below(26)) : char('a' + Below(10));
       r.symbol = {table >= 'a' && table <= 'j' ? char(table - 49) : table, code};

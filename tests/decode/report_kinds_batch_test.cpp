@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/batch_decode_cli.h"
+#include "station/batch_decode_cli.h"
 
 namespace kelm {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "decode/call_index.h"
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "platform/screen.h"
 
 namespace kelm::testing {
@@ -78,7 +79,7 @@ TEST_F(StationTableTest, DeletingARowMovesTheLaterOnesDown) {
     G.dec.StationSendTime[size_t(i)] = float(i);
   }
   G.dec.WatchedWxStation = 7;
-  G.rt.AlarmStation = 5;
+  G.dec.AlarmStation = 5;
   DeleteStation(5);
   EXPECT_EQ(G.dec.StationTop, 9);
   for (int i = 5; i <= 9; ++i) {
@@ -89,7 +90,7 @@ TEST_F(StationTableTest, DeletingARowMovesTheLaterOnesDown) {
   }
   EXPECT_EQ(G.dec.StationLine[4].Mid(1, 9), Call(4));
   EXPECT_EQ(G.dec.WatchedWxStation, 6);  // followed its station
-  EXPECT_EQ(G.rt.AlarmStation, -1);      // its station is gone
+  EXPECT_EQ(G.dec.AlarmStation, -1);      // its station is gone
   EXPECT_EQ(FindStation(Call(5)), -1);
   EXPECT_EQ(FindStation(Call(10)), 9);
   DeleteStation(0);  // the own station is never deleted
@@ -317,23 +318,23 @@ TEST_F(StationTableTest, ProximityAlarmForANewStationOnly) {
   // A new station 5 miles north.
   Hear("N1NEAR>KELM:!4004.35N/07500.00W>");
   const int i = FindStation("N1NEAR   ");
-  EXPECT_EQ(G.rt.AlarmStation, i);
+  EXPECT_EQ(G.dec.AlarmStation, i);
   EXPECT_EQ(G.dec.StationLine[size_t(i)].At(ColMark), 'A');
-  G.rt.AlarmStation = -1;  // the operator silenced it
+  G.dec.AlarmStation = -1;  // the operator silenced it
   HearAfter(11, "N1NEAR>KELM:!4004.35N/07500.00W>");
-  EXPECT_EQ(G.rt.AlarmStation, -1);
+  EXPECT_EQ(G.dec.AlarmStation, -1);
   // Far away: nothing.
   Hear("N2FAR>KELM:!4104.35N/07500.00W>");
-  EXPECT_EQ(G.rt.AlarmStation, -1);
+  EXPECT_EQ(G.dec.AlarmStation, -1);
   // "A": every report of a station in range.
   G.dec.AlarmScope = "A";
   HearAfter(11, "N1NEAR>KELM:!4004.35N/07500.00W>");
-  EXPECT_EQ(G.rt.AlarmStation, i);
+  EXPECT_EQ(G.dec.AlarmStation, i);
   // "R": only stations the operator marked for radar.
-  G.rt.AlarmStation = -1;
+  G.dec.AlarmStation = -1;
   G.dec.AlarmScope = "R";
   Hear("N3NEAR>KELM:!4004.35N/07501.00W>");
-  EXPECT_EQ(G.rt.AlarmStation, -1);
+  EXPECT_EQ(G.dec.AlarmStation, -1);
 }
 
 TEST_F(StationTableTest, ActivityShiftsEveryHour) {

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "decode/status_lines.h"
 #include "text/text.h"
 

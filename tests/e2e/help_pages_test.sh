@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The help pages in a real terminal: ? opens the help menu, NEWuser shows the key summary a page at
-# a time (PgDn the next page, Q back), F1 and Help show the help text, and
-# U shows the path help before the path question.
+# a time (PgDn the next page, Q back), F1 and Help show the help text, the symbol chart stays until
+# a key and its Q never reaches the quit question, and U shows the path help before the path
+# question.
 source "$(dirname "$0")/lib.sh"
 
 st="$E2E_TMP/station"
@@ -26,6 +27,25 @@ e2e_keys h
 e2e_wait_for "KELM HELP" 5
 e2e_keys q
 e2e_wait_gone "Q to QUIT." 5
+
+# The symbol chart, left with Q and then Esc: the map comes back, no quit question, the station runs.
+e2e_keys '?'
+e2e_wait_for "HELPs:" 5
+e2e_keys s
+e2e_wait_for "Table [/] for left one" 5
+e2e_keys q
+e2e_wait_gone "Table [/] for left one" 5
+e2e_wait_for "DISPLAYS:" 5
+e2e_screen | grep -qF "Quit with changes" && e2e_fail "the Q that left the chart opened the quit question"
+# Esc is then the station's own key: it puts the moved map cursor back on the map centre.
+centre=$(e2e_cells 3 2 9)
+e2e_keys 6
+for _ in $(seq 50); do [ "$(e2e_cells 3 2 9)" != "$centre" ] && break; sleep 0.1; done
+[ "$(e2e_cells 3 2 9)" != "$centre" ] || e2e_fail "the cursor did not move"
+e2e_keys Escape
+for _ in $(seq 50); do [ "$(e2e_cells 3 2 9)" = "$centre" ] && break; sleep 0.1; done
+[ "$(e2e_cells 3 2 9)" = "$centre" ] || e2e_fail "Esc did not reach the station's keys"
+[ -s "$E2E_TMP/status" ] && e2e_fail "the station ended"
 
 e2e_keys u
 e2e_wait_for "DIGIPEATER PATHS" 5

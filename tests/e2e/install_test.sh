@@ -9,6 +9,7 @@ cmake --install "$E2E_BUILD" --prefix "$prefix" > "$E2E_TMP/install.log" 2>&1 ||
 [ -x "$prefix/bin/kelm" ] || e2e_fail "no bin/kelm in the prefix"
 [ -x "$prefix/bin/tncsim" ] || e2e_fail "no bin/tncsim in the prefix"
 [ -d "$prefix/share/kelm/SYSTEM" ] || e2e_fail "no share/kelm/SYSTEM in the prefix"
+[ -f "$prefix/share/man/man1/kelm.1.gz" ] || e2e_fail "no share/man/man1/kelm.1.gz in the prefix"
 "$prefix/bin/kelm" --version | grep -q "^kelm " || e2e_fail "kelm --version did not answer"
 
 st="$E2E_TMP/station"

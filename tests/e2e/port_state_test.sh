@@ -2,7 +2,8 @@
 # The state of the TNC port at the end of the operating status line, for every kind of port: a
 # device path that does not exist (the question line gives the system's reason, the station runs
 # on and opens the device once it is there), a pseudo-terminal whose simulated TNC goes away and
-# comes back, a refused TCP port, and a KISS link over TCP whose hub stops and starts again. Each
+# comes back, a refused TCP port, and a KISS link over TCP and an AGW link whose hub stops and
+# starts again. Each
 # change is waited for with a generous limit; the time it took is printed.
 source "$(dirname "$0")/lib.sh"
 
@@ -76,6 +77,30 @@ e2e_wait_for "TNC port kiss-tcp:127.0.0.1:$port: " 5
 "$E2E_BUILD/kisshub" --port "$port" >"$E2E_TMP/hub2.out" 2>&1 &
 PIDS+=($!)
 wait_state "TNC OK" "KISS link back shown OK"
+e2e_quit
+stop_pids
+
+# An AGW link whose hub stops and starts again on the same ports.
+port=$(free_port)
+agw=$(free_port)
+"$E2E_BUILD/kisshub" --port "$port" --agw-port "$agw" >"$E2E_TMP/hub3.out" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 50); do grep -q "AGW listening" "$E2E_TMP/hub3.out" 2>/dev/null && break; sleep 0.1; done
+st="$E2E_TMP/st4"
+e2e_station "$st"
+e2e_start "'$E2E_BUILD/kelm' --dir '$st' --set TncPortOn=1 --set TncPortName=agw:127.0.0.1:$agw"
+e2e_wait_for "DISPLAYS:" 10
+wait_state "TNC OK" "AGW link up shown OK"
+e2e_keys p
+e2e_wait_for " POSITIONS " 10
+e2e_keys Space
+e2e_wait_for "Santo Doming" 10
+stop_pids
+wait_state "TNC down" "AGW link dropped shown down"
+e2e_wait_for "TNC port agw:127.0.0.1:$agw: " 5
+"$E2E_BUILD/kisshub" --port "$port" --agw-port "$agw" >"$E2E_TMP/hub4.out" 2>&1 &
+PIDS+=($!)
+wait_state "TNC OK" "AGW link back shown OK"
 e2e_quit
 stop_pids
 [ "$E2E_STATUS" = 0 ] || e2e_fail "the station ended with status $E2E_STATUS"

@@ -7,13 +7,16 @@
 #include <string>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
 #include "files/backup.h"
 #include "files/persistence.h"
 #include "harness/harness.h"
+#include "messaging/message_state.h"
 #include "platform/files.h"
 #include "text/text.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm::testing {
 
@@ -81,7 +84,7 @@ class BackupTest : public ::testing::Test {
     Drain();
   }
   void Drain() {
-    for (int n = 0; n < 400 && (st_.vb().KeysPending() || !G.rt.PendingKey.empty()); ++n) st_.Pass();
+    for (int n = 0; n < 400 && (st_.vb().KeysPending() || !G.keys.PendingKey.empty()); ++n) st_.Pass();
     st_.Pass();
   }
   std::string QuestionLine() const { return st_.Row(G.scr.ScreenRows - 2); }

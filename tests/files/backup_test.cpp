@@ -10,12 +10,16 @@
 #include <regex>
 #include <sstream>
 
+#include "decode/decode_state.h"
 #include "files/backup_commands.h"
 #include "files/backup_fixture.h"
+#include "files/file_state.h"
 #include "files/tracks.h"
+#include "gps/gps_state.h"
 #include "gps/nmea_log.h"
 #include "messaging/bulletins.h"
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 
 namespace kelm {
 namespace {
@@ -93,10 +97,10 @@ std::string WithoutClock(std::string screen) {
 // Every page the station shows, one screen each, after the keys that show them.
 std::vector<std::string> AllPages(Station& st) {
   std::vector<std::string> pages;
-  for (int n = 0; n < 400 && !G.rt.PendingKey.empty(); ++n) st.Pass();  // a page the reload asked for
+  for (int n = 0; n < 400 && !G.keys.PendingKey.empty(); ++n) st.Pass();  // a page the reload asked for
   for (const char* key : {" ", "P", "L", "H", "A", "T", "R", "D"}) {
     st.Type(key);
-    for (int n = 0; n < 400 && (st.vb().KeysPending() || !G.rt.PendingKey.empty()); ++n) st.Pass();
+    for (int n = 0; n < 400 && (st.vb().KeysPending() || !G.keys.PendingKey.empty()); ++n) st.Pass();
     st.Pass();
     pages.push_back(std::string(key) + "\n" + WithoutClock(st.Dump()));
   }
@@ -184,7 +188,7 @@ TEST_F(BackupTest, LoadReplacesAppendAddsAfterTheStationsHeld) {
   EXPECT_EQ(G.dec.StatusTop, 3);
   EXPECT_EQ(G.msg.TrafficNewest, MaxMessages);
   EXPECT_EQ(G.msg.IncomingCount, 1);
-  EXPECT_EQ(G.rt.PendingKey, "R") << "messages: the message page comes next";
+  EXPECT_EQ(G.keys.PendingKey, "R") << "messages: the message page comes next";
 }
 
 TEST_F(BackupTest, BulletinsComeBackInTheirOrderAndAreKnownAgain) {
@@ -463,7 +467,7 @@ TEST_F(BackupTest, QuitAnswers) {
     PutStations(2);
     st.Type(c.keys);
     st.RunFor(60);
-    EXPECT_EQ(G.rt.QuitRequested, c.quits) << c.keys;
+    EXPECT_EQ(G.files.QuitRequested, c.quits) << c.keys;
     for (const char* f : {"BAKS\\BACKUP.BK", "BAKS\\FRIDAY.BK", "BAKS\\NONE.BK"})
       EXPECT_EQ(platform::FileExists(f), std::string(c.file) == f) << c.keys << " " << f;
   }
@@ -474,11 +478,11 @@ TEST_F(BackupTest, AQuitWhoseSaveFailsLeavesTheStationRunning) {
   platform::InjectWriteFault(platform::WriteStep::Rename, 1, true);
   Keys("qx");
   platform::ClearWriteFaults();
-  EXPECT_FALSE(G.rt.QuitRequested);
+  EXPECT_FALSE(G.files.QuitRequested);
   EXPECT_EQ(G.dec.StationTop, 2);
   EXPECT_NE(st_.Row(G.scr.ScreenRows).find("Backup NOT saved"), std::string::npos) << st_.Row(25);
   Keys("qx");
-  EXPECT_TRUE(G.rt.QuitRequested);
+  EXPECT_TRUE(G.files.QuitRequested);
   EXPECT_TRUE(Exists("BAKS\\BACKUP.BK"));
 }
 

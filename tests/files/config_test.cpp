@@ -10,14 +10,20 @@
 #include <filesystem>
 #include <random>
 
-#include "core/mainloop.h"
-#include "ui/prompts.h"
+#include "decode/decode_state.h"
+#include "decode/own_station.h"
+#include "files/file_state.h"
+#include "harness/harness.h"
 #include "map/redraw.h"
 #include "map/view.h"
-#include "harness/harness.h"
+#include "map/view_state.h"
 #include "platform/channel.h"
 #include "platform/files.h"
+#include "serial/port_names.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
+#include "station/mainloop.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 namespace {
@@ -242,8 +248,8 @@ TEST(ConfigFile, EverySettingSurvivesSaveAndReload) {
   ASSERT_EQ(platform::ReadFile(std::string(KELM_TEST_DATA_DIR) + "/CFIG821.ALL", golden, true), 0);
   OwnStationLine().SetMid(11, "@011000z");
   EXPECT_EQ(ConfigFileText(), golden) << "every value in its line and place, in its written form";
-  EXPECT_EQ(G.rt.HomeLat, before.CenterLat) << "the saved view is the End key's home view";
-  EXPECT_EQ(G.rt.HomeRange, before.ViewRange);
+  EXPECT_EQ(G.view.HomeLat, before.CenterLat) << "the saved view is the End key's home view";
+  EXPECT_EQ(G.view.HomeRange, before.ViewRange);
 
   FreshDefaults();
   LoadConfig();
@@ -451,7 +457,7 @@ TEST(ConfigFile, MissingFileRecordsNotFound) {
 TEST(SaveConfig, ExtensionAnswerChoosesThePaddedFileName) {
   struct Case {
     const char* answer;
-    const char* name;  // G.rt.ConfigFileName
+    const char* name;  // G.files.ConfigFileName
     const char* file;  // on disk: blanks at the end of the extension are not part of it
   };
   const Case cases[] = {
@@ -466,7 +472,7 @@ TEST(SaveConfig, ExtensionAnswerChoosesThePaddedFileName) {
     G.set.CwSpeedWpm = 17;
     st.Type(c.answer);
     SaveConfig();
-    EXPECT_EQ(G.rt.ConfigFileName, c.name) << c.answer;
+    EXPECT_EQ(G.files.ConfigFileName, c.name) << c.answer;
     EXPECT_TRUE(fs::is_regular_file(fs::path(st.Dir()) / c.file)) << c.answer;
     EXPECT_EQ(FileText(c.name), ConfigFileText()) << c.answer;
   }
@@ -481,7 +487,7 @@ TEST(SaveConfig, SavedExtensionIsWhatTheSwitchLoads) {
   ResetStation();
   ClearOwnLines();
   st.Start("/HF");
-  EXPECT_EQ(G.rt.ConfigFileName, "\\CFIG821.HF");
+  EXPECT_EQ(G.files.ConfigFileName, "\\CFIG821.HF");
   EXPECT_EQ(G.set.CwSpeedWpm, 17);
 }
 
@@ -584,7 +590,7 @@ TEST(NewUserSetup, FirstStartAsksTheQuestionsAndBuildsTheOwnLines) {
   EXPECT_EQ(OwnStatusLine().Str(), text::Pad("N0CALL-9  011000 >011000zNONE", 80));
   EXPECT_EQ(s.CenterLat, 45) << "no view was set up: the map list's default view";
   EXPECT_EQ(s.ViewRange, 2048);
-  EXPECT_TRUE(G.rt.OwnPositionUnset);
+  EXPECT_TRUE(G.dec.OwnPositionUnset);
   EXPECT_EQ(G.diag.LastErrorCode, 0);
 }
 
@@ -609,7 +615,7 @@ TEST(SaveConfig, TheDemoTncsPseudoTerminalIsNeverSaved) {
   Station st;
   st.Start();
   // As --demo leaves it: the simulator's pseudo-terminal stands in for the configured (no) port.
-  G.rt.DemoTncPort = {"/dev/pts/77", "NONE", false, "TNC", 0};
+  G.ser.DemoTncPort = {"/dev/pts/77", "NONE", false, "TNC", 0};
   G.set.TncPortName = "/dev/pts/77";
   G.set.TncPortOn = true;
   std::vector<std::string> lines = SplitLines(ConfigFileText());
@@ -783,6 +789,10 @@ TEST(PortNames, AnswersAndTheirPortNames) {
       {"kiss:/dev/ttyACM0", "kiss:/dev/ttyACM0"},
       {"kiss:2", "kiss:COM2:"},
       {"kiss-tcp:[::1]:8001", "kiss-tcp:[::1]:8001"},
+      {"AGW:localhost:8000", "agw:localhost:8000"},
+      {"agw:[::1]:8000:1", "agw:[::1]:8000:1"},
+      {"agw:localhost", ""},
+      {"agw:localhost:8000:x", ""},
       {"5", ""},
       {"0", ""},
       {"COM5", ""},
@@ -820,6 +830,7 @@ TEST(PortNames, Conflicts) {
       {"kiss:/dev/ttyUSB0", "/dev/ttyUSB0", true},
       {"tcp:host:8001", "kiss-tcp:HOST:8001", true},
       {"tcp:host:8001", "tcp:host:8002", false},
+      {"agw:host:8000", "AGW:HOST:8000", true},
       {"COM1:", "NONE", false},
   };
   for (const Case& c : cases) EXPECT_EQ(PortsConflict(c.aux, c.tnc), c.conflict) << c.aux << " " << c.tnc;

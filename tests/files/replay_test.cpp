@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include "decode/decode_state.h"
 #include "files/backup_commands.h"
 #include "files/backup_fixture.h"
+#include "files/file_state.h"
+#include "gps/gps_state.h"
 #include "platform/keys.h"
 
 namespace kelm {
@@ -48,10 +51,12 @@ class ReplayTest : public BackupTest {
 TEST_F(ReplayTest, AnHourOfTrackHistoryReplaysOnTheStationsClock) {
   const double took = Replay("");
   EXPECT_EQ(G.files.ReplayedLines, 160);
-  // Each report waits 0.4 s of station time (the loop's idle passes around the replay add a few).
-  EXPECT_GE(took, 160 * 0.4);
-  EXPECT_LT(took, 160 * 0.4 + 12);
-  EXPECT_FALSE(G.rt.Replaying);
+  // Each report waits 0.4 s of station time (the loop's idle passes around the replay add a few);
+  // at the end the replay waits 30 s for the key that closes it, which no one presses here.
+  constexpr double EndWait = 30;
+  EXPECT_GE(took, 160 * 0.4 + EndWait);
+  EXPECT_LT(took, 160 * 0.4 + 12 + EndWait);
+  EXPECT_FALSE(G.files.Replaying);
   EXPECT_TRUE(G.set.DeadReckoningOn) << "dead reckoning comes back after the replay";
   EXPECT_EQ(G.files.LastReplayName, "hour");
   const std::string screen = st_.Dump().substr(81);  // below the top line and its clock

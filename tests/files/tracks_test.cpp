@@ -4,8 +4,10 @@
 
 #include <filesystem>
 
+#include "decode/decode_state.h"
 #include "decode/receive_commit.h"
 #include "files/backup_fixture.h"
+#include "files/file_state.h"
 #include "files/tracks.h"
 
 namespace kelm {
@@ -85,9 +87,9 @@ TEST_F(TracksTest, AFullChronologicalListAsksForTheLogOnTheNextTick) {
   st_.RemoveFile("LOGS\\BL211405.LOG");
   // The line logged last reaches the oldest end after MaxChrono - 2 more lines.
   for (int i = 0; i < MaxChrono - 2; ++i) AppendChrono(Call(1) + " 211405 >more " + Three(i));
-  EXPECT_TRUE(G.rt.LogWriteRequest);
+  EXPECT_TRUE(G.dec.LogWriteRequest);
   st_.RunFor(6);
-  EXPECT_FALSE(G.rt.LogWriteRequest);
+  EXPECT_FALSE(G.dec.LogWriteRequest);
   EXPECT_TRUE(Exists("LOGS\\BL211405.LOG"));
 }
 

@@ -8,9 +8,12 @@
 
 #include "core/state.h"
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "files/backup_commands.h"
+#include "files/file_state.h"
 #include "files/persistence.h"
 #include "gps/gps_menu.h"
+#include "gps/gps_state.h"
 #include "gps/nmea.h"
 #include "gps/nmea_log.h"
 #include "platform/channel.h"
@@ -19,7 +22,9 @@
 #include "platform/screen.h"
 #include "serial/ports.h"
 #include "text/text.h"
+#include "station/scheduler_pass.h"
 #include "transmit/scheduler.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm::testing {
 namespace {
@@ -232,7 +237,7 @@ TEST_F(GpsOutputTest, SatellitePageShowsEachSatelliteUntilAKey) {
   EXPECT_NE(dump.find(" 15  115  53  --"), std::string::npos);  // not tracked
   EXPECT_NE(dump.find(" 24   10   5  12 ##"), std::string::npos);
   EXPECT_NE(station_.Row(25).find("KELM is suspended.  Any KEY to exit."), std::string::npos);
-  EXPECT_EQ(G.rt.DisplayMode, "OTHR");
+  EXPECT_EQ(G.scr.DisplayMode, "OTHR");
   EXPECT_GE(station_.Epoch(), t + 3);
 }
 

@@ -9,6 +9,8 @@
 
 #include "core/state.h"
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
+#include "gps/gps_state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -20,7 +22,7 @@ class NmeaTest : public DecodeTest {
  protected:
   // Hands `sentence` to the handler as the own GPS's and returns the work row.
   std::string Own(const std::string& sentence) {
-    G.rt.NmeaFixChanged = false;
+    G.gps.NmeaFixChanged = false;
     G.dec.CurStation = 0;
     std::string work = G.dec.StationLine[0].Str();
     HandleNmea(sentence, 0, "N0MY", work);
@@ -29,10 +31,10 @@ class NmeaTest : public DecodeTest {
   // The same, then the row committed as the NMEA wait does.
   std::string OwnCommitted(const std::string& sentence) {
     const std::string work = Own(sentence);
-    if (G.rt.NmeaFixChanged) {
-      G.rt.WorkLine = work;
+    if (G.gps.NmeaFixChanged) {
+      G.dec.WorkLine = work;
       G.dec.CurStation = 0;
-      CommitStationRow(0, G.rt.WorkLine);
+      CommitStationRow(0, G.dec.WorkLine);
     }
     return G.dec.StationLine[0].Str();
   }
@@ -51,7 +53,7 @@ TEST_F(NmeaTest, GgaBuildsTheWholeRow) {
   EXPECT_EQ(Cols(row, 50, 13), "/good GGA FIX");
   EXPECT_EQ(Cols(row, 63, 9), "/A=001789");  // 545.4 m = 1789.1 ft
   EXPECT_TRUE(G.gps.GotPosition);
-  EXPECT_TRUE(G.rt.NmeaFixChanged);
+  EXPECT_TRUE(G.gps.NmeaFixChanged);
   EXPECT_EQ(Cols(platform::Screen().Row(1), 61, 20), text::Pad("Got good GGA fix...", 20));
 }
 
@@ -90,7 +92,7 @@ TEST_F(NmeaTest, EachSentenceTypeAndFixTag) {
     EXPECT_EQ(Cols(row, 38, 7), c.course);
     EXPECT_EQ(text::RTrim(Cols(row, 50, 13)), c.fix);
     EXPECT_EQ(text::RTrim(Cols(row, 63, 9)), c.altitude);
-    EXPECT_TRUE(G.rt.NmeaFixChanged);
+    EXPECT_TRUE(G.gps.NmeaFixChanged);
   }
   EXPECT_EQ(G.gps.LineKind, "RMC:");
   Own("$LCGLL,4916.45,N,12311.12,W,225444,A");
@@ -146,7 +148,7 @@ TEST_F(NmeaTest, AnErrorInEachFieldNeverMovesTheStation) {
     G.gps.GotPosition = false;
     const std::string row = OwnCommitted(s);
     EXPECT_EQ(Cols(row, 19, 18), Cols(before, 19, 18));
-    EXPECT_FALSE(G.rt.NmeaFixChanged);
+    EXPECT_FALSE(G.gps.NmeaFixChanged);
   }
   G.gps.GotPosition = false;
   const std::string bad = Own("$GPGGA,123519,48x7.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
@@ -164,23 +166,23 @@ TEST_F(NmeaTest, GgaAndGllOncePerReadAndNotWhenRmcOnly) {
   OwnCommitted(Gga);
   // A second position sentence in the same read is not taken.
   Own("$GPGLL,4916.45,N,12311.12,W,225444,A");
-  EXPECT_FALSE(G.rt.NmeaFixChanged);
+  EXPECT_FALSE(G.gps.NmeaFixChanged);
   // RMC only: the own GGA is skipped, RMC still taken.
   G.gps.GotPosition = false;
   G.set.NmeaSentences = -7;
   Own(Gga);
-  EXPECT_FALSE(G.rt.NmeaFixChanged);
+  EXPECT_FALSE(G.gps.NmeaFixChanged);
   EXPECT_EQ(Cols(Own("$GPRMC,123519,A,4916.450,N,12311.120,W,010.0,090.0,230394,,"), 19, 18),
             "4916.45N/12311.12W");
 }
 
 TEST_F(NmeaTest, FixCompleteNeedsPositionAndCourseAndShowsSpeed) {
   G.set.GpsOn = true;
-  G.rt.NmeaFixComplete = false;
+  G.gps.NmeaFixComplete = false;
   Own("$GPVTG,054.7,T,034.4,M,040.0,N,074.1,K");
-  EXPECT_FALSE(G.rt.NmeaFixComplete);  // a course without a position
+  EXPECT_FALSE(G.gps.NmeaFixComplete);  // a course without a position
   OwnCommitted(Gga);
-  EXPECT_TRUE(G.rt.NmeaFixComplete);
+  EXPECT_TRUE(G.gps.NmeaFixComplete);
   EXPECT_EQ(Cols(platform::Screen().Row(1), 61, 20), text::Pad("Got complete GGA fix", 20));
   Own("$GPRMC,123519,A,4807.038,N,01131.000,E,040.0,054.0,230394,,");
   EXPECT_EQ(platform::Screen().Read(4, 2, 12), "054 @ 46MPH ");  // 40 kn x 1.151
@@ -189,12 +191,55 @@ TEST_F(NmeaTest, FixCompleteNeedsPositionAndCourseAndShowsSpeed) {
   EXPECT_EQ(platform::Screen().Read(4, 2, 12), "054 @ 74KPH ");
 }
 
+// The sentences of one fix come one by one; the row built from the last one keeps what the
+// others of the fix delivered: each sentence changes only the columns it carries.
+TEST_F(NmeaTest, EachSentenceOfAFixChangesOnlyItsColumns) {
+  constexpr const char* Rmc = "$GPRMC,123520,A,4807.040,N,01131.000,E,022.4,084.4,210127,,";
+  constexpr const char* Vtg = "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K";
+  constexpr const char* Gll = "$GPGLL,4807.050,N,01131.000,E,123521,A";
+  struct Case {
+    const char* name;
+    std::vector<std::vector<const char*>> reads;  // the sentences of each read period
+    const char* course;                           // columns 38-44 afterwards
+    const char* fix;                              // columns 50-62
+    const char* altitude;                         // columns 63-71
+  } cases[] = {
+      {"GGA then RMC", {{Gga, Rmc}}, "084/022", "/good RMC Fix", "/A=001789"},
+      {"RMC alone after a GGA of an earlier read", {{Gga}, {Rmc}}, "084/022", "/good RMC Fix", "/A=001789"},
+      {"VTG then GGA", {{Vtg, Gga}}, "054/005", "/good GGA FIX", "/A=001789"},
+      {"RMC then GLL", {{Rmc, Gll}}, "084/022", "/Last GLL fix", "/A=001789"},
+      {"a GGA in a read without a course", {{Rmc}, {Gga}}, "GGA/NUL", "/good GGA FIX", "/A=001789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fix of the day before: an NMEA row with an altitude of its own, or (for "RMC then GLL")
+    // the first GGA of the station.
+    G.dec.StationLine[0] = "N0MY      @211400z0000.00N/00000.00W/";
+    G.gps.GotPosition = G.gps.GotCourse = false;
+    OwnCommitted(Gga);
+    std::string row;
+    for (const auto& read : c.reads) {
+      G.gps.GotPosition = G.gps.GotCourse = false;  // a new read period
+      for (const char* sentence : read) row = OwnCommitted(sentence);
+    }
+    EXPECT_EQ(Cols(row, 38, 7), c.course);
+    EXPECT_EQ(text::RTrim(Cols(row, 50, 13)), c.fix);
+    EXPECT_EQ(Cols(row, 63, 9), c.altitude);
+  }
+
+  // A row of another kind of report keeps nothing of its comment.
+  G.gps.GotPosition = G.gps.GotCourse = false;
+  G.dec.StationLine[0] = "N0MY      @211400z4807.00N/01131.00E/090/010 comment of the own station /A=999999";
+  const std::string row = OwnCommitted(Rmc);
+  EXPECT_EQ(text::RTrim(Cols(row, 63, 18)), "");
+}
+
 TEST_F(NmeaTest, AssembledRowReplacesTheOldTail) {
   G.dec.StationLine[0] = "N0MY      @211400z0000.00N/00000.00W/old comment that runs past column 71 ....xx";
   const std::string row = OwnCommitted(Gga);
   EXPECT_EQ(text::RTrim(Cols(row, 72, 9)), "");
   EXPECT_EQ(Cols(row, 10, 1), " ");  // the mark column keeps the stored mark
-  EXPECT_FALSE(G.rt.OwnPositionUnset);
+  EXPECT_FALSE(G.dec.OwnPositionUnset);
 }
 
 TEST_F(NmeaTest, FieldReader) {
@@ -270,7 +315,7 @@ TEST_F(NmeaTest, ClockLockSetsMinutesAndSecondsOfTheStationClock) {
 TEST_F(NmeaTest, HeardGgaWaitsForItsCourseLine) {
   EXPECT_EQ(Hear("W1ABC>GPSXYZ,WIDE:$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"),
             "GGA:");
-  ASSERT_EQ(G.rt.DeferredRow, FindStation(text::Pad("W1ABC", 9)));
+  ASSERT_EQ(G.dec.DeferredRow, FindStation(text::Pad("W1ABC", 9)));
   Hear("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
   const std::string row = RowOf("W1ABC");
   EXPECT_EQ(Cols(row, 11, 1), "/");
@@ -278,7 +323,7 @@ TEST_F(NmeaTest, HeardGgaWaitsForItsCourseLine) {
   EXPECT_EQ(Cols(row, 38, 7), "054/005");
   EXPECT_EQ(Cols(row, 45, 5), "/raw*");
   EXPECT_EQ(Cols(row, 50, 13), "/good GGA FIX");
-  EXPECT_EQ(G.rt.DeferredRow, -1);
+  EXPECT_EQ(G.dec.DeferredRow, -1);
 }
 
 TEST_F(NmeaTest, HeardPositionWithoutCourseIsStoredLater) {

@@ -5,14 +5,20 @@
 #include <memory>
 #include <string>
 
-#include "core/mainloop.h"
 #include "core/state.h"
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
+#include "gps/gps_state.h"
+#include "gps/streets.h"
 #include "platform/channel.h"
+#include "platform/files.h"
 #include "serial/hsp_switch.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
+#include "station/mainloop.h"
 #include "text/text.h"
+#include "transmit/own_packets.h"
 
 namespace kelm::testing {
 namespace {
@@ -35,7 +41,7 @@ class AuxGpsTest : public DecodeTest {
     UseAuxChannel(std::move(fake));
     G.set.GpsOn = true;
     G.set.AuxRefreshSecs = 30;
-    G.rt.AuxLastTime = station_.Clock();
+    G.ser.AuxLastTime = station_.Clock();
     station_.vb().tonesTakeTime = false;
   }
   ~AuxGpsTest() override { UseAuxChannel(nullptr); }
@@ -62,6 +68,30 @@ TEST_F(AuxGpsTest, TheOwnStationFollowsTheGpsEachRefreshPeriod) {
   EXPECT_EQ(Cols(G.dec.StationLine[0].Str(), 19, 7), "4813.00");
 }
 
+// A receiver that sends GGA (with the altitude) and RMC (with the course) every second: the own
+// row has both, and so have the own beacon and the street export made from it.
+TEST_F(AuxGpsTest, TheAltitudeOfTheGgaSurvivesTheRmcIntoTheBeaconAndTheStreetFile) {
+  const double t = station_.Epoch();
+  G.set.StreetOutputOn = true;
+  for (int s = 1; s <= 40; ++s)
+    aux_->Script(t + s, WithChecksum("$GPGGA,1405" + std::to_string(10 + s) +
+                                     ",4807.038,N,01131.000,E,1,08,0.9,1598.6,M,,,,*") +
+                            WithChecksum("$GPRMC,1405" + std::to_string(10 + s) +
+                                         ",A,4807.038,N,01131.000,E,022.4,084.4,210127,,*"));
+  station_.RunFor(35);
+  const StationRow& own = G.dec.StationLine[0];
+  ASSERT_EQ(own.Mid(19, 18), "4807.03N/01131.00E");
+  EXPECT_EQ(own.Mid(38, 7), "084/022");
+  EXPECT_EQ(own.Mid(63, 9), "/A=005244");  // 1598.6 m
+  StationRow copy = own;
+  EXPECT_NE(PositionPacketText(copy).find("084/022/KELM/good RMC Fix/A=005244"), std::string::npos)
+      << PositionPacketText(copy);
+  WriteStreetFiles();
+  std::string street;
+  ASSERT_EQ(platform::ReadFile("STREETS1.GPS", street), 0);
+  EXPECT_NE(street.find("/084/022/A=005244"), std::string::npos) << street;
+}
+
 TEST_F(AuxGpsTest, ASilentGpsCostsThreeSecondsPerPeriod) {
   station_.RunFor(31);
   const double waitStart = station_.Epoch();
@@ -72,7 +102,7 @@ TEST_F(AuxGpsTest, ASilentGpsCostsThreeSecondsPerPeriod) {
   const unsigned long before = station_.vb().idleCalls;
   station_.RunFor(20);
   EXPECT_GT(station_.vb().idleCalls, before);
-  EXPECT_LT(SecondsSince(G.rt.AuxLastTime), 30);
+  EXPECT_LT(SecondsSince(G.ser.AuxLastTime), 30);
 }
 
 TEST(StartUp, AConfiguredGpsStartsTheOwnPositionEmpty) {
@@ -95,7 +125,7 @@ class SinglePortTest : public DecodeTest {
     G.set.GpsPortMode = -1;
     G.set.HspMode = -1;
     G.set.AuxRefreshSecs = 30;
-    G.rt.AuxLastTime = station_.Clock();
+    G.ser.AuxLastTime = station_.Clock();
     station_.vb().tonesTakeTime = false;
   }
   ~SinglePortTest() override { UseTncChannel(nullptr); }
@@ -118,25 +148,25 @@ TEST_F(SinglePortTest, SwitchesToTheGpsForAFixAndBackAtOnce) {
   tnc_->Script(t + 31, WithChecksum(Rmc));  // the GPS answers 1 s after the switch
   ASSERT_TRUE(RunUntil([] { return HspSwitchOnGps(); }, 31));
   EXPECT_FALSE(tnc_->dtr);
-  EXPECT_NEAR(G.gps.HspSwitchTime - start, 30, 0.1);  // after the refresh period
+  EXPECT_NEAR(G.ser.HspSwitchTime - start, 30, 0.1);  // after the refresh period
   EXPECT_EQ(station_.Read(1, 61, 20), "Toggling for NMEA...");
   ASSERT_TRUE(RunUntil([] { return !HspSwitchOnGps(); }, 3));
   EXPECT_TRUE(tnc_->dtr);
   EXPECT_TRUE(tnc_->rts);
-  EXPECT_NEAR(G.rt.AuxLastTime - G.gps.HspSwitchTime, 1, 0.1);  // back as soon as the fix came
+  EXPECT_NEAR(G.ser.AuxLastTime - G.ser.HspSwitchTime, 1, 0.1);  // back as soon as the fix came
   EXPECT_EQ(station_.Read(1, 61, 20), "HSP returned to TNC.");
   EXPECT_EQ(G.dec.StationLine[0].Mid(19, 18), "4807.03N/01131.00E");
   EXPECT_EQ(tnc_->Written().find('\x05'), std::string::npos);  // HSP sends no Ctrl-E
   // The next switch comes a refresh period after the return.
-  const float back = G.rt.AuxLastTime;
+  const float back = G.ser.AuxLastTime;
   ASSERT_TRUE(RunUntil([] { return HspSwitchOnGps(); }, 31));
-  EXPECT_NEAR(G.gps.HspSwitchTime - back, 30, 0.1);
+  EXPECT_NEAR(G.ser.HspSwitchTime - back, 30, 0.1);
 }
 
 TEST_F(SinglePortTest, AGpsThatSaysNothingTimesOutAfterTwoSeconds) {
   ASSERT_TRUE(RunUntil([] { return HspSwitchOnGps(); }, 31));
   ASSERT_TRUE(RunUntil([] { return !HspSwitchOnGps(); }, 3));
-  EXPECT_NEAR(G.rt.AuxLastTime - G.gps.HspSwitchTime, 2, 0.1);
+  EXPECT_NEAR(G.ser.AuxLastTime - G.ser.HspSwitchTime, 2, 0.1);
   EXPECT_EQ(station_.Read(1, 61, 20), "HSP PORT TIME OUT...");
 }
 
@@ -149,7 +179,7 @@ TEST_F(SinglePortTest, EspSendsOneCtrlEPerSwitch) {
 }
 
 TEST_F(SinglePortTest, TheViewPageKeepsTheTnc) {
-  G.rt.DisplayMode = "VIEW";
+  G.scr.DisplayMode = "VIEW";
   station_.RunFor(95);
   EXPECT_FALSE(HspSwitchOnGps());
   EXPECT_TRUE(tnc_->Written().empty());

@@ -7,6 +7,8 @@
 
 #include "core/state.h"
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
+#include "gps/gps_state.h"
 #include "gps/nmea.h"
 #include "gpssim/nmea_track.h"
 #include "text/text.h"
@@ -24,10 +26,10 @@ class SimulatedGpsTest : public DecodeTest {
       std::string line = sentences.substr(start, nl - start);
       if (!line.empty() && line.back() == '\r') line.pop_back();
       G.gps.GotPosition = false;  // every sentence its own read
-      G.rt.NmeaFixChanged = false;
+      G.gps.NmeaFixChanged = false;
       std::string work;
       HandleNmea(line, 0, "N0MY", work);
-      if (G.rt.NmeaFixChanged) {
+      if (G.gps.NmeaFixChanged) {
         fixes += work.substr(18, 18) != G.dec.StationLine[0].Mid(19, 18);
         CommitStationRow(0, StationRow(work));
       }

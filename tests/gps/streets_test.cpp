@@ -1,4 +1,4 @@
-// The street-atlas export: the line format and label rules as a table of rows, the selection,
+// The street-atlas export: the line format, label rules and altitude as a table of rows, the selection,
 // the number of files, a golden file after a stored report, atomic replacement (a fault leaves the
 // old file whole), names from the air that stay inside the file, the triggers and the menu.
 #include <gtest/gtest.h>
@@ -8,9 +8,12 @@
 
 #include "core/state.h"
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "gps/streets.h"
+#include "map/view_state.h"
 #include "platform/files.h"
+#include "serial/serial_state.h"
 #include "text/text.h"
 
 namespace kelm {
@@ -88,6 +91,13 @@ TEST_F(Streets, LinesFollowTheLabelRules) {
        " 40           -105           />/M5 K1M/Committed.", true, true, true, false, true},
       {"custom status", Row("K1M", "4000.00N/10500.00W", '>', "123/000/Mic-E/C2/Custom   2"),
        " 40           -105           2v    K1M/C2"},
+      {"an own GPS row: course, speed and altitude",
+       Row("NOCALL-9", "3859.11N/07629.11W", '>', "090/045/KELM/good RMC Fix/A=005248"),
+       " 38.98517     -76.48517      2)    NOCALL-9/090/045/A=005248"},
+      {"a stopped station keeps its altitude", Row("K1A", "4000.00N/10500.00W", '>', "000/000/KELM/Last gps fix /A=-00032"),
+       " 40           -105           />    K1A/A=-00032"},
+      {"no altitude in the course field", Row("K1A", "4000.00N/10500.00W", '-', "/A=001234 at home"),
+       " 40           -105           /-    K1A"},
       {"control characters from the air", Row("K\x1b[2J", "4000.00N/10500.00W", '-', ""),
        " 40           -105           /-    K.[2J"},
   };
@@ -223,7 +233,7 @@ TEST_F(Streets, TheMenuShowsItsSwitchesAndTogglesThem) {
   G.set.StreetOutputOn = true;
   G.set.StreetMobilesOn = false;
   G.set.StreetColorOn = false;  // entering the menu makes it the opposite of Mobiles
-  G.rt.AuxLastTime = station_.Clock();
+  G.ser.AuxLastTime = station_.Clock();
   station_.Pass();
   fs::remove(fs::path(station_.Dir()) / "STREETS1.GPS");
   station_.Type("cs");

@@ -7,9 +7,10 @@
 #include <filesystem>
 
 #include "core/errors.h"
-#include "core/mainloop.h"
+#include "files/file_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "station/mainloop.h"
 
 namespace kelm::testing {
 
@@ -62,7 +63,7 @@ void Station::RunFor(double seconds) {
   const double end = Epoch() + seconds;
   long stalled = 0;
   double last = Epoch();
-  while (Epoch() < end && !G.rt.QuitRequested) {
+  while (Epoch() < end && !G.files.QuitRequested) {
     Pass();
     if (Epoch() == last) {
       ASSERT_LT(++stalled, 100000) << "the main loop stopped advancing time";

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/mainloop.h"
+#include "station/mainloop.h"
 
 #include "core/state.h"
 #include "platform/screen.h"

@@ -13,6 +13,8 @@
 #include "core/state.h"
 #include "harness/harness.h"
 #include "map/map_fixture.h"
+#include "map/map_state.h"
+#include "map/view_state.h"
 #include "platform/screen.h"
 #include "text/text.h"
 
@@ -28,7 +30,7 @@ class CapGridTest : public ::testing::Test {
                   "ALB    40.00 101.0 08 04\r\n"
                   "XYZ    40.00  99.0 08 04\r\n");
     G.map.CapChartsLoaded = false;
-    G.rt.DisplayMode = " MP";
+    G.scr.DisplayMode = " MP";
   }
   // Clears the screen, sets the view (cursor on the centre) and runs the overlay.
   void Overlay(float lat, float lon, float range, int mode, float listRange) {
@@ -125,12 +127,12 @@ TEST_F(CapGridTest, LetterSquaresOnlyBelowRangeTwo) {
 }
 
 TEST_F(CapGridTest, NothingOffTheMapPageAndAMissingTableIsAFileError) {
-  G.rt.DisplayMode = "PO";
+  G.scr.DisplayMode = "PO";
   Overlay(39.5f, 100, 64, 1, 64);
   EXPECT_TRUE(Numbers().empty());
   st_.RemoveFile("SYSTEM\\CAPGRID.DAT");
   G.map.CapChartsLoaded = false;
-  G.rt.DisplayMode = " MP";
+  G.scr.DisplayMode = " MP";
   Overlay(39.5f, 100, 64, 1, 64);
   EXPECT_FALSE(G.map.CapChartsLoaded);
   EXPECT_EQ(G.diag.LastErrorCode, 53);
@@ -139,7 +141,7 @@ TEST_F(CapGridTest, NothingOffTheMapPageAndAMissingTableIsAFileError) {
 TEST(ShippedCapGrid, ThirtySevenChartsCoverTheDemoArea) {
   testing::Station st;
   st.Start();
-  G.rt.DisplayMode = " MP";
+  G.scr.DisplayMode = " MP";
   testing::SetView(39.74f, 104.99f, 32);
   G.view.CursorLat = 39.74f;
   G.view.CursorLon = 104.99f;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
@@ -22,6 +23,7 @@
 #include "map/map_text.h"
 #include "map/redraw.h"
 #include "map/view.h"
+#include "map/view_state.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "text/text.h"

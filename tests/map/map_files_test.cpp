@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "ui/prompts.h"
 #include "core/state.h"
+#include "map/map_state.h"
+#include "map/view_state.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/virtual_backend.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace fs = std::filesystem;
 using namespace kelm;
@@ -165,7 +167,7 @@ TEST(MapListRange, RoundsDownToAPowerOfTwo) {
 TEST_F(MapFilesTest, ListHeaderGivesTheDefaultView) {
   WriteList("TST", {"MA.MAP,40,100,500"}, "45.5 North America", "100");
   G.set.MapListExt = "TST";
-  G.rt.UseListDefaultView = true;
+  G.map.UseListDefaultView = true;
   LoadMapList();
   EXPECT_FLOAT_EQ(G.map.MapListDefaultLat, 45.5f);
   EXPECT_FLOAT_EQ(G.map.MapListDefaultLon, 98);
@@ -173,7 +175,7 @@ TEST_F(MapFilesTest, ListHeaderGivesTheDefaultView) {
   EXPECT_FLOAT_EQ(G.set.CenterLat, 45.5f);
   EXPECT_FLOAT_EQ(G.set.CenterLon, 98);
   EXPECT_EQ(G.set.ViewRange, 64);
-  EXPECT_FALSE(G.rt.UseListDefaultView);
+  EXPECT_FALSE(G.map.UseListDefaultView);
   EXPECT_EQ(G.diag.FileName, "MAPLISTS\\MAPLIST.TST");
 
   G.set.ViewRange = 8;
@@ -273,7 +275,7 @@ TEST_F(MapFilesTest, TheLastCoveringEntryWinsAndEntryOneWhenNone) {
   ChooseMap();
   EXPECT_EQ(G.map.BestMap, 4);
   EXPECT_EQ(G.map.PreviousBestMap, 3);
-  EXPECT_EQ(G.rt.DisplayMode, " MP");
+  EXPECT_EQ(G.scr.DisplayMode, " MP");
   EXPECT_FLOAT_EQ(G.view.CosCenterLat, std::cos(39 / 57.296f));
 
   View(39, 77, 512);  // too large for SMALL, and for EAST across: |77-80| * 45 * cos 39 + 512 > 600
@@ -366,24 +368,24 @@ TEST_F(MapFilesTest, AHeldMapIsFoundWithoutReadingItAgain) {
   G.map.BestMap = 2;
   EnsureMapLoaded();
   fs::remove(dir_ / "MAPS/MA.MAP");
-  G.rt.ReferenceRange = 3;
+  G.view.ReferenceRange = 3;
   G.set.ViewRange = 16;
   G.map.BestMap = 1;
   EnsureMapLoaded();
   EXPECT_EQ(G.map.CurrentSlot, 0);
   EXPECT_EQ(G.map.Slots[0].FileName, "MA.MAP");
-  EXPECT_EQ(G.rt.ReferenceRange, 16);  // another slot is shown: labels are measured afresh
+  EXPECT_EQ(G.view.ReferenceRange, 16);  // another slot is shown: labels are measured afresh
   EXPECT_EQ(G.diag.ErrorCount, 0);
 
-  G.rt.ReferenceRange = 3;
+  G.view.ReferenceRange = 3;
   EnsureMapLoaded();
-  EXPECT_EQ(G.rt.ReferenceRange, 3);  // the same slot again
+  EXPECT_EQ(G.view.ReferenceRange, 3);  // the same slot again
 
   G.map.BordersMode = true;
   G.map.BestMap = 2;
   EnsureMapLoaded();
   EXPECT_EQ(G.map.CurrentSlot, 1);
-  EXPECT_EQ(G.rt.ReferenceRange, 3);  // borders mode keeps its own reference
+  EXPECT_EQ(G.view.ReferenceRange, 3);  // borders mode keeps its own reference
 }
 
 TEST_F(MapFilesTest, ANameWithADotIsOpenedAsListed) {

@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "harness/harness.h"
 #include "map/map_files.h"
+#include "map/view_state.h"
 #include "platform/screen.h"
 
 namespace kelm::testing {
@@ -40,7 +41,7 @@ inline void SetCentre(float lat, float lon, float range) {
   G.set.CenterLat = lat;
   G.set.CenterLon = lon;
   G.set.ViewRange = range;
-  G.rt.ReferenceRange = range;
+  G.view.ReferenceRange = range;
 }
 
 // The view as a redraw leaves it: centre, range and the factors the line pass computes.

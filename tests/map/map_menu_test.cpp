@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "harness/harness.h"
 #include "map/map_fixture.h"
 #include "map/map_menu.h"
+#include "map/map_state.h"
 #include "map/map_text.h"
 #include "map/redraw.h"
+#include "map/view_state.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -27,13 +30,13 @@ class MapMenuTest : public ::testing::Test {
   void SetUp() override {
     st_.Start();
     testing::SetView(39.74f, 104.99f, 64);
-    G.rt.DisplayMode = " MP";
+    G.scr.DisplayMode = " MP";
   }
   // Types `keys` (one key each; "\r" ends a typed answer) and runs the menu.
-  int Menu(const std::string& keys) {
+  MapAction Menu(const std::string& keys) {
     st_.Type(keys);
     std::string key;
-    const int action = MapMenu(key);
+    const MapAction action = MapMenu(key);
     lastKey_ = key;
     return action;
   }
@@ -44,21 +47,23 @@ class MapMenuTest : public ::testing::Test {
 };
 
 TEST_F(MapMenuTest, ZoomKeysAndTheFeatureSwitches) {
-  EXPECT_EQ(Menu("D"), 4);
+  EXPECT_EQ(Menu("D"), MapAction::Zoom);
   EXPECT_EQ(lastKey_, platform::ExtKey(platform::scan::PgDn));
-  EXPECT_EQ(Menu("U"), 4);
+  EXPECT_EQ(Menu("U"), MapAction::Zoom);
   EXPECT_EQ(lastKey_, platform::ExtKey(platform::scan::PgUp));
-  EXPECT_EQ(Menu("H"), 4);
+  EXPECT_EQ(Menu("H"), MapAction::Zoom);
   EXPECT_EQ(lastKey_, platform::ExtKey(platform::scan::Home));
-  EXPECT_EQ(Menu("Q"), 5) << "not in the menu";
+  EXPECT_EQ(Menu("Q"), MapAction::Nothing) << "not in the menu";
 
+  using enum MapAction;
   struct Switch {
     const char* keys;
     bool* value;
-    int action;
+    MapAction action;
   } switches[] = {
-      {"FB", &G.set.BordersOn, 1},        {"FW", &G.set.WaterOn, 1},  {"FR", &G.set.RoadsOn, 1},
-      {"F*", &G.view.BrightRailroads, 1}, {"FD", &G.view.DimMap, 1},  {"FH", &G.set.HeadingsOn, 2},
+      {"FB", &G.set.BordersOn, Redraw}, {"FW", &G.set.WaterOn, Redraw},
+      {"FR", &G.set.RoadsOn, Redraw},   {"F*", &G.view.BrightRailroads, Redraw},
+      {"FD", &G.view.DimMap, Redraw},   {"FH", &G.set.HeadingsOn, Stations},
   };
   for (const Switch& s : switches) {
     const bool was = *s.value;
@@ -71,29 +76,29 @@ TEST_F(MapMenuTest, ZoomKeysAndTheFeatureSwitches) {
 
 TEST_F(MapMenuTest, AllOffAndOnAndTheLabelAndCallSwitches) {
   G.view.DimMap = true;
-  EXPECT_EQ(Menu("FA"), 1);
+  EXPECT_EQ(Menu("FA"), MapAction::Redraw);
   EXPECT_FALSE(G.view.ShowMapLines);
   EXPECT_FALSE(G.set.WaterOn);
   EXPECT_FALSE(G.set.RoadsOn);
   EXPECT_TRUE(G.set.BordersOn) << "All off leaves the borders";
   G.set.LabelColor = 0;
   G.view.ShowCalls = false;
-  EXPECT_EQ(Menu("FA"), 1);
+  EXPECT_EQ(Menu("FA"), MapAction::Redraw);
   EXPECT_TRUE(G.view.ShowMapLines && G.set.WaterOn && G.set.RoadsOn && G.set.BordersOn && G.set.HeadingsOn);
   EXPECT_TRUE(G.view.ShowCalls);
   EXPECT_EQ(G.set.LabelColor, 1);
   EXPECT_FALSE(G.view.DimMap);
 
-  EXPECT_EQ(Menu("FL0\r"), 1) << "labels off need a redraw to leave the screen";
+  EXPECT_EQ(Menu("FL0\r"), MapAction::Redraw) << "labels off need a redraw to leave the screen";
   EXPECT_EQ(G.set.LabelColor, 0);
-  EXPECT_EQ(Menu("FL3\r"), 3) << "labels on: the label pass";
+  EXPECT_EQ(Menu("FL3\r"), MapAction::Labels) << "labels on: the label pass";
   EXPECT_EQ(G.set.LabelColor, 3);
-  EXPECT_EQ(Menu("FL9\r"), 3);
+  EXPECT_EQ(Menu("FL9\r"), MapAction::Labels);
   EXPECT_EQ(G.set.LabelColor, 7) << "colours are 0 to 7";
 
-  EXPECT_EQ(Menu("FCN"), 1) << "calls off need a redraw";
+  EXPECT_EQ(Menu("FCN"), MapAction::Redraw) << "calls off need a redraw";
   EXPECT_FALSE(G.view.ShowCalls);
-  EXPECT_EQ(Menu("FCS"), 2);
+  EXPECT_EQ(Menu("FCS"), MapAction::Stations);
   EXPECT_TRUE(G.view.ShowCalls);
   EXPECT_EQ(G.set.LabelFormat, 3);
 }
@@ -107,32 +112,32 @@ TEST_F(MapMenuTest, LockTwiceReturnsToAutomaticChoice) {
 }
 
 TEST_F(MapMenuTest, ShowAndPlotsBranches) {
-  EXPECT_EQ(Menu("SM"), 6);
+  EXPECT_EQ(Menu("SM"), MapAction::Borders);
   EXPECT_TRUE(G.map.BordersMode && G.map.OverlapsMode);
-  EXPECT_EQ(Menu("SA"), 7);
+  EXPECT_EQ(Menu("SA"), MapAction::Alternate);
   EXPECT_EQ(G.view.NoClear, 99);
   EXPECT_TRUE(G.view.FilterBannerOn);
   G.view.NoClear = 0;
 
-  EXPECT_EQ(Menu("PB"), 6);
+  EXPECT_EQ(Menu("PB"), MapAction::Borders);
   EXPECT_TRUE(G.map.BordersMode);
   EXPECT_FALSE(G.map.OverlapsMode);
-  EXPECT_EQ(G.rt.ReferenceRange, 32);
+  EXPECT_EQ(G.view.ReferenceRange, 32);
 
-  EXPECT_EQ(Menu("PCD"), 1);
+  EXPECT_EQ(Menu("PCD"), MapAction::Redraw);
   EXPECT_EQ(G.set.CapGridMode, 2);
-  EXPECT_EQ(Menu("PCE"), 5);
+  EXPECT_EQ(Menu("PCE"), MapAction::Nothing);
   EXPECT_EQ(G.set.CapGridMode, 1);
-  EXPECT_EQ(Menu("PCA"), 5);
+  EXPECT_EQ(Menu("PCA"), MapAction::Nothing);
   EXPECT_EQ(G.set.CapGridMode, 0);
-  EXPECT_EQ(Menu("PCX"), 5);
+  EXPECT_EQ(Menu("PCX"), MapAction::Nothing);
   EXPECT_EQ(G.set.CapGridMode, 0) << "an answer outside A, E, D changes nothing";
 
-  EXPECT_EQ(Menu("PDH"), 1);
+  EXPECT_EQ(Menu("PDH"), MapAction::Redraw);
   EXPECT_EQ(G.view.NoClear, 1);
   EXPECT_NE(G.map.PlotRequest, 0);
   G.view.NoClear = 0;
-  EXPECT_EQ(Menu("PP"), 1);
+  EXPECT_EQ(Menu("PP"), MapAction::Redraw);
 
   platform::Screen().Clear();
   Menu("PR");
@@ -146,21 +151,22 @@ TEST_F(MapMenuTest, ShowAndPlotsBranches) {
 
 TEST_F(MapMenuTest, ConfigChangesTheListTheOffsetsAndTheSavedViews) {
   G.set.MapListExt = "KEL";
-  EXPECT_EQ(Menu("CCusa\r"), 9);
+  EXPECT_EQ(Menu("CCusa\r"), MapAction::ReloadList);
   EXPECT_EQ(G.set.MapListExt, "USA");
-  EXPECT_EQ(Menu("CCABCD\r"), 9) << "four characters keep the old code, but the list is reloaded";
+  EXPECT_EQ(Menu("CCABCD\r"), MapAction::ReloadList)
+      << "four characters keep the old code, but the list is reloaded";
   EXPECT_EQ(G.set.MapListExt, "USA");
-  EXPECT_EQ(Menu("CC\r"), 9);
+  EXPECT_EQ(Menu("CC\r"), MapAction::ReloadList);
   EXPECT_EQ(G.set.MapListExt, "USA");
 
-  EXPECT_EQ(Menu("CO100\r-50\r"), 1);
+  EXPECT_EQ(Menu("CO100\r-50\r"), MapAction::Redraw);
   EXPECT_EQ(G.set.MapOffsetY, 100);
   EXPECT_EQ(G.set.MapOffsetX, -50);
   Menu("CO99999\r\r");
   EXPECT_EQ(G.set.MapOffsetY, 2000) << "offsets are kept within 2000 yards";
   EXPECT_EQ(G.set.MapOffsetX, -50) << "an empty answer keeps the value";
 
-  EXPECT_EQ(Menu("CS5\r"), 8);
+  EXPECT_EQ(Menu("CS5\r"), MapAction::ViewSaved);
   EXPECT_FLOAT_EQ(G.set.MapPresetLat[5], 39.74f);
   EXPECT_FLOAT_EQ(G.set.MapPresetLon[5], 104.99f);
   EXPECT_FLOAT_EQ(G.set.MapPresetRange[5], 64);
@@ -172,15 +178,15 @@ TEST_F(MapMenuTest, BordersNameTheLargerMapsAtTheirBoxCorners) {
   testing::SetView(40, 100, 64);
   platform::Screen().Clear();
   G.map.BordersMode = true;
-  G.rt.ReferenceRange = 0.3f;
+  G.view.ReferenceRange = 0.3f;
   MapBrdrs(100, 40, 0.1f, "TINY.MAP", false);
-  EXPECT_EQ(G.rt.ReferenceRange, 0.5f) << "raised to 0.5";
-  G.rt.ReferenceRange = 128;
+  EXPECT_EQ(G.view.ReferenceRange, 0.5f) << "raised to 0.5";
+  G.view.ReferenceRange = 128;
   MapBrdrs(100, 40, 32, "SMALL.MAP", false);
-  EXPECT_EQ(G.rt.ReferenceRange, 64) << "at most the view range";
+  EXPECT_EQ(G.view.ReferenceRange, 64) << "at most the view range";
   EXPECT_FALSE(Shows("SMALL.MAP")) << "not larger than the reference";
   // Range 50 > 32 and > 64 / 4: the box reaches 50 x 156.25 / 60 x 1.8 = 234 right and 74 down.
-  G.rt.ReferenceRange = 32;
+  G.view.ReferenceRange = 32;
   MapBrdrs(100, 40, 50, "BIG.MAP", false);
   EXPECT_EQ(st_.Read(22, 62, 7), "BIG.MAP") << st_.Dump();
   EXPECT_EQ(G.diag.LastOperation, "finished MapBrdrs");

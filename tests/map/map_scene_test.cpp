@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "harness/harness.h"
 #include "map/map_fixture.h"

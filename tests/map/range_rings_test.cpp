@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "harness/harness.h"
 #include "map/map_fixture.h"
+#include "map/view_state.h"
 #include "platform/screen.h"
 
 namespace kelm {

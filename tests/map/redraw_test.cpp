@@ -15,7 +15,9 @@
 #include "harness/harness.h"
 #include "map/map_files.h"
 #include "map/map_fixture.h"
+#include "map/map_state.h"
 #include "map/view.h"
+#include "map/view_state.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -83,7 +85,7 @@ TEST_F(RedrawTest, PlaceNamesFollowTheRange) {
   // A zoom scales both ranges alike; halving the reference range alone (the "]" key) doubles
   // every threshold: Charlie's 64 x 2 / 2 = 64 now reaches the view's 64, Bravo's 32 does not.
   View(40, 100, 64);
-  G.rt.ReferenceRange = 32;
+  G.view.ReferenceRange = 32;
   RedrawMap();
   EXPECT_FLOAT_EQ(G.view.LabelRefRatio, 2);
   EXPECT_TRUE(Shows("Charlie"));
@@ -219,7 +221,7 @@ TEST_F(RedrawTest, AKeyStopsTheLinePassAndIsKeptForTheDispatcher) {
   st_.vb().TypeKeys("L");
   RedrawMap();
   EXPECT_EQ(G.view.KeyDuringRedraw, "L");
-  EXPECT_EQ(G.rt.PendingKey, "L");
+  EXPECT_EQ(G.keys.PendingKey, "L");
   EXPECT_EQ(Dots(), 0) << "stopped before the first point";
   RedrawMap();
   EXPECT_EQ(G.view.KeyDuringRedraw, "");
@@ -228,7 +230,7 @@ TEST_F(RedrawTest, AKeyStopsTheLinePassAndIsKeptForTheDispatcher) {
 TEST_F(RedrawTest, RedrawFinishesWithLegendCursorAndStatusLine) {
   G.view.ZoomMessage = "Below 32mi, Consider M-C-C to .EAS";
   RedrawMap();
-  EXPECT_EQ(G.rt.DisplayMode, " MP");
+  EXPECT_EQ(G.scr.DisplayMode, " MP");
   EXPECT_EQ(st_.Read(1, 2, 9), "Nmile  64");
   EXPECT_EQ(st_.Read(12, 40, 1), "*") << "the cursor on the centre";
   EXPECT_EQ(st_.Read(2, 3, 8), "4000.00N");
@@ -260,7 +262,7 @@ TEST_F(RedrawTest, ScaleLegendVariants) {
   }
   G.set.MetricOn = false;
   G.set.ViewRange = 64;
-  G.rt.ReferenceRange = 64;
+  G.view.ReferenceRange = 64;
   G.view.PerspectiveOn = true;
   ShowScaleLegend();
   EXPECT_EQ(st_.Read(3, 74, 7), "ALT(ft)");
@@ -270,7 +272,7 @@ TEST_F(RedrawTest, ScaleLegendVariants) {
   EXPECT_EQ(st_.Read(23, 75, 5), "[ =UP");
   EXPECT_EQ(st_.Read(24, 75, 5), "] =DN");
   platform::Screen().Clear();
-  G.rt.ReferenceRange = 1024;  // 4 x 1024 x 250 is past the field
+  G.view.ReferenceRange = 1024;  // 4 x 1024 x 250 is past the field
   ShowScaleLegend();
   EXPECT_EQ(st_.Read(9, 74, 7), "768,000");
   EXPECT_EQ(st_.Read(5, 74, 7), std::string(7, ' '));
@@ -299,7 +301,7 @@ TEST_F(RedrawTest, ViewKeysThroughTheDispatcher) {
   };
   key(platform::ExtKey(platform::scan::PgDn));
   EXPECT_EQ(G.set.ViewRange, 32);
-  EXPECT_EQ(G.rt.ReferenceRange, 32);
+  EXPECT_EQ(G.view.ReferenceRange, 32);
   EXPECT_EQ(st_.Read(1, 2, 9), "Nmile  32");
   key(platform::ExtKey(platform::scan::PgUp));
   key(platform::ExtKey(platform::scan::PgUp));
@@ -326,16 +328,16 @@ TEST_F(RedrawTest, ViewKeysThroughTheDispatcher) {
   key("Y");
   EXPECT_FALSE(G.view.PerspectiveOn);
 
-  G.rt.HomeLat = 40, G.rt.HomeLon = 100, G.rt.HomeRange = 16;
+  G.view.HomeLat = 40, G.view.HomeLon = 100, G.view.HomeRange = 16;
   key(platform::ExtKey(platform::scan::End));
   EXPECT_FLOAT_EQ(G.set.CenterLat, 40);
   EXPECT_EQ(G.set.ViewRange, 16);
   EXPECT_TRUE(Shows("Bravo"));
 
-  G.rt.DisplayMode = "POS";
+  G.scr.DisplayMode = "POS";
   key(platform::ExtKey(platform::scan::PgDn));
   EXPECT_EQ(G.set.ViewRange, 16) << "on a list page the key pages the list";
-  EXPECT_EQ(G.rt.DisplayMode, "POS");
+  EXPECT_EQ(G.scr.DisplayMode, "POS");
 }
 
 }  // namespace

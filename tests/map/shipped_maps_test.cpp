@@ -12,6 +12,7 @@
 
 #include "core/state.h"
 #include "map/map_files.h"
+#include "map/map_state.h"
 #include "platform/files.h"
 #include "text/text.h"
 
@@ -97,7 +98,7 @@ TEST_F(ShippedMapsTest, LandlockedMapsCarryInlandWater) {
 }
 
 TEST_F(ShippedMapsTest, TheDefaultListOpensOnNorthAmerica) {
-  G.rt.UseListDefaultView = true;
+  G.map.UseListDefaultView = true;
   map::ParseMapList(Lines("MAPLISTS\\MAPLIST.KEL"), G.map);
   G.set.CenterLat = G.map.MapListDefaultLat;
   G.set.CenterLon = G.map.MapListDefaultLon;

@@ -12,14 +12,17 @@
 #include <vector>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "harness/harness.h"
 #include "map/map_fixture.h"
+#include "map/map_state.h"
 #include "map/redraw.h"
 #include "map/station_labels.h"
 #include "map/symbol_chart.h"
 #include "map/view.h"
+#include "map/view_state.h"
 #include "platform/screen.h"
 #include "text/text.h"
 
@@ -51,8 +54,8 @@ class SymbolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetView(40, 100, 64);
-    G.rt.DisplayMode = " MP";
-    G.rt.LastCommandKey.clear();
+    G.scr.DisplayMode = " MP";
+    G.keys.LastCommandKey.clear();
     G.set.LabelFormat = LabelCallsigns;
     G.dec.StationLine[0] = "";
   }
@@ -109,15 +112,15 @@ TEST_F(SymbolsTest, StationsAreColouredByWhoTheyAreAndTheAgeOfTheirReport) {
       {"marked for alarms", 2, 'A', "010600z", -1, -1, colour::LightRed},
   };
   for (const Case& c : cases) {
-    G.rt.HookedIndex = c.hooked;
-    G.rt.AlarmStation = c.alarm;
+    G.dec.HookedIndex = c.hooked;
+    G.dec.AlarmStation = c.alarm;
     ASSERT_TRUE(Plot(Row("N0CAR-9", 40.05f, 100, "/>", "", c.mark, '!', c.stamp), c.index)) << c.what;
     EXPECT_EQ(At(12, 40), ">") << c.what;
     EXPECT_EQ(platform::Screen().Attr(12, 40), platform::ColourAttr(c.colour)) << c.what << ": the symbol";
     EXPECT_EQ(platform::Screen().Attr(12, 43), platform::ColourAttr(c.colour)) << c.what << ": the name";
   }
   G.set.FadeMinutes = 0;  // fading off: an old report keeps the terminal's colour
-  G.rt.HookedIndex = G.rt.AlarmStation = -1;
+  G.dec.HookedIndex = G.dec.AlarmStation = -1;
   Plot(Row("N0CAR-9", 40.05f, 100, "/>", "", ' ', '!', "010600z"), 2);
   EXPECT_EQ(platform::Screen().Attr(12, 40), platform::DefaultAttr);
   EXPECT_EQ(platform::Screen().CurrentAttr(), platform::DefaultAttr) << "the pen is given back";
@@ -206,7 +209,7 @@ TEST_F(SymbolsTest, DotModeFilterStarAndJustViews) {
   G.view.DotMode = false;
 
   // "*": every station in view is drawn, only marked ones are named.
-  G.rt.LastCommandKey = "*";
+  G.keys.LastCommandKey = "*";
   Plot(Row("PLAIN", 40.05f, 100));
   EXPECT_EQ(At(12, 40), ">");
   EXPECT_FALSE(Shows("PLAIN"));
@@ -214,13 +217,13 @@ TEST_F(SymbolsTest, DotModeFilterStarAndJustViews) {
   EXPECT_TRUE(Shows("MARKED"));
 
   // JUST: reports older than two hours lose their names.
-  G.rt.LastCommandKey = "J";
+  G.keys.LastCommandKey = "J";
   Plot(Row("OLD", 40.05f, 100, "/-", "", ' ', '!', "010700z"));
   EXPECT_EQ(At(12, 40), "-");
   EXPECT_FALSE(Shows("OLD"));
   Plot(Row("RECENT", 40.05f, 100, "/-", "", ' ', '!', "010900z"));
   EXPECT_TRUE(Shows("RECENT"));
-  G.rt.LastCommandKey.clear();
+  G.keys.LastCommandKey.clear();
 
   // A display filter: with the all-stations switch off only marked or matching stations remain.
   G.view.AllStationsOn = false;
@@ -527,7 +530,7 @@ TEST_F(StationPlotTest, SymbolChartShowsBothTables) {
   EXPECT_EQ(st_.Read(1, 42, 3), "! !");
   EXPECT_EQ(st_.Read(22, 29, 3), "~ ~");
   EXPECT_EQ(st_.Read(6, 11, 9), "> > Car  ") << "'>' is the 30th code: row 6 of the second column";
-  EXPECT_NE(G.rt.DisplayMode, " MP") << "new reports are not drawn over the chart";
+  EXPECT_NE(G.scr.DisplayMode, " MP") << "new reports are not drawn over the chart";
 }
 
 TEST_F(StationPlotTest, ChooserFindsByFirstLetterAndAsksForAnOverlay) {

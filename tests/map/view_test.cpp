@@ -10,9 +10,12 @@
 
 #include "core/state.h"
 #include "map/map_fixture.h"
+#include "map/view_state.h"
+#include "pages/list_paging.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/virtual_backend.h"
+#include "station/keyboard.h"
 
 using namespace kelm;
 
@@ -28,7 +31,7 @@ class ViewTest : public ::testing::Test {
     auto backend = std::make_unique<platform::VirtualBackend>();
     vb_ = backend.get();
     previous_ = platform::InstallPlatform(std::move(backend));
-    G.rt.DisplayMode = " MP";
+    G.scr.DisplayMode = " MP";
   }
   void TearDown() override { platform::InstallPlatform(std::move(previous_)); }
 
@@ -148,10 +151,10 @@ TEST_F(ViewTest, ZoomKeysMultiplyBothRangesAndStopAtTheLimits) {
   };
   for (const Case& c : cases) {
     SetView(40, 100, 64);
-    G.rt.ReferenceRange = 32;
+    G.view.ReferenceRange = 32;
     ASSERT_TRUE(Zoom(c.key)) << platform::ScanOf(c.key);
     EXPECT_EQ(G.set.ViewRange, 64 * c.factor);
-    EXPECT_EQ(G.rt.ReferenceRange, 32 * c.factor);
+    EXPECT_EQ(G.view.ReferenceRange, 32 * c.factor);
   }
   for (const std::string& other : {platform::ExtKey(platform::scan::F1), std::string("I"), std::string("Q"),
                                    platform::ExtKey(platform::scan::Up), std::string()}) {
@@ -215,19 +218,19 @@ TEST_F(ViewTest, PagingStepPagesTheListsAndLeavesMapKeysToZoom) {
   };
   for (const Case& c : cases) {
     SetView(40, 100, 64);
-    G.rt.DisplayMode = c.mode;
-    G.rt.LastCommandKey = "x";
+    G.scr.DisplayMode = c.mode;
+    G.keys.LastCommandKey = "x";
     EXPECT_EQ(ZoomAndPagingStep(c.key), c.taken) << c.mode;
-    EXPECT_EQ(G.rt.LastCommandKey, c.pageKey) << c.mode;
+    EXPECT_EQ(G.keys.LastCommandKey, c.pageKey) << c.mode;
     EXPECT_EQ(G.set.ViewRange, 64) << c.mode << ": a list key does not zoom";
   }
   for (const char* mode : {" MP", "POS-J", "READ"}) {
     SetView(40, 100, 64);
-    G.rt.DisplayMode = mode;
-    G.rt.LastCommandKey = PgDn;
+    G.scr.DisplayMode = mode;
+    G.keys.LastCommandKey = PgDn;
     EXPECT_TRUE(ZoomAndPagingStep(PgDn)) << mode;
     EXPECT_EQ(G.set.ViewRange, 32) << mode;
-    EXPECT_EQ(G.rt.LastCommandKey, PgDn) << mode << ": the map is shown again";
+    EXPECT_EQ(G.keys.LastCommandKey, PgDn) << mode << ": the map is shown again";
   }
   EXPECT_FALSE(ZoomAndPagingStep(platform::ExtKey(platform::scan::Up)));
 }
@@ -290,7 +293,7 @@ TEST_F(ViewTest, CursorShowsItsPositionAndGivesBackTheCellItCovered) {
   EXPECT_EQ(G.view.CursorY, -50);
 
   platform::Screen().Clear();
-  G.rt.ScreenDozing = true;
+  G.scr.ScreenDozing = true;
   CursorToCenter();
   EXPECT_EQ(Row(2), std::string(80, ' ')) << "nothing while dozing";
 }
@@ -345,7 +348,7 @@ TEST_F(ViewTest, MouseZoomBarAndClicks) {
   EXPECT_EQ(MapMouseKey({60, 100, 1}), "P") << "a click at the left edge of the map";
   vb_->Advance(1);
   EXPECT_EQ(MapMouseKey({300, 100, 1}), "\r");
-  G.rt.DisplayMode = "POS";
+  G.scr.DisplayMode = "POS";
   vb_->Advance(1);
   EXPECT_EQ(MapMouseKey({300, 100, 2}), Home) << "right button on a list selects its line";
 }

@@ -7,7 +7,9 @@
 #include <iterator>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 #include "messaging/messaging_fixture.h"
 #include "messaging/outgoing.h"
 #include "platform/keys.h"
@@ -89,7 +91,7 @@ TEST_F(Bulletins, ThePageIsSortedWithAnEmptyLineBetweenSenders) {
   HearMessage("NOCALL-3", "BLN1", "from three, first");
   station_.Key("b");
   station_.Pass();
-  EXPECT_EQ(G.rt.DisplayMode, "BLTN");
+  EXPECT_EQ(G.scr.DisplayMode, "BLTN");
   EXPECT_EQ(station_.Read(2, 3, 32), " BULLETINS OF GENERAL INTEREST  ");
   EXPECT_EQ(station_.Read(2, 47, 27), " alt-E to ERASE, N for NTS ");
   EXPECT_EQ(text::RTrim(station_.Row(4)), "NOCALL-3>BN1:from three, first");

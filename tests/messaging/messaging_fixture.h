@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
 #include "harness/harness.h"
+#include "messaging/message_state.h"
 #include "platform/channel.h"
 #include "serial/ports.h"
 #include "text/text.h"
@@ -57,6 +59,11 @@ class MessagingTest : public ::testing::Test {
     }
     tnc_->ClearWrites();
     return frames;
+  }
+  // The last frame sent to the TNC since the last call to Sent, "" when none was.
+  std::string LastSent() {
+    const std::vector<std::string> frames = Sent();
+    return frames.empty() ? "" : frames.back();
   }
   // The times (seconds from the end of the fixture's set-up) of the frames with text `frame` sent so far.
   std::vector<double> SentAt(const std::string& frame) {

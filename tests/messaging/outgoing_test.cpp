@@ -2,9 +2,12 @@
 // NWS lines, the retry periods, lines never sent, erasing, and the message page on the screen.
 #include "messaging/outgoing.h"
 
+#include "decode/decode_state.h"
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 #include "messaging/messages.h"
 #include "messaging/messaging_fixture.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm::testing {
 namespace {
@@ -46,6 +49,28 @@ TEST_F(Outgoing, ComposedLinesAreNumberedPaddedAndSentAtOnce) {
   EXPECT_EQ(text::RTrim(G.dec.ChronoList[1].Str()), ">NOCALL-3 211405 :Hello there    {0");
 }
 
+// Own lines go out in the old form; with ReplyAckOn in the reply form, which acknowledges the
+// newest message heard from the addressee (and says the station understands the form).
+TEST_F(Outgoing, TheReplyFormOnlyWhenAskedForWithTheAddresseesNewestNumber) {
+  EXPECT_FALSE(G.set.ReplyAckOn) << "off by default";
+  Compose("NOCALL-3", "hi");
+  EXPECT_EQ(Sent(), std::vector<std::string>{":NOCALL-3 :hi    {0"});
+  G.set.ReplyAckOn = true;
+  Compose("NOCALL-4", "first");
+  EXPECT_EQ(Sent(), std::vector<std::string>{":NOCALL-4 :first    {0}"}) << "nothing heard from NOCALL-4 yet";
+  HearMessage("NOCALL-4", "NOCALL-9", "question{41");
+  HearMessage("NOCALL-4", "NOCALL-9", "another{AB}0");  // acknowledges line 2, numbered 0
+  HearMessage("NOCALL-4", "NOCALL-5", "to another ssid{99");
+  HearMessage("NOCALL-3", "NOCALL-9", "from someone else{55");
+  Sent();
+  Compose("", "answer");  // the same addressee, numbered on
+  EXPECT_EQ(Sent(), std::vector<std::string>{":NOCALL-4 :answer    {1}AB"});
+  EXPECT_EQ(Out(2).substr(12, 6), "*ACK* ");
+  EXPECT_EQ(Out(3), "To NOCALL-4 :answer    {1") << "the line itself keeps the old form";
+  Compose("BLN1", "bulletin");
+  EXPECT_EQ(Sent(), std::vector<std::string>{":BLN1     :bulletin    {0"}) << "bulletins keep the old form";
+}
+
 TEST_F(Outgoing, MessageNumbersWrapFrom74To0) {
   G.msg.MessageNumber = 73;
   for (const char* text : {"a", "b", "c"}) AddLine(std::string("To NOCALL-3 :") + text);
@@ -66,10 +91,10 @@ TEST_F(Outgoing, TheDefaultAddresseeComesFromHookPreviousLineOrNewestSender) {
   EXPECT_EQ(Out(3).substr(0, 13), "To BLN2     :") << "BLN1 proposes BLN2";
   G.dec.StationTop = 1;
   G.dec.StationLine[1] = "NOCALL-7 >211400z";
-  G.rt.HookedIndex = 1;
+  G.dec.HookedIndex = 1;
   Compose("", "hooked");
   EXPECT_EQ(Out(4).substr(0, 13), "To NOCALL-7 :");
-  EXPECT_EQ(G.rt.HookedIndex, -1);
+  EXPECT_EQ(G.dec.HookedIndex, -1);
 }
 
 TEST_F(Outgoing, LinesToOneStationGoOutOneAfterTheOtherAndNwsLinesInParallel) {
@@ -210,7 +235,7 @@ TEST_F(Outgoing, TheMessagePageIsAnchoredAtTheBottom) {
   platform::Screen().PrintAt(top + 1, 79, "  ");
   station_.Key("w");
   station_.Pass();
-  EXPECT_EQ(G.rt.DisplayMode, "READ");
+  EXPECT_EQ(G.scr.DisplayMode, "READ");
   EXPECT_EQ(station_.Read(top + 1, 79, 2), "2m");
 }
 
@@ -221,7 +246,7 @@ TEST_F(Outgoing, TheRKeyPageIsTheHelpTextWithTheBlockBelowIt) {
   EXPECT_EQ(text::RTrim(station_.Row(2)), "    MESSAGES TO/FROM YOU and MSGgroups ALL, CQ, QST, DOS");
   EXPECT_EQ(station_.Row(4), "You have one page for FROM/TO messages.  More msgs will be rejected.   Use S to ");
   EXPECT_EQ(text::RTrim(station_.Row(G.scr.ScreenRows - 3)), "To NOCALL-3 :one");
-  EXPECT_EQ(G.rt.DisplayMode, "READ");
+  EXPECT_EQ(G.scr.DisplayMode, "READ");
 }
 
 TEST_F(Outgoing, TheKeyboardLockRefusesNewLinesAndErasing) {

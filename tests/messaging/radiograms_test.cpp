@@ -3,6 +3,7 @@
 // sender), the automatic receipt, and the form from bulletins.
 #include "core/state.h"
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 #include "messaging/messaging_fixture.h"
 #include "messaging/outgoing.h"
 
@@ -46,15 +47,13 @@ TEST_F(Radiograms, TheComposedSeriesCarriesTheCheckCountAndOneNumberPerPart) {
   EXPECT_EQ(lines[5], "To NOCALL-3 :NS\\MOM    {015") << "the signature in the place of the empty text line";
   EXPECT_EQ(lines[6].substr(0, 36), "To LOG      :NR\\\\\\To NOCALL-3 :\\2114") << "the receipt record";
   EXPECT_EQ(station_.Read(5, 38, 5), "    4");
-  EXPECT_EQ(G.rt.DisplayMode, "NTS");
+  EXPECT_EQ(G.scr.DisplayMode, "NTS");
   EXPECT_EQ(station_.Read(2, 32, 19), " R A D I O G R A M ");
   EXPECT_EQ(station_.Read(13, 9, 14), "HAPPY BIRTHDAY");
   // The header goes out first; the next part only after its acknowledgement.
-  const auto sent = Sent();
-  ASSERT_FALSE(sent.empty());
-  EXPECT_EQ(sent.back(), ":NOCALL-3 :N#\\1\\R\\\\NOCALL-9\\    4\\DENVER CO\\1405Z\\JAN 21\\{010");
+  EXPECT_EQ(LastSent(), ":NOCALL-3 :N#\\1\\R\\\\NOCALL-9\\    4\\DENVER CO\\1405Z\\JAN 21\\{010");
   HearMessage("NOCALL-3", "NOCALL-9", "ack010");
-  EXPECT_EQ(Sent().back(), ":NOCALL-3 :NA\\JOHN DOE\\1 MAIN ST\\ANYTOWN\\\\{011");
+  EXPECT_EQ(LastSent(), ":NOCALL-3 :NA\\JOHN DOE\\1 MAIN ST\\ANYTOWN\\\\{011");
 }
 
 TEST_F(Radiograms, SevenTextLinesTheCheckTypedAndAPathNamed) {
@@ -81,9 +80,9 @@ TEST_F(Radiograms, AHeaderTooLongForItsCheckKeepsItsMessageNumber) {
   ASSERT_GE(G.msg.OutgoingCount, 1);
   const std::string header = Out(1);
   EXPECT_EQ(header.substr(header.size() - 4), "{010") << header;
-  EXPECT_EQ(Sent().back(), ":NOCALL-3 :" + header.substr(13));
+  EXPECT_EQ(LastSent(), ":NOCALL-3 :" + header.substr(13));
   HearMessage("NOCALL-3", "NOCALL-9", "ack010");
-  EXPECT_EQ(Sent().back(), ":NOCALL-3 :NA\\JOHN DOE\\\\\\\\    {011") << "the header was acknowledged";
+  EXPECT_EQ(LastSent(), ":NOCALL-3 :NA\\JOHN DOE\\\\\\\\    {011") << "the header was acknowledged";
 }
 
 TEST_F(Radiograms, AReceivedSeriesFillsTheFormAndIsReceipted) {
@@ -93,9 +92,9 @@ TEST_F(Radiograms, AReceivedSeriesFillsTheFormAndIsReceipted) {
   HearMessage("NOCALL-4", "NOCALL-9", "NT\\NOT PART OF IT{2");
   HearMessage("NOCALL-3", "NOCALL-9", "NT\\HAPPY BIRTHDAY    {072");
   HearMessage("NOCALL-3", "NOCALL-9", "NT\\LOVE MOM    {073");
-  EXPECT_EQ(G.rt.DisplayMode, "READ") << "parts are shown on the message page";
+  EXPECT_EQ(G.scr.DisplayMode, "READ") << "parts are shown on the message page";
   HearMessage("NOCALL-3", "NOCALL-9", "NS\\MOM    {074");
-  EXPECT_EQ(G.rt.DisplayMode, "NTS") << "the signature brings up the form";
+  EXPECT_EQ(G.scr.DisplayMode, "NTS") << "the signature brings up the form";
   EXPECT_EQ(In(G.msg.IncomingCount), "NOCALL-3 :NR\\NOCALL-3\\211405z") << "the receipt record";
 
   EXPECT_EQ(station_.Read(5, 2, 7), "7      ");
@@ -116,23 +115,23 @@ TEST_F(Radiograms, AReceivedSeriesFillsTheFormAndIsReceipted) {
   ShowMessagePage();
   station_.Key("n");
   station_.Pass();
-  EXPECT_EQ(G.rt.DisplayMode, "NTS");
+  EXPECT_EQ(G.scr.DisplayMode, "NTS");
   EXPECT_EQ(station_.Read(14, 9, 8), "LOVE MOM");
 }
 
 TEST_F(Radiograms, TheFormFromBulletins) {
   HearMessage("NOCALL-3", "BLN1", "N#\\3\\W\\\\NOCALL-3\\   12\\BOULDER\\0900Z\\JAN 2\\");
   HearMessage("NOCALL-3", "BLN2", "NT\\ALL STATIONS NET TONIGHT");
-  EXPECT_NE(G.rt.DisplayMode, "NTS");
+  EXPECT_NE(G.scr.DisplayMode, "NTS");
   HearMessage("NOCALL-3", "BLN3", "NS\\NET MANAGER");
-  EXPECT_EQ(G.rt.DisplayMode, "NTS") << "a signature bulletin shows the form";
+  EXPECT_EQ(G.scr.DisplayMode, "NTS") << "a signature bulletin shows the form";
   EXPECT_EQ(station_.Read(5, 44, 7), "BOULDER");
   EXPECT_EQ(station_.Read(13, 9, 26), "ALL STATIONS NET TONIGHT  ");
   EXPECT_EQ(station_.Read(19, 14, 11), "NET MANAGER");
   ShowBulletinPage();
   station_.Key("n");
   station_.Pass();
-  EXPECT_EQ(G.rt.DisplayMode, "NTS");
+  EXPECT_EQ(G.scr.DisplayMode, "NTS");
   EXPECT_EQ(station_.Read(5, 44, 7), "BOULDER");
 }
 

@@ -3,7 +3,9 @@
 // of the own lines, the automatic answer, and the traffic ring with its class marks.
 #include <algorithm>
 
+#include "decode/decode_state.h"
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 #include "messaging/messages.h"
 #include "messaging/messaging_fixture.h"
 #include "messaging/outgoing.h"
@@ -12,6 +14,13 @@ namespace kelm::testing {
 namespace {
 
 class Reception : public MessagingTest {};
+
+// The frames sent since the last call whose text holds `word`, counted.
+int Counted(const std::vector<std::string>& frames, const std::string& word) {
+  return int(std::count_if(frames.begin(), frames.end(),
+                           [&](const std::string& f) { return f.find(word) != std::string::npos; }));
+}
+
 
 TEST_F(Reception, AddresseesAreSortedIntoOwnGroupAndOtherTraffic) {
   struct Case {
@@ -75,7 +84,6 @@ TEST_F(Reception, AcknowledgementAtOnceAndAgainHalfAMinuteAfterEachDuplicate) {
   EXPECT_GT(at[2] - at[1], 5 * 4.5 - 0.1);
   EXPECT_LT(at[2] - at[1], 6 * 5.5 + 0.1) << "and about 30 s later";
   EXPECT_EQ(G.msg.IncomingCount, 1);
-  EXPECT_EQ(G.msg.IncomingDupes[1], 1);
 
   // A second duplicate before the delayed acknowledgement went out restarts its delay.
   const double third = Elapsed();
@@ -107,6 +115,121 @@ TEST_F(Reception, UnansweredMessagesLeaveAPendingDelayedAcknowledgementAlone) {
   EXPECT_EQ(Sent(), std::vector<std::string>{":NOCALL-3 :ack1"});
 }
 
+// A message is a repeat only when the same sender sent the same text with the same number (or the
+// same text without a number) within the repeat window; anything else is a new message, stored
+// and acknowledged.
+TEST_F(Reception, OnlyTheSameSendersSameTextAndNumberWithinTheWindowIsARepeat) {
+  const std::string longText(120, 'x');
+  struct Case {
+    const char* from;
+    std::string said;
+    double after;     // seconds since the case before
+    bool stored;      // a new line on the page
+    const char* ack;  // the acknowledgement sent at once, "" none
+  };
+  const Case cases[] = {
+      {"NOCALL-3", "see you{7", 0, true, ":NOCALL-3 :ack7"},
+      {"NOCALL-3", "see you{7", 60, false, ":NOCALL-3 :ack7"},  // a retry: acknowledged again
+      {"NOCALL-4", "see you{7", 1, true, ":NOCALL-4 :ack7"},    // another sender
+      {"NOCALL-3", "see you{8", 1, true, ":NOCALL-3 :ack8"},    // another number
+      {"NOCALL-3", "see you", 1, true, ""},                      // no number: stored, not answered
+      {"NOCALL-3", "see you", 1, false, ""},
+      {"NOCALL-3", "see you  ", 1, false, ""},                   // blanks at the end change nothing
+      {"NOCALL-3", "see you{7", 29 * 60, false, ":NOCALL-3 :ack7"},  // the window runs from the last copy
+      {"NOCALL-3", "see you{7", 31 * 60, true, ":NOCALL-3 :ack7"},   // past it: a new message
+      // Texts that differ only after the page's 68 characters, with their numbers beyond them.
+      {"NOCALL-3", longText + "{12", 1, true, ":NOCALL-3 :ack12"},
+      {"NOCALL-3", longText + "{13", 1, true, ":NOCALL-3 :ack13"},
+      // A text that merely begins like an acknowledgement is a message.
+      {"NOCALL-3", "Acknowledged, thanks{5", 1, true, ":NOCALL-3 :ack5"},
+  };
+  int lines = 0;
+  for (const auto& c : cases) {
+    station_.vb().Advance(c.after);
+    Sent();
+    HearMessage(c.from, "NOCALL-9", c.said);
+    if (c.stored) ++lines;
+    EXPECT_EQ(G.msg.IncomingCount, lines) << c.from << " " << c.said;
+    EXPECT_EQ(Sent(), c.ack[0] ? std::vector<std::string>{c.ack} : std::vector<std::string>{})
+        << c.from << " " << c.said;
+  }
+  EXPECT_EQ(In(4), "NOCALL-3 :see you");
+}
+
+// The same rule for group messages and traffic between other stations: 9 of every 40 such
+// messages were once lost when another station had sent the same text.
+TEST_F(Reception, GroupMessagesAndTrafficAreRepeatsOnlyFromTheSameSender) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* said;
+    double after;
+    bool filed;  // a new group line or traffic line
+  };
+  const Case cases[] = {
+      {"NOCALL-3", "CQ", "net at 8{3", 0, true},
+      {"NOCALL-3", "CQ", "net at 8{3", 10, false},
+      {"NOCALL-4", "CQ", "net at 8{3", 10, true},
+      {"NOCALL-3", "N1OTHER", "73", 0, true},
+      {"NOCALL-4", "N1OTHER", "73", 0, true},  // the same text from another station
+      {"NOCALL-4", "N2OTHER", "73", 0, true},  // and to another addressee
+      {"NOCALL-4", "N2OTHER", "73", 60, false},
+      {"NOCALL-4", "N2OTHER", "73{1", 0, true},
+      {"NOCALL-4", "N2OTHER", "73{2", 0, true},
+      {"NOCALL-4", "N2OTHER", "73{2", 31 * 60, true},
+  };
+  int group = 0, traffic = 0;
+  for (const auto& c : cases) {
+    station_.vb().Advance(c.after);
+    HearMessage(c.from, c.to, c.said);
+    if (c.filed) ++(std::string(c.to) == "CQ" ? group : traffic);
+    EXPECT_EQ(G.msg.IncomingCount, group) << c.from << ">" << c.to << " " << c.said;
+    EXPECT_EQ(G.msg.TrafficNewest % MaxMessages, traffic) << c.from << ">" << c.to << " " << c.said;
+  }
+  EXPECT_TRUE(Sent().empty()) << "neither is acknowledged";
+}
+
+// Message numbers are the whole field after "{" (1 to 5 letters or digits), wherever the text
+// ends; the reply form "{MM}AA" is numbered MM and acknowledges the own line numbered AA. Neither
+// shows in the text.
+TEST_F(Reception, MessageNumbersAndTheReplyForm) {
+  struct Case {
+    const char* said;
+    const char* ack;      // the acknowledgement sent, "" none
+    const char* shown;    // the message page's line
+    int acknowledged;     // own line marked acknowledged, 0 none
+  };
+  const Case cases[] = {
+      {"hello{10512}", ":NOCALL-3 :ack10512", "Fm NOCALL-3 :hello", 0},
+      {"hello{12}34", ":NOCALL-3 :ack12", "Fm NOCALL-3 :hello", 2},
+      {"hello{12}7", ":NOCALL-3 :ack12", "Fm NOCALL-3 :hello", 1},
+      {"hello{A1}", ":NOCALL-3 :ackA1", "Fm NOCALL-3 :hello", 0},
+      {"hello{12 ", ":NOCALL-3 :ack12", "Fm NOCALL-3 :hello", 0},
+      {"a{b}c{7", ":NOCALL-3 :ack7", "Fm NOCALL-3 :a{b}c", 0},
+      {"hello{123456", "", "Fm NOCALL-3 :hello{123456", 0},  // six characters are no number
+      {"hello{1-2", "", "Fm NOCALL-3 :hello{1-2", 0},
+      {"hello{12}345678", "", "Fm NOCALL-3 :hello{12}345678", 0},
+  };
+  for (const auto& c : cases) {
+    ResetStation();
+    G.set.MyCall = "NOCALL-9";
+    UseTncChannel(std::make_unique<platform::FakeChannel>());
+    tnc_ = static_cast<platform::FakeChannel*>(TncChannel());
+    G.msg.OutgoingCount = 2;
+    G.msg.OutgoingLines[1] = "To NOCALL-3 :first    {7";
+    G.msg.OutgoingLines[2] = "To NOCALL-3 :second    {34";
+    HearMessage("NOCALL-3", "NOCALL-9", c.said);
+    const auto sent = Sent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string(c.ack)), c.ack[0] ? 1 : 0) << c.said;
+    EXPECT_EQ(Counted(sent, ":ack"), c.ack[0] ? 1 : 0) << c.said;
+    ASSERT_EQ(G.msg.IncomingCount, 1) << c.said;
+    ShowMessagePage();
+    EXPECT_EQ(text::RTrim(station_.Row(MessagePageTopRow() + 2).substr(0, 76)), c.shown) << c.said;
+    for (int i = 1; i <= 2; ++i)
+      EXPECT_EQ(Out(i).substr(12, 6) == "*ACK* ", i == c.acknowledged) << c.said << " line " << i;
+  }
+}
+
 TEST_F(Reception, TheFourthDuplicateWarnsAboutTheAcknowledgementPath) {
   const int warnRow = G.scr.ScreenRows - 1;
   HearMessage("NOCALL-3", "NOCALL-9", "see you{7");
@@ -116,11 +239,10 @@ TEST_F(Reception, TheFourthDuplicateWarnsAboutTheAcknowledgementPath) {
     EXPECT_EQ(text::RTrim(station_.Row(warnRow)), "") << copy;
     EXPECT_EQ(Tones(), "") << copy;
   }
-  HearMessage("NOCALL-3", "NOCALL-9", "see you{7");
+  EXPECT_EQ(HearMessage("NOCALL-3", "NOCALL-9", "see you{7").substr(0, 8), "DUPE[4] ");
   EXPECT_EQ(text::RTrim(station_.Row(warnRow)),
             " Your ACKS to NOCALL-3 may not be routed correctly.  Check your digipeater path");
   EXPECT_EQ(Tones(), "..--..");
-  EXPECT_EQ(G.msg.IncomingDupes[1], 4);
 }
 
 TEST_F(Reception, WithTwentyOneOutgoingLinesTheNineteenthIncomingIsRejected) {
@@ -136,12 +258,6 @@ TEST_F(Reception, WithTwentyOneOutgoingLinesTheNineteenthIncomingIsRejected) {
   ASSERT_EQ(sent.size(), 19u);
   EXPECT_EQ(sent[17], ":NOCALL-3 :ack18");
   EXPECT_EQ(sent[18], ":NOCALL-3 :rej19");
-}
-
-// The frames sent since the last call whose text holds `word`, counted.
-int Counted(const std::vector<std::string>& frames, const std::string& word) {
-  return int(std::count_if(frames.begin(), frames.end(),
-                           [&](const std::string& f) { return f.find(word) != std::string::npos; }));
 }
 
 // A flood of messages to the station: every message the page stores is acknowledged at once, but
@@ -219,20 +335,22 @@ TEST_F(Reception, NewMessagesGoToTheChronologicalListAndAreReadAloud) {
   // "de NOCALL-3 hi" then K; the ":" has no code and is skipped.
   EXPECT_EQ(Tones(), std::string("-..") + "." + "-." + "---" + "-.-." + ".-" + ".-.." + ".-.." + "...--" +
                          "...." + ".." + "-.-");
-  EXPECT_EQ(G.rt.DisplayMode, "READ") << "a new message shows the message page";
+  EXPECT_EQ(G.scr.DisplayMode, "READ") << "a new message shows the message page";
 }
 
-TEST_F(Reception, AcknowledgementsMatchTheFirstOpenLineEndingInTheirNumber) {
+// The whole number must match: an "ack2" names line 2, not the line numbered 12 before it.
+TEST_F(Reception, AcknowledgementsMatchTheFirstOpenLineWithTheirWholeNumber) {
   struct Case {
     const char* from;
     const char* ack;
     int acknowledged;  // outgoing line marked, 0 none
   };
   const Case cases[] = {
-      {"NOCALL-3", "ack2", 1},  // line 1 ends in "12"
-      {"NOCALL-3", "ack12", 1}, {"NOCALL-3", "ACK3", 3},
-      {"NOCALL-4", "ack2", 0},  // someone else's acknowledgement
-      {"NOCALL-3", "ack", 0},   // no number names no line
+      {"NOCALL-3", "ack2", 2},  {"NOCALL-3", "ack12", 1}, {"NOCALL-3", "ACK3", 3},
+      {"NOCALL-3", "ack2 ", 2},  // blanks after the number
+      {"NOCALL-3", "ack3}", 3},  // a reply-form remnant after it
+      {"NOCALL-4", "ack2", 0},   // someone else's acknowledgement
+      {"NOCALL-3", "ack", 0},    // no number names no line
       {"NOCALL-3", "ack7", 0},
   };
   for (const auto& c : cases) {
@@ -248,7 +366,9 @@ TEST_F(Reception, AcknowledgementsMatchTheFirstOpenLineEndingInTheirNumber) {
     EXPECT_EQ(Tones(), c.acknowledged ? ".-." : "") << c.ack;
     EXPECT_EQ(G.msg.IncomingCount, 0) << "an acknowledgement is not a message";
   }
-  G.msg.OutgoingLines[1] = "To NOCALL-3 *ACK* first    {12";
+  G.msg.OutgoingLines[1] = "To NOCALL-3 :first    {2";
+  G.msg.OutgoingLines[2] = "To NOCALL-3 :second    {2";
+  HearMessage("NOCALL-3", "NOCALL-9", "ack2");
   HearMessage("NOCALL-3", "NOCALL-9", "ack2");
   EXPECT_EQ(Out(2).substr(12, 6), "*ACK* ") << "an acknowledged line is passed over";
 }
@@ -286,12 +406,12 @@ TEST_F(Reception, TrafficBetweenOtherStationsIsFiledOnceWithItsClassMark) {
     EXPECT_EQ(G.msg.TrafficLines[size_t(n)].At(12), mark) << to;
   }
   EXPECT_EQ(text::RTrim(G.msg.TrafficLines[1].Str()), "NOCALL-3>RN!storm NWS-WARN");
-  HearMessage("NOCALL-4", "N1OTHER", "storm N1OTHER");  // the same text again
+  HearMessage("NOCALL-3", "N1OTHER", "storm N1OTHER");  // the same text again
   HearMessage("NOCALL-4", "N1OTHER", "ack5");
   HearMessage("NOCALL-4", "N1OTHER", "AcK6");  // an acknowledgement in any case
-  HearMessage("NOCALL-4", "N1OTHER", "storm N1OTHER   ");  // the same text with trailing blanks
+  HearMessage("NOCALL-3", "N1OTHER", "storm N1OTHER   ");  // the same text with trailing blanks
   EXPECT_EQ(G.msg.TrafficNewest, n);
-  HearMessage("NOCALL-4", "N1OTHER", "storm N1OTHE");  // a text that is only the start of one
+  HearMessage("NOCALL-3", "N1OTHER", "storm N1OTHE");  // a text that is only the start of one
   EXPECT_EQ(G.msg.TrafficNewest, ++n);
   for (int i = 0; i < MaxMessages; ++i) HearMessage("NOCALL-4", "N1OTHER", "line " + std::to_string(i));
   EXPECT_EQ(G.msg.TrafficNewest, (n + MaxMessages - 1) % MaxMessages + 1) << "the ring wraps from 40 to 1";
@@ -305,7 +425,7 @@ TEST_F(Reception, TheTrafficPageListsTheRingOldestFirstWithTheNewestInView) {
   EXPECT_EQ(text::RTrim(station_.Row(last)), "NOCALL-3>ER:second");
   EXPECT_EQ(text::RTrim(station_.Row(last - 1)), "NOCALL-3>ER:first");
   EXPECT_EQ(text::RTrim(station_.Row(last - 2)), " 38") << "an empty slot shows its place";
-  EXPECT_EQ(G.rt.DisplayMode, "TRAF");
+  EXPECT_EQ(G.scr.DisplayMode, "TRAF");
   HearMessage("NOCALL-3", "N1OTHER", "third");
   EXPECT_EQ(text::RTrim(station_.Row(last)), "NOCALL-3>ER:third") << "a new line appears while shown";
 }
@@ -313,7 +433,7 @@ TEST_F(Reception, TheTrafficPageListsTheRingOldestFirstWithTheNewestInView) {
 TEST_F(Reception, KillRemovesTheOldestIncomingLineOnlyOnTheMessagePage) {
   HearMessage("NOCALL-3", "NOCALL-9", "one{1");
   HearMessage("NOCALL-3", "NOCALL-9", "two{2");
-  G.rt.DisplayMode = " MP";
+  G.scr.DisplayMode = " MP";
   KillOldestIncoming();
   EXPECT_EQ(G.msg.IncomingCount, 2);
   ShowMessagePage();

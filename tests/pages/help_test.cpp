@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "map/map_state.h"
 #include "pages/help.h"
 #include "pages/pages_fixture.h"
 #include "platform/files.h"
@@ -29,7 +30,7 @@ struct Viewer : testing::PagesTest {
   double Now() const { return st_.Epoch(); }
 };
 
-TEST_F(Viewer, ASystemFileShows23LinesAReadmeFile22AndAShortFileAllAtOnce) {
+TEST_F(Viewer, ASystemFileShows23LinesAReadmeFile22AndAShortFileWhole) {
   struct Case {
     const char* name;
     int where, lines;
@@ -45,12 +46,9 @@ TEST_F(Viewer, ASystemFileShows23LinesAReadmeFile22AndAShortFileAllAtOnce) {
     ViewTextFile(c.where == 0 ? text::Mid(c.name, 8) : text::Mid(c.name, 8, 4), c.where);
     EXPECT_EQ(Trimmed(c.firstPage), "L" + text::Right("0" + std::to_string(c.firstPage), 2)) << c.name;
     EXPECT_EQ(Trimmed(c.firstPage + 1), "") << c.name;
-    if (c.lines > c.firstPage) {
-      EXPECT_NEAR(Now() - start, 80, 1) << c.name << ": without a key the viewer stops after 80 s";
-      EXPECT_EQ(Trimmed(25), "") << "the prompt line is cleared at the end";
-    } else {
-      EXPECT_LT(Now() - start, 1) << c.name << ": a short file returns at once";
-    }
+    // A short file's only page waits for its key as every page does.
+    EXPECT_NEAR(Now() - start, 80, 1) << c.name << ": without a key the viewer stops after 80 s";
+    EXPECT_EQ(Trimmed(25), "") << "the prompt line is cleared at the end";
   }
 }
 
@@ -68,13 +66,17 @@ TEST_F(Viewer, PgDnShowsTheNextPageDownOneLineAndQEnds) {
   EXPECT_NEAR(Now() - start, 15, 1) << "Q ends the viewing at once";
 }
 
-TEST_F(Viewer, SpaceAndEnterPageOnTheLastPageEndsTheViewer) {
-  st_.WriteFile("SYSTEM\\LONG.SYS", Numbered(30));
+TEST_F(Viewer, SpaceAndEnterPageAndTheLastPageWaitsForTheKeyThatEndsTheViewer) {
+  st_.WriteFile("SYSTEM\\LONG.SYS", Numbered(50));
   st_.Key(" ", 5);
+  st_.Key("\r", 10);
+  st_.Key("q", 15);
+  st_.Key("l", 16);
   const double start = Now();
   ViewTextFile("LONG.SYS", 0);
-  EXPECT_EQ(Trimmed(23), "L30");
-  EXPECT_NEAR(Now() - start, 5, 1) << "the viewer returns once the last line is shown";
+  EXPECT_EQ(Trimmed(23), "L50");
+  EXPECT_NEAR(Now() - start, 15, 1) << "the last page stays until its Q";
+  EXPECT_TRUE(st_.vb().KeysPending()) << "the Q was used up by the viewer, nothing more";
 }
 
 TEST_F(Viewer, OverlongLinesControlBytesAndNoFinalLineEndDoNotGarbleTheScreen) {
@@ -147,15 +149,30 @@ TEST_F(HelpMenu_, ItemsShowTheirHelpFiles) {
       {"?d", " DIGIPEATER PATHS", "VIA"},
   };
   for (const Case& c : cases) {
-    G.rt.DisplayMode = "OTHR";
+    G.scr.DisplayMode = "OTHR";
     Help(c.keys);
     EXPECT_EQ(text::Left(Row(1), int(std::string(c.firstLine).size())), c.firstLine) << c.keys;
     if (*c.mode) {
-      EXPECT_EQ(G.rt.DisplayMode, c.mode) << c.keys;
+      EXPECT_EQ(G.scr.DisplayMode, c.mode) << c.keys;
     }
   }
-  Help("?a", false);
-  EXPECT_NE(Row(15).find("K E L M"), std::string::npos) << "About shows the title screen";
+  // The title screen and the symbol chart stay until a key, which closes them: the map is back.
+  struct Page {
+    const char* keys;
+    int row;
+    const char* text;
+  } pages[] = {{"?a", 15, "K E L M"}, {"?s", 25, "Table [/] for left one"}};
+  for (const Page& p : pages) {
+    std::string shown;
+    st_.vb().onKeyRead = [&](const std::string& key) {
+      if (key == "q") shown = Row(p.row);
+    };
+    Help(p.keys);
+    st_.vb().onKeyRead = nullptr;
+    EXPECT_NE(shown.find(p.text), std::string::npos) << p.keys << ": the page the Q met: " << shown;
+    EXPECT_EQ(G.scr.DisplayMode, " MP") << p.keys;
+    EXPECT_EQ(Row(15).find("K E L M"), std::string::npos) << p.keys;
+  }
 }
 
 TEST_F(HelpMenu_, HelpShowsTwoMemoryFiguresAfterItsFile) {
@@ -164,7 +181,7 @@ TEST_F(HelpMenu_, HelpShowsTwoMemoryFiguresAfterItsFile) {
   HelpMenu();  // called directly: the loop's top line would cover the figures at once
   EXPECT_EQ(Read(1, 52, 8), " Memory:");
   EXPECT_GT(text::Val(Read(1, 60, 10)), 0) << Row(1);
-  EXPECT_EQ(G.rt.DisplayMode, "HELP");
+  EXPECT_EQ(G.scr.DisplayMode, "HELP");
 }
 
 TEST_F(HelpMenu_, MapsItemWidensTheRangeAndF1ShowsTheCdMap) {

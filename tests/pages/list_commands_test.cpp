@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include "pages/display_filter.h"
-#include "pages/lists.h"
-#include "pages/pages_fixture.h"
+#include "decode/decode_state.h"
+#include "map/hooking.h"
 #include "map/view.h"
+#include "map/view_state.h"
 #include "pages/list_paging.h"
+#include "pages/lists.h"
+#include "pages/page_state.h"
+#include "pages/pages_fixture.h"
 #include "platform/keys.h"
 #include "platform/terminal_draw.h"
 #include "serial/tnc_control.h"
+#include "station/keyboard.h"
 #include "transmit/paths.h"
 
 namespace kelm {
@@ -31,12 +35,12 @@ class ListCommandsTest : public PagesTest {
 
 TEST_F(ListCommandsTest, MarkKeysSetTheLetterAndTheSameKeyAgainClearsIt) {
   PutStations(3);
-  G.rt.AlarmStation = 2;
+  G.dec.AlarmStation = 2;
   for (char mark : {'T', 'A', 'R', 'S'}) {
     PositionsWithCursor(2);
     Keys(std::string("\r") + char(mark + 32));  // lower case acts as upper case
     EXPECT_EQ(G.dec.StationLine[2].At(ColMark), mark);
-    EXPECT_EQ(G.rt.AlarmStation, -1);
+    EXPECT_EQ(G.dec.AlarmStation, -1);
     EXPECT_EQ(Read(8, 10, 1), std::string(1, mark)) << "the page shows the mark";
     Keys(std::string("\r") + mark);
     EXPECT_EQ(G.dec.StationLine[2].At(ColMark), ' ');
@@ -134,13 +138,13 @@ TEST_F(ListCommandsTest, FindWithTwoLettersHooksTheLastMatchingStation) {
   Put("KB2BBB    !211400z3942.00N/10452.00W-");
   const int last = Put("WA1CCC    !211400z3943.00N/10453.00W-");
   Put("KB2DDD    !211400z3944.00N/10454.00W-");
-  G.rt.DisplayMode = " MP";
+  G.scr.DisplayMode = " MP";
   Keys("ofwa\r");
-  EXPECT_EQ(G.rt.HookedIndex, last);
+  EXPECT_EQ(G.dec.HookedIndex, last);
   EXPECT_EQ(Read(22, 1, 17), " Hooked WA1CCC   ");
   EXPECT_EQ(G.pages.FindText, "WA");
   Keys("of\r");  // an empty answer searches the last text again
-  EXPECT_EQ(G.rt.HookedIndex, last);
+  EXPECT_EQ(G.dec.HookedIndex, last);
 }
 
 TEST_F(ListCommandsTest, FindOnAListPageOpensTheCommandsOnTheFoundLine) {
@@ -154,10 +158,10 @@ TEST_F(ListCommandsTest, FindOnAListPageOpensTheCommandsOnTheFoundLine) {
 
 TEST_F(ListCommandsTest, FindWithoutAMatchSaysSo) {
   PutStations(2);
-  G.rt.DisplayMode = " MP";
+  G.scr.DisplayMode = " MP";
   Keys("ofzz9\r");
   EXPECT_EQ(text::RTrim(Row(23)), " STATION ZZ9 NOT FOUND!");
-  EXPECT_EQ(G.rt.HookedIndex, -1);
+  EXPECT_EQ(G.dec.HookedIndex, -1);
 }
 
 TEST_F(ListCommandsTest, FindAGridSquareCentresTheMapWithARangeBetween64And512) {
@@ -184,7 +188,7 @@ TEST_F(ListCommandsTest, PathPageFollowsThePositionsPageAndFindKeepsIt) {
   EXPECT_EQ(Read(6, 1, 16), "ST016     >KELM,");
   EXPECT_EQ(Read(22, 1, 5), "ST032");
   Keys("ofst035\rt");  // Find ST035, then T in its station commands
-  EXPECT_EQ(G.rt.DisplayMode, "POD");
+  EXPECT_EQ(G.scr.DisplayMode, "POD");
   EXPECT_EQ(G.pages.PosListTop, 32);
   EXPECT_EQ(Read(6, 1, 5), "ST032");
   EXPECT_EQ(G.dec.StationLine[35].At(ColMark), 'T') << "the commands acted on the found station";
@@ -196,7 +200,7 @@ TEST_F(ListCommandsTest, PathPageFollowsThePositionsPageAndFindKeepsIt) {
   // Deleting from the path page draws the path page again.
   Keys("ofst002\rd");
   EXPECT_EQ(FindStation(Call(2)), -1);
-  EXPECT_EQ(G.rt.DisplayMode, "POD");
+  EXPECT_EQ(G.scr.DisplayMode, "POD");
   EXPECT_EQ(Read(7, 1, 5), "ST003");
 }
 
@@ -244,14 +248,14 @@ TEST_F(ListCommandsTest, OrderListsSortsByReportTimeAndEachStationKeepsItsHeader
 TEST_F(ListCommandsTest, HookingTwiceOnTheSameStationHooksAndReleasesIt) {
   Put("NEAR      !211400z3941.00N/10451.00W-");
   const int far = Put("FAR       !211400z4041.00N/10651.00W-");
-  G.rt.DisplayMode = " MP";
+  G.scr.DisplayMode = " MP";
   G.view.CursorLat = 40.7f;
   G.view.CursorLon = 106.8f;
   HookCommand();
-  EXPECT_EQ(G.rt.HookedIndex, far);
+  EXPECT_EQ(G.dec.HookedIndex, far);
   EXPECT_EQ(Read(22, 1, 12), " Hooked FAR ");
   HookCommand();  // the cursor now stands on the station
-  EXPECT_EQ(G.rt.HookedIndex, -1);
+  EXPECT_EQ(G.dec.HookedIndex, -1);
   EXPECT_EQ(Read(22, 1, 12), " Cursr@ FAR ");
 }
 

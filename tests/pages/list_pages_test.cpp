@@ -5,13 +5,18 @@
 
 #include "decode/station_table.h"
 
-#include "pages/display_filter.h"
+#include "decode/decode_state.h"
+#include "decode/station_filter.h"
+#include "map/hooking.h"
+#include "map/view_state.h"
 #include "pages/lists.h"
+#include "pages/page_state.h"
 #include "pages/pages_fixture.h"
 #include "pages/traffic.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "serial/serial_state.h"
 
 namespace kelm {
 namespace {
@@ -75,7 +80,7 @@ TEST(DisplayFilter, MatchesByKindOfSymbol) {
 TEST_F(PagesTest, PositionsPageListsTheRowsAsStoredAndPagesThemWithTheKeys) {
   PutStations(40);
   Keys("p");
-  EXPECT_EQ(G.rt.DisplayMode, "POS");
+  EXPECT_EQ(G.scr.DisplayMode, "POS");
   EXPECT_EQ(Read(2, 4, 37), "POSITIONS  (80 yard Pos filter is on)");
   EXPECT_EQ(text::RTrim(Read(5, 71, 10)), "Pg 1 of 3");
   EXPECT_EQ(Row(6), G.dec.StationLine[0].Str());
@@ -102,7 +107,7 @@ TEST_F(PagesTest, HeardPageShowsEachHourCountWithADotForNone) {
   a.Set(23, char(32 + 12));
   G.dec.StationActivity[QueryActivityRow].Set(1, char(32 + 2));
   Keys("h");
-  EXPECT_EQ(G.rt.DisplayMode, "POH");
+  EXPECT_EQ(G.scr.DisplayMode, "POH");
   EXPECT_EQ(Read(6, 1, 16), "QUERIES    2  . ");
   const std::string line = Row(7);
   EXPECT_EQ(line.substr(0, 10), "HOURLY    ");
@@ -114,7 +119,7 @@ TEST_F(PagesTest, StatusPageListsTheLatestStatusOfEachStation) {
   PutStatus("K1ABC", "211402", ">On the air");
   PutStatus("K2DEF", "211403", ">Mobile");
   Keys("l");
-  EXPECT_EQ(G.rt.DisplayMode, "LSL");
+  EXPECT_EQ(G.scr.DisplayMode, "LSL");
   EXPECT_EQ(Read(2, 5, 40), " LATEST STATUS PACKET from each station ");
   EXPECT_EQ(text::RTrim(Row(7)), "K1ABC     211402 >On the air");
   EXPECT_EQ(text::RTrim(Row(8)), "K2DEF     211403 >Mobile");
@@ -127,7 +132,7 @@ TEST_F(PagesTest, JustPageStopsAfterTheMatchPastAPageAndContinuesThereNextTime) 
     Put(row);
   }
   ShowJustPage("DoM", "O");
-  EXPECT_EQ(G.rt.DisplayMode, "POS-J");
+  EXPECT_EQ(G.scr.DisplayMode, "POS-J");
   EXPECT_EQ(Row(6).substr(0, 9), Call(3));
   EXPECT_EQ(Row(22).substr(0, 9), Call(51));  // the 17th mobile is still listed
   EXPECT_EQ(G.pages.JustListTop, 51);
@@ -150,13 +155,13 @@ TEST_F(PagesTest, JustPageWritesTheListedRowsToAFileWithoutTrailingBlanks) {
 }
 
 TEST_F(PagesTest, JustMenuAsksForThePrintTargetAndThenTheMenuAgain) {
-  G.rt.DisplayMode = " MP";
+  G.scr.DisplayMode = " MP";
   st_.Type("jp\rm");  // Print, empty target (the printer), then Mobiles
   Drain();
   EXPECT_EQ(G.pages.OutputTarget, "LPT1");
   EXPECT_EQ(G.view.DisplayKey, "DoM");
   EXPECT_FALSE(G.view.AllStationsOn);
-  EXPECT_EQ(G.rt.DisplayMode, "POS-J") << "a print target shows the JUST page";
+  EXPECT_EQ(G.scr.DisplayMode, "POS-J") << "a print target shows the JUST page";
   st_.Type("ja");  // All: back to every station, on the map
   Drain();
   EXPECT_EQ(G.view.DisplayKey, "");
@@ -168,9 +173,9 @@ TEST_F(PagesTest, ChronoPageOfAHookedStationListsOnlyItsLines) {
   AppendChrono("K1ABC     211401 >first");
   AppendChrono("K2DEF     211402 >other");
   AppendChrono("K1ABC     211403 >second");
-  G.rt.HookedIndex = i;
+  G.dec.HookedIndex = i;
   ShowChronoPage(true);
-  EXPECT_EQ(G.rt.DisplayMode, "ALL");
+  EXPECT_EQ(G.scr.DisplayMode, "ALL");
   EXPECT_EQ(Read(2, 21, 31), "ONLY FROM THE STATION K1ABC    ");
   EXPECT_EQ(text::RTrim(Row(6)), "K1ABC     211401 >first");
   EXPECT_EQ(text::RTrim(Row(7)), "K1ABC     211403 >second");
@@ -178,7 +183,7 @@ TEST_F(PagesTest, ChronoPageOfAHookedStationListsOnlyItsLines) {
 
   ShowChronoPage(true, "NOBODY");
   EXPECT_EQ(text::RTrim(Row(6)), "") << "a station without lines shows only the header";
-  G.rt.HookedIndex = -1;
+  G.dec.HookedIndex = -1;
   ShowChronoPage(true);
   EXPECT_EQ(text::RTrim(Row(7)), "K2DEF     211402 >other");
 }
@@ -187,7 +192,7 @@ TEST_F(PagesTest, ViewPageShowsThirteenRingSlotsFromTheStartSlotOn) {
   for (int s = 0; s < 5; ++s) G.ser.ViewRing[size_t(s)] = "LINE" + std::to_string(s);
   st_.Type("p");  // the PATHS answer
   ShowViewPage(10);
-  EXPECT_EQ(G.rt.DisplayMode, "VIEW");
+  EXPECT_EQ(G.scr.DisplayMode, "VIEW");
   EXPECT_EQ(text::RTrim(Row(11)), " *** LAST 12 packets in VIEW BUFFER:");
   EXPECT_EQ(text::RTrim(Row(12)), "");  // slot 10
   EXPECT_EQ(text::RTrim(Row(15)), " LINE0");
@@ -197,7 +202,7 @@ TEST_F(PagesTest, ViewPageShowsThirteenRingSlotsFromTheStartSlotOn) {
 }
 
 TEST_F(PagesTest, NoPageWritesItsListOverTheRowsBelowItOrThePromptLine) {
-  G.rt.HookedIndex = -1;
+  G.dec.HookedIndex = -1;
   for (int i = 1; i <= MaxStationTop; ++i) Put(Row(i, 200000 + i) + std::string(60, 'x'));
   for (int i = 1; i < MaxStatusEntry; ++i) PutStatus(Call(i), "211400", std::string(70, 's'));
   for (int i = 1; i <= MaxChrono; ++i) AppendChrono(Call(i) + " 211400 " + std::string(70, 'c'));

@@ -8,6 +8,7 @@
 
 #include "core/state.h"
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
 #include "harness/harness.h"
@@ -58,7 +59,7 @@ class PagesTest : public ::testing::Test {
     Drain();
   }
   void Drain() {
-    for (int n = 0; n < 200 && (st_.vb().KeysPending() || !G.rt.PendingKey.empty()); ++n) st_.Pass();
+    for (int n = 0; n < 200 && (st_.vb().KeysPending() || !G.keys.PendingKey.empty()); ++n) st_.Pass();
     st_.Pass();
   }
   std::string Row(int row) const { return st_.Row(row); }

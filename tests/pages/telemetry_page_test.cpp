@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "messaging/message_commands.h"
+#include "messaging/message_state.h"
 #include "messaging/messaging_fixture.h"
 #include "messaging/outgoing.h"
 
@@ -47,7 +48,7 @@ TEST(TelemetryFieldTest, FieldsUpToEachCommaAndTheNumberLeftOut) {
 TEST_F(Telemetry, WithoutDefinitionsTheDefaultNamesAndRawValues) {
   HearLater("N0TLM>KELM,WIDE:T#005,199,000,255,073,123,01101001");
   DrawTelemetryPage(true);
-  EXPECT_EQ(G.rt.DisplayMode, "TLM");
+  EXPECT_EQ(G.scr.DisplayMode, "TLM");
   EXPECT_EQ(Shown(2), "   KELM TELEMETRY FOR the KELM Mic-Encoder");
   EXPECT_EQ(Shown(4), "CALL   SER TIME Battery DIGI>1 Temp  Rate  AD-4 Bit 1 Bit2 Bit Bit Bit X  Y  Z");
   EXPECT_EQ(Shown(5), "                .1volts SSID=0 Deg F Pot   unit");
@@ -90,7 +91,7 @@ TEST_F(Telemetry, MicETelemetryAndTheRedrawWhileShown) {
   // Not redrawn while another page is shown.
   ShowMessagePage();
   HearLater("N0TLM-3>KELM,WIDE:T#008,001,002,003,004,005,11111111");
-  EXPECT_EQ(G.rt.DisplayMode, "READ");
+  EXPECT_EQ(G.scr.DisplayMode, "READ");
 }
 
 TEST_F(Telemetry, TheDemoChannelShowsNamedScaledChannels) {

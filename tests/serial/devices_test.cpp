@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/posix.h"
+#include "serial/agw.h"
 
 namespace kelm::serial {
 namespace {
@@ -282,6 +283,24 @@ TEST(OpenDevice, KissNamesPutTheAdapterOnTheTransport) {
   ASSERT_NE(serial, nullptr);
   EXPECT_EQ(serial->Describe().rfind("KISS ", 0), 0u);
   EXPECT_FALSE(serial->Healthy());
+}
+
+TEST(OpenDevice, AgwNameAsksTheServerAndRegistersTheCallWithoutItsPadding) {
+  Listener l;
+  auto ch = OpenDevice("agw:127.0.0.1:" + std::to_string(l.port), "9600", {}, "n0call-9 ", {30, -1, -1});
+  ASSERT_NE(ch, nullptr);
+  OwnedFd peer = l.Accept();
+  ASSERT_TRUE(peer);
+  ch->BytesWaiting();
+  AgwReader reader;
+  std::vector<AgwMessage> sent;
+  ASSERT_TRUE(reader.Feed(ReadSome(peer.Get(), 4 * AgwHeaderSize), sent));
+  ASSERT_EQ(sent.size(), 4u);  // no KISS timing: the software TNC keeps its own
+  EXPECT_EQ(sent[0].header.kind, 'R');
+  EXPECT_EQ(sent[1].header.kind, 'X');
+  EXPECT_EQ(sent[1].header.callFrom, "N0CALL-9");
+  EXPECT_EQ(sent[2].header.kind, 'k');
+  EXPECT_EQ(sent[3].header.kind, 'G');
 }
 
 TEST(OpenDevice, KissTimingIsSentWhenThePortOpensAndUnsetValuesAreNot) {

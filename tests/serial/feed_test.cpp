@@ -17,16 +17,20 @@
 
 #include "core/settings_by_name.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
 #include "files/config.h"
-#include "platform/files.h"
+#include "files/file_state.h"
 #include "harness/harness.h"
 #include "platform/channel.h"
+#include "platform/files.h"
 #include "serial/feed.h"
 #include "serial/ports.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "serial/tnc_job.h"
+#include "station/receive_step.h"
 #include "text/text.h"
 
 namespace kelm::testing {
@@ -100,7 +104,7 @@ TEST_F(FeedTest, LogsInNoticesTheResultAndDecodesLinesAsHeardOnTheNetwork) {
   EXPECT_EQ(HeaderMark("K0FEED"), NetworkOnlyMark);
   EXPECT_EQ(G.ser.Feed.LinesReceived, 2);
   EXPECT_EQ(G.ser.Feed.CommentLines, 3);
-  EXPECT_EQ(G.rt.RxLineCount, 0) << "network lines are no load on the radio channel";
+  EXPECT_EQ(G.dec.RxLineCount, 0) << "network lines are no load on the radio channel";
   EXPECT_EQ(text::Right(st_->Row(24), 10), "|NET verif") << "the feed's state ends the status line";
 }
 
@@ -327,9 +331,9 @@ TEST_F(FeedTest, AnAckMadeWhileATncDialogueRunsKeepsTheWayOfItsMessage) {
   TncJob dialogue;
   dialogue.Write("MYCALL NOCALL").Pace(3);
   StartTncJob(std::move(dialogue));
-  G.dec.rx.FromNetwork = true;  // a message from the feed is being handled
+  G.ser.AnsweringNetworkLine = true;  // a message from the feed is being handled
   TransmitPacket(3, ":N0ABC    :ack12");
-  G.dec.rx.FromNetwork = false;  // then a packet from the radio
+  G.ser.AnsweringNetworkLine = false;  // then a packet from the radio
   FinishTncJob();
   EXPECT_NE(AfterLogin(Last()).find(":N0ABC    :ack12"), std::string::npos) << AfterLogin(Last());
   EXPECT_EQ(tnc->Written().find("ack12"), std::string::npos) << tnc->Written();
@@ -464,7 +468,7 @@ TEST(FeedSettings, NamedLinesFollowTheFixedOnesOnlyWhenSet) {
   st.Type("\r");
   SaveConfig();
   std::string file;
-  ASSERT_EQ(platform::ReadFile(G.rt.ConfigFileName, file), 0);
+  ASSERT_EQ(platform::ReadFile(G.files.ConfigFileName, file), 0);
   std::vector<std::string> lines;
   for (size_t at = 0, end; (end = file.find("\r\n", at)) != std::string::npos; at = end + 2)
     lines.push_back(file.substr(at, end - at));

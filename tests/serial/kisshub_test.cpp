@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -15,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix.h"
+#include "serial/agw.h"
+#include "serial/agw_link.h"
 #include "serial/ax25.h"
+#include "serial/devices.h"
 #include "serial/kiss.h"
 #include "serial/kiss_adapter.h"
-#include "platform/posix.h"
-#include "serial/devices.h"
 
 using namespace kelm::serial;
 
@@ -57,19 +60,23 @@ class HubProcess {
     }
     ::close(out[1]);
     kelm::platform::OwnedFd pipe(out[0]);
-    // "kisshub listening on 127.0.0.1:PORT"
+    // "kisshub listening on 127.0.0.1:PORT", then with --agw-port "kisshub AGW listening on ...".
+    const bool agw = std::find(args.begin(), args.end(), "--agw-port") != args.end();
     std::string text;
     const double deadline = Now() + 10;
-    while (text.find('\n') == std::string::npos && Now() < deadline) {
+    while (std::count(text.begin(), text.end(), '\n') < (agw ? 2 : 1) && Now() < deadline) {
       WaitInput(pipe.Get(), deadline - Now());
       char buf[256];
       const ssize_t n = ::read(pipe.Get(), buf, sizeof buf);
       if (n <= 0) break;
       text.append(buf, size_t(n));
     }
-    const size_t colon = text.rfind(':');
-    if (text.find("listening on 127.0.0.1:") != std::string::npos && colon != std::string::npos)
-      port_ = std::atoi(text.c_str() + colon + 1);
+    const auto portAfter = [&](const std::string& head) {
+      const size_t at = text.find(head);
+      return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + head.size());
+    };
+    port_ = portAfter("kisshub listening on 127.0.0.1:");
+    agwPort_ = portAfter("kisshub AGW listening on 127.0.0.1:");
   }
   ~HubProcess() { Stop(); }
   void Stop() {
@@ -79,10 +86,11 @@ class HubProcess {
     pid_ = -1;
   }
   int port() const { return port_; }
+  int agwPort() const { return agwPort_; }
 
  private:
   pid_t pid_ = -1;
-  int port_ = 0;
+  int port_ = 0, agwPort_ = 0;
 };
 
 // A raw KISS client of the hub.
@@ -218,6 +226,84 @@ TEST(KissAdapterOverTcp, StationTextToTheAirAndBackAcrossAHubRestart) {
   Client again(port);
   ASSERT_EQ(station.Write("back\r"), 0);
   EXPECT_EQ(again.Receive(1, 5), std::vector<std::string>{"N0CALL-9>KELMT3,WIDE2-2:back"});
+}
+
+// Text heard by `station` within `seconds`, once it holds `want`.
+std::string HeardText(kelm::platform::Channel& station, const std::string& want, double seconds) {
+  std::string text;
+  const double deadline = Now() + seconds;
+  while (text.find(want) == std::string::npos && Now() < deadline) {
+    WaitInput(station.WaitFd(), std::min(0.1, deadline - Now()));
+    text += station.ReadAll();
+  }
+  return text;
+}
+
+// A station on the hub's AGW service and a KISS client hear each other; the hub's AGW service
+// answers a raw client as a software TNC does, and cuts off one whose stream is garbled; the
+// station's link goes down with the hub and comes back with it.
+TEST(KissHub, AgwStationAndKissClientHearEachOtherAcrossAHubRestart) {
+  auto hub = std::make_unique<HubProcess>(std::vector<std::string>{"--port", "0", "--agw-port", "0"});
+  const int port = hub->port(), agwPort = hub->agwPort();
+  ASSERT_GT(port, 0);
+  ASSERT_GT(agwPort, 0);
+  KissOptions o;
+  o.myCall = "N0AGW";
+  auto station = MakeAgwChannel(*ParseAgwPortName("agw:127.0.0.1:" + std::to_string(agwPort)),
+                                "agw:test", o);
+  Client other(port);
+  ASSERT_TRUE(station->Healthy());
+  ASSERT_EQ(station->Write("\x03UN KELMT3 VIA WIDE1-1\rconv\r"), 0);
+  ASSERT_EQ(station->Write("!4903.50N/07201.75W-AGW\r"), 0);
+  EXPECT_EQ(other.Receive(1, 5), std::vector<std::string>{"N0AGW>KELMT3,WIDE1-1:!4903.50N/07201.75W-AGW"});
+  other.Send("W1AW>KELMT3:>hello");
+  EXPECT_NE(HeardText(*station, "W1AW>KELMT3:>hello\r", 5).find("W1AW>KELMT3:>hello\r"), std::string::npos);
+  auto* link = dynamic_cast<AgwLink*>(&dynamic_cast<KissAdapter&>(*station).transport());
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->ServerPorts(), 1);  // answered before the frame heard
+  EXPECT_EQ(link->ServerVersion(), "1.0");
+
+  // A raw AGW client that sends a garbled header is cut off; the station is not disturbed.
+  {
+    TcpDevice raw("127.0.0.1", std::to_string(agwPort));
+    std::string bad = AgwMessageBytes(AgwHeader{0, 'K', 0, "", "", 0, 0});
+    bad[28] = '\xFF';
+    bad[31] = '\x7F';
+    ASSERT_EQ(raw.Write(bad), 0);
+    for (int i = 0; i < 50 && raw.Healthy(); ++i) {
+      WaitInput(raw.WaitFd(), 0.1);
+      raw.ReadAll();
+    }
+    EXPECT_FALSE(raw.Healthy());
+  }
+  other.Send("W1AW>KELMT3:>still");
+  EXPECT_NE(HeardText(*station, "still", 5).find("W1AW>KELMT3:>still\r"), std::string::npos);
+
+  hub.reset();
+  for (int i = 0; i < 50 && station->Healthy(); ++i) {
+    WaitInput(station->WaitFd(), 0.1);
+    station->BytesWaiting();
+  }
+  EXPECT_FALSE(station->Healthy());
+  EXPECT_FALSE(station->Reopen());
+  hub = std::make_unique<HubProcess>(
+      std::vector<std::string>{"--port", std::to_string(port), "--agw-port", std::to_string(agwPort)});
+  ASSERT_EQ(hub->agwPort(), agwPort);
+  bool back = false;
+  for (int i = 0; i < 50 && !(back = station->Reopen()); ++i) WaitInput(-1, 0.1);
+  ASSERT_TRUE(back);
+  Client again(port);
+  // The new connection asked for raw frames again (taken once the port list is answered): the
+  // station hears the KISS client.
+  for (int i = 0; i < 50 && link->ServerPorts() < 0; ++i) {
+    WaitInput(station->WaitFd(), 0.1);
+    station->BytesWaiting();
+  }
+  ASSERT_EQ(link->ServerPorts(), 1);
+  again.Send("W1AW>KELMT3:>again");
+  EXPECT_NE(HeardText(*station, "again", 5).find("W1AW>KELMT3:>again\r"), std::string::npos);
+  ASSERT_EQ(station->Write("back\r"), 0);
+  EXPECT_EQ(again.Receive(1, 5), std::vector<std::string>{"N0AGW>KELMT3,WIDE1-1:back"});
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "serial/kiss.h"
 #include "serial/kiss_adapter.h"
 #include "serial/serial_fixture.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "serial/tnc_job.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 namespace {
@@ -212,7 +214,7 @@ TEST(OpenPorts, KeepsAnInstalledChannelAndOpensTheAuxPortOnlyForADevice) {
   Station st;
   G.set.TncPortOn = true;
   platform::FakeChannel* fake = testing::InstallFakeTnc();
-  OpenPorts();
+  EXPECT_FALSE(OpenPorts());
   EXPECT_EQ(TncChannel(), fake);
   EXPECT_FALSE(fake->Writes().empty());  // the TNC was initialised
   EXPECT_EQ(G.ser.Aux.Channel, nullptr);  // no aux device configured
@@ -220,9 +222,8 @@ TEST(OpenPorts, KeepsAnInstalledChannelAndOpensTheAuxPortOnlyForADevice) {
   G.set.GpsOn = true;
   G.set.AuxPortName = "COM1:";
   G.set.TncPortName = "COM1:";
-  OpenPorts();
+  EXPECT_TRUE(OpenPorts()) << "the conflict is told (start-up warns of it)";
   EXPECT_EQ(G.ser.Aux.Channel, nullptr);  // one device is never opened twice
-  EXPECT_EQ(st.Read(G.scr.ScreenRows - 1, 1, 49), "*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
 }
 
 TEST(AuxReadLine, LineEndsAndTimeout) {

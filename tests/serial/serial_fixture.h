@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "serial/ports.h"
 #include "serial/tnc_lines.h"
+#include "station/receive_step.h"
 
 namespace kelm::testing {
 

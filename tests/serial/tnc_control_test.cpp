@@ -9,6 +9,7 @@
 #include "harness/harness.h"
 #include "platform/files.h"
 #include "serial/serial_fixture.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 
 namespace kelm {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/state.h"
+#include "decode/own_station.h"
 #include "files/config.h"
 #include "harness/harness.h"
 #include "serial/ports.h"
@@ -12,6 +13,7 @@
 #include "serial/tnc_control.h"
 #include "serial/tnc_job.h"
 #include "transmit/own_packets.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 namespace {

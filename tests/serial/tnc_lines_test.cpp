@@ -3,10 +3,11 @@
 // line per call, and a burst that arrives while a prompt holds the loop.
 #include <gtest/gtest.h>
 
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "harness/harness.h"
 #include "serial/serial_fixture.h"
+#include "serial/serial_state.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 namespace {
@@ -92,7 +93,7 @@ TEST_F(ReceiveFromTnc_, OneLinePerCallWithLineFeedsRemoved) {
   fake->Inject("N0CALL>KELMT3,WIDE:>a folded\n line\r\n"s + "\n\0X1>KELMT3:>b\r"s + "N0CALL>KELMT3:>c\r");
   ReceiveFromTnc();
   EXPECT_EQ(handedOn.lines(), std::vector<std::string>{"N0CALL>KELMT3,WIDE:>a folded line"});
-  EXPECT_EQ(G.rt.RxLine, "N0CALL>KELMT3,WIDE:>a folded line");
+  EXPECT_EQ(G.ser.RxLine, "N0CALL>KELMT3,WIDE:>a folded line");
   ReceiveFromTnc();
   ReceiveFromTnc();
   ReceiveFromTnc();  // nothing waits: nothing is handed on
@@ -117,13 +118,13 @@ TEST_F(ReceiveFromTnc_, StampsTheTimeOfTheLastLine) {
   st.vb().Advance(100);
   fake->Inject("N0CALL>KELMT3:>t\r");
   ReceiveFromTnc();
-  EXPECT_NEAR(G.rt.LastTncLineTime, st.Clock(), 0.01);
+  EXPECT_NEAR(G.ser.LastTncLineTime, st.Clock(), 0.01);
 }
 
 TEST_F(ReceiveFromTnc_, SatelliteDisplayTakesTheLinesWhenTheGpsSharesThePort) {
   testing::HandedOn handedOn;
   G.set.GpsPortMode = -1;
-  G.rt.DisplayMode = "SATS";
+  G.scr.DisplayMode = "SATS";
   fake->Inject("$GPGSV,3,1,11\r");
   ReceiveFromTnc();
   EXPECT_TRUE(handedOn.lines().empty());

@@ -17,8 +17,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "core/mainloop.h"
-#include "ui/prompts.h"
 #include "core/state.h"
 #include "files/config.h"
 #include "harness/harness.h"
@@ -27,7 +25,10 @@
 #include "platform/screen.h"
 #include "serial/devices.h"
 #include "serial/serial_fixture.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
+#include "station/mainloop.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 namespace {

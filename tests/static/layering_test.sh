@@ -16,9 +16,18 @@ fi
 
 # decode/ uses core's state and settings, serial/'s types, text/ and platform/; what it sets off
 # above it goes through the declarations of decode/handoffs.h.
-up=$(grep -rnE '#include "(map|pages|files|gps|transmit|messaging|weather)/|#include "core/(prompts|menus|keyboard|mainloop|setup_menu|teletype|row_followups)' src/decode)
+up=$(grep -rnE '#include "(map|pages|files|gps|transmit|messaging|weather|gateway)/|#include "core/(prompts|menus|keyboard|mainloop|setup_menu|teletype|row_followups)' src/decode)
 if [ -n "$up" ]; then
   echo "src/decode/ includes a higher subsystem:"; echo "$up"; fail=1
+fi
+
+# The gateway is a feature folder: it uses the ones beside it and what lies below, never the
+# station's upper half (src/station/). Its rules (gate_rules) are pure: nothing of the station's
+# state, screen or ports.
+up=$(grep -rnE '#include "station/' src/gateway)
+pure=$(grep -nE '#include "' src/gateway/gate_rules.h src/gateway/gate_rules.cpp | grep -v '"gateway/gate_rules.h"')
+if [ -n "$up$pure" ]; then
+  echo "src/gateway/ includes above its layer, or its rules are not pure:"; echo "$up$pure"; fail=1
 fi
 
 if [ $fail -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi

@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "serial/ports.h"
 #include "tncsim/sim_tnc.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm::testing {
 

@@ -3,16 +3,20 @@
 // station time with a full table and twenty own objects.
 #include <gtest/gtest.h>
 
-#include "core/mainloop.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
+#include "decode/own_station.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "platform/terminal_draw.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_job.h"
+#include "station/mainloop.h"
+#include "station/transmit_menus.h"
 #include "transmit/air_fixture.h"
 #include "transmit/own_packets.h"
 #include "transmit/scheduler.h"
-#include "transmit/transmit_menus.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 namespace {
@@ -45,13 +49,13 @@ TEST(XmtMenu, LastAckGoesOutAtTheNextTick) {
   AirStation a;
   a.Start();
   a.st.RunFor(30);
-  G.rt.DelayedAckText = ":W1AW     :ack12";
+  G.tx.DelayedAckText = ":W1AW     :ack12";
   a.st.Type("L");
   XmtMenu();
-  EXPECT_EQ(G.rt.DelayedAckCounter, 26);
+  EXPECT_EQ(G.tx.DelayedAckCounter, 26);
   a.st.RunFor(6);
   ASSERT_EQ(a.tnc->Frames(":W1AW").size(), 1u);
-  EXPECT_EQ(G.rt.DelayedAckCounter, 0);
+  EXPECT_EQ(G.tx.DelayedAckCounter, 0);
 }
 
 TEST(ControlsMenu, TogglesTheSwitchesAndXmtEndsANetMinimizeHold) {
@@ -71,12 +75,12 @@ TEST(ControlsMenu, TogglesTheSwitchesAndXmtEndsANetMinimizeHold) {
     EXPECT_NE(*t.value, was) << t.key;
   }
   G.set.TransmitOn = false;
-  G.rt.NetMinimizeOn = true;
+  G.tx.NetMinimizeOn = true;
   a.st.Type("X");
   std::string answer;
   ControlsMenu(answer);
   EXPECT_TRUE(G.set.TransmitOn);
-  EXPECT_FALSE(G.rt.NetMinimizeOn);
+  EXPECT_FALSE(G.tx.NetMinimizeOn);
   EXPECT_EQ(a.st.Read(G.scr.ScreenRows - 1, 1, 5), " XMT ");
   a.st.Type("X");
   ControlsMenu(answer);

@@ -7,16 +7,20 @@
 
 #include <cmath>
 
-#include "core/mainloop.h"
 #include "core/state.h"
+#include "core/time_stamps.h"
+#include "decode/decode_state.h"
+#include "decode/own_station.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "files/config.h"
+#include "map/view_state.h"
+#include "station/mainloop.h"
+#include "station/transmit_menus.h"
 #include "transmit/air_fixture.h"
 #include "transmit/game.h"
 #include "transmit/scheduler.h"
-#include "transmit/time_stamps.h"
-#include "transmit/transmit_menus.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 namespace {
@@ -299,7 +303,7 @@ TEST(MoveHookedStation, MakesAHeardStationAnOwnObjectAtTheCursor) {
   AddStation("W1AW     ");
   const int i = G.dec.CurStation;
   G.dec.StationLine[size_t(i)] = "W1AW      @011000z4140.00N/07240.00W-club";
-  G.rt.HookedIndex = i;
+  G.dec.HookedIndex = i;
   G.view.CursorLat = 41.5f;
   G.view.CursorLon = 72.5f;
   a.st.Type("\r\r\r\rS\rY\r");  // symbol, course, speed, comment and time kept; accepted
@@ -308,7 +312,7 @@ TEST(MoveHookedStation, MakesAHeardStationAnOwnObjectAtTheCursor) {
   EXPECT_EQ(row.Mid(19, 18), "4130.00N/07230.00W");
   EXPECT_EQ(row.At(ColKind), '+');
   EXPECT_EQ(G.dec.StationSendStep[size_t(i)], 5);
-  EXPECT_EQ(G.rt.HookedIndex, -1);
+  EXPECT_EQ(G.dec.HookedIndex, -1);
   a.st.RunFor(6);
   ASSERT_FALSE(a.tnc->Frames(";W1AW").empty());
   EXPECT_EQ(a.tnc->Frames(";W1AW")[0].frame.text, ";W1AW     *011000z4130.00N/07230.00W-club");

@@ -9,7 +9,9 @@
 #include <map>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "serial/tnc_job.h"
 #include "transmit/air_fixture.h"
@@ -242,7 +244,7 @@ TEST(PathPage, ShowsHeardHeadersAgainstTheLimit) {
   a.st.Type("30\r");
   PathLengthLimitPrompt();
   EXPECT_EQ(G.set.PathLengthLimit, 30);
-  EXPECT_EQ(G.rt.DisplayMode, "POD");
+  EXPECT_EQ(G.scr.DisplayMode, "POD");
   EXPECT_EQ(a.st.Read(4, 1, 13), "*FROM     >TO");
   EXPECT_EQ(text::RTrim(a.st.Row(6)), text::Pad("W1AW      >KELMT3,WIDE*", 47) + " <= CNTRL-FLTR-LMIT 30");
   EXPECT_EQ(text::RTrim(a.st.Row(7)), "K1ABC-7   >KELMT3,RELAY,WIDE2-1*");

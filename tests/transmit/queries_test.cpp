@@ -1,14 +1,18 @@
 // Queries answered: the general query with and without its circle (and its random delay on VHF
 // and HF), each directed letter, the information answers (D, H, T), the query counter, and the
-// hold that keeps a flood of queries from raising the transmit rate.
+// holds that answer each question once and keep a flood of queries from raising the transmit rate.
 #include <cmath>
 #include <map>
 
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/station_table.h"
+#include "messaging/message_state.h"
 #include "messaging/messaging_fixture.h"
 #include "messaging/outgoing.h"
 #include "platform/platform.h"
+#include "serial/serial_state.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm::testing {
 namespace {
@@ -17,16 +21,24 @@ class Queries : public MessagingTest {
  protected:
   Queries() { FarAway(); }
 
-  // Every due time far in the future, one own object and one outgoing line.
+  // Every due time far in the future (beyond what WhatMoved counts as moved, also some minutes
+  // later), one own object and one outgoing line.
   void FarAway() {
-    const float later = Clock() + 3000;
+    const float later = Clock() + 5000;
     G.tx.NextPositionDue = G.tx.NextStatusDue = later;
     G.dec.StationLine[1].Set(ColKind, '+');  // NOCALL-3's row stands in for an own object
     G.dec.StationSendTime[1] = later;
     G.msg.OutgoingLines[1] = "To NOCALL-4 :hello    {0";
     G.msg.OutgoingCount = 1;
     G.msg.OutgoingDue[1] = later;
-    G.tx.QueryAnsweredAt = -1e6;
+    ForgetAnswers();
+  }
+  // No query answered yet: no question held back, the bucket full.
+  static void ForgetAnswers() {
+    const TransmitState fresh;
+    G.tx.ReportQueriedAt = fresh.ReportQueriedAt;
+    G.tx.InfoAnswers = fresh.InfoAnswers;
+    G.tx.AnswerTokens = fresh.AnswerTokens;
   }
   static float Clock() { return float(platform::SecondsSinceMidnight()); }
   static int QueryCount() {
@@ -58,7 +70,7 @@ TEST_F(Queries, AGeneralQueryMakesEverythingDueWithinTheDelayOnVhfAndHf) {
     float lowest = 1e9, highest = 0;
     for (int i = 0; i < 40; ++i) {
       FarAway();
-      G.rt.BandFactor = hf ? 2 : 1;
+      G.ser.BandFactor = hf ? 2 : 1;
       Hear("N0Q" + std::to_string(i) + ">KELM,WIDE:?kelm?");
       const Moved m = WhatMoved();
       ASSERT_EQ(m.kinds, "PSOM") << "any letter case";
@@ -140,12 +152,12 @@ TEST_F(Queries, InformationAnswersGoOutAtOnce) {
   EXPECT_EQ(Sent(), std::vector<std::string>{":NOCALL-3 :PATH=  NOCALL-3>KELM,RELAY*,WIDE:"})
       << "the path of the asker's packet before the query";
 
-  G.tx.QueryAnsweredAt = -1e6;
+  ForgetAnswers();
   Directed("?KELMD");
   EXPECT_EQ(Sent(), std::vector<std::string>{":NOCALL-3 :Dir= NOCALL-3 NOCALL-4"})
       << "NOCALL-3's query came direct";
 
-  G.tx.QueryAnsweredAt = -1e6;
+  ForgetAnswers();
   CountActivity(FindStation("NOCALL-4 "));
   Directed("?KELMH NOCALL-4");
   const auto sent = Sent();
@@ -154,7 +166,7 @@ TEST_F(Queries, InformationAnswersGoOutAtOnce) {
   EXPECT_NE(sent[0].find("0010.00N/00010.00W-here"), std::string::npos) << sent[0];
   EXPECT_EQ(sent[1], ":NOCALL-3 :Hrd NOCALL-4  2  .  .  .  .  .  .  .  .  .  .  .");
 
-  G.tx.QueryAnsweredAt = -1e6;
+  ForgetAnswers();
   Directed("?KELMH");
   EXPECT_TRUE(Sent().empty()) << "no call: no answer";
 
@@ -163,17 +175,66 @@ TEST_F(Queries, InformationAnswersGoOutAtOnce) {
     station_.vb().Advance(11);
     Hear("N0DIR" + std::to_string(i) + ">KELM:>direct");
   }
-  G.tx.QueryAnsweredAt = -1e6;
+  ForgetAnswers();
   Directed("?KELMD");
   const auto dir = Sent();
   ASSERT_EQ(dir.size(), 1u);
   EXPECT_EQ(dir[0].size(), std::string(":NOCALL-3 :Dir= ").size() + 62) << dir[0];
 
   // Transmission off: no information answer.
-  G.tx.QueryAnsweredAt = -1e6;
+  ForgetAnswers();
   G.set.TransmitOn = false;
   Directed("?KELMD");
   EXPECT_TRUE(Sent().empty());
+}
+
+// Each question is answered once: different questions of one station (and the same question of
+// another) each get their answer; the same question again within the hold, and information
+// answers beyond the bucket of all askers, only count.
+TEST_F(Queries, EachQuestionIsAnsweredOnceInAHold) {
+  Hear("NOCALL-4>KELM,WIDE:!0010.00N/00010.00W-here");
+  station_.vb().Advance(11);
+  Hear("NOCALL-3>KELM,RELAY*,WIDE:>status");
+  Sent();
+  auto sentOne = [&](const std::string& head) {
+    const auto sent = Sent();
+    return !sent.empty() && sent.back().find(head) != std::string::npos;
+  };
+
+  Directed("?KELMT");
+  EXPECT_TRUE(sentOne(":NOCALL-3 :PATH="));
+  station_.vb().Advance(3);
+  Directed("?KELMD");
+  EXPECT_TRUE(sentOne(":NOCALL-3 :Dir=")) << "another question 3 s later";
+  station_.vb().Advance(15);
+  Directed("?KELMH NOCALL-4");
+  EXPECT_TRUE(sentOne(":NOCALL-3 :Hrd NOCALL-4")) << "and a third 15 s after that";
+  station_.vb().Advance(5);
+  Directed("?KELMT");
+  EXPECT_TRUE(Sent().empty()) << "the same question again within the hold";
+  HearMessage("NOCALL-4", "NOCALL-9", "?KELMT");
+  EXPECT_TRUE(Sent().empty()) << "the bucket of all askers is empty after three answers";
+  station_.vb().Advance(121);
+  HearMessage("NOCALL-4", "NOCALL-9", "?KELMT");
+  EXPECT_TRUE(sentOne(":NOCALL-4 :PATH=")) << "one answer more after a hold";
+
+  // The reports a query brings forward: each kind once in a hold, whoever asks.
+  FarAway();
+  Directed("?KELMP");
+  station_.vb().Advance(3);
+  Directed("?KELMS");
+  EXPECT_EQ(WhatMoved().kinds, "PS") << "the status 3 s after the position";
+  FarAway();
+  G.tx.ReportQueriedAt = {Clock(), Clock(), -1e6f, -1e6f};
+  station_.vb().Advance(11);
+  Hear("NOCALL-4>KELM,WIDE:?KELM?");
+  EXPECT_EQ(WhatMoved().kinds, "OM") << "a general query brings forward only what no query did in the hold";
+  station_.vb().Advance(11);
+  FarAway();
+  G.tx.ReportQueriedAt = {Clock(), Clock(), Clock(), Clock()};
+  Directed("?KELMP");
+  EXPECT_EQ(WhatMoved().kinds, "") << "held";
+  EXPECT_EQ(QueryCount(), 10) << "every query is counted, answered or not";
 }
 
 // A flood: a general query every second for an hour, each from another call (the duplicate
@@ -199,7 +260,7 @@ TEST_F(Queries, AFloodOfQueriesLeavesTheTransmitRateBounded) {
     G.tx.NextPositionDue = G.tx.NextStatusDue = Clock() + 1;
     G.tx.PositionPeriod = 30;
     G.tx.StatusPeriod = 300;
-    G.tx.QueryAnsweredAt = -1e6;
+    ForgetAnswers();
     Sent();
     const double start = Elapsed();
     int queries = 0;

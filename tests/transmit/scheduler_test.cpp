@@ -9,14 +9,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/mainloop.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
+#include "decode/handoffs.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "platform/platform.h"
+#include "serial/serial_state.h"
+#include "station/mainloop.h"
+#include "station/transmit_menus.h"
 #include "transmit/air_fixture.h"
-#include "transmit/beacon_timing.h"
-#include "transmit/transmit_menus.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 namespace {
@@ -236,7 +239,7 @@ TEST(Scheduler, OwnFrameHeardBackThroughTheSpaceStationEndsTheBurst) {
   G.set.SpaceOn = true;
   G.set.MaxBeaconSecs = 1200;
   a.tnc->echoDigi = "RS0ISS";
-  G.rt.DisplayMode = "VIEW";  // on the view page the received line is not echoed over the message
+  G.scr.DisplayMode = "VIEW";  // on the view page the received line is not echoed over the message
   const double end = a.st.Epoch() + 120;
   bool congratulated = false, warned = false;
   while (a.st.Epoch() < end) {

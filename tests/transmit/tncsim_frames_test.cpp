@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include "core/mainloop.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
+#include "decode/own_station.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "harness/harness.h"
@@ -16,6 +17,7 @@
 #include "serial/ports.h"
 #include "serial/serial_fixture.h"
 #include "serial/tnc_lines.h"
+#include "station/mainloop.h"
 #include "transmit/scheduler.h"
 
 namespace kelm {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "decode/decode_state.h"
 #include "harness/harness.h"
 
 namespace kelm {
@@ -78,7 +79,7 @@ TEST(PlayMorse, SilentWhenBeepsOffOrDozing) {
   for (int which = 0; which < 2; ++which) {
     Station st;
     G.set.CwSpeedWpm = 3;
-    (which == 0 ? G.set.BeepsOff : G.rt.ScreenDozing) = true;
+    (which == 0 ? G.set.BeepsOff : G.scr.ScreenDozing) = true;
     PlayMorse("HI HI HI");
     EXPECT_TRUE(st.vb().tones.empty());
     EXPECT_EQ(G.set.CwSpeedWpm, 3) << "the speed floor applies only when something is sounded";

@@ -1,8 +1,8 @@
 // The screen regions and the operator routines: field widths, doze, questions, menus and waits.
 #include <gtest/gtest.h>
 
-#include "ui/prompts.h"
 #include "harness/harness.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 namespace {
@@ -28,7 +28,7 @@ TEST(Regions, FieldsArePaddedAndCut) {
 
 TEST(Regions, DozeBlocksTheStatusFieldsButNotNotesAndPrompts) {
   Station st;
-  G.rt.ScreenDozing = true;
+  G.scr.ScreenDozing = true;
   ShowStatus("status");
   ShowMessage("message");
   ShowWarning("warning");
@@ -40,7 +40,7 @@ TEST(Regions, DozeBlocksTheStatusFieldsButNotNotesAndPrompts) {
   EXPECT_EQ(st.Read(2, 54, 4), "note");
   EXPECT_EQ(st.Read(25, 1, 6), "prompt");
   ClearScreen();
-  EXPECT_FALSE(G.rt.ScreenDozing);
+  EXPECT_FALSE(G.scr.ScreenDozing);
 }
 
 TEST(Regions, FortyThreeRowLayoutMovesTheBottomLines) {
@@ -104,7 +104,7 @@ TEST(AskKey, KeyIsUpperCasedAndEnterIsEmpty) {
   st.Key("x", 5);
   AskKey(key, "H");
   EXPECT_EQ(key, "X");
-  EXPECT_EQ(G.rt.LastCommandKey, "X");
+  EXPECT_EQ(G.keys.LastCommandKey, "X");
   st.Key("\r", 1);
   WaitKey(key);
   EXPECT_EQ(key, "");
@@ -149,7 +149,7 @@ TEST(EchoPacketLine, JunkFilterHidesControlCharacters) {
   G.set.JunkFilterOn = true;
   EchoPacketLine(std::string("N0CALL>KELM:\x1b[2J"), 3);
   EXPECT_EQ(st.Read(25, 3, 42), "Embedded Ctrl-Chars.  Packet not displayed");
-  G.rt.DisplayMode = "VIEW";
+  G.scr.DisplayMode = "VIEW";
   EchoPacketLine("other", 3);
   EXPECT_EQ(st.Read(25, 3, 5), "Embed");
   EXPECT_EQ(st.Read(25, 3 + 77, 1), " ");

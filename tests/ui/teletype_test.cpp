@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ui/teletype.h"
 #include "platform/screen.h"
+#include "ui/teletype.h"
 
 namespace kelm {
 namespace {

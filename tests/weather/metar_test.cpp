@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "decode/status_lines.h"
+#include "weather/weather_state.h"
 #include "weather/weather_text.h"
 
 namespace kelm::testing {

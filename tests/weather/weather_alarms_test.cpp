@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/keyboard.h"
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "platform/channel.h"
 #include "serial/ports.h"
+#include "station/keyboard.h"
+#include "weather/weather_state.h"
 #include "weather/wx_menu.h"
 
 namespace kelm::testing {
@@ -84,14 +86,14 @@ TEST_F(WeatherAlarms, AlarmMenu) {
   Hear("N0WX>KELM:!4903.50N/07201.75W_");
   const int wx = FindStation(text::Pad("N0WX", 9));
   G.dec.StationLine[size_t(wx)].Set(ColMark, 'A');
-  G.rt.AlarmStation = wx;
+  G.dec.AlarmStation = wx;
   station_.vb().TypeKeys("C");
   WeatherAlarmMenu();
-  EXPECT_EQ(G.rt.AlarmStation, -1);
+  EXPECT_EQ(G.dec.AlarmStation, -1);
   EXPECT_EQ(G.dec.StationLine[size_t(wx)].At(ColMark), ' ');
   station_.vb().TypeKeys("C");
   WeatherAlarmMenu();
-  EXPECT_EQ(G.rt.AlarmStation, -1);
+  EXPECT_EQ(G.dec.AlarmStation, -1);
 
   // ZeroRn: the rain history starts again.
   G.wx.RainHistoryOn = true;

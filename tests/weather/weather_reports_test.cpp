@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "platform/screen.h"
 
 namespace kelm::testing {
@@ -72,36 +73,36 @@ TEST_F(WeatherReports, AlarmIsRaisedOncePerCrossing) {
                              "r000p000");
   };
   report(70);
-  EXPECT_EQ(G.rt.AlarmStation, -1);
+  EXPECT_EQ(G.dec.AlarmStation, -1);
   const size_t quiet = tones();
   report(80);
   const int wx = FindStation(text::Pad("N0WX", 9));
-  EXPECT_EQ(G.rt.AlarmStation, wx);
+  EXPECT_EQ(G.dec.AlarmStation, wx);
   EXPECT_EQ(Cols(RowOf("N0WX"), 10, 1), "A");
   EXPECT_GT(tones(), quiet);  // sounded
 
   // The operator clears it; the weather stays beyond the limit: not raised again.
-  G.rt.AlarmStation = -1;
+  G.dec.AlarmStation = -1;
   G.dec.StationLine[size_t(wx)].Set(ColMark, ' ');
   const size_t cleared = tones();
   report(81);
   report(82);
-  EXPECT_EQ(G.rt.AlarmStation, -1);
+  EXPECT_EQ(G.dec.AlarmStation, -1);
   EXPECT_EQ(Cols(RowOf("N0WX"), 10, 1), " ");
   EXPECT_EQ(tones(), cleared);
 
   // Back within the limit, then beyond it again: a new crossing.
   report(72);
   report(79);
-  EXPECT_EQ(G.rt.AlarmStation, wx);
+  EXPECT_EQ(G.dec.AlarmStation, wx);
   EXPECT_GT(tones(), cleared);
 
   // Positionless and raw reports are tested too.
-  G.rt.AlarmStation = -1;
+  G.dec.AlarmStation = -1;
   HearAfter(11, "N0WX>KELM:_10090556c220s004g005t070r000p000");
-  EXPECT_EQ(G.rt.AlarmStation, -1);
+  EXPECT_EQ(G.dec.AlarmStation, -1);
   HearAfter(11, "N0WX>KELM:_10090556c220s004g005t090r000p000");
-  EXPECT_EQ(G.rt.AlarmStation, wx);
+  EXPECT_EQ(G.dec.AlarmStation, wx);
 }
 
 }  // namespace

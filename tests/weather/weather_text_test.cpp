@@ -7,6 +7,8 @@
 #include "core/state.h"
 #include "harness/harness.h"
 #include "text/text.h"
+#include "transmit/transmit_state.h"
+#include "weather/weather_state.h"
 
 namespace kelm::testing {
 namespace {

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "decode/decode_fixture.h"
+#include "decode/decode_state.h"
 #include "platform/channel.h"
 #include "serial/ports.h"
 #include "transmit/air_fixture.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm::testing {
 namespace {
@@ -61,10 +63,10 @@ TEST_F(WxStation, UltimeterRecordsAtTheRefreshPeriod) {
 
 TEST_F(WxStation, ARecordThatIsNoneIsShownNotStored) {
   G.dec.StationLine[0] = "N0MY      @211400z4903.50N/07201.75W-No WX data";
-  G.rt.WorkLine = G.dec.StationLine[0];
+  G.dec.WorkLine = G.dec.StationLine[0];
   aux_->Inject("!!00C0009C02\r\n");
   ReadWeatherStation();
-  EXPECT_EQ(G.rt.WorkLine.Str(), G.dec.StationLine[0].Str());
+  EXPECT_EQ(G.dec.WorkLine.Str(), G.dec.StationLine[0].Str());
   EXPECT_EQ(text::RTrim(station_.Row(G.scr.ScreenRows)), ":!!00C0009C02");
 }
 
@@ -75,10 +77,10 @@ TEST_F(WxStation, DavisLoop) {
   const unsigned char body[15] = {0xBC, 0x02, 0xC6, 0x02, 8, 90, 0, 0x60, 0x74, 40, 55, 3, 0, 0, 0};
   record.append(reinterpret_cast<const char*>(body), 15);
   aux_->Script(station_.Epoch() + 0.5, record);
-  G.rt.WorkLine = G.dec.StationLine[0];
+  G.dec.WorkLine = G.dec.StationLine[0];
   ReadWeatherStation();
   EXPECT_EQ(aux_->Written(), std::string("LOOP\xff\xff"));
-  EXPECT_EQ(text::RTrim(std::string(G.rt.WorkLine.Mid(37, 44))), "_090/003g001t071#0003p......h55dDvs");
+  EXPECT_EQ(text::RTrim(std::string(G.dec.WorkLine.Mid(37, 44))), "_090/003g001t071#0003p......h55dDvs");
 }
 
 TEST(WxStationOnAir, OwnReportCarriesTheWeatherTags) {
@@ -111,7 +113,7 @@ TEST_F(WxStation, OwnReadingRaisesTheAlarm) {
   G.set.HighTempLimit = 70;
   Play(Record + "\r\n", 10, 1);
   station_.RunFor(10);
-  EXPECT_EQ(G.rt.AlarmStation, 0);
+  EXPECT_EQ(G.dec.AlarmStation, 0);
   EXPECT_EQ(Own(10, 1), "A");
 }
 

@@ -1,15 +1,19 @@
-// kisshub: a virtual radio channel for KISS-over-TCP clients. Every KISS data frame one client
-// sends reaches all the others; optionally the hub is also a digipeater that repeats frames whose
+// kisshub: a virtual radio channel for KISS-over-TCP clients, and with --agw-port for AGW clients
+// too (the interface software TNCs offer beside KISS). Every data frame one client sends reaches
+// all the others, whichever interface they use; optionally the hub is also a digipeater that repeats frames whose
 // path asks for it (its own call, or a WIDEn-N / TRACEn-N / RELAY / WIDE / TRACE alias not yet
 // used), with the has-been-repeated bit set, after a delay, back to every client including the
 // sender; and it can lose a chosen share of deliveries, reproducibly from a seed. One poll() loop,
 // no threads. Listens on 127.0.0.1 unless told otherwise.
 //
-//   kisshub [--port N] [--bind ADDR] [--digi CALL] [--delay SECONDS] [--drop FRACTION]
-//           [--seed N] [--log FILE]
+//   kisshub [--port N] [--agw-port N] [--bind ADDR] [--digi CALL] [--delay SECONDS]
+//           [--drop FRACTION] [--seed N] [--log FILE]
 //
-// --port 0 picks a free port. The chosen address is printed on standard output as
-// "kisshub listening on ADDR:PORT" once the hub accepts connections.
+// Port 0 picks a free port. The chosen addresses are printed on standard output as
+// "kisshub listening on ADDR:PORT" and then "kisshub AGW listening on ADDR:PORT" once the hub
+// accepts connections. An AGW client is answered the version ("R"), a port list of one radio port
+// ("G") and its registration ("X"), and hears raw frames ("K") once it asked for them ("k"); a
+// client whose stream is garbled is cut off.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -31,10 +35,11 @@
 #include <string>
 #include <vector>
 
-#include "serial/ax25.h"
-#include "serial/kiss.h"
 #include "platform/posix.h"
+#include "serial/agw.h"
+#include "serial/ax25.h"
 #include "serial/devices.h"
+#include "serial/kiss.h"
 
 using namespace kelm::serial;
 
@@ -55,6 +60,7 @@ double Now() {
 
 struct Options {
   int port = 8001;
+  int agwPort = -1;  // -1: no AGW service
   std::string bind = "127.0.0.1";
   std::optional<Ax25Address> digi;
   double delay = 0;
@@ -67,7 +73,10 @@ struct Options {
 struct Client {
   int id;
   kelm::platform::OwnedFd fd;
+  bool agw = false;  // an AGW client (else KISS)
+  bool raw = false;  // AGW: raw frames asked for
   KissDecoder decoder;
+  AgwReader agwReader;
   std::string out;
   bool closing = false;
 };
@@ -80,12 +89,12 @@ struct Scheduled {
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: kisshub [--port N] [--bind ADDR] [--digi CALL] [--delay SECONDS] [--drop FRACTION]\n"
-               "               [--seed N] [--log FILE]\n"
-               "A virtual radio channel for KISS-over-TCP clients: every frame a client sends reaches the\n"
-               "others; with --digi the hub also sends it on once as that digipeater after --delay seconds;\n"
+               "usage: kisshub [--port N] [--agw-port N] [--bind ADDR] [--digi CALL] [--delay SECONDS]\n"
+               "               [--drop FRACTION] [--seed N] [--log FILE]\n"
+               "A virtual radio channel for KISS-over-TCP clients (--port, default 8001) and, with\n"
+               "--agw-port, AGW clients: every frame a client sends reaches the others; with --digi the hub also sends it on once as that digipeater after --delay seconds;\n"
                "--drop loses that fraction of the deliveries (reproducibly with --seed); --log writes each\n"
-               "frame and event to FILE. Port 0 takes a free port; the chosen one is printed.\n");
+               "frame and event to FILE. Port 0 takes a free port; the chosen ones are printed.\n");
 }
 
 bool ParseNumber(const char* text, double lo, double hi, double& out) {
@@ -113,6 +122,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     double n = 0;
     if (a == "--port" && ParseNumber(v, 0, 65535, n) && n == std::floor(n)) {
       o.port = int(n);
+    } else if (a == "--agw-port" && ParseNumber(v, 0, 65535, n) && n == std::floor(n)) {
+      o.agwPort = int(n);
     } else if (a == "--bind") {
       o.bind = v;
     } else if (a == "--digi" && ParseAddress(v)) {
@@ -197,27 +208,14 @@ class Hub {
         return false;
       }
     }
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(uint16_t(o_.port));
-    if (inet_pton(AF_INET, o_.bind.c_str(), &sa.sin_addr) != 1) {
-      std::fprintf(stderr, "kisshub: bad bind address %s\n", o_.bind.c_str());
-      return false;
-    }
-    listen_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    const int one = 1;
-    setsockopt(listen_.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (!listen_ || ::bind(listen_.Get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
-        ::listen(listen_.Get(), 16) != 0) {
-      std::fprintf(stderr, "kisshub: cannot listen on %s:%d: %s\n", o_.bind.c_str(), o_.port,
-                   std::strerror(errno));
-      return false;
-    }
-    socklen_t len = sizeof sa;
-    getsockname(listen_.Get(), reinterpret_cast<sockaddr*>(&sa), &len);
-    std::printf("kisshub listening on %s:%d\n", o_.bind.c_str(), int(ntohs(sa.sin_port)));
+    const int port = Listen(listen_, o_.port);
+    if (port < 0) return false;
+    int agwPort = -1;
+    if (o_.agwPort >= 0 && (agwPort = Listen(agwListen_, o_.agwPort)) < 0) return false;
+    std::printf("kisshub listening on %s:%d\n", o_.bind.c_str(), port);
+    if (agwPort >= 0) std::printf("kisshub AGW listening on %s:%d\n", o_.bind.c_str(), agwPort);
     std::fflush(stdout);
-    Log("start port %d digi %s delay %.3f drop %.3f", int(ntohs(sa.sin_port)),
+    Log("start port %d agw %d digi %s delay %.3f drop %.3f", port, agwPort,
         o_.digi ? AddressText(*o_.digi).c_str() : "-", o_.delay, o_.drop);
     return true;
   }
@@ -227,6 +225,7 @@ class Hub {
     while (!gStop) {
       fds.clear();
       fds.push_back({listen_.Get(), POLLIN, 0});
+      fds.push_back({agwListen_ ? agwListen_.Get() : -1, POLLIN, 0});
       for (const auto& c : clients_)
         fds.push_back({c->fd.Get(), short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
       int timeout = -1;
@@ -235,9 +234,10 @@ class Hub {
       if (n < 0 && errno != EINTR) break;
       if (n > 0) {
         // New clients first: one that connected before a frame arrived hears that frame.
-        if (fds[0].revents & POLLIN) Accept();
-        for (size_t i = 1; i < fds.size(); ++i) {
-          Client& c = *clients_[i - 1];
+        if (fds[0].revents & POLLIN) Accept(listen_, false);
+        if (fds[1].revents & POLLIN) Accept(agwListen_, true);
+        for (size_t i = 2; i < fds.size(); ++i) {
+          Client& c = *clients_[i - 2];
           if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) ReadFrom(c);
           if (fds[i].revents & POLLOUT) Flush(c);
         }
@@ -269,9 +269,31 @@ class Hub {
 
   bool Lost() { return o_.drop > 0 && std::uniform_real_distribution<double>(0, 1)(rng_) < o_.drop; }
 
-  void Accept() {
+  // Listens on `port` of the bind address; the port taken, -1 (said on standard error) when not.
+  int Listen(kelm::platform::OwnedFd& sock, int port) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(uint16_t(port));
+    if (inet_pton(AF_INET, o_.bind.c_str(), &sa.sin_addr) != 1) {
+      std::fprintf(stderr, "kisshub: bad bind address %s\n", o_.bind.c_str());
+      return -1;
+    }
+    sock.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    const int one = 1;
+    setsockopt(sock.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (!sock || ::bind(sock.Get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        ::listen(sock.Get(), 16) != 0) {
+      std::fprintf(stderr, "kisshub: cannot listen on %s:%d: %s\n", o_.bind.c_str(), port, std::strerror(errno));
+      return -1;
+    }
+    socklen_t len = sizeof sa;
+    getsockname(sock.Get(), reinterpret_cast<sockaddr*>(&sa), &len);
+    return int(ntohs(sa.sin_port));
+  }
+
+  void Accept(const kelm::platform::OwnedFd& sock, bool agw) {
     while (true) {
-      kelm::platform::OwnedFd fd(::accept4(listen_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+      kelm::platform::OwnedFd fd(::accept4(sock.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
       if (!fd) return;
       if (clients_.size() >= MaxClients) {
         Log("refused a client: %zu connected", clients_.size());
@@ -282,7 +304,8 @@ class Hub {
       auto c = std::make_unique<Client>();
       c->id = ++lastId_;
       c->fd = std::move(fd);
-      Log("client %d connected", c->id);
+      c->agw = agw;
+      Log("client %d connected%s", c->id, agw ? " (AGW)" : "");
       clients_.push_back(std::move(c));
     }
   }
@@ -292,6 +315,10 @@ class Hub {
     while (!c.closing) {
       const ssize_t n = ::recv(c.fd.Get(), buf, sizeof buf, MSG_DONTWAIT);
       if (n > 0) {
+        if (c.agw) {
+          FromAgw(c, std::string_view(buf, size_t(n)));
+          continue;
+        }
         frames_.clear();
         c.decoder.Feed(std::string_view(buf, size_t(n)), frames_);
         for (const auto& f : frames_) OnFrame(c, f);
@@ -303,12 +330,61 @@ class Hub {
     }
   }
 
+  // The messages of an AGW client: requests answered, raw frames onto the channel.
+  void FromAgw(Client& c, std::string_view bytes) {
+    agwMessages_.clear();
+    const bool sound = c.agwReader.Feed(bytes, agwMessages_);
+    for (const auto& m : agwMessages_) {
+      AgwHeader reply;
+      reply.kind = m.header.kind;
+      switch (AgwKind(m.header.kind)) {
+        case AgwKind::Version: {
+          std::string version(8, '\0');
+          version[0] = 1;  // 1.0
+          Queue(c, AgwMessageBytes(reply, version));
+          break;
+        }
+        case AgwKind::PortInfo:
+          Queue(c, AgwMessageBytes(reply, "1;Port1 kisshub virtual channel;"));
+          break;
+        case AgwKind::Register:
+          reply.callFrom = m.header.callFrom;
+          Queue(c, AgwMessageBytes(reply, std::string(1, char(1))));
+          Log("c%d registered %s", c.id, m.header.callFrom.c_str());
+          break;
+        case AgwKind::RawMonitor:
+          c.raw = !c.raw;
+          break;
+        case AgwKind::RawFrame:
+          if (const std::string_view ax25 = AgwRawFrameAx25(m.data); !ax25.empty()) {
+            KissFrame f;
+            f.port = m.header.port & 0x0F;
+            f.data = std::string(ax25);
+            OnFrame(c, f);
+          }
+          break;
+        default:
+          Log("c%d sent an AGW message of kind 0x%02X (%s), not taken", c.id,
+              unsigned(static_cast<unsigned char>(m.header.kind)), AgwKindName(m.header.kind));
+      }
+    }
+    if (!sound) {
+      Log("client %d sent a garbled AGW message (%s); cut off", c.id, c.agwReader.Fault().c_str());
+      c.closing = true;
+    }
+  }
+
+  // One frame for `c` in its own interface's coding; "" for an AGW client that asked for none.
+  static std::string Coded(const Client& c, int port, const std::string& ax25) {
+    if (!c.agw) return KissDataFrame(port, ax25);
+    return c.raw ? AgwRawFrameBytes(port, ax25) : std::string();
+  }
+
   void OnFrame(Client& from, const KissFrame& f) {
     if (f.command != int(KissCommand::Data)) return;  // the hub has no radio to tune
     Log("c%d p%d %s", from.id, f.port, LogText(f.data).c_str());
-    const std::string bytes = KissDataFrame(f.port, f.data);
     for (auto& c : clients_)
-      if (c.get() != &from) Deliver(*c, bytes);
+      if (c.get() != &from) Deliver(*c, Coded(*c, f.port, f.data));
     if (!o_.digi) return;
     auto ui = DecodeUiFrame(f.data);
     if (!ui || !Digipeat(*ui, *o_.digi)) return;
@@ -323,11 +399,17 @@ class Hub {
   }
 
   void Deliver(Client& c, const std::string& bytes) {
-    if (c.closing) return;
+    if (c.closing || bytes.empty()) return;
     if (Lost()) {
       Log("lost for c%d", c.id);
       return;
     }
+    Queue(c, bytes);
+  }
+
+  // Sends `bytes` to `c` (what the socket does not take now goes when it can).
+  void Queue(Client& c, const std::string& bytes) {
+    if (c.closing) return;
     if (c.out.size() + bytes.size() > ClientOutputLimit) {
       Log("client %d stopped reading; cut off", c.id);
       c.closing = true;
@@ -356,8 +438,7 @@ class Hub {
       const Scheduled s = std::move(scheduled_.front());
       scheduled_.pop_front();
       Log("digi p%d %s", s.port, LogText(s.ax25).c_str());
-      const std::string bytes = KissDataFrame(s.port, s.ax25);
-      for (auto& c : clients_) Deliver(*c, bytes);
+      for (auto& c : clients_) Deliver(*c, Coded(*c, s.port, s.ax25));
     }
   }
 
@@ -376,9 +457,11 @@ class Hub {
   std::mt19937_64 rng_;
   std::unique_ptr<std::FILE, FileCloser> log_;
   kelm::platform::OwnedFd listen_;
+  kelm::platform::OwnedFd agwListen_;  // the AGW service; empty without --agw-port
   std::vector<std::unique_ptr<Client>> clients_;
   std::deque<Scheduled> scheduled_;
   std::vector<KissFrame> frames_;
+  std::vector<AgwMessage> agwMessages_;
   int lastId_ = 0;
 };
 

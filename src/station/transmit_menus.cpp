@@ -1,0 +1,220 @@
+// The XMT, CONTROLS and FILTERS menus and the POSrate and meteor-scatter setups (see
+// transmit_menus.h).
+#include "station/transmit_menus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/state.h"
+#include "decode/own_station.h"
+#include "decode/station_table.h"
+#include "files/config.h"
+#include "gps/streets.h"
+#include "messaging/outgoing.h"
+#include "station/scheduler_pass.h"
+#include "text/text.h"
+#include "transmit/own_packets.h"
+#include "transmit/paths.h"
+#include "transmit/scheduler.h"
+#include "transmit/transmit_state.h"
+#include "ui/morse.h"
+#include "ui/prompts.h"
+
+namespace kelm {
+
+using text::NumText;
+
+namespace {
+
+void Toggle(bool& b) {
+  b = !b;
+}
+
+}  // namespace
+
+void XmtMenu() {
+  std::string key;
+  AskKey(key, "XMT:  All, Bulletins, CQ, LastACK, Messages, Objects, Posit, Query, Status");
+  auto& tx = G.tx;
+  const float clock = Now();
+  const int d = int(std::floor(std::fabs(clock - tx.LastXmtCommandTime)));
+  if (d <= 8) {
+    ShowMessage(" Transmitting too rapidly.  (Wait" + NumText(8 - d) + " secs)...");
+    return;
+  }
+  tx.XmtNow = "X";
+  tx.LastXmtCommandTime = clock;
+  const char k = key.size() == 1 ? key[0] : '\0';
+  switch (k) {
+    case 'A':
+      if (!G.set.SpaceOn) SchedulerPass();
+      break;
+    case 'B':
+      MessageStep("B");
+      break;
+    case 'C':
+      SendCq();
+      break;
+    case 'L':
+      G.tx.DelayedAckCounter = 26;
+      break;
+    case 'S':
+      StatusStep();
+      break;
+    case 'P':
+      PositionStep();
+      break;
+    case 'O':
+      ObjectsStep();
+      break;
+    case 'Q':
+      QueryMenu();
+      break;
+    case 'M': {
+      float n = 0;
+      AskNumber("Which MSG line", n);
+      SetMessageLineDue(int(n), clock);
+      MessageStep("");
+      break;
+    }
+    default:
+      tx.LastXmtCommandTime = 0;
+      break;  // a mistyped letter costs no waiting time
+  }
+  // Only what was chosen goes out forced; the next scheduler pass runs on the due times again.
+  tx.XmtNow.clear();
+}
+
+void ControlsMenu(std::string& answerOut) {
+  auto& s = G.set;
+  std::string key;
+  AskKey(key, "CONTROLS:  Bands>, Cw, DR, Filters>, Metric, Log, Streets, Xmt, Uplnks");
+  answerOut = key;
+  const char k = key.empty() ? '\0' : key[0];
+  switch (k) {
+    case 'B':
+      BandsMenu();
+      break;
+    case 'C':
+      CwMenu();
+      break;
+    case 'D':
+      Toggle(s.DeadReckoningOn);
+      break;
+    case 'F':
+      FiltersMenu();
+      break;
+    case 'L':
+      Toggle(s.LogOn);
+      break;
+    case 'M':
+      Toggle(s.MetricOn);
+      break;
+    case 'S':
+      StreetsMenu();
+      break;
+    case 'U':
+      Toggle(s.UplinksOn);
+      break;
+    case 'X':
+      Toggle(s.TransmitOn);
+      if (s.TransmitOn) G.tx.NetMinimizeOn = false;
+      break;
+    default:
+      break;
+  }
+  DrawSetupStatus();
+}
+
+void FiltersMenu() {
+  auto& s = G.set;
+  std::string key;
+  AskKey(key, "FILTERS:  Fade-gray, HFgate, Junk, Limit, PosFltr, Other/BCNS");
+  const char k = key.empty() ? '\0' : key[0];
+  switch (k) {
+    case 'F': {
+      float minutes = s.FadeMinutes;
+      AskNumber("Enter Fade time (120 minutes is standard) [" + NumText(s.FadeMinutes) + "]", minutes);
+      s.FadeMinutes = std::max(0.0f, minutes);
+      if (s.FadeMinutes == 0) G.tx.FadeChangedTime = Now();
+      break;
+    }
+    case 'H':
+      Toggle(s.HfGateFilterOn);
+      DrawSetupStatus();
+      break;
+    case 'J':
+      Toggle(s.JunkFilterOn);
+      if (s.JunkFilterOn)
+        ShowOnQuestionLine("The JUNK filter will slow packet processing.  May be a problem on slow PC's...");
+      break;
+    case 'L':
+      PathLengthLimitPrompt();
+      break;
+    case 'O':
+      Toggle(s.OtherFilterOn);
+      break;
+    case 'P':
+      Toggle(s.PosFilterOn);
+      break;
+    default:
+      break;
+  }
+}
+
+void PosRateSetup() {
+  auto& s = G.set;
+  const bool device = s.GpsOn || s.WxStationKind != 0 || s.DfUnitKind != 0 || s.DfspMode != 0;
+  if (device) {
+    AskNumber(
+        "Enter desired GPS/LORAN/WX/DF screen refresh period in secs (" + NumText(s.AuxRefreshSecs) + ") ",
+        s.AuxRefreshSecs);
+    if (s.DfUnitKind != 0 && s.AuxRefreshSecs < 1) s.AuxRefreshSecs = 1;
+    if (s.WxStationKind != 0 && s.AuxRefreshSecs < 5) s.AuxRefreshSecs = 5;
+    if ((s.GpsOn || s.StreetOutputOn) && s.AuxRefreshSecs < 5) s.AuxRefreshSecs = 5;
+  }
+  const std::string typed = AskNumber(
+      "Enter transmit period for your GPS/WX/DF packet in secs (" + NumText(s.AuxTransmitSecs) + ") ",
+      s.AuxTransmitSecs);
+  if (!typed.empty()) RestartPositionBeacon(std::floor(s.AuxTransmitSecs / 2));
+  if (s.AuxTransmitSecs < 10) s.AuxTransmitSecs = 10;
+}
+
+void MeteorScatterSetup() {
+  auto& s = G.set;
+  s.MscatterOn = true;
+  s.PathLengthLimit = 4;
+  float heading = 0, watts = 0;
+  AskNumber("Enter beam heading", heading);
+  heading = std::clamp(heading, 0.0f, 359.0f);
+  int h = 48 + int(heading / 10);
+  if (h > '9') h += 7;
+  AskNumber("Enter transmitter power", watts);
+  const int p = std::clamp(48 + int(std::sqrt(std::max(0.0f, watts) / 100)), int('1'), int('9'));
+  std::string btext, prompt = "Enter any BText if any";
+  float unused = 0;
+  AskLine(btext, unused, prompt);
+  const std::string typed = btext.empty() ? std::string() : prompt;  // as typed, not upper-cased
+  OwnStatusLine() = text::Pad(text::Pad(OwnStatusLine().Str(), 25) + typed + "^" + char(h) + char(p), 80);
+  AskNumber("Enter XMT duty cycle in percent [" + NumText(s.MscatterDutyPct) + "]", s.MscatterDutyPct);
+  s.MscatterDutyPct = std::clamp(s.MscatterDutyPct, 0.0f, 100.0f);
+  s.UnprotoPath.clear();
+  G.tx.PathForThisFrame.clear();
+  SelectPath(0);
+  const StationRow& own = OwnStationLine();
+  const std::string lat(own.Mid(ColPosition, 2)), lon(own.Mid(28, 3));
+  int sector = 1;
+  if (lat <= "38" && lon <= "095") sector = 2;
+  if (lat <= "38" && lon > "095") sector = 3;
+  if (lat > "38" && lon > "095") sector = 4;
+  float chosen = float(sector);
+  AskNumber("NE=1, SE=2, SW=3 & NW=4.  Select transmit sector [" + std::to_string(sector) + "]", chosen);
+  s.MscatterSector = std::clamp(int(chosen), 1, 4);
+}
+
+void RestartStatusBeacon(float periodSecs) {
+  G.tx.StatusPeriod = periodSecs;
+  G.tx.NextStatusDue = Now();
+}
+
+}  // namespace kelm
