@@ -51,6 +51,7 @@ struct ScreenLayout {
   bool ScreenDozing = false;         // status messages are not drawn
   bool ScreenSaved = false;          // the screen saver blanked the screen
   bool RedrawPending = false;        // the screen is marked for a full redraw
+  bool Replaying = false;            // the map is being replayed (received lines are not echoed)
   int ScreenRows = 25;         // text rows in use
   float CellHeight = 8;        // virtual units per text row
   float Row1 = 8, Row2 = 16, Row3 = 24, Row5 = 40;  // y of 1, 2, 3 and 5 rows, virtual units

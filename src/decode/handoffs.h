@@ -77,6 +77,10 @@ void ClearMessages();
 void PlayMorse(std::string_view text);
 // Reads the newest chronological entry aloud when CwReadOn is set.
 void ReadNewestAloud();
+// Answers a query from `askerCall9` (messaging/queries.cpp): `spread` 1 for a general query ("?KELM?"
+// from the dispatcher, with a random answer delay), 0 for a directed one (a message "?KELM" + letter
+// from message reception); `headerEnd` is the ":" that ends the header, or that opens the message.
+void AnswerQuery(std::string_view line, int headerEnd, std::string_view askerCall9, int spread);
 
 // ---- Weather (weather/)
 
@@ -118,12 +122,12 @@ void AuxReadingArrived();
 // A remote switch turned transmission off at `now`: the net-minimise hold, which the main loop
 // lifts again later.
 void NetMinimizeStarted(float now);
+// The own position and status go out now and then decay from `periodSecs` (the own weather entered
+// by hand, weather/).
+void OwnReportsDueNow(float periodSecs);
 // A game packet (destination "GA..."): the move number is read from payload column 34.
 void GameMoveHeard(std::string_view line, int headerEnd);
-// Answers a query from `askerCall9` (transmit/queries.cpp): `spread` 1 for a general query ("?KELM?"
-// from the dispatcher, with a random answer delay), 0 for a directed one (a message "?KELM" + letter
-// from message reception); `headerEnd` is the ":" that ends the header, or that opens the message.
-void AnswerQuery(std::string_view line, int headerEnd, std::string_view askerCall9, int spread);
+
 
 // ---- The gateway (gateway/)
 

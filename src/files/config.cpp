@@ -25,7 +25,6 @@
 #include "serial/port_names.h"
 #include "serial/ports.h"
 #include "serial/serial_state.h"
-#include "station/transmit_menus.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
 #include "ui/prompts.h"

@@ -20,7 +20,6 @@ struct FileState {
   int ReplayedLines = 0;          // reports the last replay showed
   std::string ConfigFileName = "\\CFIG821.KEL";  // configuration file of this run
   bool BackupReload = true;       // reload BACKUP.BK at start-up
-  bool Replaying = false;         // the map is being replayed (no packet echo)
   float LastNetworkTime = 0;      // time of the last network backup save or reload
   bool QuitRequested = false;     // the quit dialogue ended the program (the loop ends)
 };

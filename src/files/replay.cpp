@@ -120,7 +120,7 @@ void ReplayLoop(const NextLine& next) {
   filter = text::Trim(filter);
   RedrawMap();
   G.scr.DisplayMode = " MP";
-  G.files.Replaying = true;
+  G.scr.Replaying = true;
   f.ReplayDelay = MediumDelay;
   f.ReplayPaused = false;
   f.ReplayedLines = 0;
@@ -151,7 +151,7 @@ void ReplayLoop(const NextLine& next) {
     ++f.ReplayedLines;
     going = WaitAndAnswerKeys(f.ReplayDelay);
   }
-  G.files.Replaying = false;
+  G.scr.Replaying = false;
   ShowWarning("");
   CursorToCenter();
   G.set.DeadReckoningOn = deadReckoning;

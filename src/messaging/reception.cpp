@@ -22,7 +22,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/tnc_control.h"
-#include "transmit/queries.h"
+#include "messaging/queries.h"
 #include "transmit/transmit_state.h"
 #include "ui/morse.h"
 #include "ui/prompts.h"

@@ -16,6 +16,7 @@
 #include "messaging/message_commands.h"
 #include "pages/lists.h"
 #include "pages/page_state.h"
+#include "pages/path_page.h"
 #include "pages/traffic.h"
 #include "platform/keys.h"
 #include "platform/platform.h"

@@ -23,6 +23,7 @@
 #include "pages/list_paging.h"
 #include "pages/list_refresh.h"
 #include "pages/page_state.h"
+#include "pages/path_page.h"
 #include "pages/traffic.h"
 #include "platform/files.h"
 #include "platform/keys.h"

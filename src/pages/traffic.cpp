@@ -16,6 +16,7 @@
 #include "map/view_state.h"
 #include "pages/lists.h"
 #include "pages/page_state.h"
+#include "pages/path_page.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "serial/serial_state.h"

@@ -9,18 +9,16 @@
 #include "core/errors.h"
 #include "core/state.h"
 #include "core/time_stamps.h"
-#include "files/config.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/feed.h"
+#include "serial/handoffs.h"
 #include "serial/ports.h"
 #include "serial/serial_state.h"
 #include "serial/tnc_job.h"
 #include "serial/tnc_lines.h"
 #include "text/text.h"
-#include "transmit/scheduler.h"
-#include "ui/prompts.h"
 
 namespace kelm {
 

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/setting_table.h"
 #include "core/state.h"
 #include "decode/own_station.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "gps/streets.h"
 #include "messaging/outgoing.h"
+#include "pages/path_page.h"
 #include "station/scheduler_pass.h"
 #include "text/text.h"
 #include "transmit/own_packets.h"
@@ -215,6 +217,15 @@ void MeteorScatterSetup() {
 void RestartStatusBeacon(float periodSecs) {
   G.tx.StatusPeriod = periodSecs;
   G.tx.NextStatusDue = Now();
+}
+
+void PathLengthLimitPrompt() {
+  float limit = G.set.PathLengthLimit;
+  std::string answer;
+  AskLine(answer, limit, "LIMIT Digi Path length (4 to 62) [" + text::NumText(limit) + "]");
+  const SettingBounds& range = *FindSetting("PathLengthLimit")->bounds;
+  G.set.PathLengthLimit = std::clamp(std::floor(limit), float(range.min), float(range.max));
+  ShowPathPage();
 }
 
 }  // namespace kelm

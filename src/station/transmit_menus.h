@@ -17,6 +17,8 @@ void ControlsMenu(std::string& answerOut);
 void FiltersMenu();
 // Asks the aux-device refresh and transmit periods.
 void PosRateSetup();
+// FILTERS Limit: the receive path-length limit, then the path page.
+void PathLengthLimitPrompt();
 // Prepares the meteor-scatter format (beam heading, power, duty cycle, sector).
 void MeteorScatterSetup();
 

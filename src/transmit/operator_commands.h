@@ -1,11 +1,10 @@
-// The transmit-side commands the operator's keys and menus reach: the CONTROLS and XMT menus, the
-// network-control cycle, own position, status and object entry, the digipeater path commands and
-// the game counters, gathered for the key dispatcher, the FILE/INPUT/OPERATIONS menus and the
+// The transmit-side commands the operator's keys and menus reach: the network-control cycle, own
+// position, status and object entry, the digipeater path commands and the game counters (the
+// CONTROLS and XMT menus are the station's: station/transmit_menus.h), gathered for the key dispatcher, the FILE/INPUT/OPERATIONS menus and the
 // list commands.
 #pragma once
 
 #include "core/state.h"
-#include "station/transmit_menus.h"
 #include "transmit/own_packets.h"
 #include "transmit/paths.h"
 #include "transmit/transmit_state.h"

@@ -1,8 +1,8 @@
 // Digipeater paths: the twelve named path slots, the default path and the alternates chosen by
 // percentage, the switch of the TNC's path before a frame, the operator dialogs that edit them,
-// the warnings against paths that misuse HF gateways and echo digipeaters, the path list, the
-// band switch, the receive path-length limit and the path page of the headers heard.
-// SelectPath and PathWarnings are declared in scheduler.h (the TNC command layer calls them).
+// the warnings against paths that misuse HF gateways and echo digipeaters, the path list and the
+// band switch. SelectPath is declared in scheduler.h, PathWarnings in serial/handoffs.h (the TNC
+// command layer calls it).
 // Called by: the scheduler steps, the message step, the XMT and CONTROLS menus, the key
 // dispatcher (D, U, Alt-C, OPERATIONS Digipath and Unproto).
 #pragma once
@@ -23,13 +23,8 @@ void EnterNewPath();
 void ReadTncPath();
 // The list of the twelve slots with the alternate shares.
 void ShowPathList();
-// The path page (key D): the headers heard against the path-length limit; `search` limits it to
-// headers holding that text (the whole table is searched then).
-void ShowPathPage(std::string_view search = "");
 // CONTROLS Bands: 2PORT, HF, VHF.
 void BandsMenu();
-// FILTERS Limit: the receive path-length limit, then the path page.
-void PathLengthLimitPrompt();
 // The share of the default path: 100 minus the alternates' shares.
 float DefaultPathPercent();
 

@@ -170,6 +170,14 @@ void NetMinimizeStarted(float now) {
   G.tx.NetMinimizeTime = now;
 }
 
+void OwnReportsDueNow(float periodSecs) {
+  auto& tx = G.tx;
+  tx.PositionPeriod = periodSecs;
+  tx.StatusPeriod = periodSecs;
+  tx.NextPositionDue = Now();
+  tx.NextStatusDue = tx.NextPositionDue;
+}
+
 void AuxReadingArrived() {
   if (SecondsSince(G.tx.NextPositionDue) > G.set.AuxTransmitSecs) G.tx.NextPositionDue = Now() - 1;
 }

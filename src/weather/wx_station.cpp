@@ -8,13 +8,13 @@
 #include <cmath>
 
 #include "core/state.h"
+#include "decode/handoffs.h"
 #include "core/time_stamps.h"
 #include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "platform/platform.h"
 #include "serial/ports.h"
 #include "text/text.h"
-#include "transmit/transmit_state.h"
 #include "ui/prompts.h"
 #include "weather/weather_alarms.h"
 #include "weather/weather_state.h"
@@ -171,11 +171,7 @@ void EnterOwnWeather() {
   CommitStationRow(0, row);
   WeatherAlarmCheck(0, G.dec.StationLine[0].View());
   // A hand entry goes out at once, position and status, and then decays from 15 s.
-  auto& tx = G.tx;
-  tx.PositionPeriod = 15;
-  tx.StatusPeriod = 15;
-  tx.NextPositionDue = float(platform::SecondsSinceMidnight());
-  tx.NextStatusDue = tx.NextPositionDue;
+  OwnReportsDueNow(15);
   ShowWeatherLine(0);
 }
 

@@ -56,7 +56,7 @@ TEST_F(ReplayTest, AnHourOfTrackHistoryReplaysOnTheStationsClock) {
   constexpr double EndWait = 30;
   EXPECT_GE(took, 160 * 0.4 + EndWait);
   EXPECT_LT(took, 160 * 0.4 + 12 + EndWait);
-  EXPECT_FALSE(G.files.Replaying);
+  EXPECT_FALSE(G.scr.Replaying);
   EXPECT_TRUE(G.set.DeadReckoningOn) << "dead reckoning comes back after the replay";
   EXPECT_EQ(G.files.LastReplayName, "hour");
   const std::string screen = st_.Dump().substr(81);  // below the top line and its clock

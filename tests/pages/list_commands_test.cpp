@@ -12,6 +12,7 @@
 #include "pages/lists.h"
 #include "pages/page_state.h"
 #include "pages/pages_fixture.h"
+#include "pages/path_page.h"
 #include "platform/keys.h"
 #include "platform/terminal_draw.h"
 #include "serial/tnc_control.h"

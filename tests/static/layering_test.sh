@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The layering rules of ARCHITECTURE.md, checked on the source tree: no system call above
-# src/platform/, and no include from the receive path (src/decode/) into a higher subsystem or into
-# core's presentation. Run by ctest; also by hand: bash tests/static/layering_test.sh [SOURCE_DIR].
+# src/platform/, and every include between folders pointing down the table of layers (the same table
+# draws the picture in ARCHITECTURE.md; tests/static/layers.py reads both). The check must also
+# catch a fault: an upward include planted in a copy of the tree has to fail it.
+# Run by ctest; also by hand: bash tests/static/layering_test.sh [SOURCE_DIR].
 set -u
 src=${1:-$(dirname "$0")/../..}
 cd "$src" || exit 2
@@ -14,20 +16,19 @@ if [ -n "$calls" ]; then
   echo "system calls above src/platform/:"; echo "$calls"; fail=1
 fi
 
-# decode/ uses core's state and settings, serial/'s types, text/ and platform/; what it sets off
-# above it goes through the declarations of decode/handoffs.h.
-up=$(grep -rnE '#include "(map|pages|files|gps|transmit|messaging|weather|gateway)/|#include "core/(prompts|menus|keyboard|mainloop|setup_menu|teletype|row_followups)' src/decode)
-if [ -n "$up" ]; then
-  echo "src/decode/ includes a higher subsystem:"; echo "$up"; fail=1
-fi
+# Every include between folders against the table of layers, and the picture against the table.
+if ! python3 tests/static/layers.py check .; then fail=1; fi
 
-# The gateway is a feature folder: it uses the ones beside it and what lies below, never the
-# station's upper half (src/station/). Its rules (gate_rules) are pure: nothing of the station's
-# state, screen or ports.
-up=$(grep -rnE '#include "station/' src/gateway)
-pure=$(grep -nE '#include "' src/gateway/gate_rules.h src/gateway/gate_rules.cpp | grep -v '"gateway/gate_rules.h"')
-if [ -n "$up$pure" ]; then
-  echo "src/gateway/ includes above its layer, or its rules are not pure:"; echo "$up$pure"; fail=1
+# The check itself: a copy of the tree with the receive path including the map must fail, naming
+# the include.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r src ARCHITECTURE.md "$work"/
+mkdir -p "$work/tests/static" && cp tests/static/layers.py "$work/tests/static/"
+sed -i '0,/^#include "/s//#include "map\/view.h"\n#include "/' "$work/src/decode/header.cpp"
+planted=$(cd "$work" && python3 tests/static/layers.py check . 2>&1)
+if [ $? -eq 0 ] || ! grep -q 'src/decode/header.cpp:.* includes map/view.h (a higher row)' <<<"$planted"; then
+  echo "the layer check did not catch an include planted against the layers:"; echo "$planted"; fail=1
 fi
 
 if [ $fail -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi

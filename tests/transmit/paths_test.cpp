@@ -11,9 +11,11 @@
 #include "core/state.h"
 #include "decode/decode_state.h"
 #include "decode/station_table.h"
+#include "pages/path_page.h"
 #include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "serial/tnc_job.h"
+#include "station/transmit_menus.h"
 #include "transmit/air_fixture.h"
 #include "transmit/scheduler.h"
 

@@ -13,7 +13,7 @@
 // per hold. A query held back is counted and changes nothing. A flood of one question therefore
 // costs at most one answer per hold, as a flood of every question costs at most one of each
 // report and one information answer per hold once the bucket is empty.
-#include "transmit/queries.h"
+#include "messaging/queries.h"
 
 #include <algorithm>
 #include <cmath>
