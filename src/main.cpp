@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     return RunBatchDecode(static_cast<int>(owned.size()), args.data());
   }
   if (cl.exportTracks) return RunExport(cl.exportArgs, stdout, stderr);
+  if (cl.settings) return RunSettingsList(cl.dir, cl.switchText, cl.sets, stdout, stderr);
   StartOptions options;
   options.demo = cl.demo;
   {

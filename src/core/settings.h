@@ -109,6 +109,18 @@ struct Settings {
   // ---- Transmission, paths and filters
   bool TransmitOn = true;               // own transmissions enabled
   float MaxBeaconSecs = 1800;           // maximum seconds between packets
+  // Beaconing by speed and turns, for a station with a GPS (instead of the decaying period of the
+  // own position): below the low speed the slow period, above the high speed the fast one, in
+  // between a period inversely proportional to the speed; a turn sharper than TurnMinDegrees +
+  // TurnSlope / mph sends at once, but never sooner than TurnMinSecs after the last position.
+  bool SpeedBeaconOn = false;
+  float SpeedBeaconLowMph = 5;
+  float SpeedBeaconSlowSecs = 1800;
+  float SpeedBeaconHighMph = 60;
+  float SpeedBeaconFastSecs = 180;
+  float TurnMinDegrees = 28;
+  float TurnSlope = 255;  // degrees times mph
+  float TurnMinSecs = 15;
   std::string UnprotoPath = " VIA WIDE";  // current digipeater path, as sent after the destination
   std::string SavedUnprotoPath = " VIA WIDE";  // its saved copy
   std::array<std::string, DigiPathSlotCount + 1> DigiPathSlots;  // named paths 1..12 ("*" empty)

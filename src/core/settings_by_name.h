@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/settings.h"
+
 namespace kelm {
 
 // Sets the named setting; false (and nothing changed) for an unknown name, a value that does not
@@ -17,5 +19,13 @@ namespace kelm {
 bool SetSettingByName(std::string_view name, std::string_view value, std::string* problem = nullptr);
 // Every name SetSettingByName accepts, in the order of struct Settings.
 std::vector<std::string> SettingNames();
+// The names SetSettingByName accepts that come nearest to a name it does not know, nearest first
+// (at most three; none when nothing comes near): a name with a letter or two wrong, missing or
+// swapped, or one that holds the name given ("baud": TncBaud, AuxBaud).
+std::vector<std::string> NearestSettingNames(std::string_view name);
+// Every row of the table of settings with its value in `s`, for kelm --settings: a line
+// "Name=value" (a secret masked), then, indented, the values it may take and where the
+// configuration file keeps it, and what it does.
+std::string SettingsListText(Settings& s);
 
 }  // namespace kelm

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/setting_table.h"
 #include "core/settings_by_name.h"
 #include "core/state.h"
 #include "decode/decode_state.h"
@@ -192,11 +193,15 @@ int DecodeLines(const BatchSetup& setup, const LineSource& next, const RecordSin
   G.set.BeepsOff = true;         // no speaker
   G.set.StreetOutputOn = false;  // no export files
   G.scr.ScreenDozing = true;      // no screen: nothing is drawn, a connect message is decoded as a line
-  for (const auto& [name, value] : setup.sets)
-    if (!SetSettingByName(name, value)) {
-      error = "cannot set " + name + " to \"" + value + "\"";
+  for (const auto& [name, value] : setup.sets) {
+    std::string problem;
+    if (!SetSettingByName(name, value, &problem)) {
+      // Refused as the station refuses it: the setting and the value (a secret masked), and why.
+      const SettingDef* def = FindSetting(name);
+      error = "--set " + name + "=" + (def ? ShownValue(*def, value) : value) + ": " + problem;
       return 2;
     }
+  }
   const int offset = G.set.ClockIsZulu ? 0 : int(std::lround(G.set.TimeZone * 3600));
   auto backend = std::make_unique<platform::VirtualBackend>(setup.startEpoch, offset);
   platform::VirtualBackend* vb = backend.get();

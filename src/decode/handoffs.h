@@ -129,13 +129,6 @@ void OwnReportsDueNow(float periodSecs);
 void GameMoveHeard(std::string_view line, int headerEnd);
 
 
-// ---- The gateway (gateway/)
-
-// A received line as it came, before the decoder reads it: heard on the radio, or from the network
-// feed when `fromNetwork`. The gateway passes what the radio hears up to the feed and messages from
-// the feed down to the radio, by its rules.
-void GatewayLineHeard(std::string_view line, bool fromNetwork);
-
 // ---- Files (files/)
 
 // Saves the track memory to a dated file when logging is on or the save is a named one (the

@@ -5,6 +5,7 @@
 #include "decode/mic_e.h"
 
 #include <array>
+#include <cmath>
 
 #include "core/state.h"
 #include "decode/decode_state.h"
@@ -41,11 +42,30 @@ DestChar ReadDestChar(unsigned char c) {
   return {char(c - 32), 0, false};
 }
 
-// The value of a hexadecimal digit "0"-"9", "A"-"F"; anything else counts as 0.
+bool IsHexDigit(int c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+// The value of a hexadecimal digit "0"-"9", "A"-"F".
 int HexValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
+  return c <= '9' ? c - '0' : c - 'A' + 10;
+}
+
+constexpr double FeetPerMetre = 3.28084;
+
+int Base91(char c) {
+  return static_cast<unsigned char>(c) - 33;
+}
+
+// Where the altitude of a status text starts: the first "}" after three base-91 digits ("!" to
+// "{"); npos when the text carries none.
+size_t AltitudeIn(std::string_view text) {
+  for (size_t brace = text.find('}', 3); brace != std::string_view::npos; brace = text.find('}', brace + 1)) {
+    bool digits = true;
+    for (size_t i = brace - 3; i < brace; ++i) digits = digits && text[i] >= '!' && text[i] <= '{';
+    if (digits) return brace - 3;
+  }
+  return std::string_view::npos;
 }
 
 void AppendValue(std::string& to, int v) {
@@ -168,19 +188,26 @@ void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::st
     comment += MidView(MessageTexts, message * 10 + 1, 10);
   }
 
-  // Telemetry block and status text.
+  // Telemetry block and status text. A block is taken only when it is whole and, in the two
+  // hexadecimal forms, made of hexadecimal digits: reading any characters as values made a
+  // telemetry block of a status text that began with an apostrophe or a grave accent.
+  auto hexDigits = [&](int from, int count) {
+    for (int n = from; n < from + count; ++n)
+      if (!IsHexDigit(p(n))) return false;
+    return true;
+  };
   int textStart = statusForm ? 10 : 9;
-  if (p(9) == 29) {
+  if (p(9) == 29 && p(14) != 0) {
     telemetryText = "T#MIC";
     for (int n = 10; n <= 14; ++n) AppendValue(telemetryText, p(n));
     textStart = 15;
   }
-  if (p(10) == '\'') {
+  if (p(10) == '\'' && hexDigits(11, 10)) {
     telemetryText = "T#MIC";
     for (int n = 11; n <= 19; n += 2) AppendValue(telemetryText, HexValue(p(n)) * 16 + HexValue(p(n + 1)));
     textStart = 21;
   }
-  if (p(10) == '`') {
+  if (p(10) == '`' && hexDigits(11, 4)) {
     telemetryText = "T#MIC";
     AppendValue(telemetryText, HexValue(p(11)) * 16 + HexValue(p(12)));
     telemetryText += ",---";
@@ -188,7 +215,17 @@ void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::st
     telemetryText += ",---,---";
     textStart = 15;
   }
-  const std::string_view rest = MidView(line, h + textStart);
+  static std::string rest;  // the status text (reused: the line is rebuilt below)
+  rest.assign(MidView(line, h + textStart));
+  // The altitude travels in the status text as three base-91 digits and "}", metres above
+  // -10,000 m; it goes into the row as "/A=" feet after the comment, and out of the text.
+  if (const size_t at = AltitudeIn(rest); at != std::string_view::npos) {
+    const long metres = long(Base91(rest[at]) * 8281 + Base91(rest[at + 1]) * 91 + Base91(rest[at + 2])) - 10000;
+    const long feet = std::lround(double(metres) * FeetPerMetre);
+    comment += AltitudeText(feet);
+    G.dec.rx.AltitudeFeet = feet;
+    rest.erase(at, 4);
+  }
   char kind = '/';
   if (rest.starts_with(">")) {
     kind = '@';

@@ -19,7 +19,6 @@ void HandOnRxLine(std::string& rxLine, HeardFrom source) {
   rx.FromNetwork = source == HeardFrom::Network;
   G.ser.AnsweringNetworkLine = rx.FromNetwork;  // an answer made while this line is decoded goes back its way
   if (!rx.FromNetwork) G.dec.RxLineCount += 1;  // the radio channel's load
-  GatewayLineHeard(rxLine, rx.FromNetwork);  // the line as heard: the decoder rewrites it
   DoRcvPkt(rxLine);
   const int station = d.CurStation;
   rx.LineStation = station;

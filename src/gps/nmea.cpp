@@ -14,6 +14,7 @@
 #include "core/state.h"
 #include "core/time_stamps.h"
 #include "decode/decode_state.h"
+#include "decode/positions.h"
 #include "decode/station_table.h"
 #include "gps/gps_state.h"
 #include "gps/nmea_log.h"
@@ -78,15 +79,9 @@ std::string ThreeDigitField(std::string_view s) {
   return buf;
 }
 
-// "/A=" + feet as six digits (a leading "-" below sea level).
-std::string AltitudeText(double feet) {
-  feet = std::fmax(-99999, std::fmin(999999, std::trunc(feet)));
-  char buf[16];
-  if (feet < 0)
-    std::snprintf(buf, sizeof buf, "/A=-%05d", int(-feet));
-  else
-    std::snprintf(buf, sizeof buf, "/A=%06d", int(feet));
-  return buf;
+// "/A=" + the integer part of an altitude in feet, as six digits (a leading "-" below sea level).
+std::string AltitudeOf(double feet) {
+  return AltitudeText(long(std::fmax(-99999, std::fmin(999999, std::trunc(feet)))));
 }
 
 // The text of a sentence as it may stand in a file: control characters become ".".
@@ -273,7 +268,7 @@ bool HandleNmea(std::string_view line, int position, std::string_view call, std:
     if (!error && NumberField(NmeaFieldAt(line, pos), altitude)) {
       const int unitAt = pos + int(NmeaFieldAt(line, pos).size()) + 1;
       if (text::UCase(text::MidView(line, unitAt, 1)) == "M") altitude *= 3.2804;
-      text::SetMid(workRow, NmeaAltitudeCol, AltitudeText(altitude));
+      text::SetMid(workRow, NmeaAltitudeCol, AltitudeOf(altitude));
       s.rowChanged = true;
     }
   } else if (type == "GGA" && !gps.GotPosition && (!own || G.set.NmeaSentences >= 0)) {
@@ -299,7 +294,7 @@ bool HandleNmea(std::string_view line, int position, std::string_view call, std:
         if (NumberField(NextField(line, pos), altitude)) {
           const int unitAt = pos + int(NmeaFieldAt(line, pos).size()) + 1;
           if (text::UCase(text::MidView(line, unitAt, 1)) == "M") altitude *= 3.2804;
-          s.altitude = AltitudeText(altitude);
+          s.altitude = AltitudeOf(altitude);
         }
       }
       if (gps.NmeaLogOpen) NmeaLogWrite(call9, text::MidView(line, position + 1));

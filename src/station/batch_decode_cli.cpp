@@ -106,15 +106,15 @@ std::string ParseOptions(int argc, char** argv, Options& o) {
 
 }  // namespace
 
-int RunBatchDecode(int argc, char** argv) {
-  return RunBatchDecode(argc, argv, stdout, stderr);
+int RunBatchDecode(int argc, char** argv, const char* program) {
+  return RunBatchDecode(argc, argv, stdout, stderr, program);
 }
 
-int RunBatchDecode(int argc, char** argv, std::FILE* out, std::FILE* err) {
+int RunBatchDecode(int argc, char** argv, std::FILE* out, std::FILE* err, const char* program) {
   Options o;
   const std::string problem = ParseOptions(argc, argv, o);
   if (!problem.empty()) {
-    std::fprintf(err, "kelm --decode: %s\n", problem.c_str());
+    std::fprintf(err, "%s: %s\n", program, problem.c_str());
     return 2;
   }
   if (o.help) {
@@ -124,7 +124,7 @@ int RunBatchDecode(int argc, char** argv, std::FILE* out, std::FILE* err) {
   platform::LineInput in;
   std::string why;
   if (!in.Open(o.file, why)) {
-    std::fprintf(err, "kelm --decode: cannot read %s: %s\n", o.file.c_str(), why.c_str());
+    std::fprintf(err, "%s: cannot read %s: %s\n", program, o.file.c_str(), why.c_str());
     return 2;
   }
   BatchSetup setup;
@@ -139,15 +139,15 @@ int RunBatchDecode(int argc, char** argv, std::FILE* out, std::FILE* err) {
   std::string error;
   int status = DecodeLines(setup, next, sink, error);
   if (status == 2) {
-    std::fprintf(err, "kelm --decode: %s\n", error.c_str());
+    std::fprintf(err, "%s: %s\n", program, error.c_str());
     return 2;
   }
   if (const std::string readError = in.ReadError(); !readError.empty()) {
-    std::fprintf(err, "kelm --decode: error reading %s: %s\n", o.file.c_str(), readError.c_str());
+    std::fprintf(err, "%s: error reading %s: %s\n", program, o.file.c_str(), readError.c_str());
     status = 2;
   }
   if (std::fflush(out) != 0) status = status ? status : 1;
-  if (status == 1) std::fprintf(err, "kelm --decode: cannot write the output\n");
+  if (status == 1) std::fprintf(err, "%s: cannot write the output\n", program);
   return status;
 }
 

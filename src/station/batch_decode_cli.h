@@ -14,7 +14,8 @@ namespace kelm {
 //   --seed N           the random source (default 1)
 // Returns 0, 2 for a bad option or an unreadable file (one line on standard error), 1 when the
 // output could not be written.
-int RunBatchDecode(int argc, char** argv);
-int RunBatchDecode(int argc, char** argv, std::FILE* out, std::FILE* err);
+// Every message names `program` ("kelm --decode", "kelmdecode"), as the station names itself.
+int RunBatchDecode(int argc, char** argv, const char* program = "kelm --decode");
+int RunBatchDecode(int argc, char** argv, std::FILE* out, std::FILE* err, const char* program = "kelm --decode");
 
 }  // namespace kelm

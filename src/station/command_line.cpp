@@ -23,6 +23,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.exportTracks = true;
       cl.exportArgs.assign(args.begin() + long(i) + 1, args.end());
       break;
+    } else if (a == "--settings") {
+      cl.settings = true;
     } else if (a == "--dir" || a.rfind("--dir=", 0) == 0) {
       cl.dir = value("--dir");
     } else if (a == "--set" || a.rfind("--set=", 0) == 0) {
@@ -54,6 +56,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "usage: kelm [--dir DIR] [--set NAME=VALUE]... [--demo] [--wav FILE] [/EXT | /N]\n"
          "       kelm --decode [FILE|-] [--set NAME=VALUE]... [--time YYYY-MM-DDTHH:MM:SSZ] [--step S] [--seed N]\n"
+         "       kelm --settings [--dir DIR] [--set NAME=VALUE]... [/EXT]\n"
          "       kelm --export gpx|kml [--dir DIR] [FILE ...] OUT\n"
          "\n"
          "  --dir DIR         station directory (default: the current directory when it holds SYSTEM,\n"
@@ -62,6 +65,7 @@ std::string UsageText() {
          "  --demo            use the built-in simulated TNC when no TNC port is configured\n"
          "  --wav FILE        write the speaker's tones to a WAV file instead of a sound device\n"
          "  --decode          decode a monitor log to JSON lines (standard input when FILE is - or missing)\n"
+         "  --settings        list every setting: its value, its values, where it is saved, what it does\n"
          "  --export FORMAT   write the stations and tracks of the station directory (or of the backup and\n"
          "                    track files named) to OUT as GPX or KML (- for standard output)\n"
          "  /EXT              use the configuration file CFIG821.EXT\n"

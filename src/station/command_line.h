@@ -1,5 +1,5 @@
-// The command line: Unix options first (--dir, --set, --demo, --decode, --export, --help, --version),
-// then whatever remains is the station's own "/" switch text, passed on unchanged. Called by: main().
+// The command line: Unix options first (--dir, --set, --demo, --decode, --export, --settings, --help,
+// --version), then whatever remains is the station's own "/" switch text, passed on unchanged. Called by: main().
 #pragma once
 
 #include <string>
@@ -17,6 +17,7 @@ struct CommandLine {
   std::vector<std::string> decodeArgs;                    // everything after --decode
   bool exportTracks = false;                              // --export: stations and tracks to GPX or KML
   std::vector<std::string> exportArgs;                    // everything after --export
+  bool settings = false;                                  // --settings: list every setting
   bool help = false, version = false;                     // --help, --version
   std::string switchText;                                 // the rest, joined by blanks ("/GPS", "/N")
   std::string error;                                      // a message for a malformed command line

@@ -42,6 +42,7 @@
 #include "station/scheduler_pass.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
+#include "transmit/speed_beacon.h"
 #include "transmit/transmit_state.h"
 #include "ui/prompts.h"
 #include "weather/wx_station.h"
@@ -100,7 +101,7 @@ void DeferredRowStep() {
 void GpsStep() {
   if (G.set.GpsOn && !G.set.AuxOff) {
     G.keys.KeyText += AuxReadAll();
-    if (SecondsSince(G.ser.AuxLastTime) > G.set.AuxRefreshSecs) {
+    if (SecondsSince(G.ser.AuxLastTime) > GpsReadPeriod()) {
       NmeaWait();
     } else if (OnSatellitePage()) {
       SatelliteDisplay(2, G.keys.KeyText);
@@ -378,7 +379,7 @@ void MainLoopPass() {
   if (G.dec.DeferredRowTime != 0) wait = std::fmin(wait, DeferredRowDelay + WaitMargin - (now - G.dec.DeferredRowTime));
   wait = std::fmin(wait, HspSecondsToNextStep());  // the single-port switch is due
   if (G.set.GpsOn && !G.set.AuxOff)  // the next NMEA wait is due
-    wait = std::fmin(wait, G.ser.AuxLastTime + G.set.AuxRefreshSecs - now + WaitMargin);
+    wait = std::fmin(wait, G.ser.AuxLastTime + GpsReadPeriod() - now + WaitMargin);
   wait = std::fmin(wait, float(FeedSecondsToNextStep()));  // a feed retry or silence check is due
   wait = std::fmin(wait, float(nextPortTry) + WaitMargin);  // a port that is down is tried again
   wait = std::fmin(wait, float(TncJobStep()));  // a TNC job's next step is due

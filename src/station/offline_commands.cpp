@@ -105,4 +105,28 @@ int RunExport(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
   return 0;
 }
 
+int RunSettingsList(const std::string& dir, const std::string& switchText,
+                    const std::vector<std::pair<std::string, std::string>>& sets, std::FILE* out, std::FILE* err) {
+  Headless headless;
+  const bool haveDir = ReadStationConfiguration(dir, switchText);
+  const std::string config = ConfigFileNameOf(switchText).substr(1);
+  const bool haveConfig = haveDir && platform::FileExists(config);
+  for (const auto& [name, value] : sets) {
+    std::string problem;
+    if (!SetSettingByName(name, value, &problem)) {
+      const SettingDef* def = FindSetting(name);
+      std::fprintf(err, "kelm: --set %s=%s: %s\n", name.c_str(), (def ? ShownValue(*def, value) : value).c_str(),
+                   problem.c_str());
+      return 2;
+    }
+  }
+  const std::string where = haveConfig ? platform::StationDir() + "/" + config
+                                       : std::string("no configuration file yet: the built-in values");
+  const std::string text = "# Every setting: Name=value (" + where + (sets.empty() ? "" : ", with --set") +
+                           "), its values and where the configuration file keeps it, what it does.\n" +
+                           SettingsListText(G.set);
+  std::fputs(text.c_str(), out);
+  return std::fflush(out) == 0 ? 0 : 1;
+}
+
 }  // namespace kelm

@@ -4,6 +4,7 @@
 #include "core/display_mode.h"
 #include "core/state.h"
 #include "decode/receive_commit.h"
+#include "gateway/gateway.h"
 #include "gps/nmea.h"
 #include "serial/tnc_lines.h"
 
@@ -29,6 +30,7 @@ void HeardLine(std::string& line, HeardFrom from) {
     KeepInViewRing(line);
     if (gFeedTap) gFeedTap(line);
   }
+  GatewayLineHeard(line, from == HeardFrom::Network);  // the line as heard: the decoder rewrites it
   HandOnRxLine(line, from);
 }
 

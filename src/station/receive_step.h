@@ -1,6 +1,6 @@
 // The loop's receive step: a whole line the TNC port or the feed delivered (HeardLine, declared in
-// serial/handoffs.h) is cleaned, shown on the satellite page or kept in the view ring, and handed to
-// the receive path. This is where the lines cross from serial/ to decode/; neither knows the other.
+// serial/handoffs.h) is cleaned, shown on the satellite page or kept in the view ring, shown to the
+// gateway and handed to the receive path. This is where the lines cross from serial/ to decode/; neither knows the other.
 // Called by: the TNC line reader (ReceiveFromTnc) and the feed (FeedStep), both in serial/.
 #pragma once
 

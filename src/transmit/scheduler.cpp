@@ -21,6 +21,7 @@
 #include "serial/tnc_control.h"
 #include "text/text.h"
 #include "transmit/own_packets.h"
+#include "transmit/speed_beacon.h"
 #include "transmit/transmit_state.h"
 #include "ui/prompts.h"
 
@@ -88,19 +89,25 @@ void StatusStep() {
 void PositionStep() {
   auto& tx = G.tx;
   auto& s = G.set;
-  if (!(Now() > tx.NextPositionDue || XmtForced()) || s.GpsPortMode == 99 || s.LanMode == -1) return;
+  const bool bySpeed = SpeedBeaconActive();
+  const bool due = bySpeed ? SpeedBeaconStepDue() : Now() > tx.NextPositionDue;
+  if (!(due || XmtForced()) || s.GpsPortMode == 99 || s.LanMode == -1) return;
   const std::string before = tx.LastPositionText;
   const std::string now = BuildPositionPacket();
   if (s.OutGgaOn) OutputOwnPosition(0);  // the navigation display on the aux port follows each report
+  if (tx.SpecialSymbolAt != 0 && SecondsSince(tx.SpecialSymbolAt) > 1800) {
+    OwnStationLine().Set(ColSymbol, '/');
+    tx.SpecialSymbolAt = 0;
+  }
+  if (bySpeed) {
+    SpeedBeaconSent();  // the speed and the turns set the next one, a forced one included
+    return;
+  }
   if (PositionChanged(now, before)) {
     tx.PositionPeriod = 4;
     if (s.GpsOn || s.GpsPortMode != 0) tx.PositionPeriod = s.AuxTransmitSecs / 2;
     if (s.DfUnitKind != 0 || s.DfspMode != 0 || s.WxStationKind != 0)
       tx.PositionPeriod = s.AuxTransmitSecs / 2;
-  }
-  if (tx.SpecialSymbolAt != 0 && SecondsSince(tx.SpecialSymbolAt) > 1800) {
-    OwnStationLine().Set(ColSymbol, '/');
-    tx.SpecialSymbolAt = 0;
   }
   if (!XmtForced()) DecayPeriod(tx.PositionPeriod, 1.9f, 1, true, tx.NextPositionDue);
 }

@@ -42,6 +42,11 @@ struct TransmitState {
   float LastXmtCommandTime = 0;  // last accepted use of the XMT menu
   float PreviousClock = 0;       // clock at the previous scheduler pass (midnight detection)
   bool SpaceSuccess = false;     // an own packet was heard back through the space station
+  // Beaconing by speed and turns: the last position it sent, when and at what course.
+  bool SpeedBeaconSent = false;  // one has gone out since start-up
+  float SpeedBeaconAt = 0;       // when, seconds since midnight
+  float SpeedBeaconCourse = 0;   // the course then, degrees
+  float SpeedBeaconDue = 0;      // the NextPositionDue the rule last set (another value was set elsewhere)
   // ---- Queries answered (clock readings). The own reports a query brings forward are heard by
   // every asker, so each report is held for all of them; an information answer is addressed to
   // its asker, so it is held per asker and question, and all askers together draw on one bucket.

@@ -80,7 +80,9 @@ TEST(SettingsByName, RefusesValuesOutsideTheRangeWithAPlainReason) {
       {"ViewRange", "0", false, "ViewRange must be from .03125 to 8192"},
       {"KissTxDelay", "256", false, "KissTxDelay must be from -1 to 255"},
       {"PrinterLogMask", "127", true, ""},
-      {"NoSuchSetting", "1", false, "no such setting"},
+      {"NoSuchSetting", "1", false, "no such setting (kelm --settings lists them all)"},
+      {"PathLenghtLimit", "30", false,
+       "no such setting; did you mean PathLengthLimit? (kelm --settings lists them all)"},
       {"TncType", "abc", false, "not a value TncType can take"},
   };
   for (const auto& c : cases) {
@@ -139,6 +141,80 @@ TEST(SettingTable, LoadedValuesAreClampedOrRefusedAndNeverLeftNaN) {
   EXPECT_EQ(s.MapOffsetX, 0);
   EXPECT_EQ(s.MscatterSector, 4);
   EXPECT_EQ(s.LabelFormat, 12345);
+}
+
+TEST(SettingsByName, AMisspeltNameGetsTheNearestNames) {
+  const struct {
+    const char* typed;
+    std::vector<std::string> nearest;
+  } cases[] = {
+      {"TncBuad", {"TncBaud"}},                     // two letters swapped
+      {"tncbaud", {"TncBaud"}},                     // the case alone: found as it is, nearest itself
+      {"MyCal", {"MyCall"}},                        // one left out
+      {"PathLengthLimt", {"PathLengthLimit"}},      // one left out of a long name
+      {"baud", {"TncBaud", "AuxBaud"}},             // a part of the names
+      {"FeedPass", {"FeedPasscode"}},
+      {"ColorOn", {"ColourOn", "StreetColorOn"}},  // nearest first
+      {"Zzzzzz", {}},                               // nothing near
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NearestSettingNames(c.typed), c.nearest) << c.typed;
+  // Never more than three, and only names --set takes (the saved map views are not).
+  EXPECT_LE(NearestSettingNames("Street").size(), 3u);
+  for (const std::string& n : NearestSettingNames("MapPresetLat[3]")) EXPECT_NE(n, "MapPresetLat[3]");
+}
+
+// Lines of the list: "Name=value", then two indented lines.
+std::vector<std::string> ListLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+TEST(SettingsList, EveryRowOfTheTableWithItsValueFormPlaceAndWhatItDoes) {
+  ResetStation();
+  G.set.FeedPasscode = "12345";
+  G.set.PathLengthLimit = 30;
+  G.set.UnprotoPath = " VIA WIDE1-1,WIDE2-1";
+  const std::vector<std::string> lines = ListLines(SettingsListText(G.set));
+  const std::vector<SettingDef>& table = SettingTable();
+  ASSERT_EQ(lines.size(), table.size() * 3) << "three lines for each row of the table";
+  for (size_t i = 0; i < table.size(); ++i) {
+    const SettingDef& d = table[i];
+    const std::string& first = lines[i * 3];
+    EXPECT_EQ(first.substr(0, d.name.size() + 1), d.name + "=") << "the rows in the table's order";
+    EXPECT_EQ(lines[i * 3 + 1].substr(0, 4), "    ") << d.name;
+    EXPECT_GT(lines[i * 3 + 2].size(), 12u) << d.name << " has no description in the table of settings";
+    EXPECT_EQ(lines[i * 3 + 1].find("not settable") != std::string::npos, !d.byName) << d.name;
+    const std::string& form = lines[i * 3 + 1];
+    if (d.bounds) {
+      EXPECT_NE(form.find(BoundsText(d)), std::string::npos) << d.name;
+    }
+    if (d.file.form == FileForm::None) {
+      EXPECT_NE(form.find("not saved"), std::string::npos) << d.name;
+    }
+    if (d.file.form == FileForm::Field) {
+      const std::string place = "line " + std::to_string(d.file.line) + ", item " + std::to_string(d.file.column + 1);
+      EXPECT_NE(form.find(place), std::string::npos) << d.name;
+    }
+    // What the list shows, --set takes back unchanged (a secret aside: it is masked).
+    if (!d.byName || d.secret) continue;
+    Settings copy = G.set;
+    const std::string value = first.substr(d.name.size() + 1);
+    EXPECT_TRUE(SetSettingByName(d.name, value)) << first;
+    G.set = copy;
+  }
+  const std::string all = SettingsListText(G.set);
+  EXPECT_NE(all.find("FeedPasscode=****5\n"), std::string::npos);
+  EXPECT_EQ(all.find("12345"), std::string::npos) << "the passcode never in the clear";
+  EXPECT_NE(all.find("PathLengthLimit=30\n    from 4 to 62 (or 0); saved in line 35, item 3\n"), std::string::npos);
+  EXPECT_NE(all.find("UnprotoPath= VIA WIDE1-1,WIDE2-1\n    a text; saved in line 9\n"), std::string::npos);
+  EXPECT_NE(all.find("FeedServer=\n    HOST:PORT"), std::string::npos) << "a form of its own, in words";
+  EXPECT_NE(all.find("ColourOn=on\n    on or off; saved as a line ColourOn=value"), std::string::npos);
 }
 
 }  // namespace

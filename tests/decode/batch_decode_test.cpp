@@ -181,7 +181,7 @@ TEST(BatchDecode, PlainErrors) {
   const ToolRun missing = Decode("/nonexistent/monitor.log");
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "kelm --decode: cannot read /nonexistent/monitor.log: No such file or directory\n");
+  EXPECT_EQ(missing.err, "kelmdecode: cannot read /nonexistent/monitor.log: No such file or directory\n");
   const ToolRun dir = Decode("/tmp");
   EXPECT_EQ(dir.status, 2);
   EXPECT_EQ(std::count(dir.err.begin(), dir.err.end(), '\n'), 1);
@@ -191,6 +191,33 @@ TEST(BatchDecode, PlainErrors) {
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << bad;
   }
+}
+
+// Every program refuses a setting as the station does: naming itself, the setting and the value
+// (a secret masked), and why, with the range.
+TEST(BatchDecode, ASettingIsRefusedAsTheStationRefusesIt) {
+  const std::string bin = BinaryDir();
+  const struct {
+    std::string program, shown;
+  } programs[] = {{bin + "/kelm", "kelm"}, {bin + "/kelm --decode", "kelm --decode"}, {bin + "/kelmdecode", "kelmdecode"}};
+  const struct {
+    const char *set, *said;
+  } cases[] = {
+      {"PathLengthLimit=3", "--set PathLengthLimit=3: PathLengthLimit must be from 4 to 62 (or 0)"},
+      {"FeedPasscode=12x45", "--set FeedPasscode=****5: FeedPasscode must be the number"},
+      {"TncBuad=9600", "--set TncBuad=9600: no such setting; did you mean TncBaud?"},
+  };
+  for (const auto& p : programs)
+    for (const auto& c : cases) {
+      FILE* run = popen((p.program + " --set " + c.set + " </dev/null 2>&1").c_str(), "r");
+      std::string said;
+      char buf[512];
+      for (size_t n; (n = fread(buf, 1, sizeof buf, run)) > 0;) said.append(buf, n);
+      const int st = pclose(run);
+      EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 2) << p.shown << " " << c.set;
+      EXPECT_EQ(said.rfind(p.shown + ": " + c.said, 0), 0u) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 }  // namespace

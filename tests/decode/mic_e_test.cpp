@@ -68,15 +68,58 @@ TEST_F(MicE, TelemetryForms) {
       {"`(_fn\"Oj\x1d!\"#$%Rest", "T#MIC,033,034,035,036,037", ">Mic-E: Rest"},
       {"`(_fn\"Oj/'0A1B2C3D4EWX", "T#MIC,010,027,044,061,078", ">Mic-E: WX"},
       {"`(_fn\"Oj/`FF10", "T#MIC,255,---,016,---,---", ""},
-      {"`(_fn\"Oj/`ff1", "T#MIC,000,---,016,---,---", ""},  // not hexadecimal, or missing: 0
       {"`(_fn\"Oj/Just text", "", ">Mic-E: Just text"},
       {"`(_fn\"Oj/", "", ""},
+      // Only a whole block of hexadecimal digits is telemetry; anything else is status text.
+      {"`(_fn\"Oj/'1020 commeeeent", "", ">Mic-E: '1020 commeeeent"},
+      {"`(_fn\"Oj/`ff10", "", ">Mic-E: `ff10"},
+      {"`(_fn\"Oj/`FF1", "", ">Mic-E: `FF1"},
+      {"`(_fn\"Oj/'0A1B2C3D4", "", ">Mic-E: '0A1B2C3D4"},
+      {"`(_fn\"Oj\x1d!\"#$", "", ">Mic-E: !\"#$"},  // four of the five bytes
   };
   for (const auto& c : cases) {
     Decode("S32U6T", c.payload);
     EXPECT_EQ(telemetry, c.telemetry) << c.payload;
     EXPECT_EQ(status, c.status) << c.payload;
   }
+}
+
+// The altitude in the status text, three base-91 digits and "}" in metres above -10,000 m, goes
+// into the row as "/A=" feet and out of the status text, wherever in the text it stands.
+TEST_F(MicE, AltitudeFromTheStatusText) {
+  struct Case {
+    const char* payload;
+    const char* altitude;  // what follows the comment, "" none
+    const char* status;
+    long feet;
+  } cases[] = {
+      {"`(_fn\"Oj/\"4T}Enroute home", "/A=000200", ">Mic-E: Enroute home", 200},  // 61 m
+      {"`(_fn\"Oj/\"4T}", "/A=000200", "", 200},
+      {"`(_fn\"Oj/>\"4T}Going home", "/A=000200", ">TH-D7:>Going home", 200},
+      {"`(_fn\"Oj/Mobile \"4T} on the way", "/A=000200", ">Mic-E: Mobile  on the way", 200},
+      {"`(_fn\"Oj/\"/0}Dead Sea", "/A=-01411", ">Mic-E: Dead Sea", -1411},  // 430 m below
+      {"`(_fn\"Oj/%lT}Balloon", "/A=098425", ">Mic-E: Balloon", 98425},    // 30,000 m
+      {"`(_fn\"Oj/`FF10\"4T}Hi", "/A=000200", ">Mic-E: Hi", 200},           // after telemetry
+      {"`(_fn\"Oj/ab} x y} {x}", "", ">Mic-E: ab} x y} {x}", 0},             // no three digits before "}"
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.payload);
+    G.dec.rx.Reset();
+    const std::string rewritten = Decode("S32U6T", c.payload);
+    EXPECT_EQ(rewritten.substr(40, 14), "/M3/Returning.");
+    EXPECT_EQ(rewritten.substr(54), c.altitude);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(G.dec.rx.AltitudeFeet.value_or(0), c.feet);
+  }
+}
+
+TEST_F(MicE, ReceivedAltitudeIsStoredAndLeavesTheStatusText) {
+  Hear("N0CALL-9>S32U6T,WIDE1-1:`(_fn\"Oj/\"4T}Enroute home");
+  const std::string row = RowOf("N0CALL-9");
+  EXPECT_EQ(text::RTrim(Cols(row, 45, 36)), "/Mic-E/M3/Returning./A=000200");
+  const int k = FindStatusLine(text::Pad("N0CALL-9", 9));
+  ASSERT_GE(k, 0);
+  EXPECT_EQ(text::RTrim(G.dec.StatusLines[size_t(k)].Mid(18)), ">Mic-E: Enroute home");
 }
 
 TEST_F(MicE, StatusPrefixAndKind) {

@@ -3,9 +3,13 @@
 // answers "# logresp CALL verified, server FEEDSIM" when the passcode is the one given with
 // --passcode (else "unverified"), sends a banner and a keep-alive comment every --keepalive
 // seconds, and plays the monitor lines of a traffic file to every logged-in client at --rate lines
-// a second (over and over with --loop). A login filter "r/LAT/LON/KM" (or --range) keeps only the
-// positions within that range (lines without a plain position pass). Every line a client sends
-// after its login is logged; it is passed on only from a verified login, as a real server does.
+// a second (over and over with --loop). In the traffic, "{MYCALL}" becomes the client's login call,
+// "{MYCALL9}" the same padded to 9 characters (a message addressee), "{DHM}" / "{HMS}" the UTC
+// day-hour-minute / hour-minute-second of the moment the line is sent; lines starting with "#"
+// are comments. A login filter "r/LAT/LON/KM" (or --range) keeps only the positions within that
+// range, plain or compressed, of reports and objects (lines without a position pass). Every line a
+// client sends after its login is logged, in the order it arrived; it is passed on only from a
+// verified login, as a real server does.
 //
 // Faults: --refuse N closes the first N connections at once; --drop-after N closes a client's
 // connection after N traffic lines; --stall-after N stops sending anything (keep-alives too) after
@@ -31,6 +35,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,10 +167,56 @@ Options ParseOptions(int argc, char** argv) {
   return o;
 }
 
-// The plain position «ddmm.mmN/dddmm.mmW» of a monitor line's payload, when it has one.
-bool PlainPosition(const std::string& line, double& lat, double& lon) {
+// The compressed position at `p` (symbol table, 4 + 4 base-91 digits of latitude and longitude,
+// symbol code), when there is one.
+bool CompressedPosition(const std::string& s, size_t p, double& lat, double& lon) {
+  if (p + 10 > s.size()) return false;
+  const char table = s[p];
+  if (!(table == '/' || table == '\\' || (table >= 'A' && table <= 'Z') || (table >= 'a' && table <= 'j'))) return false;
+  double y = 0, x = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    const int a = static_cast<unsigned char>(s[p + 1 + k]) - 33, b = static_cast<unsigned char>(s[p + 5 + k]) - 33;
+    if (a < 0 || a > 90 || b < 0 || b > 90) return false;
+    y = y * 91 + a;
+    x = x * 91 + b;
+  }
+  lat = 90 - y / 380926;
+  lon = -180 + x / 190463;
+  return lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180;
+}
+
+// Where the position of a report or object payload starts ("!" and "=" at once, "/" and "@" after
+// the time stamp, ";" after the name and time stamp, ")" after the name and "!" or "_").
+size_t PositionStart(const std::string& payload) {
+  if (payload.empty()) return std::string::npos;
+  switch (payload[0]) {
+    case '!':
+    case '=':
+      return 1;
+    case '/':
+    case '@':
+      return 8;
+    case ';':
+      return 18;
+    case ')': {
+      const size_t end = payload.find_first_of("!_", 1);
+      return end != std::string::npos && end <= 10 ? end + 1 : std::string::npos;
+    }
+    default:
+      return std::string::npos;
+  }
+}
+
+// The position of a monitor line's payload, when it has one: a plain «ddmm.mmN/dddmm.mmW»
+// anywhere in it, or a compressed one where a report or object carries its position.
+bool LinePosition(const std::string& line, double& lat, double& lon) {
   const size_t colon = line.find(':');
   if (colon == std::string::npos) return false;
+  const std::string payload = line.substr(colon + 1);
+  const size_t at = PositionStart(payload);
+  if (at != std::string::npos && at < payload.size() && !(payload[at] >= '0' && payload[at] <= '9') &&
+      CompressedPosition(payload, at, lat, lon))
+    return true;
   for (size_t i = colon + 1; i + 19 <= line.size(); ++i) {
     const char* p = line.c_str() + i;
     int ld, lm, lh, od, om, oh;
@@ -183,7 +234,7 @@ bool PlainPosition(const std::string& line, double& lat, double& lon) {
 bool InRange(const std::optional<Range>& r, const std::string& line) {
   if (!r) return true;
   double lat, lon;
-  if (!PlainPosition(line, lat, lon)) return true;
+  if (!LinePosition(line, lat, lon)) return true;
   constexpr double Rad = M_PI / 180;
   const double d = std::acos(std::min(1.0, std::sin(lat * Rad) * std::sin(r->lat * Rad) +
                                                std::cos(lat * Rad) * std::cos(r->lat * Rad) * std::cos((lon - r->lon) * Rad)));
@@ -219,6 +270,24 @@ Login ParseLogin(const std::string& line) {
 
 std::string Masked(const std::string& s) { return std::string(s.size(), '*'); }
 
+// A traffic line for the client logged in as `call`: its placeholders filled in.
+std::string Substitute(std::string line, const std::string& call) {
+  if (line.find('{') == std::string::npos) return line;
+  const std::time_t t = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char dhm[16], hms[16];
+  std::strftime(dhm, sizeof dhm, "%d%H%M", &utc);
+  std::strftime(hms, sizeof hms, "%H%M%S", &utc);
+  std::string call9 = call;
+  call9.resize(9, ' ');
+  const std::pair<const char*, std::string> subs[] = {
+      {"{MYCALL9}", call9}, {"{MYCALL}", call}, {"{DHM}", dhm}, {"{HMS}", hms}};
+  for (const auto& [key, value] : subs)
+    for (size_t p; (p = line.find(key)) != std::string::npos;) line.replace(p, std::strlen(key), value);
+  return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,7 +314,7 @@ int main(int argc, char** argv) {
     }
     for (std::string line; std::getline(in, line);) {
       while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-      if (!line.empty()) traffic.push_back(line);
+      if (!line.empty() && line[0] != '#') traffic.push_back(line);
     }
   }
 
@@ -306,7 +375,7 @@ int main(int argc, char** argv) {
           if (!opt.loop) break;
           c->next = 0;
         }
-        const std::string& line = traffic[c->next++];
+        const std::string line = Substitute(traffic[c->next++], c->call);
         c->nextLine += interval;
         ++burst;
         if (!InRange(c->range, line)) continue;

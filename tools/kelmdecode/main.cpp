@@ -4,5 +4,5 @@
 #include "station/batch_decode_cli.h"
 
 int main(int argc, char** argv) {
-  return kelm::RunBatchDecode(argc - 1, argv + 1);
+  return kelm::RunBatchDecode(argc - 1, argv + 1, "kelmdecode");
 }
