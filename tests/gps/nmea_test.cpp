@@ -274,6 +274,58 @@ TEST_F(NmeaTest, FieldReader) {
   EXPECT_EQ(NmeaFieldAt("$GPGGA,12*7F", 8), "12");
 }
 
+// The parser alone: each sentence kind's record, read from its fields with no row and no station
+// touched (the table character and the local day come from the caller).
+TEST(ParseNmea, EachKindsRecord) {
+  struct Case {
+    const char* sentence;
+    NmeaKind kind;
+    const char* time;
+    const char* position;
+    const char* course;
+    const char* fix;
+    const char* altitude;
+    bool error;
+  };
+  const Case cases[] = {
+      {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", NmeaKind::Gga, "@211235z",
+       "4807.03N/01131.00E", "GGA/NUL", "/good GGA FIX", "/A=001789", false},
+      {"$GPGGA,241519,4807.038,N,01131.000,E,0,08,0.9,545,F", NmeaKind::Gga, "*******/", "4807.03N/01131.00E",
+       "GGA/NUL", "/Last gps fix", "/A=000545", false},  // hour 24 is no time of day
+      {"$GPGGA,123519,4807.038,N,01131.000,E", NmeaKind::Gga, "@211235z", "4807.03N/01131.00E", "GGA/NUL",
+       "/PACCOMM  3.1", "", false},
+      {"$GPGGA,123519,9107.038,N,01131.000,E,1", NmeaKind::Gga, "@211235z", "9107.03N/01131.00E", "GGA/NUL",
+       "/Bad Lat/Long", "", true},
+      {"$GPRMC,225446,V,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E", NmeaKind::Rmc, "@212254z",
+       "4916.45N/12311.12W", "054/000", "/old RMC fix", "", false},
+      {"$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", NmeaKind::Vtg, "*******/", "", "054/005", "", "", false},
+      {"$GPVTG,,T,,M,,N,,K", NmeaKind::Vtg, "*******/", "", "VTG/ERR", "", "", true},
+      {"$LCGLL,4916.45,N,12311.12,W,225444,A", NmeaKind::Gll, "@211405z", "4916.45N/12311.12W", "GLL/NUL",
+       "/Last LOR fix", "", false},
+      {"$PGRMZ,1494,f,3", NmeaKind::Altitude, "*******/", "", "NUL/NUL", "", "/A=001494", false},
+      {"$PGRMZ,,f,3", NmeaKind::Altitude, "*******/", "", "NUL/NUL", "", "", true},
+      {"$GPGSV,3,1,11", NmeaKind::Other, "*******/", "", "NUL/NUL", "", "", false},
+  };
+  for (const Case& c : cases) {
+    const NmeaRecord r = ParseNmea(c.sentence, 0, '/', "211405");
+    EXPECT_EQ(r.kind, c.kind) << c.sentence;
+    EXPECT_EQ(r.time, c.time) << c.sentence;
+    EXPECT_EQ(r.position, c.position) << c.sentence;
+    EXPECT_EQ(r.course, c.course) << c.sentence;
+    EXPECT_EQ(r.fix, c.fix) << c.sentence;
+    EXPECT_EQ(r.altitude, c.altitude) << c.sentence;
+    EXPECT_EQ(r.error, c.error) << c.sentence;
+  }
+  EXPECT_EQ(ParseNmea("$GPGGA,123519,4807.038,N", 0, '/', "211405").clockField, "123519");
+  EXPECT_EQ(ParseNmea("$GPHDM,087.2,M", 0, '/', "211405").heading, "087");
+  EXPECT_TRUE(ParseNmea("$GPHDM,,M", 0, '/', "211405").error);
+  EXPECT_TRUE(ParseNmea("$GPGGA,1*", 0, '/', "211405").noComma);
+  EXPECT_FALSE(ParseNmea("$GPGGA,123519,4807.038,N*00", 0, '/', "211405").checksumFits);
+  // A heard packet: the "$" follows the header's ":".
+  const std::string heard = "N0ABC>GPS::$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K";
+  EXPECT_EQ(ParseNmea(heard, int(heard.find('$')), '/', "211405").course, "054/005");
+}
+
 TEST_F(NmeaTest, ChecksumsAreCheckedOnlyWhenPresent) {
   EXPECT_EQ(NmeaChecksum("GPGSA,A,3,02,07,15,19,,,,,,,,,2.9,1.9,1.9"), "30");
   EXPECT_TRUE(NmeaChecksumFits(Gga));
