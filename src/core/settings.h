@@ -103,7 +103,6 @@ struct Settings {
   bool JustWxAlways = false;           // weather display option
   bool NoCountys = true;               // weather display option
   bool MetricOn = false;               // metric units
-  bool MapLinesOn = true;              // map lines drawn as braille dots where the terminal shows Unicode
   bool ColourOn = true;                // colours drawn where the terminal has them (NO_COLOR also turns them off)
 
   // ---- Transmission, paths and filters

@@ -12,10 +12,6 @@ namespace kelm {
 
 namespace {
 
-char FirstLetter(const std::string& key) {
-  return key.empty() ? '\0' : key[0];
-}
-
 // A single-port sharing mode: the GPS comes in on the TNC port, through a switch (`hspMode` -1 on
 // DTR, -2 by Ctrl-E) or interleaved by the TNC itself (0).
 void ShareTncPort(int hspMode) {
@@ -31,7 +27,7 @@ void ShareTncPort(int hspMode) {
 void GpsModesMenu(std::string& keyInOut) {
   auto& s = G.set;
   AskKey(keyInOut, "GPS MODES:   BothGGA/RMC, ESP, GGA, HSP, Klynas, My$, NMEAlog, RMC, SPM");
-  switch (FirstLetter(keyInOut)) {
+  switch (AnswerLetter(keyInOut)) {
     case 'B':
       s.NmeaSentences = 0;
       break;
@@ -67,7 +63,7 @@ void GpsModesMenu(std::string& keyInOut) {
 void GpsMenu(std::string& keyInOut) {
   auto& s = G.set;
   AskKey(keyInOut, "GPS:  DGPS, Modes>, Off/On-GPS, Plot, Timesync, Waypoints");
-  switch (FirstLetter(keyInOut)) {
+  switch (AnswerLetter(keyInOut)) {
     case 'D':
       s.DgpsOn = !s.DgpsOn;
       break;

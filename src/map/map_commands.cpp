@@ -27,14 +27,6 @@ namespace {
 
 constexpr float MaxOffsetYards = 2000;  // the largest map offset the configuration keeps
 
-char KeyChar(const std::string& key) {
-  return key.size() == 1 ? key[0] : '\0';
-}
-
-void Toggle(bool& b) {
-  b = !b;
-}
-
 // Clears the screen for a file listing, lists `pattern` from row `firstRow` and waits for a key.
 void ListAndWait(std::string_view title, std::string_view pattern, int firstRow) {
   ClearScreen();
@@ -59,7 +51,7 @@ MapAction FeaturesMenu() {
   ViewState& v = G.view;
   std::string key;
   AskKey(key, "FEATURES: All, Brdrs, Calls, Dim, Headings, Labels, Roads, *RR, Water");
-  switch (KeyChar(key)) {
+  switch (AnswerLetter(key)) {
     case 'A':
       Toggle(v.ShowMapLines);
       if (v.ShowMapLines) {
@@ -113,7 +105,7 @@ MapAction ConfigMenu() {
   Settings& s = G.set;
   std::string key;
   AskKey(key, "MAP-CONFIG: Background, ChangeMplist, Distros, ListMplists, OffsetDatum, Save");
-  switch (KeyChar(key)) {
+  switch (AnswerLetter(key)) {
     case 'B': {
       float back = float(s.MapBackColor), fore = float(s.MapForeColor);
       AskNumber("BACKground Color", back);
@@ -165,7 +157,7 @@ MapAction ConfigMenu() {
 MapAction ShowMenu() {
   std::string key;
   AskKey(key, "SHOW:  Alternate(Map under this one), Callsigns, MapOverlaps");
-  switch (KeyChar(key)) {
+  switch (AnswerLetter(key)) {
     case 'A':
       G.view.FilterBannerOn = true;
       G.view.NoClear = 99;
@@ -186,10 +178,10 @@ MapAction ShowMenu() {
 MapAction DfPlotsMenu() {
   std::string key;
   AskKey(key, "DF PLOTS:  Fadeplot, Omni, Heard, Notheard");
-  switch (KeyChar(key)) {
+  switch (AnswerLetter(key)) {
     case 'H':
     case 'N':
-      G.map.PlotRequest = KeyChar(key);
+      G.map.PlotRequest = AnswerLetter(key);
       G.view.NoClear = 1;
       return MapAction::Redraw;
     default:
@@ -201,7 +193,7 @@ MapAction DfPlotsMenu() {
 MapAction PlotsMenu() {
   std::string key;
   AskKey(key, "PLOTS:  Borders, CAPgrids, DF>, Grid-sq, cFormat, PwrHtGn, RngRngs, Traffic");
-  switch (KeyChar(key)) {
+  switch (AnswerLetter(key)) {
     case 'B':
       G.map.BordersMode = true;
       G.map.OverlapsMode = false;
@@ -245,7 +237,7 @@ MapAction MapMenu(std::string& keyOut) {
   ShowStatus(G.map.Slots[size_t(slot)].FileName);
   std::string key;
   AskKey(key, "MAPS:  Config>, Features>, Lock, Mrkrs, Overlays>, Plots>, Show>, Up/Dn/Home");
-  switch (KeyChar(key)) {
+  switch (AnswerLetter(key)) {
     case 'D':
       keyOut = platform::ExtKey(platform::scan::PgDn);
       return MapAction::Zoom;

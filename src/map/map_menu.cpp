@@ -222,8 +222,8 @@ void MileMarkers() {
     if (text::UCase(items[i]) != road) continue;
     const float m1 = float(text::Val(items[i + 2])), m2 = float(text::Val(items[i + 3]));
     if (!(m1 < mile)) continue;
-    const float c = MileCoordinate(mile, m1, m2, float(text::Val(items[i + 4])), float(text::Val(items[i + 5])));
-    if (!G.set.MapLinesOn) return;
+    const float c =
+        MileCoordinate(mile, m1, m2, float(text::Val(items[i + 4])), float(text::Val(items[i + 5])));
     map::LinePen pen(platform::Screen(), 2, G.scr.ScreenRows - 3, G.scr.CellHeight);
     if (text::UCase(items[i + 1]) == "NS") {
       const float y = Yval(c);

@@ -24,16 +24,6 @@ namespace kelm {
 
 namespace {
 
-char FirstLetter(const std::string& key) {
-  return key.empty() ? '\0' : key[0];
-}
-
-// Turns an on/off setting over and tells whether it is now on.
-bool Toggle(bool& setting) {
-  setting = !setting;
-  return setting;
-}
-
 // A number question for a setting: an answer outside the setting's range (from the table of
 // settings) is refused and the old value kept, as --set refuses it.
 void AskSettingNumber(std::string_view prompt, std::string_view setting, float& value) {
@@ -51,7 +41,7 @@ void ReinitTnc(int mode) {
 void DfSetupMenu(std::string& key) {
   Settings& s = G.set;
   AskKey(key, "DF SETUP:   DFSP,  J-dfJr,  MAGvar");
-  switch (FirstLetter(key)) {
+  switch (AnswerLetter(key)) {
     case 'M':
       AskSettingNumber("Enter your magnetic variation in degrees (W is -)", "MagVar", s.MagVar);
       s.MagVar = std::trunc(s.MagVar);
@@ -71,7 +61,7 @@ void DfSetupMenu(std::string& key) {
 void OtherMenu(std::string& key) {
   Settings& s = G.set;
   AskKey(key, "OTHER:  AvgGndLvl, Beeps, DailySave,  EGA, Game, Lock, Redraw, ScrnSavr, Zone");
-  switch (FirstLetter(key)) {
+  switch (AnswerLetter(key)) {
     case 'A':
       AskSettingNumber("Enter your average ground level above sea level in Feet", "GroundLevelFt",
                        s.GroundLevelFt);
@@ -111,7 +101,7 @@ void OtherMenu(std::string& key) {
 void ModesMenu(std::string& key) {
   Settings& s = G.set;
   AskKey(key, "MODES:  Autospace, altNet, DX, Master, OutNEWgga, Special, ZipLan");
-  switch (FirstLetter(key)) {
+  switch (AnswerLetter(key)) {
     case 'A':
       if (s.AutoSpaceOn) {
         s.AutoSpaceOn = false;
@@ -158,7 +148,7 @@ void ModesMenu(std::string& key) {
 void FormatsMenu(std::string& key) {
   Settings& s = G.set;
   AskKey(key, "FORMATS:   Compressed, Grid-in-to, Mscatter,  NORMALkelm,  Space");
-  switch (FirstLetter(key)) {
+  switch (AnswerLetter(key)) {
     case 'C':
       Toggle(s.CompressedOn);
       break;
@@ -217,7 +207,7 @@ void GatewayMenu(std::string& key) {
   AskKey(key, "GATEWAY:  Up-to-feed, Down-to-radio, Heard-mins, Path, perMin, Five-min, Counts");
   std::string answer;
   float number = 0;
-  switch (FirstLetter(key)) {
+  switch (AnswerLetter(key)) {
     case 'U':
       ShowOnQuestionLine(Toggle(s.GateToFeedOn) ? "What the radio hears goes up to the feed (with a verified login)"
                                                 : "Nothing heard on the radio goes to the feed");
@@ -269,7 +259,7 @@ void NetMenu(std::string& key) {
                                 78));
   AskKey(key, "NET feed:  Filter, Gateway>, Passcode, Server, Xmit-to-feed (on/off)");
   std::string answer;
-  switch (FirstLetter(key)) {
+  switch (AnswerLetter(key)) {
     case 'S':
       if (AskText("Feed server HOST:PORT (- for no feed) [" + server + "]", answer, 60))
         SetTextSetting("FeedServer", answer == "-" ? "" : answer);
@@ -298,7 +288,7 @@ void NetMenu(std::string& key) {
 
 void SetupMenu(std::string& keyInOut) {
   AskKey(keyInOut, "SETUP:  DF>, Formats>, GPS>, Modes>, Net>, Other>, POSrate, SAVE, TNC");
-  switch (FirstLetter(keyInOut)) {
+  switch (AnswerLetter(keyInOut)) {
     case 'D':
       DfSetupMenu(keyInOut);
       break;

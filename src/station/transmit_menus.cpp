@@ -26,14 +26,6 @@ namespace kelm {
 
 using text::NumText;
 
-namespace {
-
-void Toggle(bool& b) {
-  b = !b;
-}
-
-}  // namespace
-
 void XmtMenu() {
   std::string key;
   AskKey(key, "XMT:  All, Bulletins, CQ, LastACK, Messages, Objects, Posit, Query, Status");
@@ -46,7 +38,7 @@ void XmtMenu() {
   }
   tx.XmtNow = "X";
   tx.LastXmtCommandTime = clock;
-  const char k = key.size() == 1 ? key[0] : '\0';
+  const char k = AnswerLetter(key);
   switch (k) {
     case 'A':
       if (!G.set.SpaceOn) SchedulerPass();
@@ -92,7 +84,7 @@ void ControlsMenu(std::string& answerOut) {
   std::string key;
   AskKey(key, "CONTROLS:  Bands>, Cw, DR, Filters>, Metric, Log, Streets, Xmt, Uplnks");
   answerOut = key;
-  const char k = key.empty() ? '\0' : key[0];
+  const char k = AnswerLetter(key);
   switch (k) {
     case 'B':
       BandsMenu();
@@ -132,7 +124,7 @@ void FiltersMenu() {
   auto& s = G.set;
   std::string key;
   AskKey(key, "FILTERS:  Fade-gray, HFgate, Junk, Limit, PosFltr, Other/BCNS");
-  const char k = key.empty() ? '\0' : key[0];
+  const char k = AnswerLetter(key);
   switch (k) {
     case 'F': {
       float minutes = s.FadeMinutes;
@@ -212,11 +204,6 @@ void MeteorScatterSetup() {
   float chosen = float(sector);
   AskNumber("NE=1, SE=2, SW=3 & NW=4.  Select transmit sector [" + std::to_string(sector) + "]", chosen);
   s.MscatterSector = std::clamp(int(chosen), 1, 4);
-}
-
-void RestartStatusBeacon(float periodSecs) {
-  G.tx.StatusPeriod = periodSecs;
-  G.tx.NextStatusDue = Now();
 }
 
 void PathLengthLimitPrompt() {

@@ -229,18 +229,6 @@ void EnterStatusText() {
   AppendChrono(line);
 }
 
-void EnterVehicleHeading() {
-  const Reply r = Ask("Vehicle heading (End with M for magnetic)");
-  if (r.Empty() || G.set.LockOn) return;
-  double heading = text::Val(r.upper);
-  if (!r.upper.empty() && r.upper.back() == 'M') heading += G.set.MagVar;
-  heading = std::fmod(std::fmod(heading, 360.0) + 360.0, 360.0);
-  StationRow& own = OwnStationLine();
-  own.SetMid(ColComment, ThreeDigits(heading));
-  G.dec.WorkLine = own;
-  G.dec.CurStation = 0;
-}
-
 void AskPositionText(std::string& pos) {
   for (;;) {
     const Reply lat = Ask("Latitude [" + Left(pos, 8) + "]");

@@ -42,8 +42,6 @@ void EnterOwnPosition();
 // Asks latitude and longitude over the 18-character position text `pos` (an empty answer keeps
 // that half) until the text has the right form.
 void AskPositionText(std::string& pos);
-// INPUT MY Heading: the vehicle heading into the course field of the own line.
-void EnterVehicleHeading();
 // The position line editor on `line`; true when the operator accepted the edit (in game mode the
 // move is counted and always accepted).
 bool EditPositionLine(StationRow& line);

@@ -138,6 +138,15 @@ void AskKey(std::string& keyOut, std::string_view menuText) {
   ShowPromptLine("");
 }
 
+char AnswerLetter(const std::string& key) {
+  return key.size() == 1 ? key[0] : '\0';
+}
+
+bool Toggle(bool& on) {
+  on = !on;
+  return on;
+}
+
 void WaitKey(std::string& keyOut) {
   keyOut.clear();
   const double start = platform::EpochNow();

@@ -22,6 +22,10 @@ void ShowNote(std::string_view text);
 void ShowOnQuestionLine(std::string_view text);
 // The one-key menu on the prompt line; `menuText` "H" means "Hit any key to continue...".
 void AskKey(std::string& keyOut, std::string_view menuText);
+// The letter a one-key menu answer names: the key itself, '\0' for an extended key or no key.
+char AnswerLetter(const std::string& key);
+// Turns an on/off switch a menu names over; returns its new state.
+bool Toggle(bool& on);
 // Waits up to 30 s for a key, upper-cased; Enter and a timeout give "".
 void WaitKey(std::string& keyOut);
 // Prints at the text cell of a virtual map point, only inside the 80 x 25 screen.

@@ -399,10 +399,6 @@ TEST_F(SymbolsTest, CourseVectorPointsAlongTheCourse) {
   G.set.HeadingsOn = false;
   Plot(east);
   EXPECT_EQ(DotsIn(1, 25, 1, 80), 0);
-  G.set.HeadingsOn = true;
-  G.set.MapLinesOn = false;
-  Plot(east);
-  EXPECT_EQ(DotsIn(1, 25, 1, 80), 0);
 }
 
 TEST_F(SymbolsTest, TrackMemoryJoinsEachStationsOwnPoints) {
