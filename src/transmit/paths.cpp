@@ -252,16 +252,18 @@ void BandsMenu() {
   std::string key;
   AskKey(key, "BANDS:  2PORT,  HF,  VHF");
   bool changed = false;
+  // A VHF path that begins with a local hop (RELAY, or today's WIDE1-1) is no path for HF; a VHF
+  // station without a path gets today's default one (RELAY is not repeated by most digipeaters).
   if (key == "H") {
     s.HfMode = true;
-    if (Mid(s.UnprotoPath, 6, 5) == "RELAY") {
+    if (Mid(s.UnprotoPath, 6, 5) == "RELAY" || Mid(s.UnprotoPath, 6, 7) == "WIDE1-1") {
       s.UnprotoPath.clear();
       changed = true;
     }
   } else if (key == "V") {
     s.HfMode = false;
     if (s.UnprotoPath.empty()) {
-      s.UnprotoPath = " VIA RELAY";
+      s.UnprotoPath = DefaultDigiPath;
       changed = true;
     }
   } else if (key == "2") {

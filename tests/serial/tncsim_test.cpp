@@ -96,7 +96,7 @@ TEST(Tncsim, StartUpThenOneTransmissionIsOneFrame) {
   ASSERT_TRUE(TncChannel() && TncChannel()->Healthy());
   TransmitPacket(1, ">Testing the link  ");
   for (int i = 0; i < 100 && FileLines(rs.Path("frames.log")).empty(); ++i) platform::Idle(0.05);
-  EXPECT_EQ(FileLines(rs.Path("frames.log")), std::vector<std::string>{"N0CALL-9>KELMT3,WIDE:>Testing the link"});
+  EXPECT_EQ(FileLines(rs.Path("frames.log")), std::vector<std::string>{"N0CALL-9>KELMT3,WIDE1-1,WIDE2-1:>Testing the link"});
   platform::Idle(0.3);
   EXPECT_EQ(TncReadAll(), "") << "the init file turned the echo off";
   EXPECT_EQ(G.diag.ErrorCount, 0);
