@@ -118,6 +118,15 @@ void SendCommand(std::string_view text) {
 TncJob TncInitJob(int mode) {
   TncJob job;
   if (G.set.LanMode == -1 || !G.set.TncPortOn) return job;
+  // The init file is asked for before the TNC is touched, so that Esc at the question leaves the
+  // TNC as it is (in converse mode).
+  std::string name = InitFileName(G.set.TncType);
+  if (mode > 99) {
+    std::string answer;
+    float unused = 0;
+    if (!AskLine(answer, unused, "Enter INIT file if not " + name)) return job;
+    if (!answer.empty()) name = answer;
+  }
   G.diag.LastOperation = "InitTnc";
   ShowStatus("* Initializing TNC *");
   G.ser.DestCommand = "UN " + TncSafe(DestinationAddress());
@@ -125,15 +134,6 @@ TncJob TncInitJob(int mode) {
   job.Write(std::string(3, CtrlC)).Pace(1.1);
 
   if (mode != 0) {
-    std::string name = InitFileName(G.set.TncType);
-    // (The question comes before the Ctrl-Cs, not after them: the job's steps are fixed when it is
-    // made, and which file it sends depends on the answer.)
-    if (mode > 99) {
-      std::string answer;
-      float unused = 0;
-      AskLine(answer, unused, "Enter INIT file if not " + name);
-      if (!answer.empty()) name = answer;
-    }
     std::vector<std::string> commands;
     ReadCommandFile("SYSTEM\\" + name, commands);
     for (const std::string& line : commands) {
@@ -262,7 +262,7 @@ void TransmitPacket(int mode, std::string_view packetText) {
   SendToTnc(mode, packetText);
 }
 
-void RestoreTnc(std::string_view key) {
+bool RestoreTnc(std::string_view key) {
   const std::string restoreFile = "SYSTEM\\RESTORE.TNC";
   auto& scr = platform::Screen();
   const bool haveRestoreFile = platform::FileExists(restoreFile);
@@ -280,7 +280,10 @@ void RestoreTnc(std::string_view key) {
               " KELM will enable your TNC BText, with your position every 30 minutes (180)...");
   if (key == "Q") {
     std::string answer;
-    AskLine(answer, period, "To SILENCE your BText, enter 0.  Or enter a new value [30]");
+    if (!AskLine(answer, period, "To SILENCE your BText, enter 0.  Or enter a new value [30]")) {
+      SendCommand("conv");  // Esc: the quit is cancelled, the TNC goes back to converse mode
+      return false;
+    }
   }
   if (G.set.TncType != 3 && G.set.DualBandTnc != 1) period *= 6;
   SendCommand("B E" + text::NumPrint(period));
@@ -299,6 +302,7 @@ void RestoreTnc(std::string_view key) {
   scr.PrintAt(G.scr.ScreenRows - 5, 1,
               " For AEA TNC's,  use InitAEA.TNC  and be sure to read the  README\\AEA.txt file. ");
   RestorePortTable();
+  return true;
 }
 
 }  // namespace kelm

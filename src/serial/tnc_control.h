@@ -41,7 +41,9 @@ void TransmitPacket(int mode, std::string_view text);
 void RefreshTncIdentity(std::string_view positionText);
 TncJob TncIdentityJob(std::string_view positionText);
 // The exit dialogue: the TNC's own beacon period (asked when `key` is "Q"), then the restore file.
-void RestoreTnc(std::string_view key);
+// False when the period question was cancelled with Esc: the TNC is back in converse mode and the
+// station runs on.
+bool RestoreTnc(std::string_view key);
 // The hybrid single-port switch step of the main loop.
 void HspStep();
 

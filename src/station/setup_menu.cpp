@@ -25,11 +25,13 @@ namespace kelm {
 namespace {
 
 // A number question for a setting: an answer outside the setting's range (from the table of
-// settings) is refused and the old value kept, as --set refuses it.
-void AskSettingNumber(std::string_view prompt, std::string_view setting, float& value) {
+// settings) is refused and the old value kept, as --set refuses it. False when the question was
+// cancelled with Esc (the value is as it was).
+bool AskSettingNumber(std::string_view prompt, std::string_view setting, float& value) {
   float answer = value;
-  AskNumber(prompt, answer);
+  if (!AskNumber(prompt, answer)) return false;
   if (WithinBounds(setting, answer)) value = answer;
+  return true;
 }
 
 // Sends the settings the destination address depends on to the TNC (`mode` 0), or asks which init
@@ -43,7 +45,7 @@ void DfSetupMenu(std::string& key) {
   AskKey(key, "DF SETUP:   DFSP,  J-dfJr,  MAGvar");
   switch (AnswerLetter(key)) {
     case 'M':
-      AskSettingNumber("Enter your magnetic variation in degrees (W is -)", "MagVar", s.MagVar);
+      if (!AskSettingNumber("Enter your magnetic variation in degrees (W is -)", "MagVar", s.MagVar)) break;
       s.MagVar = std::trunc(s.MagVar);
       ShowOnQuestionLine("MagVar only corrects Magnetic DF BEAM HEADINGS to TRUE.  All KELM is TRUE!");
       break;
@@ -84,7 +86,9 @@ void OtherMenu(std::string& key) {
       Toggle(s.LockOn);
       break;
     case 'R':
-      if (Toggle(s.RedrawOn)) AskSettingNumber("Enter Re-draw period in seconds", "RedrawSecs", s.RedrawSecs);
+      // Esc at the period leaves the redraw off, as it was.
+      if (Toggle(s.RedrawOn) && !AskSettingNumber("Enter Re-draw period in seconds", "RedrawSecs", s.RedrawSecs))
+        s.RedrawOn = false;
       break;
     case 'S':
       Toggle(s.ScreenSaverOn);
@@ -113,7 +117,7 @@ void ModesMenu(std::string& key) {
     case 'N': {
       std::string answer;
       float unused = 0;
-      AskLine(answer, unused, "Enter AltNet TO address");
+      if (!AskLine(answer, unused, "Enter AltNet TO address")) return;  // Esc: the address stays
       s.AltNetTo = answer;  // empty: back to the normal destination
       ReinitTnc(0);
       break;
@@ -166,7 +170,7 @@ void FormatsMenu(std::string& key) {
       s.PathLengthLimit = 27;
       break;
     case 'M':
-      MeteorScatterSetup();
+      if (!MeteorScatterSetup()) return;  // Esc: the format as it was
       break;
     default:
       return;
@@ -176,13 +180,14 @@ void FormatsMenu(std::string& key) {
 }
 
 // A text question on the question line with the answer as typed (case kept); `masked` echoes "*".
-// Returns false when the answer was empty (the setting stays).
+// Returns false when the answer was empty or the question was cancelled with Esc (the setting
+// stays).
 bool AskText(std::string_view prompt, std::string& answer, int maxLength, bool masked = false) {
   auto& scr = platform::Screen();
   const int row = G.scr.ScreenRows - 2;
   scr.PrintAt(row, 1, text::Space(80));
   scr.PrintAt(row, 1, " " + std::string(prompt) + "? ");
-  answer = text::Trim(ReadLineFromKeyboard(std::min(maxLength, 80 - scr.CursorCol()), masked));
+  answer = text::Trim(ReadLineFromKeyboard(std::min(maxLength, 80 - scr.CursorCol()), masked).value_or(""));
   scr.PrintAt(row, 1, text::Space(80));
   return !answer.empty();
 }
