@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "core/setting_table.h"
 #include "core/settings_by_name.h"
@@ -16,6 +17,7 @@
 #include "decode/positions.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
+#include "decode/telemetry_record.h"
 #include "platform/platform.h"
 #include "platform/virtual_backend.h"
 #include "text/text.h"
@@ -55,6 +57,168 @@ void AppendInt(std::string& out, long v) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   out.append(buf, r.ptr);
+}
+
+void AppendDouble(std::string& out, double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+// ,"name":
+void Key(std::string& out, std::string_view name) {
+  out += ",\"";
+  out.append(name);
+  out += "\":";
+}
+
+// The whole number in `s` (digits, a leading "-" allowed); none when `s` holds anything else.
+std::optional<long> WholeNumber(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  const bool negative = s[0] == '-';
+  if (negative) s.remove_prefix(1);
+  if (s.empty() || s.size() > 9) return std::nullopt;
+  long v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return negative ? -v : v;
+}
+
+// The weather fields of a row whose symbol is "_": «ddd/sss» after the symbol, then fields of a
+// letter and a fixed number of characters (blanks or dots for a value not reported), in the
+// units the air carries them in.
+void AppendWeather(std::string& out, std::string_view row) {
+  if (row.size() < size_t(ColSymbol) || row[ColSymbol - 1] != '_') return;
+  std::string fields;
+  auto field = [&](std::string_view name, std::optional<long> v) {
+    if (!v) return;
+    fields += fields.empty() ? "\"" : ",\"";
+    fields.append(name);
+    fields += "\":";
+    AppendInt(fields, *v);
+  };
+  std::string_view w = row.substr(ColComment - 1);
+  if (w.size() >= 7 && w[3] == '/') {
+    field("wind_direction", WholeNumber(w.substr(0, 3)));
+    field("wind_speed", WholeNumber(w.substr(4, 3)));
+    w.remove_prefix(7);
+  }
+  struct Kind {
+    char letter;
+    size_t width;
+    std::string_view name;
+  };
+  static constexpr Kind kinds[] = {
+      {'g', 3, "wind_gust"},  {'t', 3, "temperature"}, {'r', 3, "rain_hour"}, {'p', 3, "rain_day"},
+      {'P', 3, "rain_midnight"}, {'h', 2, "humidity"}, {'b', 5, "pressure"},   {'L', 3, ""},
+      {'l', 3, ""},           {'s', 3, ""},            {'#', 3, ""},
+  };
+  while (!w.empty()) {
+    if (w[0] == '.') {  // the filler the station's own weather text carries
+      w.remove_prefix(1);
+      continue;
+    }
+    const Kind* k = nullptr;
+    for (const Kind& c : kinds)
+      if (c.letter == w[0]) k = &c;
+    if (!k || w.size() < 1 + k->width) break;
+    if (!k->name.empty()) {
+      std::optional<long> v = WholeNumber(w.substr(1, k->width));
+      if (v && k->letter == 'h' && *v == 0) v = 100;  // "h00" is 100 %
+      field(k->name, v);
+    }
+    w.remove_prefix(1 + k->width);
+    if (k->letter == '#')  // a raw rain counter may run to four digits
+      while (!w.empty() && w[0] >= '0' && w[0] <= '9') w.remove_prefix(1);
+  }
+  if (fields.empty()) return;
+  Key(out, "weather");
+  out += '{';
+  out += fields;
+  out += '}';
+}
+
+// The extensions of a row the line stored: altitude (feet) anywhere in the comment as «/A=nnnnnn»,
+// radio range (miles) or power-height-gain right after the symbol, and weather.
+void AppendRowExtensions(std::string& out, std::string_view row) {
+  const std::string_view comment = row.size() >= size_t(ColComment) ? row.substr(ColComment - 1) : "";
+  const size_t a = comment.find("/A=");
+  if (a != std::string_view::npos && a + 9 <= comment.size())
+    if (const auto feet = WholeNumber(comment.substr(a + 3, 6))) {
+      Key(out, "altitude");
+      AppendInt(out, *feet);
+    }
+  const std::string_view head = comment.substr(0, 3);
+  if ((head == "RNG" || head == "Rng") && comment.size() >= 7)
+    if (const auto miles = WholeNumber(comment.substr(3, 4))) {
+      Key(out, "range");
+      AppendInt(out, *miles);
+    }
+  if (head == "PHG" && comment.size() >= 7) {
+    const std::string_view phg = comment.substr(3, 4);
+    if (phg.find_first_not_of("0123456789") == std::string_view::npos) {
+      const int p = phg[0] - '0', h = phg[1] - '0', g = phg[2] - '0', dir = phg[3] - '0';
+      Key(out, "phg");
+      out += "{\"power\":";
+      AppendInt(out, p * p);
+      out += ",\"height\":";
+      AppendInt(out, 10L << h);
+      out += ",\"gain\":";
+      AppendInt(out, g);
+      out += ",\"directivity\":";
+      AppendInt(out, dir * 45);
+      out += '}';
+    }
+  }
+  AppendWeather(out, row);
+}
+
+void AppendMessage(std::string& out, const RxPacket::MessageFields& m) {
+  if (!m.present) return;
+  Key(out, "message");
+  out += "{\"to\":";
+  AppendJsonString(out, m.to);
+  if (!m.answer) {
+    out += ",\"text\":";
+    AppendJsonString(out, m.text);
+  }
+  if (!m.number.empty()) {
+    out += ",\"number\":";
+    AppendJsonString(out, m.number);
+  }
+  if (!m.acks.empty()) {
+    out += ",\"ack\":";
+    AppendJsonString(out, m.acks);
+  }
+  if (!m.rejects.empty()) {
+    out += ",\"rej\":";
+    AppendJsonString(out, m.rejects);
+  }
+  out += '}';
+}
+
+void AppendTelemetry(std::string& out, std::string_view text) {
+  TelemetryRecord t;
+  if (!ReadTelemetryRecord(text, t)) return;
+  Key(out, "telemetry");
+  out += "{\"sequence\":";
+  AppendJsonString(out, t.sequence);
+  out += ",\"values\":[";
+  for (int i = 0; i < t.valueCount; ++i) {
+    if (i) out += ',';
+    if (t.values[size_t(i)])
+      AppendDouble(out, *t.values[size_t(i)]);
+    else
+      out.append("null", 4);
+  }
+  out += ']';
+  if (!t.bits.empty()) {
+    out += ",\"bits\":";
+    AppendJsonString(out, t.bits);
+  }
+  out += '}';
 }
 
 // The JSON object of input line `n` after it went through the receive path.
@@ -121,6 +285,19 @@ void AppendResult(std::string& out, long n) {
   } else {
     out.append("null", 4);
   }
+  // What else the station decoded, each only when the line carried it.
+  if (stored && d.rx.StoredPositionRow == st) AppendRowExtensions(out, stationRow->View());
+  if (d.rx.ObjectKind != 0) {
+    Key(out, d.rx.ObjectKind == ')' ? "item" : "object");
+    out += "{\"name\":";
+    AppendJsonString(out, text::RTrimView(d.rx.ObjectName));
+    out += d.rx.ObjectKilled ? ",\"killed\":true}" : ",\"killed\":false}";
+  }
+  AppendMessage(out, d.rx.Message);
+  if (!d.rx.MicETelemetryText.empty())
+    AppendTelemetry(out, d.rx.MicETelemetryText);
+  else if (k >= 0 && k <= d.StatusTop)
+    AppendTelemetry(out, text::RTrimView(d.StatusLines[size_t(k)].Mid(18)));
   out += "}\n";
 }
 

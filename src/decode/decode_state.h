@@ -16,6 +16,7 @@
 #include "decode/call_index.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
+#include "decode/telemetry.h"
 
 namespace kelm {
 
@@ -54,6 +55,10 @@ struct RxPacket {
   char DataType = 0;               // first payload character, 0 none
   char ObjectFlag = 0;             // payload character 10 before the kill-marker rewrite (":" for messages)
   bool ObjectTaken = false;        // an object or item took the packet
+  bool ItemForm = false;           // the packet was an item, rewritten as an object
+  char ObjectKind = 0;             // ";" an object, ")" an item took the packet, 0 neither
+  std::string ObjectName;          // its name, blank-padded to 9
+  bool ObjectKilled = false;       // the packet kills it
   bool NewStationFlag = false;     // AddStation ran for this packet
   std::string ReportText;          // text to file in the latest-status lines, up to 63 characters
   std::string MicEStatusText;      // status text the Mic-E decoder returned, "" none
@@ -69,13 +74,14 @@ struct RxPacket {
   // A message payload's fields, as the dispatcher found them (read by the batch decoder's record).
   struct MessageFields {
     bool present = false;    // the line was handed on as a message or bulletin
+    bool answer = false;     // it is an acknowledgement or a reject, not a text
     std::string to;          // its addressee field without trailing blanks
     std::string text;        // its text without the number part ("" for an ack or reject)
     std::string number;      // its message number, "" none
     std::string acks;        // the own number an ack or a reply form acknowledges, "" none
     std::string rejects;     // the own number a reject names, "" none
     void Clear() {
-      present = false;
+      present = answer = false;
       to.clear(), text.clear(), number.clear(), acks.clear(), rejects.clear();
     }
   } Message;
@@ -98,7 +104,9 @@ struct RxPacket {
     MicEStatusForm = false;
     PacketTag = "Hrd:";
     DataType = ObjectFlag = 0;
-    ObjectTaken = NewStationFlag = false;
+    ObjectTaken = NewStationFlag = ItemForm = ObjectKilled = false;
+    ObjectKind = 0;
+    ObjectName.clear();
     ReportText.clear();
     MicEStatusText.clear();
     MicETelemetryText.clear();
@@ -146,6 +154,7 @@ struct DecodeState {
       ChronoList;              // 1..ChronoCount: new status texts, messages, bulletins, oldest first
   int ChronoCount = 0;         // chronological entries in use
   std::string LastLoggedLine;  // last chronological line the beacon log wrote, "" none yet
+  TelemetryStore Telemetry;    // the telemetry definitions heard, by the station they describe
 
   RxPacket rx;  // the line being decoded and what the header parser and the dispatcher found
   LineClock LineClockReading;  // the clock as read for the line being decoded (epoch < 0: not read yet)

@@ -252,7 +252,10 @@ void UnpackMicE(std::string& line) {
 char MarkKills(std::string& line) {
   auto& d = G.dec;
   const int h0 = d.rx.HeaderEnd;
-  if (d.rx.DataType == ')') ItemToObject(line);
+  if (d.rx.DataType == ')') {
+    ItemToObject(line);
+    d.rx.ItemForm = d.rx.DataType == ';';
+  }
   d.rx.ObjectFlag = char(CharAt(line, h0 + 10));
   if (d.rx.ObjectFlag == '_' && OldFormObject(line)) line[size_t(h0 + 9)] = '-';
   if (d.CurStation > 0) CountActivity(d.CurStation);
@@ -269,6 +272,7 @@ void RecordMessageFields(std::string_view line, int colonPos) {
   msg.to.assign(text::RTrimView(MidView(line, colonPos + 1, 9)));
   const std::string_view said = MidView(line, colonPos + 11);
   const Answer answer = ReadAnswer(said);
+  msg.answer = answer.kind != AnswerKind::None;
   if (answer.kind == AnswerKind::Ack) {
     msg.acks.assign(answer.number);
   } else if (answer.kind == AnswerKind::Reject) {
@@ -311,14 +315,21 @@ bool TakeMessage(std::string& line) {
 // object the table does not hold (decoding ends, the header is not remembered).
 bool TakeObject(std::string& line, char char11) {
   auto& d = G.dec;
-  bool taken = false;
+  bool taken = false, killed = false;
   if (d.rx.DataType == ';' && (CharAt(line, d.rx.HeaderEnd + 11) == '*' || char11 == '_')) {
     line.erase(size_t(d.rx.HeaderEnd), 1);
     ReceiveObject(line, d.rx.FromEnd, d.rx.HeaderEnd, d.rx.Call9, taken, true);
+    killed = char11 == '_';
   } else if ((d.rx.ObjectFlag == '*' || d.rx.ObjectFlag == '_') && OldFormObject(line)) {
     ReceiveObject(line, d.rx.FromEnd, d.rx.HeaderEnd, d.rx.Call9, taken, false);
+    killed = d.rx.ObjectFlag == '_';
   }
   d.rx.ObjectTaken = taken;
+  if (taken) {
+    d.rx.ObjectKind = d.rx.ItemForm ? ')' : ';';
+    d.rx.ObjectName = d.rx.Call9;
+    d.rx.ObjectKilled = killed;
+  }
   d.rx.LineLength = int(line.size());
   if (d.rx.ObjectFlag == '_' && d.CurStation == -1) {
     d.rx.PacketTag = "Kld:";

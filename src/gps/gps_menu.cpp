@@ -6,15 +6,12 @@
 #include "gps/gps_state.h"
 #include "gps/nmea.h"
 #include "gps/nmea_log.h"
+#include "ui/menu_help.h"
 #include "ui/prompts.h"
 
 namespace kelm {
 
 namespace {
-
-char FirstLetter(const std::string& key) {
-  return key.empty() ? '\0' : key[0];
-}
 
 // A single-port sharing mode: the GPS comes in on the TNC port, through a switch (`hspMode` -1 on
 // DTR, -2 by Ctrl-E) or interleaved by the TNC itself (0).
@@ -30,8 +27,17 @@ void ShareTncPort(int hspMode) {
 
 void GpsModesMenu(std::string& keyInOut) {
   auto& s = G.set;
-  AskKey(keyInOut, "GPS MODES:   BothGGA/RMC, ESP, GGA, HSP, Klynas, My$, NMEAlog, RMC, SPM");
-  switch (FirstLetter(keyInOut)) {
+  AskMenuKey(keyInOut, "GPS MODES:   BothGGA/RMC, ESP, GGA, HSP, Klynas, My$, NMEAlog, RMC, SPM", "SETUP GPS MODES",
+             {{'B', "BothGGA/RMC", "NmeaSentences"},
+              {'E', "ESP", "GpsPortMode HspMode AuxTransmitSecs"},
+              {'G', "GGA", "NmeaSentences"},
+              {'H', "HSP", "GpsPortMode HspMode AuxTransmitSecs"},
+              {'K', "Klynas", "StreetOutputOn"},
+              {'M', "My$", "GpsPortMode"},
+              {'N', "NMEAlog", "", "starts or ends the NMEA log in LOGS"},
+              {'R', "RMC", "NmeaSentences"},
+              {'S', "SPM", "GpsPortMode HspMode AuxTransmitSecs"}});
+  switch (AnswerLetter(keyInOut)) {
     case 'B':
       s.NmeaSentences = 0;
       break;
@@ -66,8 +72,14 @@ void GpsModesMenu(std::string& keyInOut) {
 
 void GpsMenu(std::string& keyInOut) {
   auto& s = G.set;
-  AskKey(keyInOut, "GPS:  DGPS, Modes>, Off/On-GPS, Plot, Timesync, Waypoints");
-  switch (FirstLetter(keyInOut)) {
+  AskMenuKey(keyInOut, "GPS:  DGPS, Modes>, Off/On-GPS, Plot, Timesync, Waypoints", "SETUP GPS",
+             {{'D', "DGPS", "DgpsOn"},
+              {'M', "Modes>", "", "the GPS MODES menu"},
+              {'O', "Off/On-GPS", "AuxOff"},
+              {'P', "Plot", "", "the satellite page"},
+              {'T', "Timesync", "", "sets the station's own clock to the GPS minutes and seconds"},
+              {'W', "Waypoints", "", "sends the heard stations to the GPS as waypoints"}});
+  switch (AnswerLetter(keyInOut)) {
     case 'D':
       s.DgpsOn = !s.DgpsOn;
       break;

@@ -19,8 +19,8 @@ namespace kelm {
 // Columns of the row HandleNmea builds (the station row layout).
 constexpr int NmeaTimeCol = 11, NmeaCourseCol = 38, NmeaSourceCol = 45, NmeaFixCol = 50, NmeaAltitudeCol = 63;
 
-// HandleNmea (declared in decode/handoffs.h) handles one NMEA sentence `line` for station `call`,
-// editing `workRow`. `position` is the column before the "$" (0 for the own GPS, the header's ":"
+// HandleNmea (declared in decode/handoffs.h) applies one NMEA sentence `line` (read by ParseNmea) to
+// station `call`, editing `workRow`. `position` is the column before the "$" (0 for the own GPS, the header's ":"
 // for a heard packet). Results are in G.gps (GotPosition, GotCourse, FixValid, NmeaError ...); for
 // the own station the row is committed by the caller when HandleNmea returns true (also left in
 // G.gps.NmeaFixChanged), for a heard station through the receive step (RowUpdate, the deferred row
@@ -32,12 +32,34 @@ constexpr int NmeaTimeCol = 11, NmeaCourseCol = 38, NmeaSourceCol = 45, NmeaFixC
 void NextNmeaField(std::string_view line, int& pos, bool& error);
 // The field that starts at `pos`: the text up to the next comma or "*" (or the line end).
 std::string_view NmeaFieldAt(std::string_view line, int pos);
-// Reads the four fields latitude, N/S, longitude, E/W after `pos` into the 18-character position
-// text (table character `table`); sets `error` when one is missing or is not a position.
-void NmeaLatLon(std::string_view line, int& pos, std::string& text, bool& error, char table = '/');
-// Reads the time field after `pos` into the 8-character time text "@" + day + hhmm + "z"
-// ("*******/" when the field is missing), and serves a pending clock-lock request.
-void NmeaTime(std::string_view line, int& pos, std::string& timeText);
+// The kinds of sentence the handler takes; any other sentence changes no row.
+enum class NmeaKind { Other, Altitude, Gga, Gll, Vtg, Rmc, Hdm };
+
+// One sentence as its fields give it, read by ParseNmea before any row is touched.
+struct NmeaRecord {
+  NmeaKind kind = NmeaKind::Other;
+  std::string type;              // the three letters after the talker ("GGA"), "" for a garbled sentence
+  bool checksumFits = true;      // false: the sentence was garbled on the way (dropped whole)
+  bool noComma = false;          // a field was looked for past the last comma
+  bool error = false;            // a field the kind uses is empty, missing or no number
+  std::string time = "*******/";  // "@" + local day + hhmm + "z" (GGA, RMC; GLL: the local time)
+  std::string clockField;        // the time field when it is a whole hhmmss (for the clock lock)
+  std::string position;          // GGA, GLL, RMC: the 18-character position text as the fields give it
+  bool positionBad = false;      // those fields are missing or no position
+  std::string course = "NUL/NUL";  // "ccc/sss"; "GGA/NUL", "GLL/NUL" for a position alone, "VTG/ERR"
+  std::string fix;               // the fix tag: "/good GGA FIX", "/Last GLL fix", "/old RMC fix" ...
+  std::string altitude;          // "/A=nnnnnn" feet (GGA, the altitude sentences), "" none
+  std::string heading;           // HDM: three digits, "" when the field is no number
+  bool loran = false;            // a GLL of a LORAN receiver ("LC" talker)
+};
+
+// Reads the sentence whose "$" follows column `position` of `line` (0 for the own GPS, the header's
+// ":" for a heard packet). `table` is the symbol table character the position text takes,
+// `localStamp` the local time stamp «ddhhmm» that dates it. With `rounded` (another station's
+// sentence) the minutes, the course and the speed are rounded to the row's precision; the own
+// GPS's are cut after it. Changes nothing else.
+NmeaRecord ParseNmea(std::string_view line, int position, char table, std::string_view localStamp,
+                     bool rounded);
 
 // The checksum of an NMEA body (every character between "$" and "*"): two upper-case hex digits.
 std::string NmeaChecksum(std::string_view body);

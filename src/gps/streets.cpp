@@ -47,10 +47,6 @@ void NoControls(std::string& s) {
   }
 }
 
-void Toggle(bool& b) {
-  b = !b;
-}
-
 std::string OnText(bool on) {
   return on ? "-ON" : "";
 }

@@ -27,14 +27,6 @@ namespace {
 
 constexpr float MaxOffsetYards = 2000;  // the largest map offset the configuration keeps
 
-char KeyChar(const std::string& key) {
-  return key.size() == 1 ? key[0] : '\0';
-}
-
-void Toggle(bool& b) {
-  b = !b;
-}
-
 // Clears the screen for a file listing, lists `pattern` from row `firstRow` and waits for a key.
 void ListAndWait(std::string_view title, std::string_view pattern, int firstRow) {
   ClearScreen();
@@ -59,7 +51,7 @@ MapAction FeaturesMenu() {
   ViewState& v = G.view;
   std::string key;
   AskKey(key, "FEATURES: All, Brdrs, Calls, Dim, Headings, Labels, Roads, *RR, Water");
-  switch (KeyChar(key)) {
+  switch (AnswerLetter(key)) {
     case 'A':
       Toggle(v.ShowMapLines);
       if (v.ShowMapLines) {
@@ -88,7 +80,7 @@ MapAction FeaturesMenu() {
       return MapAction::Stations;
     case 'L': {
       float colour = float(s.LabelColor);
-      AskNumber("Enter Color (0-7)", colour);
+      if (!AskNumber("Enter Color (0-7)", colour)) return MapAction::Nothing;
       const int before = s.LabelColor;
       s.LabelColor = std::clamp(int(colour), 0, 7);
       // Place names switched off must leave the screen: that takes a redraw, not a label pass.
@@ -113,11 +105,10 @@ MapAction ConfigMenu() {
   Settings& s = G.set;
   std::string key;
   AskKey(key, "MAP-CONFIG: Background, ChangeMplist, Distros, ListMplists, OffsetDatum, Save");
-  switch (KeyChar(key)) {
+  switch (AnswerLetter(key)) {
     case 'B': {
       float back = float(s.MapBackColor), fore = float(s.MapForeColor);
-      AskNumber("BACKground Color", back);
-      AskNumber("Forground", fore);
+      if (!AskNumber("BACKground Color", back) || !AskNumber("Forground", fore)) return MapAction::Nothing;
       s.MapBackColor = std::clamp(int(back), 0, 15);
       s.MapForeColor = std::clamp(int(fore), 0, 15);
       return MapAction::Redraw;
@@ -125,8 +116,9 @@ MapAction ConfigMenu() {
     case 'C': {
       std::string answer;
       float unused = 0;
-      AskLine(answer, unused,
-              "Using MAPLIST." + s.MapListExt + ".  Enter another (USA,EAS,WES,MID,CEN,SE,NW,etc)");
+      if (!AskLine(answer, unused,
+                   "Using MAPLIST." + s.MapListExt + ".  Enter another (USA,EAS,WES,MID,CEN,SE,NW,etc)"))
+        return MapAction::Nothing;
       answer = text::Trim(answer);
       if (!answer.empty() && answer.size() <= 3) s.MapListExt = text::UCase(answer);
       return MapAction::ReloadList;
@@ -137,17 +129,20 @@ MapAction ConfigMenu() {
     case 'L':
       ListAndWait("", "MAPLISTS\\*.*", 1);
       return MapAction::Redraw;
-    case 'O':
-      AskNumber("Offset map UP or DOWN(-). Enter offset in yards(" + text::NumText(s.MapOffsetY) + ")",
-                s.MapOffsetY);
-      AskNumber("Offset map LEFT or RIGHT(-). Enter offset in yards(" + text::NumText(s.MapOffsetX) + ")",
-                s.MapOffsetX);
+    case 'O': {
+      float y = s.MapOffsetY, x = s.MapOffsetX;
+      if (!AskNumber("Offset map UP or DOWN(-). Enter offset in yards(" + text::NumText(s.MapOffsetY) + ")", y) ||
+          !AskNumber("Offset map LEFT or RIGHT(-). Enter offset in yards(" + text::NumText(s.MapOffsetX) + ")", x))
+        return MapAction::Nothing;
+      s.MapOffsetY = y;
+      s.MapOffsetX = x;
       s.MapOffsetY = std::clamp(s.MapOffsetY, -MaxOffsetYards, MaxOffsetYards);
       s.MapOffsetX = std::clamp(s.MapOffsetX, -MaxOffsetYards, MaxOffsetYards);
       return MapAction::Redraw;
+    }
     case 'S': {
       float slot = 0;
-      AskNumber("(USA is in 1).  SAVE CURRENT MAP IN  3, 5, 7, or 9", slot);
+      if (!AskNumber("(USA is in 1).  SAVE CURRENT MAP IN  3, 5, 7, or 9", slot)) return MapAction::Nothing;
       const int k = int(slot);
       if (slot == float(k) && (k == 3 || k == 5 || k == 7 || k == 9)) {
         s.MapPresetLat[size_t(k)] = s.CenterLat;
@@ -165,7 +160,7 @@ MapAction ConfigMenu() {
 MapAction ShowMenu() {
   std::string key;
   AskKey(key, "SHOW:  Alternate(Map under this one), Callsigns, MapOverlaps");
-  switch (KeyChar(key)) {
+  switch (AnswerLetter(key)) {
     case 'A':
       G.view.FilterBannerOn = true;
       G.view.NoClear = 99;
@@ -186,10 +181,10 @@ MapAction ShowMenu() {
 MapAction DfPlotsMenu() {
   std::string key;
   AskKey(key, "DF PLOTS:  Fadeplot, Omni, Heard, Notheard");
-  switch (KeyChar(key)) {
+  switch (AnswerLetter(key)) {
     case 'H':
     case 'N':
-      G.map.PlotRequest = KeyChar(key);
+      G.map.PlotRequest = AnswerLetter(key);
       G.view.NoClear = 1;
       return MapAction::Redraw;
     default:
@@ -201,7 +196,7 @@ MapAction DfPlotsMenu() {
 MapAction PlotsMenu() {
   std::string key;
   AskKey(key, "PLOTS:  Borders, CAPgrids, DF>, Grid-sq, cFormat, PwrHtGn, RngRngs, Traffic");
-  switch (KeyChar(key)) {
+  switch (AnswerLetter(key)) {
     case 'B':
       G.map.BordersMode = true;
       G.map.OverlapsMode = false;
@@ -245,7 +240,7 @@ MapAction MapMenu(std::string& keyOut) {
   ShowStatus(G.map.Slots[size_t(slot)].FileName);
   std::string key;
   AskKey(key, "MAPS:  Config>, Features>, Lock, Mrkrs, Overlays>, Plots>, Show>, Up/Dn/Home");
-  switch (KeyChar(key)) {
+  switch (AnswerLetter(key)) {
     case 'D':
       keyOut = platform::ExtKey(platform::scan::PgDn);
       return MapAction::Zoom;
@@ -277,12 +272,15 @@ MapAction MapMenu(std::string& keyOut) {
   }
 }
 
-void MapPositionDialog() {
+bool MapPositionDialog() {
   Settings& s = G.set;
-  AskNumber("Enter map centre latitude, degrees north [" + text::NumText(s.CenterLat) + "]", s.CenterLat);
-  AskNumber("Enter map centre longitude, degrees west [" + text::NumText(s.CenterLon) + "]", s.CenterLon);
-  float range = s.ViewRange;
-  AskNumber("Enter map range [" + text::NumText(s.ViewRange) + "]", range);
+  float lat = s.CenterLat, lon = s.CenterLon, range = s.ViewRange;
+  if (!AskNumber("Enter map centre latitude, degrees north [" + text::NumText(s.CenterLat) + "]", lat) ||
+      !AskNumber("Enter map centre longitude, degrees west [" + text::NumText(s.CenterLon) + "]", lon) ||
+      !AskNumber("Enter map range [" + text::NumText(s.ViewRange) + "]", range))
+    return false;  // Esc: the view as it was
+  s.CenterLat = lat;
+  s.CenterLon = lon;
   s.CenterLat = std::clamp(s.CenterLat, -90.0f, 90.0f);
   if (!(s.CenterLon >= -180 && s.CenterLon <= 180)) s.CenterLon = std::fmod(s.CenterLon, 360.0f);
   if (range > 0 && std::isfinite(range)) {
@@ -291,6 +289,7 @@ void MapPositionDialog() {
   }
   G.view.CursorLat = s.CenterLat;
   G.view.CursorLon = s.CenterLon;
+  return true;
 }
 
 }  // namespace kelm

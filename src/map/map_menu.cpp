@@ -140,7 +140,10 @@ void LoadOverlay() {
     }
     std::string answer, prompt = "Enter Other filename [" + G.map.LastOverlayName + "]";
     float unused = 0;
-    AskLine(answer, unused, prompt);
+    if (!AskLine(answer, unused, prompt)) {  // Esc: no overlay; the map the listing covered is back
+      RedrawMap();
+      return;
+    }
     if (!answer.empty()) G.map.LastOverlayName = text::Trim(prompt);  // as typed, not upper-cased
     name = G.map.LastOverlayName;
     typed = true;
@@ -212,8 +215,7 @@ float MileCoordinate(float mile, float m1, float m2, float c1, float c2) {
 void MileMarkers() {
   std::string road, answer;
   float mile = 0;
-  AskLine(road, mile, "Interstate");
-  AskLine(answer, mile, "MileMarker");
+  if (!AskLine(road, mile, "Interstate") || !AskLine(answer, mile, "MileMarker")) return;
   std::vector<std::string> lines;
   if (!ReadData(MileMarkFile, lines)) return;
   const std::vector<std::string> items = Items(lines);
@@ -222,8 +224,8 @@ void MileMarkers() {
     if (text::UCase(items[i]) != road) continue;
     const float m1 = float(text::Val(items[i + 2])), m2 = float(text::Val(items[i + 3]));
     if (!(m1 < mile)) continue;
-    const float c = MileCoordinate(mile, m1, m2, float(text::Val(items[i + 4])), float(text::Val(items[i + 5])));
-    if (!G.set.MapLinesOn) return;
+    const float c =
+        MileCoordinate(mile, m1, m2, float(text::Val(items[i + 4])), float(text::Val(items[i + 5])));
     map::LinePen pen(platform::Screen(), 2, G.scr.ScreenRows - 3, G.scr.CellHeight);
     if (text::UCase(items[i + 1]) == "NS") {
       const float y = Yval(c);

@@ -3,7 +3,7 @@
 //
 // The line pass computes every visible polyline's screen points, as a pixel display would draw
 // them; here they go to the screen model's braille dot layer (rows 2 to ScreenRows - 3, so the
-// header and the status rows stay clear) when G.set.MapLinesOn is set. The points are placed
+// header and the status rows stay clear). The points are placed
 // relative to the slot's origin without the projection's far-off sentinel, so a map whose origin
 // lies far outside the view still draws where it is.
 #include "map/redraw.h"
@@ -167,7 +167,6 @@ void PltLines() {
   if (walk) {
     if (!G.set.NoCountys) MarkAlertCounties(G.map.CurrentSlot >= 0 ? G.map.CurrentSlot : 0);
     map::LinePen pen(platform::Screen(), 2, G.scr.ScreenRows - 3, G.scr.CellHeight);
-    const bool draw = G.set.MapLinesOn;
     const bool tilt = v.PerspectiveOn;
     const int count = std::clamp(slot.PointCount, 0, MaxMapPoints);
     bool visible = true, started = false;
@@ -197,13 +196,12 @@ void PltLines() {
         if (p < count && slot.X[size_t(p + 1)] != 0) {
           ++p;
           at(p, x, y);
-          if (draw) pen.MoveTo(x, y, dotted);
+          pen.MoveTo(x, y, dotted);
           started = true;
         }
         continue;
       }
       at(p, x, y);
-      if (!draw) continue;
       if (!started) {
         pen.MoveTo(x, y, false);
         started = true;

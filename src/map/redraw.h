@@ -1,6 +1,6 @@
 // The map page: the full redraw in its fixed order (choose and load the map, clamp the range, the
 // line pass, place names, overlays, stations, legend, cursor, status line), the line pass that
-// walks the map's polylines (drawn as braille dots when G.set.MapLinesOn), the place names and the
+// walks the map's polylines (drawn as braille dots), the place names and the
 // label printer that other overlays use too.
 // Entry points: RedrawMap, RedrawSameMap, RedrawBordersAndLabels, PltLines, PlotLabels, dolabels,
 // ShowScaleLegend, ResetMapDisplays. Called by: start-up, the key dispatcher, menus, overlays.

@@ -1,8 +1,8 @@
 // Station symbols on the map (see symbols.h). Single-precision arithmetic as the station computes;
 // cells are chosen by rounding half to even.
 //
-// What a pixel display would draw as lines goes to the screen's braille dot layer while map lines
-// are drawn (G.set.MapLinesOn): course vectors, tracks and the circle of an ambiguous position.
+// What a pixel display would draw as lines goes to the screen's braille dot layer: course vectors,
+// tracks and the circle of an ambiguous position.
 // Any text printed in a cell hides its dots, so symbols and names always stand over them.
 #include "map/symbols.h"
 
@@ -283,8 +283,8 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
   const bool onScreen = std::fabs(x) <= 10000 && std::fabs(y) <= 10000;
   if (onScreen) {
     Drawsymbol(symbol, x, y, 0);
-    if (s.MapLinesOn && radius > 0 && !byAltitude) DrawAmbiguityCircle(drawLat, drawLon, radius);
-    if (s.MapLinesOn && s.HeadingsOn && course > 0 && speed > 0 && !byAltitude)
+    if (radius > 0 && !byAltitude) DrawAmbiguityCircle(drawLat, drawLon, radius);
+    if (s.HeadingsOn && course > 0 && speed > 0 && !byAltitude)
       DrawCourseVector(drawLat, drawLon, course, speed);
   }
 
@@ -303,7 +303,7 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
 }
 
 void PlotTrackMemory() {
-  if (!G.set.MapLinesOn || !G.set.HeadingsOn) return;
+  if (!G.set.HeadingsOn) return;
   const auto& d = G.dec;
   const int count = d.TrackCount < TrackRowCount ? d.TrackCount : TrackRowCount - 1;
   // The last point of each call seen so far, in order of first appearance.

@@ -4,7 +4,7 @@
 // the display filter the map shares with the list pages. Reached as `G.view`. The view centre and
 // range themselves are settings (G.set.CenterLat, CenterLon, ViewRange; the configuration keeps
 // them) and the label reference range is G.view.ReferenceRange.
-// Owned by map/view (projection, zoom, cursor) and map/redraw; read by every Part that places
+// Owned by map/view (projection, zoom, cursor) and map/redraw; read by every subsystem that places
 // something on the map.
 #pragma once
 

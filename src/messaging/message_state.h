@@ -30,7 +30,7 @@ constexpr double AnswerEverySeconds = 20;
 // addressee within MessageRepeatSeconds of the last copy heard. A sender retries an unanswered
 // message at growing periods of up to 10 minutes, so every retry falls within the window.
 constexpr double MessageRepeatSeconds = 30 * 60;
-constexpr int HeardMessageCount = 2 * MaxMessages;  // messages remembered (to the station and others)
+constexpr int HeardMessageCount = 2 * MaxMessages;  // messages remembered of each kind
 struct HeardMessage {
   std::string sender;     // Call9 of the sender
   std::string addressee;  // upper case, as sorted by ReceiveMessage
@@ -58,8 +58,12 @@ struct MessageState {
   std::array<TrafficLine, MaxMessages + 1> TrafficLines;  // "FROM>TO" in 1-11, class mark in 12, text from 13
   int TrafficNewest = MaxMessages;  // index of the newest line (the next goes to 1 first)
 
-  // ---- Messages heard lately (messages to the station, to its groups, and traffic), for the repeat test
-  std::array<HeardMessage, HeardMessageCount> Heard;
+  // ---- Messages heard lately, for the repeat test: those for the message page (to the station
+  // and its groups) apart from the traffic between others, so a busy channel's traffic never
+  // pushes a message the page holds out of the memory while its sender still retries it
+  using HeardRing = std::array<HeardMessage, HeardMessageCount>;
+  HeardRing HeardForPage;
+  HeardRing HeardTraffic;
 
   // ---- The message page on the screen
   int PageTopRow = 0;  // first row of the message block as last drawn, 0 when not drawn

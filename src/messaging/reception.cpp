@@ -12,6 +12,7 @@
 #include "decode/decode_state.h"
 #include "decode/message_text.h"
 #include "decode/status_lines.h"
+#include "decode/telemetry.h"
 #include "messaging/bulletins.h"
 #include "messaging/message_commands.h"
 #include "messaging/message_state.h"
@@ -75,9 +76,9 @@ bool Matches(const HeardMessage& h, const HeardKey& k) {
 
 // The remembered message `k` repeats, when its last copy was heard within the repeat window;
 // nullptr for a new message.
-HeardMessage* FindRepeat(const HeardKey& k) {
+HeardMessage* FindRepeat(MessageState::HeardRing& ring, const HeardKey& k) {
   const double now = platform::EpochNow();
-  for (HeardMessage& h : G.msg.Heard)
+  for (HeardMessage& h : ring)
     if (Matches(h, k) && std::fabs(now - h.at) <= MessageRepeatSeconds) return &h;
   return nullptr;
 }
@@ -89,9 +90,8 @@ int CountRepeat(HeardMessage& h) {
 }
 
 // Remembers a new message in the slot heard least recently (a free one first).
-void RememberHeard(const HeardKey& k) {
-  auto& heard = G.msg.Heard;
-  HeardMessage& h = *std::min_element(heard.begin(), heard.end(),
+void RememberHeard(MessageState::HeardRing& ring, const HeardKey& k) {
+  HeardMessage& h = *std::min_element(ring.begin(), ring.end(),
                                       [](const HeardMessage& a, const HeardMessage& b) { return a.at < b.at; });
   h.sender = k.sender;
   h.addressee = k.addressee;
@@ -112,7 +112,7 @@ void StoreIncoming(std::string_view monitorLine, const HeardKey& heard, const st
   ackOut = ":ack" + number;
   G.tx.DelayedAckText = ":" + Left(heard.sender, 9) + ":ack" + number;
 
-  if (HeardMessage* repeat = FindRepeat(heard)) {
+  if (HeardMessage* repeat = FindRepeat(m.HeardForPage, heard)) {
     const int copies = CountRepeat(*repeat);
     G.dec.rx.PacketTag = "DUPE[" + std::to_string(copies) + "] " + Left(monitorLine, 70);
     G.tx.DelayedAckCounter = 1;
@@ -127,7 +127,7 @@ void StoreIncoming(std::string_view monitorLine, const HeardKey& heard, const st
   if (m.IncomingCount + 1 > MaxMessages - 1 - m.OutgoingCount || m.IncomingCount >= MaxMessages) {
     ackOut = ":rej" + number;
   } else {
-    RememberHeard(heard);
+    RememberHeard(m.HeardForPage, heard);
     ++m.IncomingCount;
     m.IncomingLines[size_t(m.IncomingCount)] = storeLine;
     AppendChrono(Left(storeLine, 9) + " " + TimeStampLocal() + Mid(WithoutNumber(storeLine), 10));
@@ -256,7 +256,7 @@ void AckReceived(std::string_view sender, std::string_view number) {
 std::string LastNumberFrom(std::string_view call9) {
   const std::string myCall = RTrim(UCase(G.set.MyCall));
   const HeardMessage* newest = nullptr;
-  for (const HeardMessage& h : G.msg.Heard)
+  for (const HeardMessage& h : G.msg.HeardForPage)
     if (h.at != 0 && !h.number.empty() && h.sender == call9 && h.addressee == myCall && (!newest || h.at > newest->at))
       newest = &h;
   return newest ? newest->number : std::string();
@@ -266,15 +266,18 @@ void TrafficHeard(std::string_view line, int colonPos, std::string_view sender, 
   auto& m = G.msg;
   const std::string_view said = text::MidView(line, colonPos + 11);
   if (ReadAnswer(said).kind == AnswerKind::Ack) return;
+  const MessageText parts = SplitMessageText(said);
+  // Telemetry definitions are kept for the station they describe, however many other stations
+  // send the same text and however much traffic follows them through the ring.
+  FileTelemetryDefinition(addressee, parts.text);
   // A repeat is the same sender's same text and number to the same addressee: the same text from
   // another station, or with another number, is filed (the ring once compared the text alone).
-  const MessageText parts = SplitMessageText(said);
   const HeardKey heard{sender, addressee, parts};
-  if (HeardMessage* repeat = FindRepeat(heard)) {
+  if (HeardMessage* repeat = FindRepeat(m.HeardTraffic, heard)) {
     CountRepeat(*repeat);
     return;
   }
-  RememberHeard(heard);
+  RememberHeard(m.HeardTraffic, heard);
 
   m.TrafficNewest = m.TrafficNewest % MaxMessages + 1;
   const std::string from = RTrim(sender);

@@ -2,7 +2,7 @@
 // as "SYSTEM\CHARS.SYS" or "\CFIG821.KEL" resolve inside it ("\" becomes "/", matched without
 // regard to case, blanks at the end of a name or its extension dropped). A name never leaves the
 // station directory unless the operator typed an absolute path. Files are written to a temporary
-// name and renamed over the old one. Called by: every Part that reads or writes a file.
+// name and renamed over the old one. Called by: every subsystem that reads or writes a file.
 #pragma once
 
 #include <string>

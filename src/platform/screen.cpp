@@ -95,17 +95,6 @@ uint8_t ScreenModel::Attr(int row, int col) const {
   return attrs_[size_t(row - 1)][size_t(col - 1)];
 }
 
-void ScreenModel::SetAttr(int row, int col, int len, uint8_t attr) {
-  if (row < 1 || row > MaxScreenRows) return;
-  for (int c = std::max(col, 1); c < col + len && c <= ScreenCols; ++c) {
-    uint8_t& a = attrs_[size_t(row - 1)][size_t(c - 1)];
-    if (a == attr) continue;
-    a = attr;
-    rowChanged_[size_t(row - 1)] = true;
-    anyChange_ = true;
-  }
-}
-
 void ScreenModel::SetHighlightRow(int row) {
   if (row < 0 || row > MaxScreenRows) row = 0;
   if (row == highlightRow_) return;

@@ -46,8 +46,6 @@ class ScreenModel {
   uint8_t CurrentAttr() const { return attr_; }
   // The colour byte of a cell (DefaultAttr outside the screen).
   uint8_t Attr(int row, int col) const;
-  // Gives `len` cells from (row, col) the colour byte `attr`, leaving their text.
-  void SetAttr(int row, int col, int len, uint8_t attr);
   // One row shown in reverse video (the list cursor's line), 0 for none.
   void SetHighlightRow(int row);
   int HighlightRow() const { return highlightRow_; }

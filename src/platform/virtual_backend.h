@@ -31,7 +31,6 @@ class VirtualBackend : public Backend {
   // Scripting.
   void SetTime(double epoch) { now_ = epoch; }
   void Advance(double seconds) { now_ += seconds; }
-  void SetLocalOffset(int seconds) { localOffset_ = seconds; }
   // A key text delivered when the clock reaches `atEpoch`.
   void ScriptKey(double atEpoch, std::string key);
   // Keys delivered at once, one per read.

@@ -70,17 +70,19 @@ void ReadCharTable() {
   if (!lines.empty() && int(lines.size()) < CharTableLines) OnError(platform::ErrPastEnd);
 }
 
-// The named digipeater path slots as they ship.
+// The named digipeater path slots as they ship: today's numbered paths (the RELAY, WIDE, TRACE
+// and WIDE,WIDE paths of old are not repeated by most digipeaters now). A configuration file
+// keeps the slots it holds.
 void FillDigiPathSlots() {
   auto& slots = G.set.DigiPathSlots;
   for (int i = 1; i <= 5; ++i) slots[size_t(i)] = "*";
   slots[6] = "NO VIA NONE";
-  slots[7] = "RW VIA RELAY,WIDE";
-  slots[8] = "T3 VIA TRACE3-3";
-  slots[9] = "TR VIA TRACE,TRACE,TRACE";
-  slots[10] = "W1 VIA WIDE";
-  slots[11] = "W3 VIA WIDE3-3";
-  slots[12] = "WW VIA WIDE,WIDE";
+  slots[7] = std::string("MH") + DefaultDigiPath;  // a mobile or home station
+  slots[8] = "W1 VIA WIDE1-1";                     // one hop, through whichever digipeater hears it
+  slots[9] = "W2 VIA WIDE2-1";                     // one hop, through a wide-area digipeater only
+  slots[10] = "RM VIA WIDE1-1,WIDE2-2";            // a mobile far out: up to three hops
+  slots[11] = "WW VIA WIDE2-2";                    // a fixed station far from digipeaters
+  slots[12] = "*";
 }
 
 // The row the decoder postponed, committed 2.3 s later (plain difference: after midnight

@@ -63,7 +63,7 @@ void PlayMorse(std::string_view text) {
 void CwMenu() {
   std::string key;
   AskKey(key, "CW COMMANDS:  Enable,  Disable,   Setspeed, Test");
-  switch (key.empty() ? '\0' : key[0]) {
+  switch (AnswerLetter(key)) {
     case 'E': G.set.CwReadOn = true; break;
     case 'D': G.set.CwReadOn = false; break;
     case 'T': PlayMorse("test de " + text::RTrim(G.dec.StationLine[0].Mid(1, 9))); break;

@@ -93,7 +93,7 @@ void WeatherAlarmMenu() {
   scr.PrintAt(row, 1, AlarmSummary());
   std::string key;
   AskKey(key, "Change settings: HighT, LowT, Rain, Wind, rAnge, CLEAR-alarm, ZeroRn");
-  const char k = key.size() == 1 ? key[0] : '\0';
+  const char k = AnswerLetter(key);
   switch (k) {
     case 'H':
       AskNumber("High TEMP limit", s.HighTempLimit);

@@ -35,7 +35,7 @@ WxMenuAfter DisplaysMenu() {
 WxMenuAfter WxMenu(int& /*labelCount*/) {
   std::string key;
   AskKey(key, "WX:  Alarms>, Calls>, Displays>, Enter, GetMETAR, Log, Metric, Query");
-  const char k = key.size() == 1 ? key[0] : '\0';
+  const char k = AnswerLetter(key);
   switch (k) {
     case 'A':
       WeatherAlarmMenu();

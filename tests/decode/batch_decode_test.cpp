@@ -11,8 +11,12 @@
 #include <fstream>
 #include <string>
 
+#include "decode/json_fields.h"
+
 namespace kelm {
 namespace {
+
+using testing::Extras;
 
 TEST(AppendJsonString, EscapesControlsAndStrayBytes) {
   struct Case {
@@ -76,10 +80,14 @@ std::string CheckJson(const std::string& output, int lines) {
   const std::string script =
       "import json,sys\n"
       "keys=['n','tag','call','row','lat','lon','symbol','course','speed','status']\n"
+      "extra=['altitude','range','phg','weather','object','item','message','telemetry']\n"
       "rows=[json.loads(l) for l in open(sys.argv[1],encoding='utf-8')]\n"
       "assert len(rows)==int(sys.argv[2]), ('lines',len(rows))\n"
       "for i,r in enumerate(rows):\n"
-      "  assert list(r)==keys, r\n"
+      "  assert list(r)[:len(keys)]==keys, r\n"
+      "  more=list(r)[len(keys):]\n"
+      "  assert more==[k for k in extra if k in more], r\n"
+      "  for k in more: assert r[k] is not None, r\n"
       "  assert r['n']==i+1, r\n"
       "  assert isinstance(r['tag'],str)\n"
       "  for k in ('call','row','symbol','status'): assert r[k] is None or isinstance(r[k],str), r\n"
@@ -145,6 +153,51 @@ TEST(BatchDecode, MonitorLogGivesOneValidObjectPerLine) {
   EXPECT_NE(Line(r.out, 10).find("\"tag\":\"To?\",\"call\":null"), std::string::npos);
   EXPECT_NE(Line(r.out, 11).find("\"tag\":\"Long\""), std::string::npos);
   EXPECT_NE(Line(r.out, 12).find("\"call\":\"N5LAST\""), std::string::npos);
+}
+
+// Each decoded field only when the line carried it, in its unit: one line of each form.
+TEST(BatchDecode, DecodedFieldsOnlyWhenTheLineCarriesThem) {
+  struct Case {
+    std::string line, extras;
+  };
+  const Case cases[] = {
+      {"N0CALL-9>KELM,WIDE*:!4903.50N/07201.75W>088/036/A=001234 Mobile", ",\"altitude\":1234"},
+      {"N0CALL-9>KELM:>status only", ""},  // the earlier row's altitude is not this line's
+      {"N0LOW>KELM:!4903.50N/07201.75W>/A=-00012", ",\"altitude\":-12"},
+      {"N0ALT>KELM:!4903.50N/07201.75W>/A=12x456", ""},
+      {"N1WX>KELM:@092345z4903.50N/07201.75W_220/004g005t077r001p002P003h50b09900wRSW",
+       ",\"weather\":{\"wind_direction\":220,\"wind_speed\":4,\"wind_gust\":5,\"temperature\":77,"
+       "\"rain_hour\":1,\"rain_day\":2,\"rain_midnight\":3,\"humidity\":50,\"pressure\":9900}"},
+      {"N2WX>KELM:!4903.50N/07201.75W_.../...g...t-05h00", ",\"weather\":{\"temperature\":-5,\"humidity\":100}"},
+      {"N2WX>KELM:_10090556c090s010g015t032r...p...P...h..b.....",
+       ",\"weather\":{\"wind_direction\":90,\"wind_speed\":10,\"wind_gust\":15,\"temperature\":32}"},
+      {"N3PHG>KELM:!4903.50N/07201.75W#PHG5132/digi",
+       ",\"phg\":{\"power\":25,\"height\":20,\"gain\":3,\"directivity\":90}"},
+      {"N3RNG>KELM:!4903.50N/07201.75W#RNG0050 range", ",\"range\":50"},
+      {"N7CMP>KELM:!/5L!!<*e7>{?!", ",\"range\":20"},          // the compressed range byte "{"
+      {"N7CMP>KELM:=/5L!!<*e7OS]S", ",\"altitude\":10005"},   // 1.002^(50 x 91 + 60) feet
+      {"N4OBJ>KELM:;LEADER   *092345z4903.50N/07201.75W>Trip", ",\"object\":{\"name\":\"LEADER\",\"killed\":false}"},
+      {"N4OBJ>KELM:;LEADER   _092345z4903.50N/07201.75W>Trip", ",\"object\":{\"name\":\"LEADER\",\"killed\":true}"},
+      {"N4OBJ>KELM:)AID#2!4903.50N/07201.75W-item", ",\"item\":{\"name\":\"AID#2\",\"killed\":false}"},
+      {"N5MSG>KELM::N0CALL-9 :hello{10512}", ",\"message\":{\"to\":\"N0CALL-9\",\"text\":\"hello\",\"number\":\"10512\"}"},
+      {"N5MSG>KELM::N0CALL-9 :Grid FN20{12}34",
+       ",\"message\":{\"to\":\"N0CALL-9\",\"text\":\"Grid FN20\",\"number\":\"12\",\"ack\":\"34\"}"},
+      {"N5MSG>KELM::N0CALL   :ack12", ",\"message\":{\"to\":\"N0CALL\",\"ack\":\"12\"}"},
+      {"N5MSG>KELM::N0CALL   :rej7", ",\"message\":{\"to\":\"N0CALL\",\"rej\":\"7\"}"},
+      {"N5MSG>KELM::N0CALL   :no number", ",\"message\":{\"to\":\"N0CALL\",\"text\":\"no number\"}"},
+      {"N5MSG>KELM::BLN1     :bulletin text", ",\"message\":{\"to\":\"BLN1\",\"text\":\"bulletin text\"}"},
+      {"N6TLM>KELM:T#48,143,7.5,0,---,255,01101001",
+       ",\"telemetry\":{\"sequence\":\"48\",\"values\":[143,7.5,0,null,255],\"bits\":\"01101001\"}"},
+      {"N6TLM>KELM:T#007,1,2", ",\"telemetry\":{\"sequence\":\"007\",\"values\":[1,2]}"},
+      {"N6TLM>KELM:T#no commas", ""},
+  };
+  std::string log;
+  for (const auto& c : cases) log += c.line + "\n";
+  const ToolRun r = Decode("--time 2027-01-21T14:05:00Z --step 11", log);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(CheckJson(r.out, int(std::size(cases))), "");
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(Extras(Line(r.out, int(i + 1))), cases[i].extras) << cases[i].line;
 }
 
 TEST(BatchDecode, OptionsStepAndSettings) {

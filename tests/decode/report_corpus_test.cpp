@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "decode/json_fields.h"
 #include "decode/report_corpus.h"
 
 namespace kelm::testing {
@@ -18,26 +19,6 @@ namespace {
 std::string BinaryDir() {
   const char* env = std::getenv("KELM_BINARY_DIR");
   return env ? env : KELM_BINARY_DIR;
-}
-
-// The value of a JSON field of a record, as its raw text ("null", a number, a quoted string).
-std::string Field(const std::string& record, const std::string& name) {
-  const std::string key = "\"" + name + "\":";
-  size_t at = record.find(key);
-  if (at == std::string::npos) return "";
-  at += key.size();
-  size_t end = at;
-  if (record[at] == '"') {
-    std::string text;  // the escapes "\\" and "\"" undone; other escapes stay as they are
-    for (end = at + 1; end < record.size() && record[end] != '"'; ++end) {
-      if (record[end] == '\\' && end + 1 < record.size() && (record[end + 1] == '\\' || record[end + 1] == '"'))
-        ++end;
-      text += record[end];
-    }
-    return text;
-  }
-  end = record.find_first_of(",}", at);
-  return record.substr(at, end - at);
 }
 
 TEST(ReportCorpus, EveryGeneratedPositionDecodesWhereItWasPut) {

@@ -8,6 +8,7 @@
 
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "decode/decode_state.h"
@@ -184,13 +185,25 @@ void ChangeEverySavedSetting() {
   }
 }
 
+// The fixture is the default station of an older release: its digipeater paths are the plain WIDE,
+// RELAY and TRACE ones a new station no longer gets, and it keeps them when loaded.
 TEST(ConfigFile, ShippedFixtureIsTheDefaultStation) {
   Station st;
   const std::vector<std::string> fixture = SplitLines(FileText("\\CFIG821.KEL"));
   ASSERT_EQ(fixture.size(), 58u);
   FreshDefaults();
   const std::vector<std::string> defaults = SplitLines(ConfigFileText());
-  for (size_t i = 2; i < 58; ++i) EXPECT_EQ(defaults[i], fixture[i]) << "line " << i + 1;
+  const std::map<size_t, std::string> todaysPaths = {
+      {9, " VIA WIDE1-1,WIDE2-1"},    {45, "MH VIA WIDE1-1,WIDE2-1"}, {46, "W1 VIA WIDE1-1"},
+      {47, "W2 VIA WIDE2-1"},         {48, "RM VIA WIDE1-1,WIDE2-2"}, {49, "WW VIA WIDE2-2"},
+      {50, "*"},
+  };
+  for (size_t i = 2; i < 58; ++i) {
+    const auto today = todaysPaths.find(i + 1);
+    EXPECT_EQ(defaults[i], today == todaysPaths.end() ? fixture[i] : today->second) << "line " << i + 1;
+  }
+  EXPECT_EQ(fixture[8], " VIA WIDE");
+  EXPECT_EQ(fixture[49], "WW VIA WIDE,WIDE");
 
   st.Start();
   const std::vector<std::string> loaded = SplitLines(ConfigFileText());
@@ -645,6 +658,25 @@ TEST(NewUserSetup, CallSignAnswers) {
   }
 }
 
+// Esc at any question cancels the setup: nothing of the answers is kept or saved, the station
+// runs as a plain NOCALL station without ports, and the next start asks again.
+TEST(NewUserSetup, EscAtAQuestionCancelsTheWholeSetup) {
+  for (const char* keys : {"\x1b", "k1new\r\x1b", "k1new\r/dev/ttyUSB0\r\x1b", "k1new\rN\r\rz\r-8\r\x1b",
+                           "k1new\rN\r\r\r1\rG\r4800\r\x1b"}) {
+    SCOPED_TRACE(keys);
+    NewUser nu(keys);
+    nu.st.Start();
+    EXPECT_FALSE(nu.st.vb().KeysPending());
+    EXPECT_FALSE(platform::FileExists("\\CFIG821.KEL")) << "nothing saved";
+    EXPECT_EQ(G.set.MyCall, "NOCALL   ");
+    EXPECT_FALSE(G.set.TncPortOn);
+    EXPECT_FALSE(G.set.GpsOn);
+    EXPECT_FALSE(G.set.ClockIsZulu);
+    EXPECT_EQ(OwnStationLine().Mid(1, 9), "NOCALL   ");
+    EXPECT_EQ(G.diag.LastErrorCode, 0);
+  }
+}
+
 TEST(NewUserSetup, NoTncSwitchesTransmissionOff) {
   for (const char* answer : {"N\r", "n\r", "NONE\r", "none\r"}) {
     NewUser nu(std::string("K1ABC\r") + answer + "\r\r\r");
@@ -680,7 +712,7 @@ TEST(NewUserSetup, TncAnswers) {
     EXPECT_EQ(G.set.TncType, c.type) << c.keys;
     EXPECT_EQ(G.set.DualBandTnc, c.dual) << c.keys;
     EXPECT_EQ(G.set.HfMode, c.hf) << c.keys;
-    EXPECT_EQ(G.set.UnprotoPath, c.hf ? "" : " VIA WIDE") << c.keys;
+    EXPECT_EQ(G.set.UnprotoPath, c.hf ? "" : " VIA WIDE1-1,WIDE2-1") << c.keys;
     EXPECT_EQ(nu.st.Row(25), std::string(80, ' ')) << "the prompt line is put back, " << c.keys;
   }
 }

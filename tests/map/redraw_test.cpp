@@ -169,11 +169,6 @@ TEST_F(RedrawTest, LinePassDrawsVisibleClassesAsDots) {
   RedrawMap();
   EXPECT_LT(Dots(), noRoads);
   EXPECT_EQ(st_.Read(1, 12, 21), "Features OFF = B R W ");
-
-  G.set.MapLinesOn = false;
-  RedrawMap();
-  EXPECT_EQ(Dots(), 0);
-  EXPECT_TRUE(Shows("Alpha"));
 }
 
 TEST_F(RedrawTest, EachFeatureClassIsDrawnInItsColourAndPlaceNamesInTheirs) {

@@ -235,20 +235,30 @@ INSTANTIATE_TEST_SUITE_P(
                       WarningCase{"PlainHf", "", true, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BandsMenu, HfDropsARelayPathAndVhfPutsItBack) {
+TEST(BandsMenu, HfDropsALocalHopPathAndVhfPutsTodaysBack) {
   AirStation a;
   a.Start();
-  G.set.UnprotoPath = " VIA RELAY";
+  for (const char* local : {" VIA RELAY", " VIA RELAY,WIDE", " VIA WIDE1-1,WIDE2-1", " VIA WIDE1-1"}) {
+    G.set.UnprotoPath = local;
+    G.set.HfMode = false;
+    a.st.Type("H");
+    BandsMenu();
+    EXPECT_TRUE(G.set.HfMode) << local;
+    EXPECT_EQ(G.set.UnprotoPath, "") << local;
+    EXPECT_EQ(a.tnc->tnc.Value("UNPROTO"), "KELMT3") << local;  // initialised again
+  }
+  // A path of wide-area hops only is the operator's choice, also on HF.
+  G.set.UnprotoPath = " VIA WIDE2-1";
+  G.set.HfMode = false;
   a.st.Type("H");
   BandsMenu();
-  EXPECT_TRUE(G.set.HfMode);
-  EXPECT_EQ(G.set.UnprotoPath, "");
-  EXPECT_EQ(a.tnc->tnc.Value("UNPROTO"), "KELMT3");  // initialised again
+  EXPECT_EQ(G.set.UnprotoPath, " VIA WIDE2-1");
+  G.set.UnprotoPath.clear();
   a.st.Type("V");
   BandsMenu();
   EXPECT_FALSE(G.set.HfMode);
-  EXPECT_EQ(G.set.UnprotoPath, " VIA RELAY");
-  EXPECT_EQ(a.tnc->tnc.Value("UNPROTO"), "KELMT3 VIA RELAY");
+  EXPECT_EQ(G.set.UnprotoPath, " VIA WIDE1-1,WIDE2-1");
+  EXPECT_EQ(a.tnc->tnc.Value("UNPROTO"), "KELMT3 VIA WIDE1-1,WIDE2-1");
   a.st.Type("2");
   BandsMenu();
   EXPECT_TRUE(G.set.TwoPortMode);
