@@ -79,9 +79,10 @@ void SwitchTncPath() {
   job.Write("conv").Pace(0.05);
   job.Then([path] { G.ser.PathSetInTnc = path; });
   job.Pace(0.1);
-  job.Pace(0.02).Then([] {  // what the TNC said to the commands is dropped
-    if (G.set.TncPortOn) TncReadAll();
-  });
+  // What the TNC said to the commands is dropped. The packets it heard while the switch waited
+  // for its turn are kept for the receive step (dropping all that waited lost up to 5 s of the
+  // channel at every switch, and the gateway switches twice for every packet it sends).
+  job.Pace(0.02).Then([] { DropTncReplies(); });
   G.ser.PathAfterTncJob = path;
   StartTncJob(std::move(job));
 }
