@@ -178,6 +178,41 @@ std::string ScreenModel::Dump() const {
   return out;
 }
 
+std::bitset<ScreenCols> ScreenModel::CellsDiffering(const ScreenModel& other, int row) const {
+  std::bitset<ScreenCols> differ;
+  if (row < 1 || row > MaxScreenRows) return differ;
+  const size_t r = size_t(row - 1);
+  if (cells_[r] == other.cells_[r] && attrs_[r] == other.attrs_[r] && dots_[r] == other.dots_[r] &&
+      dotAttrs_[r] == other.dotAttrs_[r])
+    return differ;
+  for (size_t c = 0; c < size_t(ScreenCols); ++c)
+    if (cells_[r][c] != other.cells_[r][c] || attrs_[r][c] != other.attrs_[r][c] ||
+        dots_[r][c] != other.dots_[r][c] || dotAttrs_[r][c] != other.dotAttrs_[r][c])
+      differ.set(c);
+  return differ;
+}
+
+void ScreenModel::CopyCellsFrom(const ScreenModel& other, int row, const std::bitset<ScreenCols>& cols) {
+  if (row < 1 || row > MaxScreenRows || cols.none()) return;
+  const size_t r = size_t(row - 1);
+  for (size_t c = 0; c < size_t(ScreenCols); ++c) {
+    if (!cols.test(c)) continue;
+    cells_[r][c] = other.cells_[r][c];
+    attrs_[r][c] = other.attrs_[r][c];
+    dots_[r][c] = other.dots_[r][c];
+    dotAttrs_[r][c] = other.dotAttrs_[r][c];
+  }
+  rowChanged_[r] = true;
+  anyChange_ = true;
+}
+
+void ScreenModel::CopyCursorFrom(const ScreenModel& other) {
+  row_ = other.row_;
+  col_ = other.col_;
+  attr_ = other.attr_;
+  SetHighlightRow(other.highlightRow_);
+}
+
 ScreenModel& Screen() {
   static ScreenModel screen;
   return screen;

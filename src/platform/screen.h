@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -81,6 +82,13 @@ class ScreenModel {
   void MarkAllChanged();
   // A text dump of the visible rows, one line per row with trailing blanks removed (for tests).
   std::string Dump() const;
+  // The cells of row `row` (bit c - 1 for column c) whose character, colour or dots differ from
+  // `other`'s.
+  std::bitset<ScreenCols> CellsDiffering(const ScreenModel& other, int row) const;
+  // Takes the cells of row `row` marked in `cols` (characters, colours, dots) from `other`.
+  void CopyCellsFrom(const ScreenModel& other, int row, const std::bitset<ScreenCols>& cols);
+  // Takes the cursor, the print colour and the highlighted row from `other`.
+  void CopyCursorFrom(const ScreenModel& other);
 
  private:
   std::array<std::array<uint8_t, ScreenCols>, MaxScreenRows> cells_;

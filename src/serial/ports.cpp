@@ -147,8 +147,10 @@ bool OpenPorts(bool drawPortState) {
     // The port's state is on the status line before the TNC is talked to, which takes a while
     // when nothing answers.
     if (drawPortState) DrawOperStatus();
-    G.ser.PathSetInTnc = G.set.UnprotoPath;  // InitTnc sets the TNC to the default path
-    InitTnc(1);
+    G.ser.PathSetInTnc = G.set.UnprotoPath;  // the set-up sets the TNC to the default path
+    // The set-up runs as a job of the main loop (about 3 s of pacing, whether the TNC answers or
+    // not); a packet due meanwhile goes out after it.
+    StartTncJob(TncSetUpJob());
   } else {
     ClosePort(G.ser.Tnc);
   }
@@ -179,7 +181,10 @@ bool TncCanTransmit() {
   return G.set.TncPortOn && G.set.TncDeviceKind == "TNC" && G.set.TransmitOn && ch && ch->Healthy();
 }
 
-int TncBytesWaiting() { return int(G.ser.TncRxBuffer.size()) + DeviceBytes(G.ser.Tnc); }
+int TncBytesWaiting() {
+  const size_t heard = G.ser.TncHeard.size() - std::min(G.ser.TncHeardAt, G.ser.TncHeard.size());
+  return int(G.ser.TncRxBuffer.size() + heard) + DeviceBytes(G.ser.Tnc);
+}
 
 std::string TncReadAll() {
   FinishTncJob();  // a job's replies are its own
@@ -193,6 +198,10 @@ std::string TncReadGulp(int max) {
   FinishTncJob();
   platform::Channel* ch = Usable(G.ser.Tnc);
   return ch ? ch->Read(max) : std::string();
+}
+
+std::string TncTakeReceived() {
+  return DeviceBytes(G.ser.Tnc) > 0 ? DeviceReadAll(G.ser.Tnc) : std::string();
 }
 
 void TncWrite(std::string_view bytes) {
@@ -342,7 +351,7 @@ double CheckPorts() {
 void CheckTncAnswered() {
   SerialPort& port = G.ser.Tnc;
   if (port.Installed || !port.Channel || !port.Channel->Healthy()) return;
-  if (DeviceBytes(port) > 0 || !G.ser.TncRxBuffer.empty()) return;
+  if (DeviceBytes(port) > 0 || !G.ser.TncRxBuffer.empty() || G.ser.TncHeardAt < G.ser.TncHeard.size()) return;
   ShowStatus("TNC not responding ");
   port.Notice = "TNC port " + text::Trim(port.OpenedName) +
                 ": no answer to the start-up commands (check its speed, cable and power)";

@@ -9,8 +9,8 @@
 #include "decode/decode_state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
-#include "serial/ports.h"
 #include "text/text.h"
+#include "ui/while_asked.h"
 
 namespace kelm {
 
@@ -61,6 +61,7 @@ void ShowPromptLine(std::string_view text) {
 }
 
 std::optional<std::string> ReadLineFromKeyboard(int maxLength, bool masked) {
+  AskScope asked;
   std::string line;
   const int row = platform::Screen().CursorRow(), col = platform::Screen().CursorCol();
   auto shown = [&] { return masked ? std::string(line.size(), '*') : line; };
@@ -69,7 +70,7 @@ std::optional<std::string> ReadLineFromKeyboard(int maxLength, bool masked) {
     platform::Screen().Locate(row, col + int(line.size()));
     std::string key = InKey();
     if (key.empty()) {
-      platform::Idle(1.0);
+      WaitForOperator(1.0);
       continue;
     }
     if (key.size() != 1) continue;  // extended keys do not edit the line
@@ -91,7 +92,14 @@ std::optional<std::string> ReadLineFromKeyboard(int maxLength, bool masked) {
 }
 
 bool AskLine(std::string& answer, float& number, std::string& prompt) {
+  // The loop's duties never ask the operator (the question would take the keys of the one open):
+  // a question from inside them is cancelled. A notice ("X") is only drawn, and held as drawing is.
+  if (InLoopDuties() && answer != "X") {
+    answer.clear();
+    return false;
+  }
   const int row = G.scr.ScreenRows - 2;
+  AskScope asked;
   std::optional<std::string> typed;
   {
     // The question is boxed in yellow, as the prompt line's reminder says.
@@ -137,6 +145,9 @@ std::optional<std::string> AskNumber(std::string_view prompt, float& value) {
 }
 
 void AskKey(std::string& keyOut, std::string_view menuText) {
+  keyOut.clear();
+  if (InLoopDuties()) return;  // (see AskLine)
+  AskScope asked;
   const std::string menu =
       menuText == "H" ? std::string("Hit any key to continue...") : std::string(menuText);
   {
@@ -158,6 +169,8 @@ bool Toggle(bool& on) {
 
 void WaitKey(std::string& keyOut) {
   keyOut.clear();
+  if (InLoopDuties()) return;  // (see AskLine)
+  AskScope asked;
   const double start = platform::EpochNow();
   for (;;) {
     std::string key = InKey();
@@ -168,19 +181,24 @@ void WaitKey(std::string& keyOut) {
     }
     const double waited = platform::EpochNow() - start;
     if (waited > 30) break;
-    if (G.set.WxStationKind != 0) AuxReadAll();  // a weather station must not overflow the port
-    platform::Idle(30.0 - waited + 0.01);
+    // (The weather station's records are read meanwhile by the loop's duties, which keep its port
+    // from running over, as they do at any time.)
+    WaitForOperator(30.0 - waited + 0.01);
   }
   G.keys.LastCommandKey = keyOut;
 }
 
 void WaitSeconds(double seconds) {
+  // A pause of the operator's side holds the duties' drawing as a question does; one inside the
+  // duties is only a wait.
+  std::optional<AskScope> asked;
+  if (!InLoopDuties()) asked.emplace();
   double start = platform::SecondsSinceMidnight();
   for (;;) {
     const double now = platform::SecondsSinceMidnight();
     if (now < start) start = now;  // midnight: start again
     if (now > start + seconds) return;
-    platform::IdleChannels(start + seconds - now + 0.001);  // a key typed ahead must not end the wait early
+    PauseForOperator(start + seconds - now + 0.001);  // a key typed ahead must not end the wait early
   }
 }
 
