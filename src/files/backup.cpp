@@ -17,6 +17,7 @@
 #include "files/persistence.h"
 #include "files/tracks.h"
 #include "gps/nmea_log.h"
+#include "map/redraw.h"
 #include "messaging/message_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -373,10 +374,10 @@ void ReloadBackup(const std::string& fileName) {
 
 // ---- The quit dialogue ------------------------------------------------------------------------
 
-bool AskBackupNameAndSave(const std::string& proposed) {
+NamedSaveResult AskBackupNameAndSave(const std::string& proposed) {
   std::string answer, typed = "Enter (N)ONE or filename if other than [" + proposed + "]";
   float unused = 0;
-  AskLine(answer, unused, typed);
+  if (!AskLine(answer, unused, typed)) return NamedSaveResult::Cancelled;
   std::string name = proposed;
   if (answer == "N")
     name = "NONE";
@@ -386,7 +387,7 @@ bool AskBackupNameAndSave(const std::string& proposed) {
   if (!EndsWithBackupBk(name)) G.files.NamedSave = true;
   G.files.LastSaveFailed = false;
   SaveBackup(name);
-  return !G.files.LastSaveFailed;
+  return G.files.LastSaveFailed ? NamedSaveResult::Failed : NamedSaveResult::Saved;
 }
 
 void QuitDialog() {
@@ -401,7 +402,9 @@ void QuitDialog() {
   // with everything it holds and the TNC as it was, instead of ending with the data lost.
   bool saved;
   if (key == "Q") {
-    saved = AskBackupNameAndSave("BACKUP.BK");
+    const NamedSaveResult r = AskBackupNameAndSave("BACKUP.BK");
+    if (r == NamedSaveResult::Cancelled) return;  // Esc at the name: the station runs on, nothing saved
+    saved = r == NamedSaveResult::Saved;
   } else {
     G.files.LastSaveFailed = false;
     SaveBackup("BAKS\\BACKUP.BK");
@@ -411,7 +414,10 @@ void QuitDialog() {
     ShowPromptLine(" Backup NOT saved: the station runs on.  Q then ESC ends without saving.");
     return;
   }
-  RestoreTnc(key);
+  if (!RestoreTnc(key)) {  // Esc at the TNC's beacon question: the station runs on
+    RedrawMap();
+    return;
+  }
   G.files.QuitRequested = true;
 }
 

@@ -30,6 +30,7 @@
 #include "serial/serial_state.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
+#include "transmit/transmit_state.h"
 #include "ui/prompts.h"
 
 namespace kelm {
@@ -314,12 +315,16 @@ void ClampLoadedValues() {
 
 // ---- Questions --------------------------------------------------------------------------------
 
+// Esc at one of the questions of a dialogue here (the new-user setup, the save's extension): the
+// whole dialogue is cancelled. Thrown by the questions, caught where the dialogue starts.
+struct DialogueCancelled {};
+
 // One question: the answer upper-cased; `number` takes its value unless the answer is empty (or
-// not a usable number); `raw` receives the answer as typed.
+// not a usable number); `raw` receives the answer as typed. Esc throws DialogueCancelled.
 std::string Ask(std::string_view prompt, float& number, std::string* raw = nullptr) {
   std::string answer, typed(prompt);
   const float before = number;
-  AskLine(answer, number, typed);
+  if (!AskLine(answer, number, typed)) throw DialogueCancelled{};
   if (!std::isfinite(number)) number = before;
   if (raw) *raw = typed;
   return answer;
@@ -344,10 +349,11 @@ std::string AskPortAnswer(std::string_view prompt) {
   ShowOnQuestionLine(prompt);
   scr.PrintAt(row, 1, Pad(" ? ", 80));
   scr.Locate(row, 4);
-  const std::string raw = ReadLineFromKeyboard(76);
+  const std::optional<std::string> raw = ReadLineFromKeyboard(76);
   scr.PrintAt(row - 1, 1, text::Space(80));
   scr.PrintAt(row, 1, text::Space(80));
-  return raw;
+  if (!raw) throw DialogueCancelled{};
+  return *raw;
 }
 
 // Asks for a port until the answer names one; an empty answer means `emptyMeans`.
@@ -698,18 +704,24 @@ void LoadConfig() {
   ApplyConfigLines(lines);
 }
 
-void AskConfigExtension() {
+bool AskConfigExtension() {
   auto& scr = platform::Screen();
   const int r = G.scr.ScreenRows;
   scr.PrintAt(r - 1, 1,
               Pad(" You may specify a 3 char extension to your CFIG filename so that when you", 80));
   scr.PrintAt(r, 1, Pad(" invoke KELM from DOS, you can use a /XXX switch to choose your CFIG file.", 80));
-  std::string ext = Ask("Enter an alternate CFIGfile extension (ie, GPS,WX,HF,MOB, etc) (KEL)");
+  std::string ext;
+  try {
+    ext = Ask("Enter an alternate CFIGfile extension (ie, GPS,WX,HF,MOB, etc) (KEL)");
+  } catch (const DialogueCancelled&) {
+    return false;
+  }
   if (StartsWith(ext, "/")) ext.erase(0, 1);
   if (ext.empty()) ext = "KEL";
   std::string& name = G.files.ConfigFileName;
   const int dot = InStr(name, ".");
   name = (dot > 0 ? Left(name, dot) : std::string("\\CFIG821.")) + Pad(Left(ext, 3), 3);
+  return true;
 }
 
 bool WriteConfigFile(const std::string& name) {
@@ -724,7 +736,7 @@ bool WriteConfigFile(const std::string& name) {
 
 void SaveConfig() {
   if (G.diag.LastErrorCode != 0) return;  // an error in this pass: nothing is saved
-  AskConfigExtension();
+  if (!AskConfigExtension()) return;      // Esc: nothing is saved
   const std::string name = G.files.ConfigFileName;
   ShowOnQuestionLine(" Saving Config to " + name + "...");
   if (!WriteConfigFile(name)) {
@@ -740,15 +752,28 @@ void SaveConfig() {
 void NewUserSetup() {
   Settings& s = G.set;
   G.diag.LastOperation = "NewUserSetup";
-  s.OwnerText = Settings{}.OwnerText;
-  const std::string call = Trim(Ask("Radio CALLSIGN"));
-  s.MyCall = Pad(call.size() < 3 ? std::string("NOCALL") : call, 9);
-  s.TncBaud = "9600";
-  s.TncDeviceKind = "TNC";
-  s.AuxBaud = "4800";
-  AskTnc();
-  AskClock();
-  AskAuxPort();
+  const Settings before = s;
+  const TransmitState txBefore = G.tx;
+  bool answered = true;
+  try {
+    s.OwnerText = Settings{}.OwnerText;
+    const std::string call = Trim(Ask("Radio CALLSIGN"));
+    s.MyCall = Pad(call.size() < 3 ? std::string("NOCALL") : call, 9);
+    s.TncBaud = "9600";
+    s.TncDeviceKind = "TNC";
+    s.AuxBaud = "4800";
+    AskTnc();
+    AskClock();
+    AskAuxPort();
+  } catch (const DialogueCancelled&) {
+    // Esc at a question: the station starts with the settings it had before the questions (no
+    // call, no TNC), and nothing is saved, so the next start asks them again.
+    s = before;
+    G.tx = txBefore;
+    if (Trim(s.MyCall).size() < 3) s.MyCall = "NOCALL";
+    s.MyCall = Pad(Left(s.MyCall, 9), 9);
+    answered = false;
+  }
   RefreshTimeStamps();
   G.scr.DisplayMode = " MP";
   DrawMapCursor();
@@ -762,7 +787,7 @@ void NewUserSetup() {
   G.dec.OwnPositionUnset = true;
   // The answers are kept at once: a station that ends before the operator finds the setup menu's
   // SAVE must not ask them all again at the next start.
-  WriteConfigFile(G.files.ConfigFileName);
+  if (answered) WriteConfigFile(G.files.ConfigFileName);
 }
 
 }  // namespace kelm

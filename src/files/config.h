@@ -25,9 +25,11 @@ void SaveConfig();
 // Replaces the configuration file `name` with the current settings; false (with a message on the
 // question line, the old file as it was) when the write failed. Also ends the new-user questions.
 bool WriteConfigFile(const std::string& name);
-// The extension question of the save; sets G.files.ConfigFileName.
-void AskConfigExtension();
-// The first-run questions: call sign, TNC port and type, clock, aux port and device.
+// The extension question of the save; sets G.files.ConfigFileName. False when it was cancelled with
+// Esc (the name is as it was).
+bool AskConfigExtension();
+// The first-run questions: call sign, TNC port and type, clock, aux port and device. Esc at any of
+// them cancels them all: the settings stay as they were and nothing is saved.
 void NewUserSetup();
 
 // The text of the configuration file for the current settings: 58 lines and the named lines, each

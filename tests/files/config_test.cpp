@@ -679,6 +679,25 @@ TEST(NewUserSetup, CallSignAnswers) {
   }
 }
 
+// Esc at any question cancels the setup: nothing of the answers is kept or saved, the station
+// runs as a plain NOCALL station without ports, and the next start asks again.
+TEST(NewUserSetup, EscAtAQuestionCancelsTheWholeSetup) {
+  for (const char* keys : {"\x1b", "k1new\r\x1b", "k1new\r/dev/ttyUSB0\r\x1b", "k1new\rN\r\rz\r-8\r\x1b",
+                           "k1new\rN\r\r\r1\rG\r4800\r\x1b"}) {
+    SCOPED_TRACE(keys);
+    NewUser nu(keys);
+    nu.st.Start();
+    EXPECT_FALSE(nu.st.vb().KeysPending());
+    EXPECT_FALSE(platform::FileExists("\\CFIG821.KEL")) << "nothing saved";
+    EXPECT_EQ(G.set.MyCall, "NOCALL   ");
+    EXPECT_FALSE(G.set.TncPortOn);
+    EXPECT_FALSE(G.set.GpsOn);
+    EXPECT_FALSE(G.set.ClockIsZulu);
+    EXPECT_EQ(OwnStationLine().Mid(1, 9), "NOCALL   ");
+    EXPECT_EQ(G.diag.LastErrorCode, 0);
+  }
+}
+
 TEST(NewUserSetup, NoTncSwitchesTransmissionOff) {
   for (const char* answer : {"N\r", "n\r", "NONE\r", "none\r"}) {
     NewUser nu(std::string("K1ABC\r\r") + answer + "\r\r\r");

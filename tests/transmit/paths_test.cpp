@@ -17,6 +17,7 @@
 #include "serial/tnc_job.h"
 #include "station/transmit_menus.h"
 #include "transmit/air_fixture.h"
+#include "text/text.h"
 #include "transmit/scheduler.h"
 
 namespace kelm {
@@ -83,6 +84,23 @@ TEST(SelectPath, KeysAreAnsweredWhileTheSwitchWaitsAndTheNextFrameFollowsIt) {
   ASSERT_GE(a.tnc->log.size(), 2u);
   EXPECT_EQ(a.tnc->log[a.tnc->log.size() - 2].line, "NOCALL>KELMT3,WIDE:first");
   EXPECT_EQ(a.tnc->log.back().line, "NOCALL>KELMT3,WIDE3-3:second");
+}
+
+// What the TNC hears while the switch waits its 5 s is decoded after the switch; what the TNC says
+// to the switch's commands is not.
+TEST(SelectPath, PacketsHeardWhileTheSwitchWaitsAreKeptAndItsRepliesDropped) {
+  AirStation a;
+  a.Start();
+  a.st.RunFor(20);
+  TransmitPacket(1, "first");
+  ASSERT_TRUE(UseNamedPath("W3"));
+  a.tnc->HearAt(a.st.Epoch() + 1, "N0AAA>KELMT3,WIDE1-1:!3944.00N/10459.00W-heard in the pause");
+  a.tnc->HearAt(a.st.Epoch() + 3, "N0BBB>KELMT3:>heard in the pause too");
+  a.st.RunFor(15);
+  ASSERT_FALSE(TncJobRunning());
+  EXPECT_GT(FindStation(text::Pad("N0AAA", 9)), 0);
+  EXPECT_GT(FindStation(text::Pad("N0BBB", 9)), 0);
+  EXPECT_EQ(G.ser.TncRxBuffer.find("UN"), std::string::npos) << "no echo of the switch is left for the receive step";
 }
 
 TEST(SelectPath, AlternatesWinTheirShareOverAThousandFrames) {
