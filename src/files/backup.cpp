@@ -14,6 +14,7 @@
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
 #include "files/file_state.h"
+#include "files/config.h"
 #include "files/persistence.h"
 #include "files/tracks.h"
 #include "gps/nmea_log.h"
@@ -412,6 +413,14 @@ void QuitDialog() {
   }
   if (!saved) {
     ShowPromptLine(" Backup NOT saved: the station runs on.  Q then ESC ends without saving.");
+    return;
+  }
+  // What the operator changed in the menus (the own position, a setting) goes into the
+  // configuration file as well, which otherwise only SETUP, SAVE writes: "Quit with changes" and
+  // "eXit and save" lost it, and the next start came up without it. The save is atomic; when it
+  // fails the station runs on, as after a failed backup.
+  if (!SaveConfigOnQuit()) {
+    ShowPromptLine(" Config NOT saved: the station runs on.  Q then ESC ends without saving.");
     return;
   }
   if (!RestoreTnc(key)) {  // Esc at the TNC's beacon question: the station runs on

@@ -679,6 +679,82 @@ std::string ConfigFileText() {
   return out;
 }
 
+// ---- What the file holds and what the operator changed -----------------------------------------
+
+namespace {
+
+ConfigSnapshot CurrentConfig() {
+  return {G.set, OwnStationLine().Str(), OwnStatusLine().Str()};
+}
+
+// The parts of the own lines the operator sets: the call and the report, the status text (their
+// time stamps run on by themselves).
+std::string OwnLinePart(const std::string& line) {
+  return Left(line, 10) + text::Mid(line, 19);
+}
+std::string StatusPart(const std::string& line) {
+  return Left(line, 9) + text::Mid(line, 26);
+}
+
+// The settings the quit compares and saves: those the file holds, the map view aside (it moves
+// with every zoom and the backup keeps it; the file keeps the view the operator saved).
+bool Compared(const SettingDef& def) {
+  if (def.file.form == FileForm::None) return false;
+  return def.name != "CenterLat" && def.name != "CenterLon" && def.name != "ViewRange";
+}
+
+bool SameValue(const SettingDef& def, Settings& a, Settings& b) {
+  return NamedValueText(def.Ref(a)) == NamedValueText(def.Ref(b));
+}
+
+void CopyValue(const SettingDef& def, Settings& from, Settings& to) {
+  std::visit([&](auto* field) { *field = *std::get<decltype(field)>(def.Ref(from)); }, def.Ref(to));
+}
+
+}  // namespace
+
+void NoteConfigAtStart() {
+  G.files.AtStart = CurrentConfig();
+}
+
+bool ConfigChangedSinceStart() {
+  ConfigSnapshot now = CurrentConfig();
+  ConfigSnapshot& start = G.files.AtStart;
+  for (const SettingDef& def : SettingTable())
+    if (Compared(def) && !SameValue(def, now.settings, start.settings)) return true;
+  return OwnLinePart(now.ownLine) != OwnLinePart(start.ownLine) ||
+         StatusPart(now.statusLine) != StatusPart(start.statusLine);
+}
+
+bool SaveConfigOnQuit() {
+  if (!ConfigChangedSinceStart()) return true;
+  FileState& f = G.files;
+  ConfigSnapshot now = CurrentConfig();
+  ConfigSnapshot out = now;
+  if (f.ConfigInFile) {
+    // What the operator left alone is written as the file held it.
+    out = f.InFile;
+    for (const SettingDef& def : SettingTable())
+      if (Compared(def) && !SameValue(def, now.settings, f.AtStart.settings)) CopyValue(def, now.settings, out.settings);
+    if (OwnLinePart(now.ownLine) != OwnLinePart(f.AtStart.ownLine)) out.ownLine = now.ownLine;
+    if (StatusPart(now.statusLine) != StatusPart(f.AtStart.statusLine)) out.statusLine = now.statusLine;
+  }
+  out.settings.CenterLat = G.view.HomeLat;
+  out.settings.CenterLon = G.view.HomeLon;
+  out.settings.ViewRange = G.view.HomeRange;
+  // The text is made from the settings to be written, then the running ones are put back.
+  std::swap(G.set, out.settings);
+  const StationRow ownRunning = OwnStationLine();
+  const TextLine80 statusRunning = OwnStatusLine();
+  OwnStationLine() = out.ownLine;
+  OwnStatusLine() = out.statusLine;
+  const std::string content = ConfigFileText();
+  std::swap(G.set, out.settings);
+  OwnStationLine() = ownRunning;
+  OwnStatusLine() = statusRunning;
+  return WriteConfigText(f.ConfigFileName, content);
+}
+
 void ApplyConfigLines(const std::vector<std::string>& lines) {
   const std::vector<Line> layout = Layout();
   for (size_t n = 0; n < layout.size(); ++n) {
@@ -702,6 +778,10 @@ void LoadConfig() {
   std::vector<std::string> lines;
   if (!Guarded([&] { return platform::ReadLines(G.files.ConfigFileName, lines); })) return;
   ApplyConfigLines(lines);
+  if (G.diag.LastErrorCode == 0) {  // (a file that ends early makes start-up ask the questions)
+    G.files.InFile = CurrentConfig();
+    G.files.ConfigInFile = true;
+  }
 }
 
 bool AskConfigExtension() {
@@ -724,14 +804,20 @@ bool AskConfigExtension() {
   return true;
 }
 
-bool WriteConfigFile(const std::string& name) {
+bool WriteConfigText(const std::string& name, const std::string& content) {
   G.diag.LastOperation = "SaveConfig";
   G.diag.FileName = name;
-  const std::string content = ConfigFileText();
   if (Guarded([&] { return platform::WriteFileAtomic(name, content); })) return true;
   // The old file is untouched; the message stays on the question line until the next redraw.
   ShowOnQuestionLine("Config NOT saved (" + FailureText(G.diag.LastErrorCode) + "): " + name + " is as it was");
   return false;
+}
+
+bool WriteConfigFile(const std::string& name) {
+  if (!WriteConfigText(name, ConfigFileText())) return false;
+  G.files.InFile = CurrentConfig();
+  G.files.ConfigInFile = true;
+  return true;
 }
 
 void SaveConfig() {
@@ -746,6 +832,7 @@ void SaveConfig() {
   G.view.HomeLat = G.set.CenterLat;
   G.view.HomeLon = G.set.CenterLon;
   G.view.HomeRange = G.set.ViewRange;
+  NoteConfigAtStart();  // everything is in the file now
   DrawSetupStatus();
 }
 

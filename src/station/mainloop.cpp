@@ -15,6 +15,7 @@
 #include "decode/own_station.h"
 #include "decode/station_table.h"
 #include "files/config.h"
+#include "map/view.h"
 #include "files/file_state.h"
 #include "files/persistence.h"
 #include "gps/gps_state.h"
@@ -285,13 +286,14 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   platform::SetPrinter(printer.empty() || printer[0] == '|' || printer[0] == '/'
                            ? printer
                            : platform::StationDir() + "/" + printer);
-  // No saved view: the map list's default view. The backup is reloaded all the same (its own view
-  // record then moves the map): a station whose view was never saved must not lose its stations.
-  if (G.set.CenterLat == 0 && G.set.CenterLon == 0) {
-    G.map.UseListDefaultView = true;
-  } else {
-    G.map.UseListDefaultView = false;
-  }
+  // The view the configuration holds is the home view End returns to (0, 0: none was saved).
+  G.view.HomeLat = G.set.CenterLat;
+  G.view.HomeLon = G.set.CenterLon;
+  G.view.HomeRange = G.set.ViewRange;
+  // No saved view: the own position, or without one the map list's default view. The backup is
+  // reloaded all the same (its own view record then moves the map): a station whose view was
+  // never saved must not lose its stations.
+  G.map.UseListDefaultView = NoViewSaved() && !ViewOwnPosition();
   LoadMapList();
   G.view.ReferenceRange = G.set.ViewRange;
   if (G.files.BackupReload) {
@@ -313,9 +315,6 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
     RedrawMap();
   }
   G.dec.HookedIndex = -1;
-  G.view.HomeLat = G.set.CenterLat;
-  G.view.HomeLon = G.set.CenterLon;
-  G.view.HomeRange = G.set.ViewRange;
   const bool portsConflict = OpenPorts(!G.dec.OwnPositionUnset);  // also initialises the TNC
   if (G.dec.OwnPositionUnset) {
     auto& scr = platform::Screen();
@@ -331,6 +330,7 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   G.loop.LastKeyTime = Now();
   G.tx.FadeChangedTime = Now();  // the fade time just loaded counts as set now
   if (G.set.NetworkMode == "M") G.files.LastNetworkTime = Now();
+  NoteConfigAtStart();  // what the operator changes from here on is saved on the way out
   G.diag.FileName = "COMM";
 }
 

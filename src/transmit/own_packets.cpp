@@ -277,6 +277,7 @@ void EnterOwnPosition() {
   if (!EditPositionLine(line) || G.set.LockOn) return;
   own = line;
   StoreOwnPosition();
+  OwnPositionEntered();
   G.tx.PositionPeriod = 5;
   G.tx.NextPositionDue = Now();
   G.dec.WorkLine = own;
@@ -461,6 +462,7 @@ void MoveHookedStation() {
     CommitStationRow(h, work);
     if (h == 0) {
       StoreOwnPosition();
+      OwnPositionEntered();
       G.tx.PositionPeriod = 5;
       G.tx.NextPositionDue = Now();
     } else if (h < SendRowCount) {
