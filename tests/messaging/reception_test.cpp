@@ -10,6 +10,7 @@
 #include "messaging/messaging_fixture.h"
 #include "messaging/outgoing.h"
 #include "platform/screen.h"
+#include "text/utf8.h"
 
 namespace kelm::testing {
 namespace {
@@ -388,6 +389,15 @@ TEST_F(Reception, AcknowledgementsMatchTheFirstOpenLineWithTheirWholeNumber) {
   HearMessage("NOCALL-3", "NOCALL-9", "ack2");
   HearMessage("NOCALL-3", "NOCALL-9", "ack2");
   EXPECT_EQ(Out(2).substr(12, 6), "*ACK* ") << "an acknowledged line is passed over";
+}
+
+// The "*ACK* " mark over the first bytes of a UTF-8 text leaves no half character behind.
+TEST_F(Reception, TheAcknowledgedMarkLeavesAUtf8TextWhole) {
+  G.msg.OutgoingCount = 1;
+  G.msg.OutgoingLines[1] = "To NOCALL-3 :Gr\xc3\xbc\xc3\x9f" "e aus M\xc3\xbc" "nchen{3";
+  HearMessage("NOCALL-3", "NOCALL-9", "ack3");
+  EXPECT_EQ(Out(1), "To NOCALL-3 *ACK* e aus M\xc3\xbc" "nchen{3");
+  EXPECT_TRUE(text::ShowsAsUtf8(Out(1)));
 }
 
 TEST_F(Reception, ARejectSoundsNakAndChangesNothing) {
