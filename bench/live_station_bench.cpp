@@ -190,25 +190,11 @@ Stats Summary(std::vector<double> v) {
   return {at(0.5), at(0.99), v.back()};
 }
 
-// A station directory with the test configuration, the TNC port set to `port` and switched on.
-std::string StationWithTnc(const std::string& port) {
-  const std::string dir = kelm::bench::MakeStationDir();
-  std::ifstream in(std::string(KELM_SOURCE_DATA_DIR) + "/../tests/data/CFIG821.KEL", std::ios::binary);
-  std::ofstream out(dir + "/CFIG821.KEL", std::ios::binary);
-  std::string line;
-  for (int n = 1; std::getline(in, line); ++n) {
-    if (n == 4) line = "\"" + port + "\",\"TNC\"\r";
-    if (n == 6 && line.rfind("0,", 0) == 0) line = "-1," + line.substr(2);
-    out << line << "\n";
-  }
-  return dir;
-}
-
 // range(0) samples of each kind, range(1) flood lines per second.
 void BM_LiveKeyAndLineToScreen(benchmark::State& state) {
   const int samples = int(state.range(0));
   BenchTnc tnc(double(state.range(1)));
-  const std::string dir = StationWithTnc(tnc.SlavePath());
+  const std::string dir = kelm::bench::StationWithTnc(tnc.SlavePath());
   Terminal term;
   const pid_t pid = kelm::bench::StartStationOnPty(dir, {}, term.fd);
   tnc.Start();

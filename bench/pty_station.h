@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,20 @@ inline std::string MakeStationDir() {
   char tmpl[] = "/tmp/kelm-bench-XXXXXX";
   const char* dir = mkdtemp(tmpl);
   return dir ? dir : "";
+}
+
+// A new station directory with the test configuration, its TNC port set to `port` and switched on.
+inline std::string StationWithTnc(const std::string& port) {
+  const std::string dir = MakeStationDir();
+  std::ifstream in(std::string(KELM_SOURCE_DATA_DIR) + "/../tests/data/CFIG821.KEL", std::ios::binary);
+  std::ofstream out(dir + "/CFIG821.KEL", std::ios::binary);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (n == 4) line = "\"" + port + "\",\"TNC\"\r";
+    if (n == 6 && line.rfind("0,", 0) == 0) line = "-1," + line.substr(2);
+    out << line << "\n";
+  }
+  return dir;
 }
 
 // Starts the kelm binary next to the benchmark (or $KELM_BENCH_BINARY) on a new pseudo-terminal

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "decode/own_station.h"
 #include "decode/positions.h"
 #include "files/config.h"
 #include "map/view.h"

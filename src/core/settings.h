@@ -19,6 +19,12 @@ constexpr int DigiPathSlotCount = 12;  // named digipeater path slots 1..12
 constexpr int AltPathCount = 4;        // alternate paths 0..3
 constexpr int CharTableLines = 37;     // lines of SYSTEM\CHARS.SYS
 
+// The digipeater path a new station starts with: one hop that fill-in and wide-area digipeaters
+// both repeat, then one wide-area hop (the numbered WIDEn-N paths digipeaters take today; the plain
+// WIDE, RELAY and WIDE,WIDE of older configurations are not repeated by most of them now). A
+// configuration file keeps the path it holds.
+constexpr const char* DefaultDigiPath = " VIA WIDE1-1,WIDE2-1";
+
 struct AltPath {
   std::string name;  // two-letter path name, "" unused
   float percent = 0;  // share of transmissions, percent
@@ -120,8 +126,8 @@ struct Settings {
   float TurnMinDegrees = 28;
   float TurnSlope = 255;  // degrees times mph
   float TurnMinSecs = 15;
-  std::string UnprotoPath = " VIA WIDE";  // current digipeater path, as sent after the destination
-  std::string SavedUnprotoPath = " VIA WIDE";  // its saved copy
+  std::string UnprotoPath = DefaultDigiPath;  // current digipeater path, as sent after the destination
+  std::string SavedUnprotoPath = DefaultDigiPath;  // its saved copy
   std::array<std::string, DigiPathSlotCount + 1> DigiPathSlots;  // named paths 1..12 ("*" empty)
   std::array<AltPath, AltPathCount> AltPaths;  // alternate paths with percentages
   float PathLengthLimit = 27;           // longest digipeater path accepted, 4 to 62

@@ -164,11 +164,15 @@ std::vector<std::string> NearestSettingNames(std::string_view name) {
   return names;
 }
 
+std::string SettingValueText(const SettingDef& def, Settings& s) {
+  return ShownValue(def, ValueText(def.Ref(s)));
+}
+
 std::string SettingsListText(Settings& s) {
   std::string out;
   for (const SettingDef& def : SettingTable()) {
     const SettingRef ref = def.Ref(s);
-    out += def.name + "=" + ShownValue(def, ValueText(ref)) + "\n";
+    out += def.name + "=" + SettingValueText(def, s) + "\n";
     out += "    " + FormText(def, ref) + "; " + PlaceText(def) + (def.byName ? "" : "; not settable with --set") + "\n";
     out += "    " + std::string(def.description) + "\n";
   }

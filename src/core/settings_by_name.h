@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/setting_table.h"
 #include "core/settings.h"
 
 namespace kelm {
@@ -23,6 +24,8 @@ std::vector<std::string> SettingNames();
 // (at most three; none when nothing comes near): a name with a letter or two wrong, missing or
 // swapped, or one that holds the name given ("baud": TncBaud, AuxBaud).
 std::vector<std::string> NearestSettingNames(std::string_view name);
+// A setting's value in `s` as --set takes it back ("on"/"off" for a switch), a secret masked.
+std::string SettingValueText(const SettingDef& def, Settings& s);
 // Every row of the table of settings with its value in `s`, for kelm --settings: a line
 // "Name=value" (a secret masked), then, indented, the values it may take and where the
 // configuration file keeps it, and what it does.

@@ -6,6 +6,7 @@
 #include "decode/compressed.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/state.h"
@@ -34,6 +35,16 @@ int Base91(std::string_view line, int col) {
   return CharAt(line, col) - 33;
 }
 
+// 1.08^s, the base of the speed and range bytes (a table for the values of a base-91 digit).
+double PowerOf108(int s) {
+  static const auto table = [] {
+    std::array<double, 91> t{};
+    for (int i = 0; i < 91; ++i) t[size_t(i)] = std::pow(1.08, double(i));
+    return t;
+  }();
+  return s >= 0 && s < 91 ? table[size_t(s)] : std::pow(1.08, double(s));
+}
+
 // The four base-91 digits from column `col` as one number.
 double Base91Number(std::string_view line, int col) {
   double v = 0;
@@ -43,17 +54,18 @@ double Base91Number(std::string_view line, int col) {
 
 }  // namespace
 
-CompressedPosition CompressedLatLon(std::string_view line, int k) {
+bool DecodeCompressed(std::string& line, int k) {
+  if (k < 1 || k + 10 > int(line.size())) return false;
+  const int t = CharAt(line, k + 2);
+  if (!(t == '/' || t == '\\' || (t >= 'A' && t <= 'Z') || (t >= 'a' && t <= 'j'))) return false;
+  for (int col = k + 3; col <= k + 10; ++col)
+    if (CharAt(line, col) < '!' || CharAt(line, col) > '{') return false;
   // All four digits of each: with three, a position lands up to 0.02 degrees of latitude and 0.04
   // of longitude from where the sender put it.
-  return {90 - Base91Number(line, k + 3) / 380926, 180 - Base91Number(line, k + 7) / 190463};
-}
-
-void DecodeCompressed(char tableChar, std::string& line, int k) {
-  if (k < 1 || k > int(line.size())) return;
-  const unsigned char t = static_cast<unsigned char>(tableChar);
-  const char table = (t >= 'a' && t <= 'j') ? char(t - 49) : tableChar;  // overlay digits 0-9
-  const CompressedPosition at = CompressedLatLon(line, k);
+  const double lat = 90 - Base91Number(line, k + 3) / 380926;
+  const double lon = 180 - Base91Number(line, k + 7) / 190463;  // west-positive
+  if (std::fabs(lat) > 90 || std::fabs(lon) > 180) return false;
+  const char table = (t >= 'a' && t <= 'j') ? char(t - 49) : char(t);  // overlay digits 0-9
 
   const int symbol = CharAt(line, k + 11);
   const int c = Base91(line, k + 12);
@@ -75,7 +87,7 @@ void DecodeCompressed(char tableChar, std::string& line, int k) {
   } else if (c < 90) {
     // Course byte 0 is due north, which the row writes as 360 when the station moves: a course
     // of 000 means none.
-    const double speed = std::min(std::pow(1.08, double(s)) - 1, double(MaxSpeedKnots));
+    const double speed = std::min(PowerOf108(s) - 1, double(MaxSpeedKnots));
     const bool moving = std::lround(speed) > 0;
     extension = DigitsText(c == 0 && moving ? 360 : double(c) * 4, 3);
     extension += '/';
@@ -83,12 +95,12 @@ void DecodeCompressed(char tableChar, std::string& line, int k) {
   } else if (c == RangeByte) {
     // The radio range byte is "{", as senders write it ("}" is no range).
     extension = "Rng";
-    extension += DigitsText(2 * std::pow(1.08, double(s)), 4);
+    extension += DigitsText(2 * PowerOf108(s), 4);
   }
 
   gScratch.assign(LeftView(line, k + 1));  // through the time stamp
   char position[LatLonTextSize];
-  PutLatLonTextPrecise(position, at.lat, at.lon, table);
+  PutLatLonTextPrecise(position, lat, lon, table);
   gScratch.append(position, sizeof position);
   if (symbol != 0) gScratch += char(symbol);
   gScratch += extension;
@@ -101,6 +113,7 @@ void DecodeCompressed(char tableChar, std::string& line, int k) {
     gScratch += MidView(line, k + 15);
   }
   line.swap(gScratch);
+  return true;
 }
 
 }  // namespace kelm

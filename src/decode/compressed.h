@@ -3,22 +3,15 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace kelm {
 
-// Latitude (north-positive) and longitude (WEST-positive) in degrees.
-struct CompressedPosition {
-  double lat = 0, lon = 0;
-};
-
-// The position of the compressed body whose latitude starts after column `k` (HeaderEnd + 7),
-// from its four + four base-91 digits.
-CompressedPosition CompressedLatLon(std::string_view line, int k);
-
-// Rewrites the compressed report whose symbol table character is `tableChar` and whose latitude
-// starts after column `k` (HeaderEnd + 7) into the plain form. The altitude of a GGA report is
-// also left in the packet record.
-void DecodeCompressed(char tableChar, std::string& line, int k);
+// Rewrites the compressed report whose body (symbol table character, latitude, ...) starts at
+// column `k` + 2 (k = HeaderEnd + 7) into the plain form; the altitude of a GGA report is also left
+// in the packet record. False, and the line as it was, when the body is no compressed position: a
+// symbol table character ("/", "\", an overlay letter, or "a" to "j" for the overlay digits),
+// eight base-91 digits ("!" to "{") and a position on the globe. Text that merely follows a time
+// stamp (a status "/111959zNEW SOFTWARE", say) fails here and is not made into a position.
+bool DecodeCompressed(std::string& line, int k);
 
 }  // namespace kelm

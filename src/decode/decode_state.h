@@ -16,6 +16,7 @@
 #include "decode/call_index.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
+#include "decode/telemetry.h"
 
 namespace kelm {
 
@@ -153,6 +154,7 @@ struct DecodeState {
       ChronoList;              // 1..ChronoCount: new status texts, messages, bulletins, oldest first
   int ChronoCount = 0;         // chronological entries in use
   std::string LastLoggedLine;  // last chronological line the beacon log wrote, "" none yet
+  TelemetryStore Telemetry;    // the telemetry definitions heard, by the station they describe
 
   RxPacket rx;  // the line being decoded and what the header parser and the dispatcher found
   LineClock LineClockReading;  // the clock as read for the line being decoded (epoch < 0: not read yet)

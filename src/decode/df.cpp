@@ -31,9 +31,12 @@ int Digit(double v) {
   return int(std::clamp(std::floor(v), 0.0, 9.0));
 }
 
-// Asks one number; true when something was typed (`value` then holds it).
-bool Answered(std::string_view prompt, float& value) {
-  return !AskNumber(prompt, value).empty();
+// Asks one number: true when something was typed (`value` then holds it), false when the answer
+// was empty, nothing when the question was cancelled with Esc.
+std::optional<bool> Answered(std::string_view prompt, float& value) {
+  const std::optional<std::string> answer = AskNumber(prompt, value);
+  if (!answer) return std::nullopt;
+  return !answer->empty();
 }
 
 // The sums of the unit vectors of the bearing samples.
@@ -111,41 +114,51 @@ void WritePhg(PhgMode mode, int first, int h, int g, int d, StationRow& row) {
   row.SetMid(ColComment, ext);
 }
 
-void EnterPhg(PhgMode mode, StationRow& row) {
+bool EnterPhg(PhgMode mode, StationRow& row) {
   float n = 0;
   int first;
   if (mode == PhgMode::Phg) {
     n = 10;
-    first = Answered("XMIT power in watts [10]", n) ? PowerDigit(n) : 3;
+    const std::optional<bool> power = Answered("XMIT power in watts [10]", n);
+    if (!power) return false;
+    first = *power ? PowerDigit(n) : 3;
   } else {
-    Answered("Signal strength 0-9 (0 means not heard)", n);
+    if (!Answered("Signal strength 0-9 (0 means not heard)", n)) return false;
     first = std::isfinite(n) ? std::clamp(int(std::trunc(std::clamp(n, -1.0f, 9.0f))), 0, 9) : 0;
   }
   n = 20;
-  const int h = Answered("Height-Above-Average-Terrain in feet [20]", n) ? HeightDigit(n) : 1;
+  const std::optional<bool> height = Answered("Height-Above-Average-Terrain in feet [20]", n);
+  if (!height) return false;
+  const int h = *height ? HeightDigit(n) : 1;
   n = 3;
-  const int g = Answered("Antenna GAIN in dB [3]", n) ? GainDigit(n) : 3;
+  const std::optional<bool> gain = Answered("Antenna GAIN in dB [3]", n);
+  if (!gain) return false;
+  const int g = *gain ? GainDigit(n) : 3;
   n = 0;
-  const int d =
-      Answered("Direction of your best horizon (0=omni, 360=north, etc)", n) ? DirectivityDigit(n) : 0;
+  const std::optional<bool> horizon = Answered("Direction of your best horizon (0=omni, 360=north, etc)", n);
+  if (!horizon) return false;
+  const int d = *horizon ? DirectivityDigit(n) : 0;
   WritePhg(mode, first, h, g, d, row);
+  return true;
 }
 
-void EnterDfReport(StationRow& row) {
+bool EnterDfReport(StationRow& row) {
   std::string answer;
   float n = 0;
-  AskLine(answer, n, "DF Bearing (0=OMNI, 360=N. End with R if Relative, M if Mag)");
+  if (!AskLine(answer, n, "DF Bearing (0=OMNI, 360=N. End with R if Relative, M if Mag)")) return false;
   answer = text::Trim(answer);
-  if (answer.empty()) return;
+  if (answer.empty()) return true;
   if (answer == "0") {
-    EnterPhg(PhgMode::Dfs, row);
+    StationRow edited = row;
+    if (!EnterPhg(PhgMode::Dfs, edited)) return false;
+    row = edited;
     row.SetMid(45, "/       /");
-    return;
+    return true;
   }
   const std::string bearing = BearingText(answer);
-  if (bearing == "000") return;
+  if (bearing == "000") return true;
   answer.clear();
-  AskLine(answer, n, "Enter Quality (1 to 8) [8]");
+  if (!AskLine(answer, n, "Enter Quality (1 to 8) [8]")) return false;
   char quality = answer.empty() ? '8' : answer[0];
   if (quality < '0' || quality > '9') quality = '?';
   row.Set(ColSymbol, '\\');
@@ -159,6 +172,7 @@ void EnterDfReport(StationRow& row) {
   // The report goes out now and then again at short intervals, decaying from 5 s.
   SetNextPositionDue(now);
   SetPositionPeriod(5);
+  return true;
 }
 
 void ReadDfUnit(int mode, float elapsedSeconds) {
@@ -201,11 +215,11 @@ void ReadDfUnit(int mode, float elapsedSeconds) {
   if (elapsedSeconds > G.set.AuxTransmitSecs) SetNextPositionDue(Now());
 }
 
-void AddFadePoint(std::string_view positionText, std::string& row) {
+bool AddFadePoint(std::string_view positionText, std::string& row) {
   auto& d = G.dec;
   std::string answer;
   float n = 0;
-  AskLine(answer, n, "New Antenna or Rcvr configuration (Y/N)?  [N]");
+  if (!AskLine(answer, n, "New Antenna or Rcvr configuration (Y/N)?  [N]")) return false;
   if (!answer.empty() && answer[0] == 'Y') {
     d.FadeConfig += 1;
     d.FadePointNo = 0;
@@ -222,11 +236,12 @@ void AddFadePoint(std::string_view positionText, std::string& row) {
   row += ZuluStamp();
   row += text::Pad(positionText, 18);
   row += "/Fade point";
+  return true;
 }
 
 void FadePointKey(float lat, float lon) {
   std::string row;
-  AddFadePoint(LatLonText(lat, lon, '/'), row);
+  if (!AddFadePoint(LatLonText(lat, lon, '/'), row)) return;
   const int i = AddStation(text::LeftView(row, 9));
   CommitStationRow(i, StationRow(row));
 }

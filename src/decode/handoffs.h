@@ -14,6 +14,7 @@
 // track memory, then calls AfterRowCommitted for everything the station does with a changed row.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,8 +43,9 @@ void AfterRowCommitted(const CommittedRow& c);
 
 // ShowStatus, ShowWarning, ShowPromptLine, AskLine, WaitSeconds: see serial/handoffs.h.
 // A question answered with a number: `value` takes the number typed, and keeps its value when the
-// answer is empty or no finite number. Returns the answer, upper-cased ("" when nothing was typed).
-std::string AskNumber(std::string_view prompt, float& value);
+// answer is empty or no finite number. Returns the answer, upper-cased ("" when nothing was typed),
+// or std::nullopt when the question was cancelled with Esc (`value` is then as it was).
+std::optional<std::string> AskNumber(std::string_view prompt, float& value);
 // Shows a received line on the prompt line from `column`.
 void EchoPacketLine(std::string_view text, int column);
 

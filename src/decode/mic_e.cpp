@@ -215,16 +215,17 @@ void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::st
     telemetryText += ",---,---";
     textStart = 15;
   }
-  static std::string rest;  // the status text (reused: the line is rebuilt below)
-  rest.assign(MidView(line, h + textStart));
+  std::string_view rest = MidView(line, h + textStart);
   // The altitude travels in the status text as three base-91 digits and "}", metres above
   // -10,000 m; it goes into the row as "/A=" feet after the comment, and out of the text.
+  static std::string withoutAltitude;  // (reused: the line is rebuilt below)
   if (const size_t at = AltitudeIn(rest); at != std::string_view::npos) {
     const long metres = long(Base91(rest[at]) * 8281 + Base91(rest[at + 1]) * 91 + Base91(rest[at + 2])) - 10000;
     const long feet = std::lround(double(metres) * FeetPerMetre);
-    comment += AltitudeText(feet);
+    comment += AltitudeText(feet);  // at MicEAltitudeColumn
     G.dec.rx.AltitudeFeet = feet;
-    rest.erase(at, 4);
+    withoutAltitude.assign(rest.substr(0, at)).append(rest.substr(at + 4));
+    rest = withoutAltitude;
   }
   char kind = '/';
   if (rest.starts_with(">")) {

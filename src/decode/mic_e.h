@@ -7,6 +7,10 @@
 
 namespace kelm {
 
+// The row column where a Mic-E report's altitude ("/A=" feet) stands, after its 20-character
+// comment from column 45.
+constexpr int MicEAltitudeColumn = 65;
+
 // The text of (code - 28) with a leading "0", cut to its last two characters.
 std::string TwoDigits(int code);
 

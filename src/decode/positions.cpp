@@ -2,6 +2,7 @@
 #include "decode/positions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "decode/decode_state.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
+#include "decode/mic_e.h"
 #include "decode/station_table.h"
 #include "platform/platform.h"
 #include "text/text.h"
@@ -47,42 +49,39 @@ bool IsPlainTable(int c) {
 
 // One coordinate of a position text, «ddmm.mmN» (`degreeDigits` 2) or «dddmm.mmW» (3): degrees
 // in digits, minutes in digits or the blanks of an ambiguous position, within `maxDegrees`, and
-// one of the two hemisphere letters (either case).
-bool SoundCoordinate(std::string_view t, int degreeDigits, int maxDegrees, char plus, char minus) {
-  const size_t d = size_t(degreeDigits);
-  int degrees = 0, minutes100 = 0;
-  for (size_t i = 0; i < d; ++i) {
-    if (!IsDigit(t[i])) return false;
+// one of the two hemisphere letters (either case). (Written out place by place: every position
+// report passes here.)
+bool SoundCoordinate(const char* t, int degreeDigits, int maxDegrees, char plus, char minus) {
+  // A minute digit's value ("0" to "9"; the blank of an ambiguous position counts 0), 10 for any
+  // other character.
+  static constexpr auto MinuteDigit = [] {
+    std::array<unsigned char, 256> v{};
+    v.fill(10);
+    v[' '] = 0;
+    for (int c = '0'; c <= '9'; ++c) v[size_t(c)] = static_cast<unsigned char>(c - '0');
+    return v;
+  }();
+  auto minute = [](char c) { return int(MinuteDigit[static_cast<unsigned char>(c)]); };
+  int degrees = 0;
+  bool digits = true;
+  for (int i = 0; i < degreeDigits; ++i) {
+    digits &= unsigned(t[i] - '0') <= 9;
     degrees = degrees * 10 + (t[i] - '0');
   }
-  for (size_t i : {d, d + 1, d + 3, d + 4}) {
-    if (t[i] != ' ' && !IsDigit(t[i])) return false;
-    minutes100 = minutes100 * 10 + (t[i] == ' ' ? 0 : t[i] - '0');
-  }
-  const char hemisphere = Upper(t[d + 5]);
-  return t[d + 2] == '.' && minutes100 < 6000 && degrees * 6000 + minutes100 <= maxDegrees * 6000 &&
-         (hemisphere == plus || hemisphere == minus);
+  t += degreeDigits;
+  const int m0 = minute(t[0]), m1 = minute(t[1]), m2 = minute(t[3]), m3 = minute(t[4]);
+  const char hemisphere = Upper(t[5]);
+  // (Minutes below 60; the point between minutes and hundredths.)
+  return digits & (m0 <= 5) & (m1 <= 9) & (m2 <= 9) & (m3 <= 9) & (t[2] == '.') &
+         (hemisphere == plus || hemisphere == minus) &
+         (degrees < maxDegrees || (degrees == maxDegrees && m0 + m1 + m2 + m3 == 0));
 }
 
 // The 18-character position text is a position: a latitude of at most 90 degrees and a longitude
 // of at most 180 with minutes below 60, digits where digits belong, and a symbol table character.
 bool SoundPositionText(std::string_view t) {
-  return t.size() == size_t(LatLonTextSize) && SoundCoordinate(t.substr(0, 8), 2, 90, 'N', 'S') &&
-         IsPlainTable(t[8]) && SoundCoordinate(t.substr(9), 3, 180, 'W', 'E');
-}
-
-// The compressed body after column `k` (HeaderEnd + 7) is one: a symbol table character ("a" to
-// "j" stand for the overlay digits), eight base-91 digits ("!" to "{") and a position on the
-// globe. Text that merely follows a time stamp (a status "/111959zNEW SOFTWARE", say) fails here
-// and is not made into a position.
-bool SoundCompressedBody(std::string_view line, int k) {
-  const int table = CharAt(line, k + 2);
-  if (!(table == '/' || table == '\\' || (table >= 'A' && table <= 'Z') || (table >= 'a' && table <= 'j')))
-    return false;
-  for (int col = k + 3; col <= k + 10; ++col)
-    if (CharAt(line, col) < '!' || CharAt(line, col) > '{') return false;
-  const CompressedPosition p = CompressedLatLon(line, k);
-  return std::fabs(p.lat) <= 90 && std::fabs(p.lon) <= 180;
+  return t.size() == size_t(LatLonTextSize) && SoundCoordinate(t.data(), 2, 90, 'N', 'S') &&
+         IsPlainTable(t[8]) && SoundCoordinate(t.data() + 9, 3, 180, 'W', 'E');
 }
 
 // A report of a position kind whose position is no position: nothing is stored, the payload is
@@ -259,12 +258,10 @@ void PutLatLonTextPrecise(char* text, double lat, double lon, char table) {
 
 std::string AltitudeText(long feet) {
   feet = std::clamp(feet, -99999L, 999999L);
-  char buf[32];
-  if (feet < 0)
-    std::snprintf(buf, sizeof buf, "/A=-%05ld", -feet);
-  else
-    std::snprintf(buf, sizeof buf, "/A=%06ld", feet);
-  return buf;
+  std::string out = "/A=000000";
+  if (feet < 0) out[3] = '-', feet = -feet;
+  for (size_t i = out.size(); feet > 0; feet /= 10) out[--i] = char('0' + feet % 10);
+  return out;
 }
 
 std::string parseGdSq(std::string_view line, int start) {
@@ -387,11 +384,10 @@ void PositionStep(std::string& line) {
 
   if (IsPositionType(d.rx.DataType)) {
     if (int(line.size()) >= h + 21 && !IsDigit(CharAt(line, h + 9))) {
-      if (!SoundCompressedBody(line, h + 7)) {
+      if (!DecodeCompressed(line, h + 7)) {
         RefusePosition();
         return;
       }
-      DecodeCompressed(char(CharAt(line, h + 9)), line, h + 7);
     }
     const int stampKind = CharAt(line, h + 8);
     if (!SoundPositionText(MidView(line, h + 9, LatLonTextSize)) || !IsStampKind(stampKind)) {
@@ -402,6 +398,11 @@ void PositionStep(std::string& line) {
     d.rx.RowUpdate += ' ';
     d.rx.RowUpdate += d.rx.DataType;
     d.rx.RowUpdate.append(MidView(line, h + 2));
+    // A Mic-E report without an altitude after one with an altitude: the row's tail is replaced
+    // whole, or the old altitude would stay behind its comment as if this report carried it.
+    if (d.rx.AcceptCode == Acceptance::MicE && !d.rx.AltitudeFeet && d.CurStation >= 0 &&
+        d.StationLine[size_t(d.CurStation)].Mid(MicEAltitudeColumn, 3) == "/A=")
+      d.rx.RowUpdate[size_t(ColMark - 1)] = '%';
     const int symbol = CharAt(d.rx.RowUpdate, ColSymbol);
     if (symbol == '_' || symbol == 'W') {
       const int c45 = CharAt(d.rx.RowUpdate, 45);

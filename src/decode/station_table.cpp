@@ -182,7 +182,7 @@ void DeleteStation(int index) {
   if (ask && G.dec.StationLine[size_t(index)].At(ColKind) == '+') {
     std::string answer;
     float number = 0;
-    AskLine(answer, number, "KILL from everyone elses screen too (Y/N) [N]");
+    if (!AskLine(answer, number, "KILL from everyone elses screen too (Y/N) [N]")) return;  // Esc: kept
     if (std::string_view(answer).starts_with("Y")) {
       KillOwnObject(index);
       return;

@@ -14,9 +14,11 @@
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
 #include "files/file_state.h"
+#include "files/config.h"
 #include "files/persistence.h"
 #include "files/tracks.h"
 #include "gps/nmea_log.h"
+#include "map/redraw.h"
 #include "messaging/message_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -373,10 +375,10 @@ void ReloadBackup(const std::string& fileName) {
 
 // ---- The quit dialogue ------------------------------------------------------------------------
 
-bool AskBackupNameAndSave(const std::string& proposed) {
+NamedSaveResult AskBackupNameAndSave(const std::string& proposed) {
   std::string answer, typed = "Enter (N)ONE or filename if other than [" + proposed + "]";
   float unused = 0;
-  AskLine(answer, unused, typed);
+  if (!AskLine(answer, unused, typed)) return NamedSaveResult::Cancelled;
   std::string name = proposed;
   if (answer == "N")
     name = "NONE";
@@ -386,7 +388,7 @@ bool AskBackupNameAndSave(const std::string& proposed) {
   if (!EndsWithBackupBk(name)) G.files.NamedSave = true;
   G.files.LastSaveFailed = false;
   SaveBackup(name);
-  return !G.files.LastSaveFailed;
+  return G.files.LastSaveFailed ? NamedSaveResult::Failed : NamedSaveResult::Saved;
 }
 
 void QuitDialog() {
@@ -401,7 +403,9 @@ void QuitDialog() {
   // with everything it holds and the TNC as it was, instead of ending with the data lost.
   bool saved;
   if (key == "Q") {
-    saved = AskBackupNameAndSave("BACKUP.BK");
+    const NamedSaveResult r = AskBackupNameAndSave("BACKUP.BK");
+    if (r == NamedSaveResult::Cancelled) return;  // Esc at the name: the station runs on, nothing saved
+    saved = r == NamedSaveResult::Saved;
   } else {
     G.files.LastSaveFailed = false;
     SaveBackup("BAKS\\BACKUP.BK");
@@ -411,7 +415,18 @@ void QuitDialog() {
     ShowPromptLine(" Backup NOT saved: the station runs on.  Q then ESC ends without saving.");
     return;
   }
-  RestoreTnc(key);
+  // What the operator changed in the menus (the own position, a setting) goes into the
+  // configuration file as well, which otherwise only SETUP, SAVE writes: "Quit with changes" and
+  // "eXit and save" lost it, and the next start came up without it. The save is atomic; when it
+  // fails the station runs on, as after a failed backup.
+  if (!SaveConfigOnQuit()) {
+    ShowPromptLine(" Config NOT saved: the station runs on.  Q then ESC ends without saving.");
+    return;
+  }
+  if (!RestoreTnc(key)) {  // Esc at the TNC's beacon question: the station runs on
+    RedrawMap();
+    return;
+  }
   G.files.QuitRequested = true;
 }
 

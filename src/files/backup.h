@@ -35,9 +35,11 @@ int LoadBackupLines(const std::vector<std::string>& lines, bool appendMode);
 // to the stations held, otherwise the file replaces them. A missing file changes nothing.
 void LoadBackup(bool appendMode);
 
+// What became of a backup save that asked for its name.
+enum class NamedSaveResult { Saved, Failed, Cancelled };
 // Asks "Enter (N)ONE or filename if other than [proposed]", completes the answer (or the proposed
 // name) in BAKS with extension BK, marks a name other than BACKUP.BK as a named save, and saves.
-// True unless the save failed.
-bool AskBackupNameAndSave(const std::string& proposed);
+// Esc at the question saves nothing (Cancelled).
+NamedSaveResult AskBackupNameAndSave(const std::string& proposed);
 
 }  // namespace kelm

@@ -30,8 +30,7 @@ std::string ChooseBackupFile() {
   ListDirectory("BAKS\\*.*", 2);
   std::string answer, typed = "Enter file for reload (B for BACKUP or CR for none):";
   float unused = 0;
-  AskLine(answer, unused, typed);
-  if (answer.empty()) return "";
+  if (!AskLine(answer, unused, typed) || answer.empty()) return "";  // Esc, or no file
   if (answer == "B") return "BACKUP.BK";
   return text::Trim(typed);  // as typed: a full path keeps its case
 }

@@ -13,10 +13,12 @@ void AppendBackup(const std::string& fileName);
 // The FILE menu's Save: a backup under a name (default "BK" + ddhhmm + ".BK"), with the track
 // history and the beacon log whatever the log switch.
 void SaveNamedBackup();
-// The FILE menu's Replay: lists the track files and asks for one (or a backup, ".BK").
-void ChooseReplayFile();
+// The FILE menu's Replay: lists the track files and asks for one (or a backup, ".BK"); false when
+// the question was cancelled with Esc.
+bool ChooseReplayFile();
 // Replays the file ChooseReplayFile chose on the map; false when it could not be replayed (the
-// question line says why). After a replay the caller runs the housekeeping tick the replay held up.
+// question line says why) or its question was cancelled. After a replay the caller runs the
+// housekeeping tick the replay held up.
 bool ReplayFile();
 // Replays the track memory on the map (true: the housekeeping tick is due, as after ReplayFile).
 bool ReplayMemory();

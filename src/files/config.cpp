@@ -27,6 +27,7 @@
 #include "serial/serial_state.h"
 #include "text/text.h"
 #include "transmit/scheduler.h"
+#include "transmit/transmit_state.h"
 #include "ui/prompts.h"
 
 namespace kelm {
@@ -311,12 +312,16 @@ void ClampLoadedValues() {
 
 // ---- Questions --------------------------------------------------------------------------------
 
+// Esc at one of the questions of a dialogue here (the new-user setup, the save's extension): the
+// whole dialogue is cancelled. Thrown by the questions, caught where the dialogue starts.
+struct DialogueCancelled {};
+
 // One question: the answer upper-cased; `number` takes its value unless the answer is empty (or
-// not a usable number); `raw` receives the answer as typed.
+// not a usable number); `raw` receives the answer as typed. Esc throws DialogueCancelled.
 std::string Ask(std::string_view prompt, float& number, std::string* raw = nullptr) {
   std::string answer, typed(prompt);
   const float before = number;
-  AskLine(answer, number, typed);
+  if (!AskLine(answer, number, typed)) throw DialogueCancelled{};
   if (!std::isfinite(number)) number = before;
   if (raw) *raw = typed;
   return answer;
@@ -341,10 +346,11 @@ std::string AskPortAnswer(std::string_view prompt) {
   ShowOnQuestionLine(prompt);
   scr.PrintAt(row, 1, Pad(" ? ", 80));
   scr.Locate(row, 4);
-  const std::string raw = ReadLineFromKeyboard(76);
+  const std::optional<std::string> raw = ReadLineFromKeyboard(76);
   scr.PrintAt(row - 1, 1, text::Space(80));
   scr.PrintAt(row, 1, text::Space(80));
-  return raw;
+  if (!raw) throw DialogueCancelled{};
+  return *raw;
 }
 
 // Asks for a port until the answer names one; an empty answer means `emptyMeans`.
@@ -510,6 +516,82 @@ std::string ConfigFileText() {
   return out;
 }
 
+// ---- What the file holds and what the operator changed -----------------------------------------
+
+namespace {
+
+ConfigSnapshot CurrentConfig() {
+  return {G.set, OwnStationLine().Str(), OwnStatusLine().Str()};
+}
+
+// The parts of the own lines the operator sets: the call and the report, the status text (their
+// time stamps run on by themselves).
+std::string OwnLinePart(const std::string& line) {
+  return Left(line, 10) + text::Mid(line, 19);
+}
+std::string StatusPart(const std::string& line) {
+  return Left(line, 9) + text::Mid(line, 26);
+}
+
+// The settings the quit compares and saves: those the file holds, the map view aside (it moves
+// with every zoom and the backup keeps it; the file keeps the view the operator saved).
+bool Compared(const SettingDef& def) {
+  if (def.file.form == FileForm::None) return false;
+  return def.name != "CenterLat" && def.name != "CenterLon" && def.name != "ViewRange";
+}
+
+bool SameValue(const SettingDef& def, Settings& a, Settings& b) {
+  return NamedValueText(def.Ref(a)) == NamedValueText(def.Ref(b));
+}
+
+void CopyValue(const SettingDef& def, Settings& from, Settings& to) {
+  std::visit([&](auto* field) { *field = *std::get<decltype(field)>(def.Ref(from)); }, def.Ref(to));
+}
+
+}  // namespace
+
+void NoteConfigAtStart() {
+  G.files.AtStart = CurrentConfig();
+}
+
+bool ConfigChangedSinceStart() {
+  ConfigSnapshot now = CurrentConfig();
+  ConfigSnapshot& start = G.files.AtStart;
+  for (const SettingDef& def : SettingTable())
+    if (Compared(def) && !SameValue(def, now.settings, start.settings)) return true;
+  return OwnLinePart(now.ownLine) != OwnLinePart(start.ownLine) ||
+         StatusPart(now.statusLine) != StatusPart(start.statusLine);
+}
+
+bool SaveConfigOnQuit() {
+  if (!ConfigChangedSinceStart()) return true;
+  FileState& f = G.files;
+  ConfigSnapshot now = CurrentConfig();
+  ConfigSnapshot out = now;
+  if (f.ConfigInFile) {
+    // What the operator left alone is written as the file held it.
+    out = f.InFile;
+    for (const SettingDef& def : SettingTable())
+      if (Compared(def) && !SameValue(def, now.settings, f.AtStart.settings)) CopyValue(def, now.settings, out.settings);
+    if (OwnLinePart(now.ownLine) != OwnLinePart(f.AtStart.ownLine)) out.ownLine = now.ownLine;
+    if (StatusPart(now.statusLine) != StatusPart(f.AtStart.statusLine)) out.statusLine = now.statusLine;
+  }
+  out.settings.CenterLat = G.view.HomeLat;
+  out.settings.CenterLon = G.view.HomeLon;
+  out.settings.ViewRange = G.view.HomeRange;
+  // The text is made from the settings to be written, then the running ones are put back.
+  std::swap(G.set, out.settings);
+  const StationRow ownRunning = OwnStationLine();
+  const TextLine80 statusRunning = OwnStatusLine();
+  OwnStationLine() = out.ownLine;
+  OwnStatusLine() = out.statusLine;
+  const std::string content = ConfigFileText();
+  std::swap(G.set, out.settings);
+  OwnStationLine() = ownRunning;
+  OwnStatusLine() = statusRunning;
+  return WriteConfigText(f.ConfigFileName, content);
+}
+
 void ApplyConfigLines(const std::vector<std::string>& lines) {
   const std::vector<Line> layout = Layout();
   for (size_t n = 0; n < layout.size(); ++n) {
@@ -533,35 +615,51 @@ void LoadConfig() {
   std::vector<std::string> lines;
   if (!Guarded([&] { return platform::ReadLines(G.files.ConfigFileName, lines); })) return;
   ApplyConfigLines(lines);
+  if (G.diag.LastErrorCode == 0) {  // (a file that ends early makes start-up ask the questions)
+    G.files.InFile = CurrentConfig();
+    G.files.ConfigInFile = true;
+  }
 }
 
-void AskConfigExtension() {
+bool AskConfigExtension() {
   auto& scr = platform::Screen();
   const int r = G.scr.ScreenRows;
   scr.PrintAt(r - 1, 1,
               Pad(" You may specify a 3 char extension to your CFIG filename so that when you", 80));
   scr.PrintAt(r, 1, Pad(" invoke KELM from DOS, you can use a /XXX switch to choose your CFIG file.", 80));
-  std::string ext = Ask("Enter an alternate CFIGfile extension (ie, GPS,WX,HF,MOB, etc) (KEL)");
+  std::string ext;
+  try {
+    ext = Ask("Enter an alternate CFIGfile extension (ie, GPS,WX,HF,MOB, etc) (KEL)");
+  } catch (const DialogueCancelled&) {
+    return false;
+  }
   if (StartsWith(ext, "/")) ext.erase(0, 1);
   if (ext.empty()) ext = "KEL";
   std::string& name = G.files.ConfigFileName;
   const int dot = InStr(name, ".");
   name = (dot > 0 ? Left(name, dot) : std::string("\\CFIG821.")) + Pad(Left(ext, 3), 3);
+  return true;
 }
 
-bool WriteConfigFile(const std::string& name) {
+bool WriteConfigText(const std::string& name, const std::string& content) {
   G.diag.LastOperation = "SaveConfig";
   G.diag.FileName = name;
-  const std::string content = ConfigFileText();
   if (Guarded([&] { return platform::WriteFileAtomic(name, content); })) return true;
   // The old file is untouched; the message stays on the question line until the next redraw.
   ShowOnQuestionLine("Config NOT saved (" + FailureText(G.diag.LastErrorCode) + "): " + name + " is as it was");
   return false;
 }
 
+bool WriteConfigFile(const std::string& name) {
+  if (!WriteConfigText(name, ConfigFileText())) return false;
+  G.files.InFile = CurrentConfig();
+  G.files.ConfigInFile = true;
+  return true;
+}
+
 void SaveConfig() {
   if (G.diag.LastErrorCode != 0) return;  // an error in this pass: nothing is saved
-  AskConfigExtension();
+  if (!AskConfigExtension()) return;      // Esc: nothing is saved
   const std::string name = G.files.ConfigFileName;
   ShowOnQuestionLine(" Saving Config to " + name + "...");
   if (!WriteConfigFile(name)) {
@@ -571,21 +669,35 @@ void SaveConfig() {
   G.view.HomeLat = G.set.CenterLat;
   G.view.HomeLon = G.set.CenterLon;
   G.view.HomeRange = G.set.ViewRange;
+  NoteConfigAtStart();  // everything is in the file now
   DrawSetupStatus();
 }
 
 void NewUserSetup() {
   Settings& s = G.set;
   G.diag.LastOperation = "NewUserSetup";
-  s.OwnerText = Settings{}.OwnerText;
-  const std::string call = Trim(Ask("Radio CALLSIGN"));
-  s.MyCall = Pad(call.size() < 3 ? std::string("NOCALL") : call, 9);
-  s.TncBaud = "9600";
-  s.TncDeviceKind = "TNC";
-  s.AuxBaud = "4800";
-  AskTnc();
-  AskClock();
-  AskAuxPort();
+  const Settings before = s;
+  const TransmitState txBefore = G.tx;
+  bool answered = true;
+  try {
+    s.OwnerText = Settings{}.OwnerText;
+    const std::string call = Trim(Ask("Radio CALLSIGN"));
+    s.MyCall = Pad(call.size() < 3 ? std::string("NOCALL") : call, 9);
+    s.TncBaud = "9600";
+    s.TncDeviceKind = "TNC";
+    s.AuxBaud = "4800";
+    AskTnc();
+    AskClock();
+    AskAuxPort();
+  } catch (const DialogueCancelled&) {
+    // Esc at a question: the station starts with the settings it had before the questions (no
+    // call, no TNC), and nothing is saved, so the next start asks them again.
+    s = before;
+    G.tx = txBefore;
+    if (Trim(s.MyCall).size() < 3) s.MyCall = "NOCALL";
+    s.MyCall = Pad(Left(s.MyCall, 9), 9);
+    answered = false;
+  }
   RefreshTimeStamps();
   G.scr.DisplayMode = " MP";
   DrawMapCursor();
@@ -599,7 +711,7 @@ void NewUserSetup() {
   G.dec.OwnPositionUnset = true;
   // The answers are kept at once: a station that ends before the operator finds the setup menu's
   // SAVE must not ask them all again at the next start.
-  WriteConfigFile(G.files.ConfigFileName);
+  if (answered) WriteConfigFile(G.files.ConfigFileName);
 }
 
 }  // namespace kelm

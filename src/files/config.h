@@ -25,14 +25,32 @@ void SaveConfig();
 // Replaces the configuration file `name` with the current settings; false (with a message on the
 // question line, the old file as it was) when the write failed. Also ends the new-user questions.
 bool WriteConfigFile(const std::string& name);
-// The extension question of the save; sets G.files.ConfigFileName.
-void AskConfigExtension();
-// The first-run questions: call sign, TNC port and type, clock, aux port and device.
+// Replaces the configuration file `name` with `content` (atomically); false (with a message on the
+// question line, the old file as it was) when the write failed.
+bool WriteConfigText(const std::string& name, const std::string& content);
+// The extension question of the save; sets G.files.ConfigFileName. False when it was cancelled with
+// Esc (the name is as it was).
+bool AskConfigExtension();
+// The first-run questions: call sign, TNC port and type, clock, aux port and device. Esc at any of
+// them cancels them all: the settings stay as they were and nothing is saved.
 void NewUserSetup();
 
 // The text of the configuration file for the current settings: 58 lines and the named lines, each
 // ended by CR LF.
 std::string ConfigFileText();
+
+// ---- What the file holds and what the operator changed since
+// Notes the settings and own lines the station runs with once start-up is done (and after a
+// save): what start-up and --set put in place is no change of the operator's.
+void NoteConfigAtStart();
+// True when a setting (the map view aside, which the backup keeps) or the own lines changed since
+// start-up or the last save of the file.
+bool ConfigChangedSinceStart();
+// On the way out: when ConfigChangedSinceStart, replaces the configuration file, with what the
+// operator changed over what the file held (a --set value not changed in the run stays out of the
+// file, as does the map view: the file keeps its own). True unless the write failed (the old file
+// is then as it was and the question line says why).
+bool SaveConfigOnQuit();
 // Takes the settings from the lines of a configuration file and finishes the load (own time
 // stamp, MyCall, own position). Records error 62 when there are fewer lines than the layout.
 void ApplyConfigLines(const std::vector<std::string>& lines);

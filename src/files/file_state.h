@@ -5,7 +5,16 @@
 
 #include <string>
 
+#include "core/settings.h"
+
 namespace kelm {
+
+// The settings and own lines at one moment: as the configuration file holds them, or as the
+// station ran with them once start-up was done.
+struct ConfigSnapshot {
+  Settings settings;
+  std::string ownLine, statusLine;  // the own station line and the own status line
+};
 
 struct FileState {
   bool NamedSave = false;         // the save in progress goes to a file other than BACKUP.BK
@@ -22,6 +31,9 @@ struct FileState {
   bool BackupReload = true;       // reload BACKUP.BK at start-up
   float LastNetworkTime = 0;      // time of the last network backup save or reload
   bool QuitRequested = false;     // the quit dialogue ended the program (the loop ends)
+  bool ConfigInFile = false;      // the configuration file was read or written in this run
+  ConfigSnapshot InFile;          // what the configuration file holds (when ConfigInFile)
+  ConfigSnapshot AtStart;         // what start-up (or the last save) left: the operator changed the rest
 };
 
 }  // namespace kelm

@@ -110,13 +110,14 @@ bool WaitAndAnswerKeys(float seconds) {
   }
 }
 
-// The replay itself: asks for the station to follow, then shows each report of `next`.
-void ReplayLoop(const NextLine& next) {
+// The replay itself: asks for the station to follow, then shows each report of `next`; false when
+// the question was cancelled with Esc (nothing is replayed).
+bool ReplayLoop(const NextLine& next) {
   auto& f = G.files;
   const bool deadReckoning = G.set.DeadReckoningOn;
   std::string filter, typed = "Enter one callsign to AUTOTRACK, or hit ENTER to see all";
   float unused = 0;
-  AskLine(filter, unused, typed);
+  if (!AskLine(filter, unused, typed)) return false;
   filter = text::Trim(filter);
   RedrawMap();
   G.scr.DisplayMode = " MP";
@@ -157,11 +158,12 @@ void ReplayLoop(const NextLine& next) {
   G.set.DeadReckoningOn = deadReckoning;
   f.ReplayDotsOn = false;
   f.ReplayPaused = false;
+  return true;
 }
 
 }  // namespace
 
-void ChooseReplayFile() {
+bool ChooseReplayFile() {
   auto& f = G.files;
   auto& scr = platform::Screen();
   ClearScreen();
@@ -170,11 +172,12 @@ void ChooseReplayFile() {
   ListDirectory("HSTS\\*.*", 6);
   std::string answer, typed = "Enter Track File, or .BK or .DOS [" + f.LastReplayName + "]";
   float unused = 0;
-  AskLine(answer, unused, typed);
+  if (!AskLine(answer, unused, typed)) return false;
   if (!answer.empty()) f.LastReplayName = text::Trim(typed);  // as typed: a full path keeps its case
   const std::string& name = f.LastReplayName;
   f.ReplayIsBackup = UCase(text::Right(name, 2)) == "BK";
   f.ReplayFileName = f.ReplayIsBackup ? CompleteFileName(name, "BAKS", "BK") : CompleteFileName(name, "HSTS", "HST");
+  return true;
 }
 
 bool ReplayFile() {
@@ -195,7 +198,7 @@ bool ReplayFile() {
   if (f.ReplayIsBackup)  // a backup's station lines: its "p," records, up to the first other one
     while (at < lines.size() && !text::StartsWith(lines[at], "p,")) ++at;
   const bool backup = f.ReplayIsBackup;
-  ReplayLoop([&](std::string& line) {
+  return ReplayLoop([&](std::string& line) {
     if (at >= lines.size()) return false;
     line = lines[at++];
     if (!backup) return true;
@@ -203,7 +206,6 @@ bool ReplayFile() {
     line.erase(0, 2);
     return true;
   });
-  return true;
 }
 
 bool ReplayMemory() {
@@ -214,12 +216,11 @@ bool ReplayMemory() {
     return false;
   }
   int index = 0;
-  ReplayLoop([&](std::string& line) {
+  return ReplayLoop([&](std::string& line) {
     if (++index > G.dec.TrackCount || index >= TrackRowCount) return false;
     line = G.dec.TrackMemory[size_t(index)].Str();
     return true;
   });
-  return true;
 }
 
 }  // namespace kelm

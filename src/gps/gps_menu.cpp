@@ -6,6 +6,7 @@
 #include "gps/gps_state.h"
 #include "gps/nmea.h"
 #include "gps/nmea_log.h"
+#include "ui/menu_help.h"
 #include "ui/prompts.h"
 
 namespace kelm {
@@ -26,7 +27,16 @@ void ShareTncPort(int hspMode) {
 
 void GpsModesMenu(std::string& keyInOut) {
   auto& s = G.set;
-  AskKey(keyInOut, "GPS MODES:   BothGGA/RMC, ESP, GGA, HSP, Klynas, My$, NMEAlog, RMC, SPM");
+  AskMenuKey(keyInOut, "GPS MODES:   BothGGA/RMC, ESP, GGA, HSP, Klynas, My$, NMEAlog, RMC, SPM", "SETUP GPS MODES",
+             {{'B', "BothGGA/RMC", "NmeaSentences"},
+              {'E', "ESP", "GpsPortMode HspMode AuxTransmitSecs"},
+              {'G', "GGA", "NmeaSentences"},
+              {'H', "HSP", "GpsPortMode HspMode AuxTransmitSecs"},
+              {'K', "Klynas", "StreetOutputOn"},
+              {'M', "My$", "GpsPortMode"},
+              {'N', "NMEAlog", "", "starts or ends the NMEA log in LOGS"},
+              {'R', "RMC", "NmeaSentences"},
+              {'S', "SPM", "GpsPortMode HspMode AuxTransmitSecs"}});
   switch (AnswerLetter(keyInOut)) {
     case 'B':
       s.NmeaSentences = 0;
@@ -62,7 +72,13 @@ void GpsModesMenu(std::string& keyInOut) {
 
 void GpsMenu(std::string& keyInOut) {
   auto& s = G.set;
-  AskKey(keyInOut, "GPS:  DGPS, Modes>, Off/On-GPS, Plot, Timesync, Waypoints");
+  AskMenuKey(keyInOut, "GPS:  DGPS, Modes>, Off/On-GPS, Plot, Timesync, Waypoints", "SETUP GPS",
+             {{'D', "DGPS", "DgpsOn"},
+              {'M', "Modes>", "", "the GPS MODES menu"},
+              {'O', "Off/On-GPS", "AuxOff"},
+              {'P', "Plot", "", "the satellite page"},
+              {'T', "Timesync", "", "sets the station's own clock to the GPS minutes and seconds"},
+              {'W', "Waypoints", "", "sends the heard stations to the GPS as waypoints"}});
   switch (AnswerLetter(keyInOut)) {
     case 'D':
       s.DgpsOn = !s.DgpsOn;

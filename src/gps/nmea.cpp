@@ -77,13 +77,35 @@ bool AngleField(std::string_view s, int width, int maxDegrees) {
   return degrees <= maxDegrees && minutes < 60 && degrees * 60 + minutes <= maxDegrees * 60.0;
 }
 
-// The integer part of a course or speed field as three digits, "" when it is not a number.
-// (Receivers differ in how many digits they put before the point; the row always has three.)
-std::string ThreeDigitField(std::string_view s) {
+// A course or speed field as three digits, "" when it is not a number: the integer part for the
+// own GPS, the nearest whole number for a station heard (its row is all anyone will know of it,
+// and cutting moves every course and speed down). (Receivers differ in how many digits they put
+// before the point; the row always has three.)
+std::string ThreeDigitField(std::string_view s, bool rounded) {
   double v = 0;
   if (!NumberField(s, v) || v < 0) return "";
   char buf[8];
-  std::snprintf(buf, sizeof buf, "%03d", int(std::fmin(std::floor(v), 999)));
+  std::snprintf(buf, sizeof buf, "%03d", int(std::fmin(rounded ? std::floor(v + 0.5) : std::floor(v), 999)));
+  return buf;
+}
+
+// "ccc/sss"; a heard station that moves with a course that rounds to 0 is going due north, 360,
+// since the row's 000 means no course.
+std::string CourseSpeed(const std::string& course, const std::string& speed, bool heard) {
+  return (heard && course == "000" && speed != "000" ? "360" : course) + "/" + speed;
+}
+
+// A heard station's latitude («ddmm.mmmm», `width` 4) or longitude («dddmm.mmmm», 5) rounded to the
+// hundredths of a minute the row holds, carried into the minutes and degrees (4807.038 is
+// 4807.04, 4959.996 is 5000.00). The field is a sound angle (AngleField).
+std::string RoundedAngle(std::string_view field, int width) {
+  const size_t point = size_t(width);
+  long total = long(text::Val(field.substr(0, point - 2))) * 6000 + long(text::Val(field.substr(point - 2, 2))) * 100;
+  const std::string_view decimals = field.substr(point + 1);
+  total += (decimals[0] - '0') * 10 + (decimals[1] - '0');
+  if (decimals.size() > 2 && decimals[2] >= '5') ++total;  // half up, from the third decimal
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%0*ld%02ld.%02ld", width - 2, total / 6000, total % 6000 / 100, total % 100);
   return buf;
 }
 
@@ -171,8 +193,9 @@ struct FieldReader {
     return AltitudeOf(altitude);
   }
   // The four fields latitude, N/S, longitude, E/W as the 18-character position text (table
-  // character `table`); `bad` when one is missing or they are not a position.
-  std::string LatLon(char table, bool& bad) {
+  // character `table`); `bad` when one is missing or they are not a position. The own GPS's
+  // minutes are cut after the second decimal, a heard station's are `rounded`.
+  std::string LatLon(char table, bool& bad, bool rounded) {
     bool missing = false;
     FieldAfter(line, pos, missing, noComma);
     const std::string_view lat = NmeaFieldAt(line, pos);
@@ -186,6 +209,7 @@ struct FieldReader {
     const bool formed = AngleField(lat, 4, 90) && AngleField(lon, 5, 180) && (ns == "N" || ns == "S") &&
                         (ew == "E" || ew == "W");
     bad = missing || !formed;
+    if (rounded && !bad) return RoundedAngle(lat, 4) + ns + table + RoundedAngle(lon, 5) + ew;
     return text::Pad(lat, 7).substr(0, 7) + text::Pad(ns, 1).substr(0, 1) + std::string(1, table) +
            text::Pad(lon, 8).substr(0, 8) + text::Pad(ew, 1).substr(0, 1);
   }
@@ -210,7 +234,8 @@ void NmeaPause() {
 
 }  // namespace
 
-NmeaRecord ParseNmea(std::string_view line, int position, char table, std::string_view localStamp) {
+NmeaRecord ParseNmea(std::string_view line, int position, char table, std::string_view localStamp,
+                     bool rounded) {
   NmeaRecord s;
   s.checksumFits = NmeaChecksumFits(text::MidView(line, position + 1));
   if (!s.checksumFits) return s;
@@ -226,7 +251,7 @@ NmeaRecord ParseNmea(std::string_view line, int position, char table, std::strin
     s.kind = NmeaKind::Gga;
     s.time = f.Time(localStamp, s.clockField);
     s.course = "GGA/NUL";
-    s.position = f.LatLon(table, s.positionBad);
+    s.position = f.LatLon(table, s.positionBad, rounded);
     if (s.positionBad) {
       s.fix = "/Bad Lat/Long";
       s.error = true;
@@ -246,28 +271,28 @@ NmeaRecord ParseNmea(std::string_view line, int position, char table, std::strin
     s.fix = s.loran ? "/Last LOR fix" : "/Last GLL fix";
     s.time = "@" + text::Left(localStamp, 6) + "z";
     s.course = "GLL/NUL";
-    s.position = f.LatLon(table, s.positionBad);
+    s.position = f.LatLon(table, s.positionBad, rounded);
     s.error = s.positionBad;
   } else if (s.type == "VTG") {
     s.kind = NmeaKind::Vtg;
-    const std::string course = ThreeDigitField(f.Next());
+    const std::string course = ThreeDigitField(f.Next(), rounded);
     for (int i = 0; i < 3; ++i) f.Next();
-    const std::string speed = ThreeDigitField(f.Next());
-    s.course = course.empty() || speed.empty() ? "VTG/ERR" : course + "/" + speed;
+    const std::string speed = ThreeDigitField(f.Next(), rounded);
+    s.course = course.empty() || speed.empty() ? "VTG/ERR" : CourseSpeed(course, speed, rounded);
     s.error = s.course == "VTG/ERR";
   } else if (s.type == "RMC") {
     s.kind = NmeaKind::Rmc;
     s.fix = "/good RMC Fix";
     s.time = f.Time(localStamp, s.clockField);
     if (f.Next() == "V") s.fix = "/old RMC fix";
-    s.position = f.LatLon(table, s.positionBad);
+    s.position = f.LatLon(table, s.positionBad, rounded);
     s.error = s.positionBad;
-    const std::string speed = ThreeDigitField(f.Next());
-    const std::string course = ThreeDigitField(f.Next());
-    s.course = course.empty() || speed.empty() ? "NUL/NUL" : course + "/" + speed;
+    const std::string speed = ThreeDigitField(f.Next(), rounded);
+    const std::string course = ThreeDigitField(f.Next(), rounded);
+    s.course = course.empty() || speed.empty() ? "NUL/NUL" : CourseSpeed(course, speed, rounded);
   } else if (s.type == "HDM") {
     s.kind = NmeaKind::Hdm;
-    s.heading = ThreeDigitField(f.Next());
+    s.heading = ThreeDigitField(f.Next(), false);
     s.error = s.heading.empty();
   }
   s.noComma = f.noComma;
@@ -346,7 +371,9 @@ bool HandleNmea(std::string_view line, int position, std::string_view call, std:
   gps.NmeaError = false;
 
   const char table = text::CharAt(workRow, ColTable) > ' ' ? char(text::CharAt(workRow, ColTable)) : '/';
-  NmeaRecord s = ParseNmea(line, position, table, TimeStampLocal());
+  // Another station's fix (its packet, or the course line that follows it) is rounded to the row;
+  // the own GPS's keeps its cut digits, also when its sentence comes back over the air.
+  NmeaRecord s = ParseNmea(line, position, table, TimeStampLocal(), !own);
   const std::string type = s.type;
   gps.LineKind = type + ":";
   // A position sentence counts once per read: the first GGA or GLL gives the read its position

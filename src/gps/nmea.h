@@ -55,8 +55,11 @@ struct NmeaRecord {
 
 // Reads the sentence whose "$" follows column `position` of `line` (0 for the own GPS, the header's
 // ":" for a heard packet). `table` is the symbol table character the position text takes,
-// `localStamp` the local time stamp «ddhhmm» that dates it. Changes nothing else.
-NmeaRecord ParseNmea(std::string_view line, int position, char table, std::string_view localStamp);
+// `localStamp` the local time stamp «ddhhmm» that dates it. With `rounded` (another station's
+// sentence) the minutes, the course and the speed are rounded to the row's precision; the own
+// GPS's are cut after it. Changes nothing else.
+NmeaRecord ParseNmea(std::string_view line, int position, char table, std::string_view localStamp,
+                     bool rounded);
 
 // The checksum of an NMEA body (every character between "$" and "*"): two upper-case hex digits.
 std::string NmeaChecksum(std::string_view body);

@@ -80,7 +80,7 @@ MapAction FeaturesMenu() {
       return MapAction::Stations;
     case 'L': {
       float colour = float(s.LabelColor);
-      AskNumber("Enter Color (0-7)", colour);
+      if (!AskNumber("Enter Color (0-7)", colour)) return MapAction::Nothing;
       const int before = s.LabelColor;
       s.LabelColor = std::clamp(int(colour), 0, 7);
       // Place names switched off must leave the screen: that takes a redraw, not a label pass.
@@ -108,8 +108,7 @@ MapAction ConfigMenu() {
   switch (AnswerLetter(key)) {
     case 'B': {
       float back = float(s.MapBackColor), fore = float(s.MapForeColor);
-      AskNumber("BACKground Color", back);
-      AskNumber("Forground", fore);
+      if (!AskNumber("BACKground Color", back) || !AskNumber("Forground", fore)) return MapAction::Nothing;
       s.MapBackColor = std::clamp(int(back), 0, 15);
       s.MapForeColor = std::clamp(int(fore), 0, 15);
       return MapAction::Redraw;
@@ -117,8 +116,9 @@ MapAction ConfigMenu() {
     case 'C': {
       std::string answer;
       float unused = 0;
-      AskLine(answer, unused,
-              "Using MAPLIST." + s.MapListExt + ".  Enter another (USA,EAS,WES,MID,CEN,SE,NW,etc)");
+      if (!AskLine(answer, unused,
+                   "Using MAPLIST." + s.MapListExt + ".  Enter another (USA,EAS,WES,MID,CEN,SE,NW,etc)"))
+        return MapAction::Nothing;
       answer = text::Trim(answer);
       if (!answer.empty() && answer.size() <= 3) s.MapListExt = text::UCase(answer);
       return MapAction::ReloadList;
@@ -129,17 +129,20 @@ MapAction ConfigMenu() {
     case 'L':
       ListAndWait("", "MAPLISTS\\*.*", 1);
       return MapAction::Redraw;
-    case 'O':
-      AskNumber("Offset map UP or DOWN(-). Enter offset in yards(" + text::NumText(s.MapOffsetY) + ")",
-                s.MapOffsetY);
-      AskNumber("Offset map LEFT or RIGHT(-). Enter offset in yards(" + text::NumText(s.MapOffsetX) + ")",
-                s.MapOffsetX);
+    case 'O': {
+      float y = s.MapOffsetY, x = s.MapOffsetX;
+      if (!AskNumber("Offset map UP or DOWN(-). Enter offset in yards(" + text::NumText(s.MapOffsetY) + ")", y) ||
+          !AskNumber("Offset map LEFT or RIGHT(-). Enter offset in yards(" + text::NumText(s.MapOffsetX) + ")", x))
+        return MapAction::Nothing;
+      s.MapOffsetY = y;
+      s.MapOffsetX = x;
       s.MapOffsetY = std::clamp(s.MapOffsetY, -MaxOffsetYards, MaxOffsetYards);
       s.MapOffsetX = std::clamp(s.MapOffsetX, -MaxOffsetYards, MaxOffsetYards);
       return MapAction::Redraw;
+    }
     case 'S': {
       float slot = 0;
-      AskNumber("(USA is in 1).  SAVE CURRENT MAP IN  3, 5, 7, or 9", slot);
+      if (!AskNumber("(USA is in 1).  SAVE CURRENT MAP IN  3, 5, 7, or 9", slot)) return MapAction::Nothing;
       const int k = int(slot);
       if (slot == float(k) && (k == 3 || k == 5 || k == 7 || k == 9)) {
         s.MapPresetLat[size_t(k)] = s.CenterLat;
@@ -269,12 +272,15 @@ MapAction MapMenu(std::string& keyOut) {
   }
 }
 
-void MapPositionDialog() {
+bool MapPositionDialog() {
   Settings& s = G.set;
-  AskNumber("Enter map centre latitude, degrees north [" + text::NumText(s.CenterLat) + "]", s.CenterLat);
-  AskNumber("Enter map centre longitude, degrees west [" + text::NumText(s.CenterLon) + "]", s.CenterLon);
-  float range = s.ViewRange;
-  AskNumber("Enter map range [" + text::NumText(s.ViewRange) + "]", range);
+  float lat = s.CenterLat, lon = s.CenterLon, range = s.ViewRange;
+  if (!AskNumber("Enter map centre latitude, degrees north [" + text::NumText(s.CenterLat) + "]", lat) ||
+      !AskNumber("Enter map centre longitude, degrees west [" + text::NumText(s.CenterLon) + "]", lon) ||
+      !AskNumber("Enter map range [" + text::NumText(s.ViewRange) + "]", range))
+    return false;  // Esc: the view as it was
+  s.CenterLat = lat;
+  s.CenterLon = lon;
   s.CenterLat = std::clamp(s.CenterLat, -90.0f, 90.0f);
   if (!(s.CenterLon >= -180 && s.CenterLon <= 180)) s.CenterLon = std::fmod(s.CenterLon, 360.0f);
   if (range > 0 && std::isfinite(range)) {
@@ -283,6 +289,7 @@ void MapPositionDialog() {
   }
   G.view.CursorLat = s.CenterLat;
   G.view.CursorLon = s.CenterLon;
+  return true;
 }
 
 }  // namespace kelm

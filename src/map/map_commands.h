@@ -25,7 +25,8 @@ enum class MapAction {
 
 // The MAPS menu; returns the action the caller runs (for Zoom, the zoom key in `keyOut`).
 MapAction MapMenu(std::string& keyOut);
-// The map position dialogue on the view centre and range.
-void MapPositionDialog();
+// The map position dialogue on the view centre and range; false when a question was cancelled with
+// Esc (the view is as it was).
+bool MapPositionDialog();
 
 }  // namespace kelm

@@ -140,7 +140,10 @@ void LoadOverlay() {
     }
     std::string answer, prompt = "Enter Other filename [" + G.map.LastOverlayName + "]";
     float unused = 0;
-    AskLine(answer, unused, prompt);
+    if (!AskLine(answer, unused, prompt)) {  // Esc: no overlay; the map the listing covered is back
+      RedrawMap();
+      return;
+    }
     if (!answer.empty()) G.map.LastOverlayName = text::Trim(prompt);  // as typed, not upper-cased
     name = G.map.LastOverlayName;
     typed = true;
@@ -212,8 +215,7 @@ float MileCoordinate(float mile, float m1, float m2, float c1, float c2) {
 void MileMarkers() {
   std::string road, answer;
   float mile = 0;
-  AskLine(road, mile, "Interstate");
-  AskLine(answer, mile, "MileMarker");
+  if (!AskLine(road, mile, "Interstate") || !AskLine(answer, mile, "MileMarker")) return;
   std::vector<std::string> lines;
   if (!ReadData(MileMarkFile, lines)) return;
   const std::vector<std::string> items = Items(lines);

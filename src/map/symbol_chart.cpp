@@ -100,7 +100,7 @@ void ShowSymbolChart() {
   platform::Screen().PrintAt(G.scr.ScreenRows, 37, "Table [/] for left one, Table [\\] for right");
 }
 
-std::string ChooseSymbol() {
+std::optional<std::string> ChooseSymbol() {
   if (!G.map.SymbolNamesLoaded) LoadSymbolNames();
   if (G.map.SymbolNameCount == 0) return "";
   std::vector<int> shown;
@@ -108,7 +108,8 @@ std::string ChooseSymbol() {
   for (;;) {
     std::string answer;
     float number = 0;
-    AskLine(answer, number, "Enter first letter of Symbol name until found.  Then select choice");
+    if (!AskLine(answer, number, "Enter first letter of Symbol name until found.  Then select choice"))
+      return std::nullopt;
     if (answer.empty()) return "";
     const char first = answer[0];
     if (first >= '0' && first <= '9') {
@@ -124,6 +125,7 @@ std::string ChooseSymbol() {
   if (table == '\\' && text::InStr(OverlayCodes, std::string(1, chosen.code)) > 0) {
     std::string key;
     AskKey(key, "Enter AlphaNumeric overlay character");
+    if (key == "\x1b") return std::nullopt;
     if (key.size() == 1 && ((key[0] >= 'A' && key[0] <= 'Z') || (key[0] >= '0' && key[0] <= '9')))
       table = key[0];
   }

@@ -5,6 +5,7 @@
 // GPX and KML export.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "map/map_state.h"
@@ -24,7 +25,8 @@ std::string SymbolNameOf(char table, char code);
 void ShowSymbolChart();
 // Lets the operator find a symbol by the first letter of its name and pick it by number; for an
 // alternate symbol that takes an overlay, asks for the overlay character. Returns table + code,
-// or "" when nothing was picked (an empty answer, or no symbol-name file).
-std::string ChooseSymbol();
+// "" when nothing was picked (an empty answer, or no symbol-name file), or std::nullopt when a
+// question was cancelled with Esc.
+std::optional<std::string> ChooseSymbol();
 
 }  // namespace kelm

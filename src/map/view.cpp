@@ -7,6 +7,8 @@
 #include "core/display_mode.h"
 #include "core/state.h"
 #include "decode/decode_state.h"
+#include "decode/own_station.h"
+#include "map/map_state.h"
 #include "map/map_cursor.h"
 #include "map/map_text.h"
 #include "map/redraw.h"
@@ -206,12 +208,43 @@ void TogglePerspective() {
   RedrawMap();
 }
 
+bool NoViewSaved() {
+  return G.view.HomeLat == 0 && G.view.HomeLon == 0;
+}
+
+bool ViewOwnPosition() {
+  const float lat = OwnLat(), lon = OwnLon();
+  if (G.dec.OwnPositionUnset || (lat == 0 && lon == 0) || !std::isfinite(lat) || !std::isfinite(lon)) return false;
+  G.set.CenterLat = lat;
+  G.set.CenterLon = lon;
+  G.set.ViewRange = OwnPositionRange;
+  return true;
+}
+
 void ReturnToHomeView() {
-  G.set.CenterLat = G.view.HomeLat;
-  G.set.CenterLon = G.view.HomeLon;
-  if (G.view.HomeRange > 0) G.set.ViewRange = G.view.HomeRange;
+  // A station that never saved a view goes home to its own position: the 0 N 0 W "view" of a
+  // configuration without one is no place to show (it went to the 2048-mile world view).
+  if (NoViewSaved()) {
+    if (!ViewOwnPosition()) {
+      G.set.CenterLat = G.map.MapListDefaultLat;
+      G.set.CenterLon = G.map.MapListDefaultLon;
+      if (G.map.MapListDefaultRange > 0) G.set.ViewRange = G.map.MapListDefaultRange;
+    }
+  } else {
+    G.set.CenterLat = G.view.HomeLat;
+    G.set.CenterLon = G.view.HomeLon;
+    if (G.view.HomeRange > 0) G.set.ViewRange = G.view.HomeRange;
+  }
   G.view.ReferenceRange = G.set.ViewRange;
   RedrawMap();
+}
+
+void OwnPositionEntered() {
+  const float range = G.set.ViewRange;
+  if (!NoViewSaved() || !ViewOwnPosition()) return;
+  G.set.ViewRange = std::fmin(range, OwnPositionRange);
+  G.view.ReferenceRange = G.set.ViewRange;
+  if (OnMapPage() && !G.scr.ScreenDozing) RedrawMap();
 }
 
 // ---------------------------------------------------------------------------------------------

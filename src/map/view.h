@@ -50,8 +50,19 @@ void AutoTrack(float lat, float lon);
 void CursorToCenter();
 // Toggles the perspective view and redraws the map (Y).
 void TogglePerspective();
-// Returns the view to the home view kept with the configuration and redraws (End).
+// Returns the view to the home view and redraws (End): the view saved with the configuration, or,
+// when none was saved, the own position (the map list's default view without one).
 void ReturnToHomeView();
+// The range the own position is shown at when no view was saved, miles.
+constexpr float OwnPositionRange = 128;
+// True when the configuration holds no view of its own (its centre is 0, 0).
+bool NoViewSaved();
+// Centres the view on the own position at OwnPositionRange; false (the view as it was) when the
+// station has no own position yet.
+bool ViewOwnPosition();
+// After the operator set the own position: with no saved view the map shows it (redrawn when on
+// screen; a range wider than OwnPositionRange narrows to it), as End and the next start then do.
+void OwnPositionEntered();
 
 // The map cursor: erases the old "*", draws it at the cursor position and shows the position
 // text at rows 2 and 3. Nothing while the screen dozes.

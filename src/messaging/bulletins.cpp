@@ -164,7 +164,7 @@ void EraseBulletins() {
 void EnterBulletinGroups() {
   std::string answer;
   float unused = 0;
-  AskLine(answer, unused, "Enter BULLETIN Group calls separated by commas");
+  if (!AskLine(answer, unused, "Enter BULLETIN Group calls separated by commas")) return;  // Esc: kept
   G.set.BlnGroups = text::UCase(answer);
 }
 

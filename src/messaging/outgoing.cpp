@@ -81,12 +81,13 @@ void DefaultAddressee(std::string_view command, std::string& to, std::string& pr
   }
 }
 
-// Asks a line of text; returns it as typed (AskLine upper-cases its answer).
-std::string AskText(std::string_view prompt) {
+// Asks a line of text; returns it as typed (AskLine upper-cases its answer), or nothing when the
+// question was cancelled with Esc.
+std::optional<std::string> AskText(std::string_view prompt) {
   std::string answer;
   std::string typed(prompt);
   float unused = 0;
-  AskLine(answer, unused, typed);
+  if (!AskLine(answer, unused, typed)) return std::nullopt;
   return answer.empty() ? std::string() : typed;
 }
 
@@ -112,8 +113,18 @@ void ComposeMessage(std::string_view command) {
   ++m.OutgoingCount;
   m.OutgoingLines[size_t(m.OutgoingCount)].clear();
   ShowMessagePage();
+  // Esc at To: or at the text cancels the message: its line goes again and nothing is sent.
+  const int numberBefore = m.MessageNumber;
+  auto cancel = [&] {
+    m.MessageNumber = numberBefore;
+    m.OutgoingLines[size_t(m.OutgoingCount)].clear();
+    --m.OutgoingCount;
+    ShowMessagePage();
+  };
 
-  std::string answer = UCase(AskText("To:" + text::RTrim(to)));
+  const std::optional<std::string> addressee = AskText("To:" + text::RTrim(to));
+  if (!addressee) return cancel();
+  std::string answer = UCase(*addressee);
   if (!answer.empty() && answer[0] == ' ') answer.erase(0, 1);
   if (!answer.empty()) {
     const int slash = InStr(answer, "/");
@@ -124,22 +135,21 @@ void ComposeMessage(std::string_view command) {
   to = Left(Pad(to, 9), 9);
   const int row = MessagePageTopRow() + m.OutgoingCount - 1;
 
-  std::string said = AskText("Entr MsgText:           ");
+  const std::optional<std::string> typed = AskText("Entr MsgText:           ");
+  if (!typed) return cancel();
+  std::string said = *typed;
   if (said.size() == 1) {
     const int n = int(text::Val(said));
     if (n >= 1 && n < m.OutgoingCount && Mid(m.OutgoingLines[size_t(n)], 14, 3) != "ACK") {
       // The copy leaves out the number and the blanks added before it.
       said = text::RTrim(Mid(WithoutNumber(m.OutgoingLines[size_t(n)]), 14));
       platform::Screen().PrintAt(row, 14, said);
-      said += AskText("Entr MsgText:           ");
+      const std::optional<std::string> more = AskText("Entr MsgText:           ");
+      if (!more) return cancel();
+      said += *more;
     }
   }
-  if (said.empty() || text::Trim(to).empty()) {
-    m.OutgoingLines[size_t(m.OutgoingCount)].clear();
-    --m.OutgoingCount;
-    ShowMessagePage();
-    return;
-  }
+  if (said.empty() || text::Trim(to).empty()) return cancel();
   // (Typed text goes out as typed, a character beyond ASCII as its UTF-8 bytes: cut to 67 bytes
   // between characters.)
   const std::string line = prefix + to + ":" + std::string(text::CutAtCharacter(said, 67));

@@ -93,12 +93,13 @@ void ShowAddress(const std::vector<std::string>& lines) {
   for (size_t k = 0; k < 4 && k < lines.size(); ++k) Scr().PrintAt(7 + int(k), 9, text::Pad(lines[k], 34));
 }
 
-// A question; the answer as typed (not upper-cased), "" for an empty answer.
-std::string Ask(std::string_view prompt) {
+// A question; the answer as typed (not upper-cased), "" for an empty answer, nothing when it was
+// cancelled with Esc.
+std::optional<std::string> Ask(std::string_view prompt) {
   std::string answer;
   std::string typed(prompt);
   float unused = 0;
-  AskLine(answer, unused, typed);
+  if (!AskLine(answer, unused, typed)) return std::nullopt;
   return answer.empty() ? std::string() : RTrim(typed);
 }
 
@@ -191,6 +192,7 @@ void ShowRadiogram(int source, int lineCount) {
 void ComposeRadiogram() {
   auto& m = G.msg;
   if (G.set.LockOn) return;  // the keyboard lock refuses new lines, as for any message
+  const int numberBefore = m.MessageNumber, radiogramBefore = m.RadiogramNumber;
   m.MessageNumber = 0;
   ++m.RadiogramNumber;
   EraseOutgoing(true);
@@ -198,7 +200,24 @@ void ComposeRadiogram() {
     ShowMessage(" *** SEND/RCV buffer full!   ");
     return;
   }
-  std::string to = text::UCase(Ask("Send NTS traffic to whom"));
+  // The parts are stored once every question was answered: Esc at any of them cancels the whole
+  // radiogram, nothing stored and nothing sent.
+  struct Part {
+    std::string head, text;
+  };
+  std::vector<Part> parts;
+  std::string answer;
+  auto ask = [&](std::string_view prompt) {
+    const std::optional<std::string> a = Ask(prompt);
+    answer = a.value_or("");
+    if (!a) {
+      m.MessageNumber = numberBefore;
+      m.RadiogramNumber = radiogramBefore;
+    }
+    return a.has_value();
+  };
+  if (!ask("Send NTS traffic to whom")) return;
+  std::string to = text::UCase(answer);
   if (text::Trim(to).empty()) return;
   std::string prefix = "To ";
   if (to.size() >= 3 && to[to.size() - 3] == '/') {
@@ -214,7 +233,7 @@ void ComposeRadiogram() {
   std::string headerPart = "N#\\";
   int checkAt = 0;  // column of the Check field in the stored header line
   for (size_t k = 0; k < names.size() && k < 8; ++k) {
-    std::string answer = Ask(names[k]);
+    if (!ask(names[k])) return;
     if (int(k) == CheckField - 1) {
       answer = text::PadLeft(answer, 5);
       checkAt = int(head.size() + headerPart.size()) + 1;
@@ -223,52 +242,65 @@ void ComposeRadiogram() {
     fields.push_back(answer);
     PrintFields(5, HeaderColumns, fields);
   }
-  if (!StorePart(head, headerPart)) return;
-  const int headerLine = m.OutgoingCount;
+  parts.push_back({head, headerPart});
 
   // The address block.
   std::vector<std::string> address;
   std::string addressPart = "NA\\";
   for (int n = 1; n <= 4; ++n) {
-    const std::string line = Ask("TO Address (line" + text::NumText(n) + ")");
-    addressPart += line + "\\";
-    address.push_back(line);
+    if (!ask("TO Address (line" + text::NumText(n) + ")")) return;
+    addressPart += answer + "\\";
+    address.push_back(answer);
     ShowAddress(address);
   }
-  if (!StorePart(head, addressPart)) return;
+  parts.push_back({head, addressPart});
 
-  const std::string phone = Ask("Phone");
+  if (!ask("Phone")) return;
+  const std::string phone = answer;
   Scr().PrintAt(11, 9, Left(phone, 34));
-  if (!phone.empty() && !StorePart(head, "NP\\" + phone)) return;
+  if (!phone.empty()) parts.push_back({head, "NP\\" + phone});
 
   // The text, one part per line; an empty line ends it. The words give the check.
   int words = 0;
   for (int n = 1; n <= MaxTextParts; ++n) {
-    const std::string line = Ask("Enter Text Lines");
+    if (!ask("Enter Text Lines")) return;
+    const std::string line = answer;
     if (text::Trim(line).empty()) break;
     Scr().PrintAt(12 + n, 9, Left(line, 66));
-    if (!StorePart(head, "NT\\" + line)) return;
+    parts.push_back({head, "NT\\" + line});
     words += WordCount(text::Trim(line));
   }
 
-  const std::string signature = Ask("Signature block:");
+  if (!ask("Signature block:")) return;
+  const std::string signature = answer;
   Scr().PrintAt(19, 13, Left(signature, 67));
-  if (!StorePart(head, "NS\\" + signature)) return;
+  parts.push_back({head, "NS\\" + signature});
 
   // The receipt record stays on the page (to LOG: never sent).
-  const std::string from = Ask("Received From:");
+  if (!ask("Received From:")) return;
+  const std::string from = answer;
   Scr().PrintAt(21, 13, Left(from, 14));
-  const std::string when = Ask("Received Time and Date:");
+  if (!ask("Received Time and Date:")) return;
+  const std::string when = answer;
   Scr().PrintAt(21, 27, Left(when, 16));
-  StorePart("To LOG      :", "NR\\" + from + "\\" + when + "\\" + head + "\\" + OwnTimeStamp());
+  parts.push_back({"To LOG      :", "NR\\" + from + "\\" + when + "\\" + head + "\\" + OwnTimeStamp()});
 
   // The check: the word count unless the operator types another value.
-  std::string answer;
   std::string typed =
       "KELM counts CHECKsum as [" + text::NumText(words) + "].  Hit ENTER to accept, or re-enter";
   float unused = 0;
-  AskLine(answer, unused, typed);
+  if (!AskLine(answer, unused, typed)) {
+    m.MessageNumber = numberBefore;
+    m.RadiogramNumber = radiogramBefore;
+    return;
+  }
   const std::string check = text::PadLeft(answer.empty() ? text::NumBare(words) : text::Trim(answer), 5);
+
+  int headerLine = 0;
+  for (const Part& p : parts) {
+    if (!StorePart(p.head, p.text)) return;
+    if (headerLine == 0) headerLine = m.OutgoingCount;
+  }
   // Long header fields can push the Check field past the part's text, where the line holds its
   // message number: the check is then left out rather than written over the number, which the
   // acknowledgement must match.

@@ -12,6 +12,7 @@
 #include "decode/decode_state.h"
 #include "decode/message_text.h"
 #include "decode/status_lines.h"
+#include "decode/telemetry.h"
 #include "messaging/bulletins.h"
 #include "messaging/message_commands.h"
 #include "messaging/message_state.h"
@@ -271,9 +272,12 @@ void TrafficHeard(std::string_view line, int colonPos, std::string_view sender, 
   auto& m = G.msg;
   const std::string_view said = text::MidView(line, colonPos + 11);
   if (ReadAnswer(said).kind == AnswerKind::Ack) return;
+  const MessageText parts = SplitMessageText(said);
+  // Telemetry definitions are kept for the station they describe, however many other stations
+  // send the same text and however much traffic follows them through the ring.
+  FileTelemetryDefinition(addressee, parts.text);
   // A repeat is the same sender's same text and number to the same addressee: the same text from
   // another station, or with another number, is filed (the ring once compared the text alone).
-  const MessageText parts = SplitMessageText(said);
   const HeardKey heard{sender, addressee, parts};
   if (HeardMessage* repeat = FindRepeat(m.HeardTraffic, heard)) {
     CountRepeat(*repeat);

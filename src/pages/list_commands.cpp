@@ -136,7 +136,7 @@ void PositionCommands() {
     CursorUpOneLine();
   } else if (key == "E") {
     std::string position(row.Mid(ColPosition, 18));
-    AskPositionText(position);
+    if (!AskPositionText(position)) return;
     const RowPosition p = RowLatLon(std::string(18, ' ') + position);
     G.view.CursorLat = p.lat;
     G.view.CursorLon = p.lon;
@@ -200,7 +200,8 @@ void StatusListCommands() {
 void FindCommand() {
   std::string answer;
   float unused = 0;
-  AskLine(answer, unused, "Enter CALLSIGN or [GridSquare if other than [" + G.pages.FindText + "]");
+  if (!AskLine(answer, unused, "Enter CALLSIGN or [GridSquare if other than [" + G.pages.FindText + "]"))
+    return;  // Esc: no search
   if (!answer.empty()) G.pages.FindText = answer;
   G.keys.LastCommandKey = "G";
   const std::string text = text::UCase(G.pages.FindText);

@@ -1,14 +1,20 @@
-// The telemetry page (see telemetry_page.h). A telemetry entry in the
-// chronological list holds the call in columns 1-9, the day, hour and minute of reception in
-// 11-16, "T#" in 18-19, the sequence number in 20-22 ("MIC" for Mic-E), "," in 23, the five
-// analog values in 24-26, 28-30, 32-34, 36-38 and 40-42 and the eight bits in 44-51.
+// The telemetry page (see telemetry_page.h). A telemetry entry in the chronological list holds the
+// call in columns 1-9, the day, hour and minute of reception in 11-16 and the record from column
+// 18: "T#", the sequence, five analog values and the eight bits, each field up to its comma (the
+// senders' widths differ). The lines are shown newest first, grouped by station; a station whose
+// names or units differ from the ones shown above its lines gets its own two heading rows.
 #include "pages/telemetry_page.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "decode/decode_state.h"
+#include "decode/message_text.h"
+#include "decode/telemetry.h"
+#include "decode/telemetry_record.h"
 #include "messaging/message_state.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -43,23 +49,13 @@ int ScreenColumn(int column) {
   return at;
 }
 
-// A definition message: "PARM", "UNIT", "EQNS" or "BITS", one separator character, then the
-// definition; the message number at its end ("{" within the last 6 characters) is not part of it.
-void TakeDefinition(std::string_view messageText, TelemetryDefinitions& defs) {
-  const std::string said = text::RTrim(messageText);
-  if (said.size() < 5) return;
-  const std::string kind = Left(said, 4);
-  std::string value = Mid(said, 6);
-  const int brace = InStr(std::max(1, int(said.size()) - 5), said, "{");
-  if (brace > 5) value = Mid(said, 6, brace - 6);
-  if (kind == "PARM")
-    defs.names = value;
-  else if (kind == "UNIT")
-    defs.units = value;
-  else if (kind == "EQNS")
-    defs.equations = value;
-  else if (kind == "BITS")
-    defs.bits = value;
+// A ring line of the traffic heard tells its sender whole and only the end of its addressee
+// ("FROM>TO" in columns 1-11): it names definitions for `call` when `call` sent them to itself.
+bool RingLineDefines(std::string_view ringLine, std::string_view call) {
+  const std::string_view fromTo = text::RTrimView(text::LeftView(ringLine, 11));
+  const size_t gt = fromTo.find('>');
+  if (gt == std::string_view::npos || gt + 1 >= fromTo.size()) return false;
+  return fromTo.substr(0, gt) == call && call.ends_with(fromTo.substr(gt + 1));
 }
 
 std::string CutTo(std::string_view s, int n) {
@@ -86,72 +82,121 @@ std::string TelemetryField(std::string_view list, int& position) {
   return field;
 }
 
-TelemetryDefinitions FindTelemetryDefinitions() {
-  TelemetryDefinitions defs{std::string(DefaultNames), std::string(DefaultUnits),
-                            std::string(DefaultEquations), std::string(DefaultBits)};
+TelemetryColumns TelemetryColumnsFor(std::string_view call) {
+  const std::string key = text::UCase(text::RTrimView(call));
+  TelemetryDefinitions defs;
   const auto& m = G.msg;
-  // Traffic heard between other stations (where a station's definitions to itself are filed),
-  // oldest first so that the latest definition wins; then the own outgoing lines.
+  // The traffic ring, oldest first (it still holds the definitions of a reloaded backup); then
+  // what was filed as heard, which is as new as anything in the ring; then the own outgoing lines.
   for (int k = 1; k <= MaxMessages; ++k) {
-    const int i = (m.TrafficNewest + k - 1) % MaxMessages + 1;
-    TakeDefinition(m.TrafficLines[size_t(i)].Mid(13), defs);
+    const auto& ringLine = m.TrafficLines[size_t((m.TrafficNewest + k - 1) % MaxMessages + 1)];
+    if (RingLineDefines(ringLine.View(), key)) TakeTelemetryDefinition(SplitMessageText(ringLine.Mid(13)).text, defs);
   }
-  for (int i = 1; i <= m.OutgoingCount; ++i) TakeDefinition(Mid(m.OutgoingLines[size_t(i)], 14), defs);
-  if (defs.bits.size() >= 2 && defs.bits[defs.bits.size() - 2] == '{') defs.bits.resize(defs.bits.size() - 2);
-  return defs;
+  if (const TelemetryDefinitions* filed = FiledTelemetryDefinitions(key)) {
+    for (auto [from, to] : {std::pair{&filed->names, &defs.names}, {&filed->units, &defs.units},
+                            {&filed->equations, &defs.equations}, {&filed->bits, &defs.bits}})
+      if (from->has_value()) *to = *from;
+  }
+  for (int i = 1; i <= m.OutgoingCount; ++i) {
+    const std::string& line = m.OutgoingLines[size_t(i)];
+    if (text::UCase(text::RTrimView(text::MidView(line, 4, 9))) == key)
+      TakeTelemetryDefinition(SplitMessageText(text::MidView(line, 14)).text, defs);
+  }
+  return {defs.names.value_or(std::string(DefaultNames)), defs.units.value_or(std::string(DefaultUnits)),
+          defs.equations.value_or(std::string(DefaultEquations)), defs.bits.value_or(std::string(DefaultBits))};
 }
+
+namespace {
+
+// The telemetry lines of one station, newest first, and the definitions they are shown with.
+struct StationLines {
+  std::string call;
+  TelemetryColumns columns;
+  std::vector<std::pair<int, TelemetryRecord>> entries;  // chronological index, record
+};
+
+// The names (at `row`) and the units (at `row` + 1) of the 13 columns, after `left` (16 columns).
+void PrintHeadings(int row, std::string_view left, const TelemetryColumns& c) {
+  auto& scr = platform::Screen();
+  scr.PrintAt(row, 1, text::Pad(left, 16));
+  scr.PrintAt(row + 1, 1, text::Space(16));
+  int namePos = 1, unitPos = 1;
+  for (int k = 1; k <= Columns; ++k) {
+    const int w = Width(k), col = ScreenColumn(k);
+    scr.PrintAt(row, col, CutTo(TelemetryField(c.names, namePos), w + 1));
+    scr.PrintAt(row + 1, col, CutTo(TelemetryField(c.units, unitPos), w + 1));
+  }
+}
+
+// One line of the page: call, sequence, time, the values through the station's equations, and
+// each bit's name where it equals its sense.
+std::string PageLine(const TextLine80& entry, const TelemetryRecord& r, const TelemetryColumns& c) {
+  std::array<float, Channels * 3> eq{};
+  int eqPos = 1;
+  for (float& e : eq) e = float(text::Val(TelemetryField(c.equations, eqPos)));
+  const std::string senses = Left(c.bits, Bits);
+  std::string line = Left(entry.Mid(1, 6), 6) + " " + text::Pad(text::LeftView(r.sequence, 3), 3) + " " +
+                     std::string(entry.Mid(13, 4)) + " ";
+  line = text::Pad(line, 80);
+  for (int k = 1; k <= Channels; ++k) {
+    const float x = float(r.values[size_t(k - 1)].value_or(0));  // a channel without a number ("---") reads 0
+    const float a = eq[size_t(3 * k - 3)], b = eq[size_t(3 * k - 2)], cc = eq[size_t(3 * k - 1)];
+    text::SetMid(line, ScreenColumn(k), CutTo(text::NumText(a * x * x + b * x + cc), Width(k) + 1));
+  }
+  int bitNamePos = 1;
+  for (int k = 1; k <= Channels; ++k) TelemetryField(c.names, bitNamePos);
+  for (int b = 1; b <= Bits; ++b) {
+    const std::string name = TelemetryField(c.names, bitNamePos);
+    const char bit = b <= int(r.bits.size()) ? r.bits[size_t(b - 1)] : ' ';
+    const char sense = b <= int(senses.size()) ? senses[size_t(b - 1)] : '1';
+    text::SetMid(line, ScreenColumn(Channels + b), CutTo(bit == sense ? name : "...    ", Width(Channels + b) + 1));
+  }
+  return line;
+}
+
+}  // namespace
 
 void DrawTelemetryPage(bool clear) {
   auto& scr = platform::Screen();
   if (clear) ClearScreen();
   G.scr.DisplayMode = "TLM";
   G.msg.PageTopRow = 0;
-  const TelemetryDefinitions defs = FindTelemetryDefinitions();
 
-  scr.PrintAt(2, 3, text::Pad(" KELM TELEMETRY FOR " + Mid(defs.bits, 10), 78));
-  scr.PrintAt(4, 1, "CALL   SER TIME ");
-  scr.PrintAt(5, 1, text::Space(16));
-  scr.PrintAt(6, 1, "------ --- ----  ");
-  int namePos = 1, unitPos = 1;
-  for (int k = 1; k <= Columns; ++k) {
-    const int w = Width(k), col = ScreenColumn(k);
-    scr.PrintAt(4, col, CutTo(TelemetryField(defs.names, namePos), w + 1));
-    scr.PrintAt(5, col, CutTo(TelemetryField(defs.units, unitPos), w + 1));
-    scr.PrintAt(6, col, CutTo(text::Repeat('-', w), w + 1));
+  // The telemetry lines newest first, by station, the station of the newest line first.
+  const auto& d = G.dec;
+  std::vector<StationLines> stations;
+  for (int i = d.ChronoCount; i >= 1; --i) {
+    const auto& entry = d.ChronoList[size_t(i)];
+    TelemetryRecord record;  // (its texts are views into the entry, which stays in place)
+    if (!ReadTelemetryRecord(entry.Mid(18), record)) continue;
+    const std::string call = text::RTrim(entry.Mid(1, 9));
+    auto it = std::find_if(stations.begin(), stations.end(), [&](const StationLines& s) { return s.call == call; });
+    if (it == stations.end()) it = stations.insert(stations.end(), StationLines{call, TelemetryColumnsFor(call), {}});
+    it->entries.emplace_back(i, std::move(record));
   }
 
-  std::array<float, Channels * 3> eq{};
-  int eqPos = 1;
-  for (float& e : eq) e = float(text::Val(TelemetryField(defs.equations, eqPos)));
-  const std::string senses = Left(defs.bits, Bits);
+  const TelemetryColumns first = stations.empty() ? TelemetryColumnsFor("") : stations.front().columns;
+  scr.PrintAt(2, 3, text::Pad(" KELM TELEMETRY FOR " + Mid(first.bits, 10), 78));
+  PrintHeadings(4, "CALL   SER TIME ", first);
+  scr.PrintAt(6, 1, "------ --- ----  ");
+  for (int k = 1; k <= Columns; ++k) scr.PrintAt(6, ScreenColumn(k), CutTo(text::Repeat('-', Width(k)), Width(k) + 1));
 
-  // Newest first, as many as the rows above the footer hold.
+  // As many as the rows above the footer hold.
   const int lastRow = G.scr.ScreenRows - 2;
   int row = FirstLogRow;
-  const auto& d = G.dec;
-  for (int i = d.ChronoCount; i >= 1 && row <= lastRow; --i) {
-    const auto& entry = d.ChronoList[size_t(i)];
-    if (entry.Mid(18, 2) != "T#" || entry.At(23) != ',') continue;
-    std::string line = Left(entry.Mid(1, 6), 6) + " " + std::string(entry.Mid(20, 3)) + " " +
-                       std::string(entry.Mid(13, 4)) + " ";
-    line = text::Pad(line, 80);
-    for (int k = 1; k <= Channels; ++k) {
-      // "---" and other non-numbers read as 0.
-      const float x = float(text::Val(entry.Mid(20 + 4 * k, 3)));
-      const float a = eq[size_t(3 * k - 3)], b = eq[size_t(3 * k - 2)], c = eq[size_t(3 * k - 1)];
-      const float value = a * x * x + b * x + c;
-      text::SetMid(line, ScreenColumn(k), CutTo(text::NumText(value), Width(k) + 1));
+  const TelemetryColumns* headed = &first;
+  for (const StationLines& s : stations) {
+    if (row > lastRow) break;
+    if (s.columns.names != headed->names || s.columns.units != headed->units) {
+      if (row + 2 > lastRow) break;  // room for the headings and one line
+      PrintHeadings(row, Left(Mid(s.columns.bits, 10), 15), s.columns);
+      row += 2;
+      headed = &s.columns;
     }
-    int bitNamePos = 1;
-    for (int k = 1; k <= Channels; ++k) TelemetryField(defs.names, bitNamePos);
-    for (int r = 1; r <= Bits; ++r) {
-      const std::string name = TelemetryField(defs.names, bitNamePos);
-      const char bit = entry.At(43 + r);
-      const char sense = r <= int(senses.size()) ? senses[size_t(r - 1)] : '1';
-      const int k = Channels + r;
-      text::SetMid(line, ScreenColumn(k), CutTo(bit == sense ? name : "...    ", Width(k) + 1));
+    for (const auto& [i, record] : s.entries) {
+      if (row > lastRow) break;
+      scr.PrintAt(row++, 1, PageLine(d.ChronoList[size_t(i)], record, s.columns));
     }
-    scr.PrintAt(row++, 1, line);
   }
   for (; row <= lastRow; ++row) scr.PrintAt(row, 1, text::Space(80));
   ShowMenuLine(false);

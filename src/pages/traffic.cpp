@@ -47,7 +47,7 @@ bool JustKey(const std::string& answer, std::string& key) {
   else if (answer == "D" || answer == "M" || answer == "W" || answer == "N")
     key = "Do" + answer;
   else if (answer == "O") {
-    key = ChooseSymbol();
+    key = ChooseSymbol().value_or("");
     return !key.empty();
   }
   else
@@ -138,8 +138,7 @@ bool JustMenu() {
   if (DisplayModeStartsWith("POD")) {
     std::string search;
     float unused = 0;
-    AskLine(search, unused, "Enter Search String");
-    ShowPathPage(search);
+    if (AskLine(search, unused, "Enter Search String")) ShowPathPage(search);  // Esc: no search
     return false;
   }
   G.view.AllStationsOn = true;
@@ -149,7 +148,10 @@ bool JustMenu() {
   while (answer == "P") {
     std::string target;
     float unused = 0;
-    AskLine(target, unused, "Print to <filename> or [LPT1]");
+    if (!AskLine(target, unused, "Print to <filename> or [LPT1]")) {  // Esc: nothing printed
+      G.pages.OutputTarget = "O";
+      return false;
+    }
     G.pages.OutputTarget = target.empty() ? "LPT1" : target;
     AskKey(answer, "JUST:  All, oBjects, Digis, Icons, Mobiles, NonQTH, Onesym, Print, Spcl, WX");
   }

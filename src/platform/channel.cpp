@@ -2,10 +2,54 @@
 #include "platform/channel.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kelm::platform {
 
 Channel::~Channel() = default;
+
+void ReadBuffer::Clear() {
+  bytes_.clear();
+  head_ = 0;
+}
+
+std::string ReadBuffer::TakeAll() {
+  std::string out;
+  if (head_ == 0)
+    out.swap(bytes_);
+  else
+    out = bytes_.substr(head_);
+  Clear();
+  return out;
+}
+
+std::string ReadBuffer::Take(int max) {
+  const size_t n = std::min(Size(), size_t(std::max(max, 0)));
+  std::string out = bytes_.substr(head_, n);
+  head_ += n;
+  if (head_ == bytes_.size()) {
+    Clear();
+  } else if (head_ > 65536 && head_ > bytes_.size() / 2) {  // much taken from the front: drop it
+    bytes_.erase(0, head_);
+    head_ = 0;
+  }
+  return out;
+}
+
+int BufferedChannel::BytesWaiting() {
+  Drain();
+  return int(std::min(received_.Size(), size_t(std::numeric_limits<int>::max())));
+}
+
+std::string BufferedChannel::ReadAll() {
+  Drain();
+  return received_.TakeAll();
+}
+
+std::string BufferedChannel::Read(int max) {
+  Drain();
+  return received_.Take(max);
+}
 
 void FakeChannel::Script(double atEpoch, std::string bytes) {
   auto it = std::upper_bound(script_.begin(), script_.end(), atEpoch,
@@ -13,7 +57,9 @@ void FakeChannel::Script(double atEpoch, std::string bytes) {
   script_.insert(it, Pending{atEpoch, std::move(bytes)});
 }
 
-void FakeChannel::Inject(std::string bytes) { buffer_ += bytes; }
+void FakeChannel::Inject(std::string bytes) {
+  received_.Append(bytes);
+}
 
 void FakeChannel::FailWrite(int nth, int errorNumber, bool sticky) {
   failCountdown_ = nth;
@@ -24,29 +70,9 @@ void FakeChannel::FailWrite(int nth, int errorNumber, bool sticky) {
 void FakeChannel::Deliver() {
   const double now = EpochNow();
   while (!script_.empty() && script_.front().at <= now) {
-    buffer_ += script_.front().bytes;
+    received_.Append(script_.front().bytes);
     script_.pop_front();
   }
-}
-
-int FakeChannel::BytesWaiting() {
-  Deliver();
-  return int(buffer_.size());
-}
-
-std::string FakeChannel::ReadAll() {
-  Deliver();
-  std::string out;
-  out.swap(buffer_);
-  return out;
-}
-
-std::string FakeChannel::Read(int max) {
-  Deliver();
-  const size_t n = std::min(buffer_.size(), size_t(max < 0 ? 0 : max));
-  std::string out = buffer_.substr(0, n);
-  buffer_.erase(0, n);
-  return out;
 }
 
 int FakeChannel::Write(std::string_view bytes) {

@@ -45,9 +45,38 @@ class Channel : public Waitable {
   virtual std::string Refusal() const { return ""; }
 };
 
+// The bytes a channel has received and not yet handed out, taken from the front.
+class ReadBuffer {
+ public:
+  void Append(std::string_view bytes) { bytes_.append(bytes); }
+  size_t Size() const { return bytes_.size() - head_; }
+  bool Empty() const { return Size() == 0; }
+  void Clear();
+  // Every byte, removed.
+  std::string TakeAll();
+  // Up to `max` bytes (none for a negative `max`), removed.
+  std::string Take(int max);
+
+ private:
+  std::string bytes_;  // the unread bytes start at head_
+  size_t head_ = 0;
+};
+
+// A channel that keeps what its device sent in a ReadBuffer: Drain() moves the device's bytes into
+// `received_`, and every read drains first, then takes from the buffer's front.
+class BufferedChannel : public Channel {
+ public:
+  int BytesWaiting() override;
+  std::string ReadAll() override;
+  std::string Read(int max) override;
+
+ protected:
+  ReadBuffer received_;  // received and not yet read
+};
+
 // A scripted channel for tests: input bytes are delivered at given virtual times, writes are
 // recorded with the time they were made, and faults can be injected by countdown.
-class FakeChannel : public Channel {
+class FakeChannel : public BufferedChannel {
  public:
   // Delivers `bytes` when the clock reaches `atEpoch` (seconds since the epoch, as EpochNow()).
   void Script(double atEpoch, std::string bytes);
@@ -72,9 +101,6 @@ class FakeChannel : public Channel {
   void ClearWrites() { writes_.clear(); }
   bool dtr = false, rts = false;  // last modem-line settings
 
-  int BytesWaiting() override;
-  std::string ReadAll() override;
-  std::string Read(int max) override;
   int Write(std::string_view bytes) override;
   void SetDtr(bool on) override { dtr = on; }
   void SetRts(bool on) override { rts = on; }
@@ -93,7 +119,6 @@ class FakeChannel : public Channel {
     std::string bytes;
   };
   std::deque<Pending> script_;
-  std::string buffer_;
   std::vector<WriteRecord> writes_;
   int failCountdown_ = 0, failError_ = 0;
   bool failSticky_ = false, dsr_ = true, healthy_ = true;

@@ -174,10 +174,10 @@ void ByteDevice::Drain() {
   for (;;) {
     const ssize_t n = ::read(fd_.Get(), chunk, sizeof chunk);
     if (n > 0) {
-      const size_t held = buffer_.size() - head_;
+      const size_t held = received_.Size();
       const size_t room = MaxBufferedBytes > held ? MaxBufferedBytes - held : 0;
       if (size_t(n) > room) overflow_ = true;
-      buffer_.append(chunk, std::min(size_t(n), room));
+      received_.Append(std::string_view(chunk, std::min(size_t(n), room)));
       continue;
     }
     if (n == 0) {  // hang-up: the other end of the pseudo-terminal or the link is gone
@@ -188,38 +188,6 @@ void ByteDevice::Drain() {
     if (errno != EAGAIN && errno != EWOULDBLOCK && DeviceGone(errno)) Lost(errno);
     return;
   }
-}
-
-int ByteDevice::BytesWaiting() {
-  Drain();
-  return int(buffer_.size() - head_);
-}
-
-std::string ByteDevice::ReadAll() {
-  Drain();
-  std::string out;
-  if (head_ == 0)
-    out.swap(buffer_);
-  else
-    out = buffer_.substr(head_);
-  buffer_.clear();
-  head_ = 0;
-  return out;
-}
-
-std::string ByteDevice::Read(int max) {
-  Drain();
-  const size_t n = std::min(buffer_.size() - head_, size_t(max < 0 ? 0 : max));
-  std::string out = buffer_.substr(head_, n);
-  head_ += n;
-  if (head_ == buffer_.size()) {
-    buffer_.clear();
-    head_ = 0;
-  } else if (head_ > 65536 && head_ > buffer_.size() / 2) {  // taken from the front: drop what was read
-    buffer_.erase(0, head_);
-    head_ = 0;
-  }
-  return out;
 }
 
 long ByteDevice::WriteSome(const char* data, size_t size) {

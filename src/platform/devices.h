@@ -19,11 +19,8 @@ constexpr size_t MaxBufferedBytes = 4u << 20;
 
 // A channel on a file descriptor: the buffer, the non-blocking reads, the writes, the loss of the
 // device and its reopening. Subclasses open and configure the descriptor.
-class ByteDevice : public Channel {
+class ByteDevice : public BufferedChannel {
  public:
-  int BytesWaiting() override;
-  std::string ReadAll() override;
-  std::string Read(int max) override;
   int Write(std::string_view bytes) override;
   bool Healthy() const override { return bool(fd_); }
   bool Reopen() override;
@@ -50,8 +47,6 @@ class ByteDevice : public Channel {
   OwnedFd fd_;
 
  private:
-  std::string buffer_;  // bytes received; the unread ones start at head_
-  size_t head_ = 0;
   bool overflow_ = false;
   std::string fault_ = "not opened";  // why the device is not there
 };

@@ -121,8 +121,8 @@ void AgwLink::Handle(const AgwMessage& m) {
       const std::string_view ax25 = AgwRawFrameAx25(d);
       if (kissPort < 0 || kissPort > 1 || ax25.empty()) break;
       const std::string frame = KissDataFrame(kissPort, ax25);
-      if (kiss_.size() + frame.size() > KissLimit) break;
-      kiss_ += frame;
+      if (received_.Size() + frame.size() > KissLimit) break;
+      received_.Append(frame);
       ++counters_.framesHeard;
       return;
     }
@@ -130,26 +130,6 @@ void AgwLink::Handle(const AgwMessage& m) {
       break;
   }
   ++counters_.messagesIgnored;
-}
-
-int AgwLink::BytesWaiting() {
-  Pump();
-  return int(std::min(kiss_.size(), size_t(1) << 30));
-}
-
-std::string AgwLink::ReadAll() {
-  Pump();
-  std::string out;
-  out.swap(kiss_);
-  return out;
-}
-
-std::string AgwLink::Read(int max) {
-  Pump();
-  const size_t n = std::min(kiss_.size(), size_t(std::max(max, 0)));
-  std::string out = kiss_.substr(0, n);
-  kiss_.erase(0, n);
-  return out;
 }
 
 int AgwLink::Write(std::string_view bytes) {

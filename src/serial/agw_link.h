@@ -20,7 +20,7 @@
 
 namespace kelm::serial {
 
-class AgwLink : public platform::Channel {
+class AgwLink : public platform::BufferedChannel {
  public:
   // Makes the connection to the server: `first` for the one at start (which may wait for the
   // connection), false for every later one (which must not).
@@ -29,9 +29,6 @@ class AgwLink : public platform::Channel {
   // `myCall` is registered on each connection ("" none).
   AgwLink(Connector connect, std::string description, int radioPort, std::string myCall);
 
-  int BytesWaiting() override;
-  std::string ReadAll() override;
-  std::string Read(int max) override;
   // KISS bytes from the adapter: data frames go out as raw frames, KISS commands (timing) have no
   // meaning here and are dropped.
   int Write(std::string_view bytes) override;
@@ -74,7 +71,6 @@ class AgwLink : public platform::Channel {
   KissDecoder outgoing_;
   std::vector<KissFrame> frames_;  // scratch
   std::vector<std::string> registered_;  // calls registered on this connection
-  std::string kiss_;                     // KISS bytes not yet read by the adapter
   std::string fault_;                    // why this connection was dropped; "" none
   std::string version_;
   int ports_ = -1;

@@ -67,9 +67,9 @@ void GpsdSource::Drain() {
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     // Only NMEA sentences go on; gpsd's JSON reports ("{...}") and anything else stay here.
-    if (!line.empty() && line.front() == '$' && ready_.size() < MaxReadyBytes) {
-      ready_.append(line);
-      ready_ += "\r\n";
+    if (!line.empty() && line.front() == '$' && received_.Size() < MaxReadyBytes) {
+      received_.Append(line);
+      received_.Append("\r\n");
     }
     start = i + 1;
   }
@@ -85,26 +85,6 @@ void GpsdSource::Drain() {
     partial_.clear();   // a line cut by the drop is not completed by the next connection
     overlong_ = false;
   }
-}
-
-int GpsdSource::BytesWaiting() {
-  Drain();
-  return int(ready_.size());
-}
-
-std::string GpsdSource::ReadAll() {
-  Drain();
-  std::string out;
-  out.swap(ready_);
-  return out;
-}
-
-std::string GpsdSource::Read(int max) {
-  Drain();
-  const size_t n = std::min(ready_.size(), size_t(max < 0 ? 0 : max));
-  std::string out = ready_.substr(0, n);
-  ready_.erase(0, n);
-  return out;
 }
 
 }  // namespace kelm::serial

@@ -30,12 +30,9 @@ struct GpsdPortName {
 // IPv6 host in brackets); nullopt for any other name or a port that is not a number 1-65535.
 std::optional<GpsdPortName> ParseGpsdPortName(std::string_view name);
 
-class GpsdSource : public platform::Channel {
+class GpsdSource : public platform::BufferedChannel {
  public:
   explicit GpsdSource(std::unique_ptr<platform::Channel> link);
-  int BytesWaiting() override;
-  std::string ReadAll() override;
-  std::string Read(int max) override;
   // Output is not for gpsd: accepted and dropped.
   int Write(std::string_view) override { return 0; }
   bool Healthy() const override { return link_->Healthy(); }
@@ -52,7 +49,7 @@ class GpsdSource : public platform::Channel {
   bool watching_ = false;  // the WATCH request went out on this connection
   std::string partial_;    // a line from gpsd not yet ended
   bool overlong_ = false;  // the line being received was too long: dropped up to its end
-  std::string ready_;      // NMEA sentences for the station, each ending CR LF
+  // (received_: NMEA sentences for the station, each ending CR LF)
 };
 
 }  // namespace kelm::serial

@@ -30,9 +30,11 @@ void ShowWarning(std::string_view text);
 // Row R (80 characters); always drawn.
 void ShowPromptLine(std::string_view text);
 // The operator question on row R-2. An empty answer leaves `number` as it was (the caller's default).
-// When `answer` is "X" on entry, only shows the prompt and returns.
-void AskLine(std::string& answer, float& number, std::string& prompt);
-void AskLine(std::string& answer, float& number, std::string_view prompt);
+// When `answer` is "X" on entry, only shows the prompt and returns. Returns false when the operator
+// cancelled the question with Esc: `answer` is then "", `number` and `prompt` are as they were,
+// and the caller drops whatever the question was part of.
+bool AskLine(std::string& answer, float& number, std::string& prompt);
+bool AskLine(std::string& answer, float& number, std::string_view prompt);
 // Waits `seconds` without sending anything (the loop's ports keep buffering).
 void WaitSeconds(double seconds);
 // Leaves doze mode and clears the whole screen.

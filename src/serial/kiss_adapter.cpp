@@ -208,13 +208,13 @@ void KissAdapter::HandleFrame(const KissFrame& f) {
 
 // Gives out one monitor line on a line of its own.
 void KissAdapter::EmitMonitorLine(const std::string& line) {
-  if (text_.size() + line.size() > TextLimit) {
+  if (received_.Size() + line.size() > TextLimit) {
     ++counters_.linesLost;
     return;
   }
-  if (!tnc_.atLineStart) text_ += LineEnd(tnc_);
-  text_ += line;
-  text_ += LineEnd(tnc_);
+  if (!tnc_.atLineStart) received_.Append(LineEnd(tnc_));
+  received_.Append(line);
+  received_.Append(LineEnd(tnc_));
   tnc_.atLineStart = true;
 }
 
@@ -224,26 +224,6 @@ void KissAdapter::ReleaseHeld() {
     EmitMonitorLine(held_.front());
     held_.pop_front();
   }
-}
-
-int KissAdapter::BytesWaiting() {
-  Pump();
-  return int(std::min(text_.size(), size_t(1) << 30));
-}
-
-std::string KissAdapter::ReadAll() {
-  Pump();
-  std::string out;
-  out.swap(text_);
-  return out;
-}
-
-std::string KissAdapter::Read(int max) {
-  Pump();
-  const size_t n = std::min(text_.size(), size_t(std::max(max, 0)));
-  std::string out = text_.substr(0, n);
-  text_.erase(0, n);
-  return out;
 }
 
 int KissAdapter::Write(std::string_view bytes) {
@@ -260,7 +240,7 @@ int KissAdapter::Write(std::string_view bytes) {
   counters_.framesSent += out.frames;
   counters_.txRefused += out.refused;
   tnc_ = std::move(next);
-  text_ += out.text;
+  received_.Append(out.text);
   if (tnc_.converse) ReleaseHeld();
   return 0;
 }

@@ -32,13 +32,10 @@ struct KissOptions {
   int heldLineLimit = 500;      // monitor lines kept while in command mode; older ones are lost
 };
 
-class KissAdapter : public platform::Channel {
+class KissAdapter : public platform::BufferedChannel {
  public:
   KissAdapter(std::unique_ptr<platform::Channel> transport, KissOptions options = {});
 
-  int BytesWaiting() override;
-  std::string ReadAll() override;
-  std::string Read(int max) override;
   // Takes the bytes a text TNC would get. All or nothing: when the transport refuses a frame the
   // adapter is left as it was and the transport's error is returned, so a retry sends it again.
   int Write(std::string_view bytes) override;
@@ -119,7 +116,6 @@ class KissAdapter : public platform::Channel {
   KissDecoder decoder_;
   std::vector<KissFrame> frames_;  // scratch for decoded frames
   Tnc tnc_;
-  std::string text_;              // text-TNC bytes not yet read by the station
   std::deque<std::string> held_;  // monitor lines heard in command mode
   Counters counters_;
 };

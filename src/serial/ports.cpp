@@ -48,35 +48,34 @@ void NoteRefusal(SerialPort& port) {
   NoteFault(port);
 }
 
-// The port's channel when its device is there. A device that went away (or never opened) is
-// reported once (device fault, and a notice with the reason) and tried again every ReopenSeconds;
-// nullptr meanwhile.
+// The port's channel when its device is there, nullptr while it is gone. A device found gone is
+// reported once (device fault, and a notice with the reason); only CheckPorts opens it again, so
+// that what a device needs when it is back (a TNC's set-up) comes before anything else.
 platform::Channel* Usable(SerialPort& port) {
   platform::Channel* ch = port.Channel.get();
-  if (!ch) return nullptr;
-  if (ch->Healthy()) {
-    port.Faulted = false;
-    return ch;
-  }
+  if (!ch || port.Faulted) return nullptr;
+  if (ch->Healthy()) return ch;
+  port.Faulted = true;
+  port.LastReopenTry = platform::EpochNow();
+  port.ToldRefusal = ch->Refusal();  // told in the notice just made
+  NoteFault(port);
+  OnError(ErrDeviceFault);
+  return nullptr;
+}
+
+// Tries a lost device again when that is due (every ReopenSeconds); true when it is back.
+bool Reopened(SerialPort& port) {
   const double now = platform::EpochNow();
-  if (!port.Faulted) {
-    port.Faulted = true;
-    port.LastReopenTry = now;
-    port.ToldRefusal = ch->Refusal();  // told in the notice just made
-    NoteFault(port);
-    OnError(ErrDeviceFault);
-    return nullptr;
-  }
-  if (std::fabs(now - port.LastReopenTry) < ReopenSeconds) return nullptr;
+  if (std::fabs(now - port.LastReopenTry) < ReopenSeconds) return false;
   port.LastReopenTry = now;
-  if (!ch->Reopen()) {
+  if (!port.Channel->Reopen()) {
     NoteRefusal(port);
-    return nullptr;
+    return false;
   }
   port.Faulted = false;
   port.ToldRefusal.clear();
   ShowStatus("Port back ");  // the status field said "*DEVICE FAULT* " when it went
-  return ch;
+  return true;
 }
 
 // Bytes waiting on a port's device, with a buffer overflow reported to the handler.
@@ -330,6 +329,11 @@ double CheckPorts() {
   for (SerialPort* port : {&G.ser.Tnc, &G.ser.Aux}) {
     if (!port->Channel || (port == &G.ser.Tnc && !G.set.TncPortOn)) continue;
     if (Usable(*port)) continue;
+    if (port->Faulted && Reopened(*port)) {
+      // (An aux device that needs set-up, a gpsd daemon, is asked again by its channel.)
+      if (port == &G.ser.Tnc) SetUpReturnedTnc();
+      continue;
+    }
     next = std::min(next, std::max(0.0, port->LastReopenTry + ReopenSeconds - platform::EpochNow()));
   }
   return next;

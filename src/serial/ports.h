@@ -83,8 +83,10 @@ void WaitForTncGap();
 // until it is open again (it is tried every ReopenSeconds meanwhile). The feed's state follows
 // (FeedStatusText), and "GATE" after it while the station gates between the radio and the feed.
 std::string PortStateText();
-// Tries the ports whose device is gone again when that is due; returns the seconds until the next
-// try (a day when none is down), so a waiting loop wakes for it.
+// Tries the ports whose device is gone again when that is due (reads and writes never do: a lost
+// device is opened again only here, in the main loop); a TNC that is back gets its start-up
+// initialisation again (SetUpReturnedTnc). Returns the seconds until the next try (a day when none
+// is down), so a waiting loop wakes for it.
 double CheckPorts();
 // The notice of a port that failed to open or lost its device, with the system's reason
 // ("TNC port /dev/ttyUSB0: No such file or directory - tried again every 2 s"), taken once; "" none.

@@ -45,7 +45,7 @@ struct SerialState {
   std::array<std::string, ViewRingSize> ViewRing;  // last TNC lines longer than 2 characters, written cyclically
   int ViewRingNext = 0;                           // next ViewRing slot to write, 0..12
   std::string DestCommand = "UN KELMT3";          // the UNPROTO command head: "UN " and the destination address
-  std::string PathSetInTnc = " VIA WIDE";         // digipeater path last sent to the TNC after DestCommand
+  std::string PathSetInTnc = DefaultDigiPath;     // digipeater path last sent to the TNC after DestCommand
   std::string PathAfterTncJob;  // the path the TNC has once the running TNC job is done
   float LastTransmitTime = 0;                     // when the last packet was sent, seconds since midnight
   double TncQuietUntil = 0;  // the TNC takes no further bytes before this time (epoch seconds), 0 none

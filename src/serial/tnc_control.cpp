@@ -31,9 +31,9 @@ constexpr char CtrlC = '\x03';
 // The own call: the first 9 characters of the own station line, trailing blanks removed.
 std::string OwnCall() { return RTrim(OwnStationLine().Mid(1, 9)); }
 
-// Sends every line of a TNC command file that is not a comment ("*") or empty, each paced; shows
-// each on the prompt line when `show`. Returns false when the file is missing (already reported).
-bool SendCommandFile(const std::string& dosName, bool show) {
+// Reads the command lines of a TNC command file: every line that is not a comment ("*") or
+// empty. False when the file is missing (already reported).
+bool ReadCommandFile(const std::string& dosName, std::vector<std::string>& commands) {
   std::vector<std::string> lines;
   G.diag.FileName = dosName;
   const int err = platform::ReadLines(dosName, lines);
@@ -41,11 +41,19 @@ bool SendCommandFile(const std::string& dosName, bool show) {
     OnError(err);
     return false;
   }
-  for (const std::string& line : lines) {
-    if (line.empty() || line[0] == '*') continue;
+  for (const std::string& line : lines)
+    if (!line.empty() && line[0] != '*') commands.push_back(line);
+  return true;
+}
+
+// Sends every command line of a TNC command file, each paced. Returns false when the file is
+// missing (already reported).
+bool SendCommandFile(const std::string& dosName) {
+  std::vector<std::string> commands;
+  if (!ReadCommandFile(dosName, commands)) return false;
+  for (const std::string& line : commands) {
     TncWrite(TncSafe(line));
     TncPace(0.05);
-    if (show) ShowPromptLine(line);
   }
   return true;
 }
@@ -107,56 +115,82 @@ void SendCommand(std::string_view text) {
   TncPace(0.05);
 }
 
-void InitTnc(int mode) {
-  if (G.set.LanMode == -1 || !G.set.TncPortOn) return;
+TncJob TncInitJob(int mode) {
+  TncJob job;
+  if (G.set.LanMode == -1 || !G.set.TncPortOn) return job;
+  // The init file is asked for before the TNC is touched, so that Esc at the question leaves the
+  // TNC as it is (in converse mode).
+  std::string name = InitFileName(G.set.TncType);
+  if (mode > 99) {
+    std::string answer;
+    float unused = 0;
+    if (!AskLine(answer, unused, "Enter INIT file if not " + name)) return job;
+    if (!answer.empty()) name = answer;
+  }
   G.diag.LastOperation = "InitTnc";
   ShowStatus("* Initializing TNC *");
   G.ser.DestCommand = "UN " + TncSafe(DestinationAddress());
-  TncWrite(std::string(3, CtrlC));
-  TncPace(1.1);
+  const auto command = [&job](const std::string& text) { job.Write(text).Pace(0.05); };
+  job.Write(std::string(3, CtrlC)).Pace(1.1);
 
   if (mode != 0) {
-    std::string name = InitFileName(G.set.TncType);
-    if (mode > 99) {
-      std::string answer;
-      float unused = 0;
-      AskLine(answer, unused, "Enter INIT file if not " + name);
-      if (!answer.empty()) name = answer;
+    std::vector<std::string> commands;
+    ReadCommandFile("SYSTEM\\" + name, commands);
+    for (const std::string& line : commands) {
+      command(TncSafe(line));
+      job.Then([line] { ShowPromptLine(line); });
     }
-    SendCommandFile("SYSTEM\\" + name, true);
   }
 
-  SendCommand(G.ser.DestCommand + G.ser.PathSetInTnc);
-  SendCommand("MYCALL " + OwnCall());
+  // The path the TNC is to have once a dialogue still running is done.
+  const std::string path = TncJobRunning() ? G.ser.PathAfterTncJob : G.ser.PathSetInTnc;
+  command(G.ser.DestCommand + path);
+  command("MYCALL " + OwnCall());
   const bool aea = G.set.TncType == -1;
   if (G.set.HfMode) {
     if (G.set.DualBandTnc == 1) {
-      SendCommand("~a");
+      command("~a");
     } else if (G.set.DualBandTnc == 2) {
-      SendCommand("|0");
+      command("|0");
     } else if (aea) {
-      SendCommand("HBAUD 300");
-      SendCommand("VHF off");
+      command("HBAUD 300");
+      command("VHF off");
     }
-    SendCommand("MAX 1");
-    SendCommand("AX25 off");
+    command("MAX 1");
+    command("AX25 off");
   } else {
-    if (G.set.DualBandTnc != 0) SendCommand("|A");
+    if (G.set.DualBandTnc != 0) command("|A");
     if (G.set.DualBandTnc != 2 && aea) {
-      SendCommand("HBAUD 1200");
-      SendCommand("VHF on");
+      command("HBAUD 1200");
+      command("VHF on");
     }
   }
-  if (G.set.MscatterOn) SendCommand("FULL ON");
+  if (G.set.MscatterOn) command("FULL ON");
   std::string alias = G.set.HfMode ? G.set.HfAlias : G.set.VhfAlias;
   if (G.set.DualBandTnc != 0) alias = G.set.HfAlias + "/" + G.set.VhfAlias;
-  SendCommand("MYA " + TncSafe(alias));
-  SendCommand("conv");
+  command("MYA " + TncSafe(alias));
+  command("conv");
 
-  ShowStatus(" ");
-  CheckTncAnswered();  // a TNC that echoed nothing at all is off, unplugged or at another speed
-  G.ser.LastTransmitTime = Now() - 3.5f;
-  ShowMenuLine(false);
+  job.Then([] {
+    ShowStatus(" ");
+    CheckTncAnswered();  // a TNC that echoed nothing at all is off, unplugged or at another speed
+    G.ser.LastTransmitTime = Now() - 3.5f;
+    ShowMenuLine(false);
+  });
+  return job;
+}
+
+void InitTnc(int mode) {
+  StartTncJob(TncInitJob(mode));
+  FinishTncJob();
+}
+
+void SetUpReturnedTnc() {
+  if (!G.set.TncPortOn) return;
+  TncJob job = TncInitJob(1);
+  // What the TNC said to its set-up is dropped, as after the start-up.
+  job.Pace(0.02).Then([] { TncReadAll(); });
+  StartTncJobFirst(std::move(job));
 }
 
 TncJob TncIdentityJob(std::string_view positionText) {
@@ -228,7 +262,7 @@ void TransmitPacket(int mode, std::string_view packetText) {
   SendToTnc(mode, packetText);
 }
 
-void RestoreTnc(std::string_view key) {
+bool RestoreTnc(std::string_view key) {
   const std::string restoreFile = "SYSTEM\\RESTORE.TNC";
   auto& scr = platform::Screen();
   const bool haveRestoreFile = platform::FileExists(restoreFile);
@@ -246,14 +280,17 @@ void RestoreTnc(std::string_view key) {
               " KELM will enable your TNC BText, with your position every 30 minutes (180)...");
   if (key == "Q") {
     std::string answer;
-    AskLine(answer, period, "To SILENCE your BText, enter 0.  Or enter a new value [30]");
+    if (!AskLine(answer, period, "To SILENCE your BText, enter 0.  Or enter a new value [30]")) {
+      SendCommand("conv");  // Esc: the quit is cancelled, the TNC goes back to converse mode
+      return false;
+    }
   }
   if (G.set.TncType != 3 && G.set.DualBandTnc != 1) period *= 6;
   SendCommand("B E" + text::NumPrint(period));
   if (!G.set.HfMode && text::InStr(G.set.UnprotoPath, "GATE") > 0) SendCommand("UN KELM VIA RELAY");
 
   scr.PrintAt(G.scr.ScreenRows - 8, 1, "Wait while using RESTORE.TNC to restore TNC parameters...");
-  if (haveRestoreFile) SendCommandFile(restoreFile, false);
+  if (haveRestoreFile) SendCommandFile(restoreFile);
   SendCommand(G.set.TncType == -1 ? "ALFD ON" : "AUTOLF ON");
 
   scr.PrintAt(G.scr.ScreenRows - 8, 1,
@@ -265,6 +302,7 @@ void RestoreTnc(std::string_view key) {
   scr.PrintAt(G.scr.ScreenRows - 5, 1,
               " For AEA TNC's,  use InitAEA.TNC  and be sure to read the  README\\AEA.txt file. ");
   RestorePortTable();
+  return true;
 }
 
 }  // namespace kelm

@@ -18,8 +18,14 @@ std::string TncSafe(std::string_view s);
 
 // Initialises the TNC: mode 0 identity and path only; any other mode also sends the init file of
 // the TNC type; above 99 first asks which init file. Nothing is sent in ZipLan mode or without a
-// TNC port.
+// TNC port. InitTnc waits in place for the TNC; TncInitJob is the same sequence as a job for the
+// main loop to run (see tnc_job.h), asking its question (if any) when it is made.
 void InitTnc(int mode);
+TncJob TncInitJob(int mode);
+// A TNC port that came back after being down: a TNC that lost its power has forgotten its
+// settings, so it gets the start-up initialisation again, as a job of the main loop (the operator
+// is not held), ahead of anything else for the TNC; a packet due meanwhile goes out after it.
+void SetUpReturnedTnc();
 // Ctrl-C, then the short pause.
 void EnterCommandMode();
 // A command line: the text, then the CR and the pause.
@@ -35,7 +41,9 @@ void TransmitPacket(int mode, std::string_view text);
 void RefreshTncIdentity(std::string_view positionText);
 TncJob TncIdentityJob(std::string_view positionText);
 // The exit dialogue: the TNC's own beacon period (asked when `key` is "Q"), then the restore file.
-void RestoreTnc(std::string_view key);
+// False when the period question was cancelled with Esc: the TNC is back in converse mode and the
+// station runs on.
+bool RestoreTnc(std::string_view key);
 // The hybrid single-port switch step of the main loop.
 void HspStep();
 

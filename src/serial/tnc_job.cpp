@@ -62,6 +62,12 @@ struct TncJobRunner {
   static void Append(TncJob& to, TncJob& from) {
     for (TncJob::Step& s : from.steps_) to.steps_.push_back(std::move(s));
   }
+  // `from` goes before the steps of `to` that have not started.
+  static void Prepend(TncJob& to, TncJob& from) {
+    auto at = to.steps_.begin();
+    if (at != to.steps_.end() && at->started) ++at;
+    to.steps_.insert(at, std::make_move_iterator(from.steps_.begin()), std::make_move_iterator(from.steps_.end()));
+  }
   static void PopFront(TncJob& job) { job.steps_.pop_front(); }
 
   // Runs the front step as far as it can go now: 0 when it is done, else the seconds until it
@@ -128,6 +134,12 @@ void StartTncJob(TncJob job) {
   TncJobRunner::Append(G.ser.Job, job);
   TncJobStep();
   if (!TncChannel()) FinishTncJob();  // nothing to wait for
+}
+
+void StartTncJobFirst(TncJob job) {
+  TncJobRunner::Prepend(G.ser.Job, job);
+  TncJobStep();
+  if (!TncChannel()) FinishTncJob();
 }
 
 bool TncJobRunning() { return !G.ser.Job.Empty(); }

@@ -48,6 +48,9 @@ class TncJob {
 // Starts `job`, after the steps of a job still running (in the order they were started). With no
 // TNC port the job runs at once.
 void StartTncJob(TncJob job);
+// Starts `job` ahead of whatever a running job still has to do (after its step under way): the
+// set-up of a TNC that came back goes before the rest of a dialogue and the packets queued behind it.
+void StartTncJobFirst(TncJob job);
 // While a job runs (and not from one of its own steps), queues `action` as its last step and
 // returns true; otherwise returns false and the caller goes on at once. A packet sent while a
 // dialogue runs goes out after it, in order, without holding the loop.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "core/display_mode.h"
 #include "core/state.h"
@@ -82,6 +83,36 @@ std::string TncReadLine(double timeoutSeconds) {
   FinishTncJob();  // a job's replies are its own
   WaitForTncGap();  // a reply comes after the TNC has had its gap
   return ReadTncLine(timeoutSeconds, true);
+}
+
+namespace {
+
+// A monitor line «FROM>TO...:»: a ">" at columns 4 to 11 (a source of 3 to 10 characters) and a
+// ":" after it; leading control characters aside. No reply of the TNC to a command looks so.
+bool LooksLikeMonitorLine(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && static_cast<unsigned char>(line[i]) < ' ') ++i;
+  line.remove_prefix(i);
+  const size_t gt = line.find('>');
+  return gt != std::string_view::npos && gt >= 3 && gt <= 10 && line.find(':', gt) != std::string_view::npos;
+}
+
+}  // namespace
+
+void DropTncReplies() {
+  if (!G.set.TncPortOn) return;
+  const std::string all = TncReadAll();
+  std::string keep;
+  for (size_t start = 0; start < all.size();) {
+    const size_t cr = all.find('\r', start);
+    const size_t end = cr == std::string::npos ? all.size() : cr + 1;
+    const std::string_view line(all.data() + start, end - start);
+    // A line still coming is a heard one (a reply ends with its CR or the prompt): its start stays.
+    const bool coming = cr == std::string::npos && line.find("cmd:") == std::string_view::npos;
+    if (coming || LooksLikeMonitorLine(line)) keep.append(line);
+    start = end;
+  }
+  G.ser.TncRxBuffer = std::move(keep);
 }
 
 void FlushTncInput() {

@@ -18,6 +18,10 @@ std::string TncReadLine(double timeoutSeconds);
 bool TakeTncReply(bool giveUp, std::string& reply);
 // Discards everything waiting on the TNC port after a short pause (echoes of commands).
 void FlushTncInput();
+// Discards what the TNC said to commands (echoes, prompts), keeping the monitor lines it heard
+// meanwhile for the receive step: a dialogue that waited seconds for its turn would otherwise take
+// every packet heard in that time with it.
+void DropTncReplies();
 // The main-loop step: reads one whole line from the TNC port (when bytes wait) and hands it to the
 // loop's receive step (HeardLine, serial/handoffs.h), which cleans it and decodes it.
 void ReceiveFromTnc();

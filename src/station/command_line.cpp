@@ -65,7 +65,7 @@ std::string UsageText() {
          "  --demo            use the built-in simulated TNC when no TNC port is configured\n"
          "  --wav FILE        write the speaker's tones to a WAV file instead of a sound device\n"
          "  --decode          decode a monitor log to JSON lines (standard input when FILE is - or missing)\n"
-         "  --settings        list every setting: its value, its values, where it is saved, what it does\n"
+         "  --settings        list every setting: its value, its range or form, where it is saved, what it does\n"
          "  --export FORMAT   write the stations and tracks of the station directory (or of the backup and\n"
          "                    track files named) to OUT as GPX or KML (- for standard output)\n"
          "  /EXT              use the configuration file CFIG821.EXT\n"

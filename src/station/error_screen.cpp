@@ -28,7 +28,7 @@ void SoundErrorAlert() { PlayMorse("EH"); }
     G.dec.NmeaPartialFix = false;
   }
   scr.Print("ERROR" + text::NumText(errorNumber) + " See TROUBLE.TXT.  Hit ENTER to resume or Q to Quit");
-  const std::string answer = ReadLineFromKeyboard(2);
+  const std::string answer = ReadLineFromKeyboard(2).value_or("");  // Esc: resume
   if (answer == "Q" || answer == "q") throw QuitProgram{1};
   G.diag.LastErrorCode = 0;
   throw RestartLoop{};

@@ -425,8 +425,7 @@ void AuxRefreshKey() {
 }
 
 void MapPositionKey() {
-  MapPositionDialog();
-  if (!G.scr.ScreenDozing) RedrawMap();
+  if (MapPositionDialog() && !G.scr.ScreenDozing) RedrawMap();
 }
 
 // F10: the screen saver on, or off again to the status page.

@@ -15,6 +15,7 @@
 #include "decode/own_station.h"
 #include "decode/station_table.h"
 #include "files/config.h"
+#include "map/view.h"
 #include "files/file_state.h"
 #include "files/persistence.h"
 #include "gps/gps_state.h"
@@ -70,17 +71,19 @@ void ReadCharTable() {
   if (!lines.empty() && int(lines.size()) < CharTableLines) OnError(platform::ErrPastEnd);
 }
 
-// The named digipeater path slots as they ship.
+// The named digipeater path slots as they ship: today's numbered paths (the RELAY, WIDE, TRACE
+// and WIDE,WIDE paths of old are not repeated by most digipeaters now). A configuration file
+// keeps the slots it holds.
 void FillDigiPathSlots() {
   auto& slots = G.set.DigiPathSlots;
   for (int i = 1; i <= 5; ++i) slots[size_t(i)] = "*";
   slots[6] = "NO VIA NONE";
-  slots[7] = "RW VIA RELAY,WIDE";
-  slots[8] = "T3 VIA TRACE3-3";
-  slots[9] = "TR VIA TRACE,TRACE,TRACE";
-  slots[10] = "W1 VIA WIDE";
-  slots[11] = "W3 VIA WIDE3-3";
-  slots[12] = "WW VIA WIDE,WIDE";
+  slots[7] = std::string("MH") + DefaultDigiPath;  // a mobile or home station
+  slots[8] = "W1 VIA WIDE1-1";                     // one hop, through whichever digipeater hears it
+  slots[9] = "W2 VIA WIDE2-1";                     // one hop, through a wide-area digipeater only
+  slots[10] = "RM VIA WIDE1-1,WIDE2-2";            // a mobile far out: up to three hops
+  slots[11] = "WW VIA WIDE2-2";                    // a fixed station far from digipeaters
+  slots[12] = "*";
 }
 
 // The row the decoder postponed, committed 2.3 s later (plain difference: after midnight
@@ -283,13 +286,14 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   platform::SetPrinter(printer.empty() || printer[0] == '|' || printer[0] == '/'
                            ? printer
                            : platform::StationDir() + "/" + printer);
-  // No saved view: the map list's default view. The backup is reloaded all the same (its own view
-  // record then moves the map): a station whose view was never saved must not lose its stations.
-  if (G.set.CenterLat == 0 && G.set.CenterLon == 0) {
-    G.map.UseListDefaultView = true;
-  } else {
-    G.map.UseListDefaultView = false;
-  }
+  // The view the configuration holds is the home view End returns to (0, 0: none was saved).
+  G.view.HomeLat = G.set.CenterLat;
+  G.view.HomeLon = G.set.CenterLon;
+  G.view.HomeRange = G.set.ViewRange;
+  // No saved view: the own position, or without one the map list's default view. The backup is
+  // reloaded all the same (its own view record then moves the map): a station whose view was
+  // never saved must not lose its stations.
+  G.map.UseListDefaultView = NoViewSaved() && !ViewOwnPosition();
   LoadMapList();
   G.view.ReferenceRange = G.set.ViewRange;
   if (G.files.BackupReload) {
@@ -311,9 +315,6 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
     RedrawMap();
   }
   G.dec.HookedIndex = -1;
-  G.view.HomeLat = G.set.CenterLat;
-  G.view.HomeLon = G.set.CenterLon;
-  G.view.HomeRange = G.set.ViewRange;
   const bool portsConflict = OpenPorts(!G.dec.OwnPositionUnset);  // also initialises the TNC
   if (G.dec.OwnPositionUnset) {
     auto& scr = platform::Screen();
@@ -329,6 +330,7 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   G.loop.LastKeyTime = Now();
   G.tx.FadeChangedTime = Now();  // the fade time just loaded counts as set now
   if (G.set.NetworkMode == "M") G.files.LastNetworkTime = Now();
+  NoteConfigAtStart();  // what the operator changes from here on is saved on the way out
   G.diag.FileName = "COMM";
 }
 

@@ -58,13 +58,15 @@ void NetworkSharing() {
   std::string mode;
   AskKey(mode, "Master, Slave, or None");
   if (mode == "M" || mode == "S") {
+    // Esc at either question leaves the sharing as it was.
+    std::string path, period;
+    float unused = 0, every = G.set.NetworkPeriod;
+    if (!AskLine(path, unused, "Path for NETWORK file (example D:)") ||
+        !AskLine(period, every, "Enter update periodicity in Seconds"))
+      return;
     G.set.NetworkMode = mode;
-    std::string path;
-    float unused = 0;
-    AskLine(path, unused, "Path for NETWORK file (example D:)");
     G.set.NetworkPath = path + "\\";
-    std::string period;
-    AskLine(period, G.set.NetworkPeriod, "Enter update periodicity in Seconds");
+    G.set.NetworkPeriod = every;
   } else if (mode == "N") {
     G.set.NetworkMode.clear();
   }
@@ -90,11 +92,13 @@ void EnterHeading(StationRow& own) {
 }
 
 void EnterRadar() {
-  std::string answer;
-  AskLine(answer, G.dec.RadarMiles, "Radar range in miles (0 disables)");
-  std::string scope;
-  float unused = 0;
-  AskLine(scope, unused, "Alarm on RADAR stations only (R), ALL (A) or only NEW [ENTER]");
+  // Esc at either question leaves the radar as it was.
+  std::string answer, scope;
+  float miles = G.dec.RadarMiles, unused = 0;
+  if (!AskLine(answer, miles, "Radar range in miles (0 disables)") ||
+      !AskLine(scope, unused, "Alarm on RADAR stations only (R), ALL (A) or only NEW [ENTER]"))
+    return;
+  G.dec.RadarMiles = miles;
   G.dec.AlarmScope = scope == "R" || scope == "A" ? scope : "";
 }
 
@@ -140,8 +144,7 @@ void FileMenu() {
   } else if (key == "O") {
     OrderLists();
   } else if (key == "R") {
-    ChooseReplayFile();
-    if (ReplayFile()) Housekeeping();
+    if (ChooseReplayFile() && ReplayFile()) Housekeeping();
   } else if (key == "S") {
     SaveNamedBackup();
   } else if (key == "N") {
@@ -168,10 +171,11 @@ void InputMenu() {
   G.dec.WorkLine = G.dec.StationLine[0].View();
   StationRow& own = G.dec.WorkLine;
   if (key == "P") {
-    EnterPhg(PhgMode::Phg, own);
+    if (!EnterPhg(PhgMode::Phg, own)) return;
   } else if (key == "D") {
-    EnterDfReport(own);
+    const bool entered = EnterDfReport(own);
     DrawMapCursor();
+    if (!entered) return;
   } else if (key == "S" || key == "U") {
     const StationRow kept = own;
     SavePositionAsObject(key == "S" ? '*' : '+');

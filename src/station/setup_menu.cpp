@@ -18,6 +18,7 @@
 #include "text/text.h"
 #include "transmit/own_packets.h"
 #include "transmit/scheduler.h"
+#include "ui/menu_help.h"
 #include "ui/prompts.h"
 
 namespace kelm {
@@ -25,11 +26,13 @@ namespace kelm {
 namespace {
 
 // A number question for a setting: an answer outside the setting's range (from the table of
-// settings) is refused and the old value kept, as --set refuses it.
-void AskSettingNumber(std::string_view prompt, std::string_view setting, float& value) {
+// settings) is refused and the old value kept, as --set refuses it. False when the question was
+// cancelled with Esc (the value is as it was).
+bool AskSettingNumber(std::string_view prompt, std::string_view setting, float& value) {
   float answer = value;
-  AskNumber(prompt, answer);
+  if (!AskNumber(prompt, answer)) return false;
   if (WithinBounds(setting, answer)) value = answer;
+  return true;
 }
 
 // Sends the settings the destination address depends on to the TNC (`mode` 0), or asks which init
@@ -40,10 +43,11 @@ void ReinitTnc(int mode) {
 
 void DfSetupMenu(std::string& key) {
   Settings& s = G.set;
-  AskKey(key, "DF SETUP:   DFSP,  J-dfJr,  MAGvar");
+  AskMenuKey(key, "DF SETUP:   DFSP,  J-dfJr,  MAGvar", "SETUP DF",
+             {{'D', "DFSP", "DfspMode"}, {'J', "J-dfJr", "DfspMode"}, {'M', "MAGvar", "MagVar"}});
   switch (AnswerLetter(key)) {
     case 'M':
-      AskSettingNumber("Enter your magnetic variation in degrees (W is -)", "MagVar", s.MagVar);
+      if (!AskSettingNumber("Enter your magnetic variation in degrees (W is -)", "MagVar", s.MagVar)) break;
       s.MagVar = std::trunc(s.MagVar);
       ShowOnQuestionLine("MagVar only corrects Magnetic DF BEAM HEADINGS to TRUE.  All KELM is TRUE!");
       break;
@@ -60,7 +64,16 @@ void DfSetupMenu(std::string& key) {
 
 void OtherMenu(std::string& key) {
   Settings& s = G.set;
-  AskKey(key, "OTHER:  AvgGndLvl, Beeps, DailySave,  EGA, Game, Lock, Redraw, ScrnSavr, Zone");
+  AskMenuKey(key, "OTHER:  AvgGndLvl, Beeps, DailySave,  EGA, Game, Lock, Redraw, ScrnSavr, Zone", "SETUP OTHER",
+             {{'A', "AvgGndLvl", "GroundLevelFt"},
+              {'B', "Beeps", "BeepsOff"},
+              {'D', "DailySave", "DailySaveOn"},
+              {'E', "EGA", "", "asks a screen mode; the text display has one, no setting changes"},
+              {'G', "Game", "GameOn"},
+              {'L', "Lock", "LockOn"},
+              {'R', "Redraw", "RedrawOn RedrawSecs"},
+              {'S', "ScrnSavr", "ScreenSaverOn"},
+              {'Z', "Zone", "TimeZone"}});
   switch (AnswerLetter(key)) {
     case 'A':
       AskSettingNumber("Enter your average ground level above sea level in Feet", "GroundLevelFt",
@@ -84,7 +97,9 @@ void OtherMenu(std::string& key) {
       Toggle(s.LockOn);
       break;
     case 'R':
-      if (Toggle(s.RedrawOn)) AskSettingNumber("Enter Re-draw period in seconds", "RedrawSecs", s.RedrawSecs);
+      // Esc at the period leaves the redraw off, as it was.
+      if (Toggle(s.RedrawOn) && !AskSettingNumber("Enter Re-draw period in seconds", "RedrawSecs", s.RedrawSecs))
+        s.RedrawOn = false;
       break;
     case 'S':
       Toggle(s.ScreenSaverOn);
@@ -100,7 +115,14 @@ void OtherMenu(std::string& key) {
 
 void ModesMenu(std::string& key) {
   Settings& s = G.set;
-  AskKey(key, "MODES:  Autospace, altNet, DX, Master, OutNEWgga, Special, ZipLan");
+  AskMenuKey(key, "MODES:  Autospace, altNet, DX, Master, OutNEWgga, Special, ZipLan", "SETUP MODES",
+             {{'A', "Autospace", "AutoSpaceOn"},
+              {'N', "altNet", "AltNetTo"},
+              {'D', "DX", "", "no longer part of KELM: changes nothing"},
+              {'M', "Master", "LanMode"},
+              {'O', "OutNEWgga", "OutNewGga"},
+              {'S', "Special", "SpecialMode OtherFilterOn"},
+              {'Z', "ZipLan", "LanMode"}});
   switch (AnswerLetter(key)) {
     case 'A':
       if (s.AutoSpaceOn) {
@@ -113,7 +135,7 @@ void ModesMenu(std::string& key) {
     case 'N': {
       std::string answer;
       float unused = 0;
-      AskLine(answer, unused, "Enter AltNet TO address");
+      if (!AskLine(answer, unused, "Enter AltNet TO address")) return;  // Esc: the address stays
       s.AltNetTo = answer;  // empty: back to the normal destination
       ReinitTnc(0);
       break;
@@ -147,7 +169,12 @@ void ModesMenu(std::string& key) {
 
 void FormatsMenu(std::string& key) {
   Settings& s = G.set;
-  AskKey(key, "FORMATS:   Compressed, Grid-in-to, Mscatter,  NORMALkelm,  Space");
+  AskMenuKey(key, "FORMATS:   Compressed, Grid-in-to, Mscatter,  NORMALkelm,  Space", "SETUP FORMATS",
+             {{'C', "Compressed", "CompressedOn"},
+              {'G', "Grid-in-to", "GridFormatOn"},
+              {'M', "Mscatter", "MscatterOn MscatterDutyPct MscatterSector PathLengthLimit"},
+              {'N', "NORMALkelm", "SpaceOn MscatterOn AutoSpaceOn PathLengthLimit"},
+              {'S', "Space", "SpaceOn AutoSpaceOn"}});
   switch (AnswerLetter(key)) {
     case 'C':
       Toggle(s.CompressedOn);
@@ -166,7 +193,7 @@ void FormatsMenu(std::string& key) {
       s.PathLengthLimit = 27;
       break;
     case 'M':
-      MeteorScatterSetup();
+      if (!MeteorScatterSetup()) return;  // Esc: the format as it was
       break;
     default:
       return;
@@ -176,13 +203,14 @@ void FormatsMenu(std::string& key) {
 }
 
 // A text question on the question line with the answer as typed (case kept); `masked` echoes "*".
-// Returns false when the answer was empty (the setting stays).
+// Returns false when the answer was empty or the question was cancelled with Esc (the setting
+// stays).
 bool AskText(std::string_view prompt, std::string& answer, int maxLength, bool masked = false) {
   auto& scr = platform::Screen();
   const int row = G.scr.ScreenRows - 2;
   scr.PrintAt(row, 1, text::Space(80));
   scr.PrintAt(row, 1, " " + std::string(prompt) + "? ");
-  answer = text::Trim(ReadLineFromKeyboard(std::min(maxLength, 80 - scr.CursorCol()), masked));
+  answer = text::Trim(ReadLineFromKeyboard(std::min(maxLength, 80 - scr.CursorCol()), masked).value_or(""));
   scr.PrintAt(row, 1, text::Space(80));
   return !answer.empty();
 }
@@ -204,7 +232,15 @@ void GatewayMenu(std::string& key) {
                                     std::to_string(s.GateRadioPerMinute) + "/min " +
                                     std::to_string(s.GateRadioPerFiveMinutes) + "/5min",
                                 78));
-  AskKey(key, "GATEWAY:  Up-to-feed, Down-to-radio, Heard-mins, Path, perMin, Five-min, Counts");
+  AskMenuKey(key, "GATEWAY:  Up-to-feed, Down-to-radio, Heard-mins, Path, perMin, Five-min, Counts",
+             "SETUP NET GATEWAY",
+             {{'U', "Up-to-feed", "GateToFeedOn"},
+              {'D', "Down-to-radio", "GateToRadioOn"},
+              {'H', "Heard-mins", "GateHeardMinutes"},
+              {'P', "Path", "GateRadioPath"},
+              {'M', "perMin", "GateRadioPerMinute"},
+              {'F', "Five-min", "GateRadioPerFiveMinutes"},
+              {'C', "Counts", "", "shows the gateway page: what went up and down"}});
   std::string answer;
   float number = 0;
   switch (AnswerLetter(key)) {
@@ -257,7 +293,12 @@ void NetMenu(std::string& key) {
                                     (state.empty() ? "" : "  " + state) +
                                     (s.FeedFilter.empty() ? "" : "  filter " + s.FeedFilter),
                                 78));
-  AskKey(key, "NET feed:  Filter, Gateway>, Passcode, Server, Xmit-to-feed (on/off)");
+  AskMenuKey(key, "NET feed:  Filter, Gateway>, Passcode, Server, Xmit-to-feed (on/off)", "SETUP NET",
+             {{'F', "Filter", "FeedFilter"},
+              {'G', "Gateway>", "", "the GATEWAY menu (? there lists its settings)"},
+              {'P', "Passcode", "FeedPasscode"},
+              {'S', "Server", "FeedServer"},
+              {'X', "Xmit-to-feed", "FeedSendOn"}});
   std::string answer;
   switch (AnswerLetter(key)) {
     case 'S':
@@ -287,7 +328,17 @@ void NetMenu(std::string& key) {
 }  // namespace
 
 void SetupMenu(std::string& keyInOut) {
-  AskKey(keyInOut, "SETUP:  DF>, Formats>, GPS>, Modes>, Net>, Other>, POSrate, SAVE, TNC");
+  // "?" at this menu and at each of its submenus lists the items with the settings they change.
+  AskMenuKey(keyInOut, "SETUP:  DF>, Formats>, GPS>, Modes>, Net>, Other>, POSrate, SAVE, TNC", "SETUP",
+             {{'D', "DF>", "", "the DF SETUP menu"},
+              {'F', "Formats>", "", "the FORMATS menu"},
+              {'G', "GPS>", "", "the GPS menu"},
+              {'M', "Modes>", "", "the MODES menu"},
+              {'N', "Net>", "", "the network feed and gateway menu"},
+              {'O', "Other>", "", "the OTHER menu (? at each menu lists its settings)"},
+              {'P', "POSrate", "AuxRefreshSecs AuxTransmitSecs"},
+              {'S', "SAVE", "", "writes every saved setting to the configuration file"},
+              {'T', "TNC", "", "sends an init file SYSTEM/INIT*.TNC to the TNC (TncType picks it)"}});
   switch (AnswerLetter(keyInOut)) {
     case 'D':
       DfSetupMenu(keyInOut);

@@ -66,7 +66,10 @@ void XmtMenu() {
       break;
     case 'M': {
       float n = 0;
-      AskNumber("Which MSG line", n);
+      if (!AskNumber("Which MSG line", n)) {  // Esc: nothing sent, and no waiting time
+        tx.LastXmtCommandTime = 0;
+        break;
+      }
       SetMessageLineDue(int(n), clock);
       MessageStep("");
       break;
@@ -128,7 +131,7 @@ void FiltersMenu() {
   switch (k) {
     case 'F': {
       float minutes = s.FadeMinutes;
-      AskNumber("Enter Fade time (120 minutes is standard) [" + NumText(s.FadeMinutes) + "]", minutes);
+      if (!AskNumber("Enter Fade time (120 minutes is standard) [" + NumText(s.FadeMinutes) + "]", minutes)) break;
       s.FadeMinutes = std::max(0.0f, minutes);
       if (s.FadeMinutes == 0) G.tx.FadeChangedTime = Now();
       break;
@@ -159,42 +162,54 @@ void FiltersMenu() {
 void PosRateSetup() {
   auto& s = G.set;
   const bool device = s.GpsOn || s.WxStationKind != 0 || s.DfUnitKind != 0 || s.DfspMode != 0;
+  const float refreshBefore = s.AuxRefreshSecs;
   if (device) {
-    AskNumber(
-        "Enter desired GPS/LORAN/WX/DF screen refresh period in secs (" + NumText(s.AuxRefreshSecs) + ") ",
-        s.AuxRefreshSecs);
+    if (!AskNumber(
+            "Enter desired GPS/LORAN/WX/DF screen refresh period in secs (" + NumText(s.AuxRefreshSecs) + ") ",
+            s.AuxRefreshSecs))
+      return;
     if (s.DfUnitKind != 0 && s.AuxRefreshSecs < 1) s.AuxRefreshSecs = 1;
     if (s.WxStationKind != 0 && s.AuxRefreshSecs < 5) s.AuxRefreshSecs = 5;
     if ((s.GpsOn || s.StreetOutputOn) && s.AuxRefreshSecs < 5) s.AuxRefreshSecs = 5;
   }
-  const std::string typed = AskNumber(
+  const std::optional<std::string> typed = AskNumber(
       "Enter transmit period for your GPS/WX/DF packet in secs (" + NumText(s.AuxTransmitSecs) + ") ",
       s.AuxTransmitSecs);
-  if (!typed.empty()) RestartPositionBeacon(std::floor(s.AuxTransmitSecs / 2));
+  if (!typed) {  // Esc: both periods as they were
+    s.AuxRefreshSecs = refreshBefore;
+    return;
+  }
+  if (!typed->empty()) RestartPositionBeacon(std::floor(s.AuxTransmitSecs / 2));
   if (s.AuxTransmitSecs < 10) s.AuxTransmitSecs = 10;
 }
 
-void MeteorScatterSetup() {
+bool MeteorScatterSetup() {
   auto& s = G.set;
+  // Esc at any question leaves the settings and the own status line as they were.
+  const Settings before = s;
+  const std::string statusBefore = OwnStatusLine().Str();
+  auto cancel = [&] {
+    s = before;
+    OwnStatusLine() = statusBefore;
+    return false;
+  };
   s.MscatterOn = true;
   s.PathLengthLimit = 4;
   float heading = 0, watts = 0;
-  AskNumber("Enter beam heading", heading);
+  if (!AskNumber("Enter beam heading", heading)) return cancel();
   heading = std::clamp(heading, 0.0f, 359.0f);
   int h = 48 + int(heading / 10);
   if (h > '9') h += 7;
-  AskNumber("Enter transmitter power", watts);
+  if (!AskNumber("Enter transmitter power", watts)) return cancel();
   const int p = std::clamp(48 + int(std::sqrt(std::max(0.0f, watts) / 100)), int('1'), int('9'));
   std::string btext, prompt = "Enter any BText if any";
   float unused = 0;
-  AskLine(btext, unused, prompt);
+  if (!AskLine(btext, unused, prompt)) return cancel();
   const std::string typed = btext.empty() ? std::string() : prompt;  // as typed, not upper-cased
   OwnStatusLine() = text::Pad(text::Pad(OwnStatusLine().Str(), 25) + typed + "^" + char(h) + char(p), 80);
-  AskNumber("Enter XMT duty cycle in percent [" + NumText(s.MscatterDutyPct) + "]", s.MscatterDutyPct);
+  if (!AskNumber("Enter XMT duty cycle in percent [" + NumText(s.MscatterDutyPct) + "]", s.MscatterDutyPct))
+    return cancel();
   s.MscatterDutyPct = std::clamp(s.MscatterDutyPct, 0.0f, 100.0f);
-  s.UnprotoPath.clear();
-  G.tx.PathForThisFrame.clear();
-  SelectPath(0);
   const StationRow& own = OwnStationLine();
   const std::string lat(own.Mid(ColPosition, 2)), lon(own.Mid(28, 3));
   int sector = 1;
@@ -202,8 +217,14 @@ void MeteorScatterSetup() {
   if (lat <= "38" && lon > "095") sector = 3;
   if (lat > "38" && lon > "095") sector = 4;
   float chosen = float(sector);
-  AskNumber("NE=1, SE=2, SW=3 & NW=4.  Select transmit sector [" + std::to_string(sector) + "]", chosen);
+  if (!AskNumber("NE=1, SE=2, SW=3 & NW=4.  Select transmit sector [" + std::to_string(sector) + "]", chosen))
+    return cancel();
   s.MscatterSector = std::clamp(int(chosen), 1, 4);
+  // The path goes only once every question was answered (the sector question came after it).
+  s.UnprotoPath.clear();
+  G.tx.PathForThisFrame.clear();
+  SelectPath(0);
+  return true;
 }
 
 void PathLengthLimitPrompt() {

@@ -19,7 +19,8 @@ void FiltersMenu();
 void PosRateSetup();
 // FILTERS Limit: the receive path-length limit, then the path page.
 void PathLengthLimitPrompt();
-// Prepares the meteor-scatter format (beam heading, power, duty cycle, sector).
-void MeteorScatterSetup();
+// Prepares the meteor-scatter format (beam heading, power, duty cycle, sector); false when a
+// question was cancelled with Esc (every setting as it was).
+bool MeteorScatterSetup();
 
 }  // namespace kelm

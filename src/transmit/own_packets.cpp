@@ -38,10 +38,12 @@ using text::UCase;
 
 namespace {
 
-// One answer to a question: upper-cased (as menus compare it), as typed, and its number.
+// One answer to a question: upper-cased (as menus compare it), as typed, and its number; a
+// question cancelled with Esc is empty and `cancelled`.
 struct Reply {
   std::string upper, raw;
   float number = 0;
+  bool cancelled = false;
   bool Empty() const { return raw.empty(); }
 };
 
@@ -49,7 +51,7 @@ Reply Ask(std::string_view prompt, float number = 0) {
   Reply r;
   r.number = number;
   std::string p(prompt);
-  AskLine(r.upper, r.number, p);
+  r.cancelled = !AskLine(r.upper, r.number, p);
   if (!r.upper.empty()) r.raw = p;  // AskLine hands the typed text back in the prompt
   return r;
 }
@@ -193,6 +195,7 @@ void QueryMenu() {
   CountActivity(QueryActivityRow);
   float radius = G.set.HfMode ? 4096 : 64;
   const Reply r = Ask("Enter Query radius in miles (" + NumText(radius) + ") or Callsign", radius);
+  if (r.cancelled) return;  // no query
   const bool isNumber = r.Empty() || text::Val(r.upper) >= 10.0 * double(r.upper.size()) - 10;
   if (isNumber) {
     if (InStr(G.ser.PathSetInTnc, "GATE") == 0) {
@@ -203,11 +206,13 @@ void QueryMenu() {
   } else {
     const std::string call = r.upper;
     const Reply kind = Ask("Query for: All, Directs, Heard-other, Msgs, Objects, Posit, Status, Trace");
+    if (kind.cancelled) return;
     const char k = kind.upper.empty() ? ' ' : kind.upper[0];
     std::string word = "?KELM?";
     if (InStr("PMOSDT", std::string(1, k)) > 0 && k != ' ') word = std::string("?KELM") + k;
     if (k == 'H') {
       const Reply whom = Ask("Enter station or object to query " + call + " for");
+      if (whom.cancelled) return;
       word = "?KELMH " + whom.upper;
     }
     G.set.QueryText = ":" + Pad(call, 9) + ":" + word;
@@ -229,21 +234,24 @@ void EnterStatusText() {
   AppendChrono(line);
 }
 
-void AskPositionText(std::string& pos) {
+bool AskPositionText(std::string& pos) {
+  const std::string before = pos;
   for (;;) {
     const Reply lat = Ask("Latitude [" + Left(pos, 8) + "]");
+    if (lat.cancelled) return pos = before, false;
     if (!lat.Empty()) {
       text::SetMid(pos, 1, "00  .  ");
       text::SetMid(pos, 1, lat.upper);
     }
     const Reply lon = Ask("Longitude [" + Mid(pos, 10, 9) + "]");
+    if (lon.cancelled) return pos = before, false;
     if (!lon.Empty()) {
       text::SetMid(pos, 10, "000  .  ");
       text::SetMid(pos, 10, lon.upper);
     }
     const char last = pos.empty() ? ' ' : pos.back();
     const char tenth = pos.size() >= 10 ? pos[9] : ' ';
-    if ((last == 'E' || last == 'W') && pos.size() == 18 && (tenth == '0' || tenth == '1')) break;
+    if ((last == 'E' || last == 'W') && pos.size() == 18 && (tenth == '0' || tenth == '1')) return true;
     ShowMessage("BAD FORMAT! Include leading zeros... and N/S or E/W");
     platform::Tone(800, 3);
     WaitSeconds(2);
@@ -263,12 +271,13 @@ void EnterOwnPosition() {
   if (range >= 32) blank(6, 16);
   if (range >= 256) blank(4, 14);
   if (range >= 2048) blank(3, 13);
-  AskPositionText(pos);
+  if (!AskPositionText(pos)) return;
   StationRow line = own;
   line.SetMid(ColPosition, pos);
   if (!EditPositionLine(line) || G.set.LockOn) return;
   own = line;
   StoreOwnPosition();
+  OwnPositionEntered();
   G.tx.PositionPeriod = 5;
   G.tx.NextPositionDue = Now();
   G.dec.WorkLine = own;
@@ -277,9 +286,9 @@ void EnterOwnPosition() {
 
 namespace {
 
-// The area field of an area object (symbol "l") from the map centre to the cursor; returns the
-// comment start and sets `prefix` to the half-width text of a line.
-void AreaField(StationRow& line, std::string& prefix) {
+// The area field of an area object (symbol "l") from the map centre to the cursor; sets `prefix`
+// to the half-width text of a line. False when a question was cancelled with Esc.
+bool AreaField(StationRow& line, std::string& prefix) {
   const double dLon = std::fabs(double(G.view.CursorLon - G.set.CenterLon));
   const double dLat = std::fabs(double(G.view.CursorLat - G.set.CenterLat));
   int lonSize = int(std::sqrt(dLon * 1500 + 1)), latSize = int(std::sqrt(dLat * 1500 + 1));
@@ -287,16 +296,21 @@ void AreaField(StationRow& line, std::string& prefix) {
   lonSize = std::min(lonSize, 99);
   latSize = std::min(latSize, 99);
   const Reply type = Ask("Type of AREA:  Box, Circle, Line, or Triangle");
+  if (type.cancelled) return false;
   const char t = type.upper.empty() ? 'B' : type.upper[0];
   int digit = t == 'C' ? 0 : t == 'L' ? 1 : t == 'T' ? 3 : 4;
   if (digit != 1) {
-    if (text::StartsWith(Ask("Fill it with color [N]").upper, "Y")) digit += 5;
+    const Reply fill = Ask("Fill it with color [N]");
+    if (fill.cancelled) return false;
+    if (text::StartsWith(fill.upper, "Y")) digit += 5;
   } else {
     const Reply width = Ask("Enter half-width if box either-side-of-line or ENTER if none");
+    if (width.cancelled) return false;
     if (!width.Empty()) prefix = "{" + ThreeDigits(text::Val(width.upper)) + "}";
     if (G.view.CursorLon < G.set.CenterLon) digit = 6;  // the cursor lies east of the centre
   }
   const Reply color = Ask("Select color.  (0 to 8 are dim, 9 to 15 are bright)");
+  if (color.cancelled) return false;
   std::string c = color.Empty() ? "5" : Left(color.upper, 2);
   if (c.size() == 1) c = "/" + c;
   char two[16];
@@ -305,6 +319,7 @@ void AreaField(StationRow& line, std::string& prefix) {
   std::snprintf(two, sizeof two, "%02d", lonSize);
   field += two;
   line.SetMid(ColComment, Pad(field, 8));
+  return true;
 }
 
 }  // namespace
@@ -317,11 +332,13 @@ bool EditPositionLine(StationRow& line) {
       if (G.dec.StationLine[size_t(i)].At(ColKind) == '+') G.dec.StationLine[size_t(i)].Set(18, '*');
     return true;
   }
+  // Esc at any of the questions cancels the whole edit: false, as for an answer "n" at its end.
   ShowWarning(" POS: " + Left(line.View(), 74));
-  const std::string symbol = ChooseSymbol();
-  if (symbol.size() == 2) {
-    line.Set(ColTable, symbol[0]);
-    line.Set(ColSymbol, symbol[1]);
+  const std::optional<std::string> symbol = ChooseSymbol();
+  if (!symbol) return false;
+  if (symbol->size() == 2) {
+    line.Set(ColTable, (*symbol)[0]);
+    line.Set(ColSymbol, (*symbol)[1]);
   }
   const char code = line.At(ColSymbol);
   const char sep = line.At(41);
@@ -334,15 +351,17 @@ bool EditPositionLine(StationRow& line) {
   }
   std::string prefix;
   if (code == 'l') {
-    AreaField(line, prefix);
+    if (!AreaField(line, prefix)) return false;
     commentAt = 46;
   } else {
     const Reply c = Ask("Enter new COURSE [" + course + "]");
+    if (c.cancelled) return false;
     if (!c.Empty()) {
       line.SetMid(38, ThreeDigits(std::fmod(text::Val(c.upper), 360.0)) + "/");
       commentAt = 46;
     }
     const Reply s = Ask("Enter new SPEED  [" + speed + "]");
+    if (s.cancelled) return false;
     if (!s.Empty()) {
       line.SetMid(41, "/" + ThreeDigits(text::Val(s.upper)) + "/");
       commentAt = 46;
@@ -350,11 +369,12 @@ bool EditPositionLine(StationRow& line) {
   }
   std::string which = commentAt == ColComment ? "(or ENTER)" : "(or ENTER if same)";
   if (code == '\\') {
-    EnterDfReport(line);  // the bearing and quality first, the comment after them
+    if (!EnterDfReport(line)) return false;  // the bearing and quality first, the comment after them
     commentAt = 54;
     which = "for  this Direction Finder";
   }
   const Reply comment = Ask("Enter new/modified  comments " + which);
+  if (comment.cancelled) return false;
   if (!comment.Empty()) {
     const bool extension = comment.raw.size() >= 3 && InStr("PHG-Rng", Left(comment.raw, 3)) > 0;
     line.SetMid(extension ? ColComment : commentAt, prefix + comment.raw + std::string(42, ' '));
@@ -363,6 +383,7 @@ bool EditPositionLine(StationRow& line) {
   }
   line.Set(ColMark, '%');
   const Reply when = Ask("Enter DAY-TIME (DDHHMM). ENTER if now, S if SAME, End with z if ZULU");
+  if (when.cancelled) return false;
   if (when.Empty()) {
     line.SetMid(ColTime, OwnTimeStamp());
   } else if (when.upper != "S") {
@@ -374,7 +395,9 @@ bool EditPositionLine(StationRow& line) {
     line.SetMid(ColTime, Right("000000" + t, 7));
   }
   for (int i = 0; i < 99; ++i) {
-    const std::string a = Ask("New position report correct and accurate (y/n)").upper;
+    const Reply sure = Ask("New position report correct and accurate (y/n)");
+    if (sure.cancelled) return false;
+    const std::string& a = sure.upper;
     if (text::StartsWith(a, "Y")) return true;
     if (text::StartsWith(a, "N")) return false;
   }
@@ -439,6 +462,7 @@ void MoveHookedStation() {
     CommitStationRow(h, work);
     if (h == 0) {
       StoreOwnPosition();
+      OwnPositionEntered();
       G.tx.PositionPeriod = 5;
       G.tx.NextPositionDue = Now();
     } else if (h < SendRowCount) {
@@ -457,9 +481,11 @@ void ToggleNetControl() {
     ShowMessage("");
     return;
   }
+  const Reply period = Ask("Enter cycle period", G.tx.NetControlPeriod);
+  if (period.cancelled) return;  // the relay stays off
   G.tx.NetControlOn = true;
   G.tx.NetControlIndex = 1;
-  G.tx.NetControlPeriod = Ask("Enter cycle period", G.tx.NetControlPeriod).number;
+  G.tx.NetControlPeriod = period.number;
 }
 
 void NetControlStep() {

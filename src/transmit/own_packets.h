@@ -40,10 +40,11 @@ void EnterStatusText();
 // INPUT MY Posit: the own latitude and longitude, then the position line editor.
 void EnterOwnPosition();
 // Asks latitude and longitude over the 18-character position text `pos` (an empty answer keeps
-// that half) until the text has the right form.
-void AskPositionText(std::string& pos);
+// that half) until the text has the right form; false (`pos` as it was) when a question was
+// cancelled with Esc.
+bool AskPositionText(std::string& pos);
 // The position line editor on `line`; true when the operator accepted the edit (in game mode the
-// move is counted and always accepted).
+// move is counted and always accepted), false when refused or a question was cancelled with Esc.
 bool EditPositionLine(StationRow& line);
 // INPUT Save-pos (kind '*', not sent) and Up-pos (kind '+', an own object that is sent).
 void SavePositionAsObject(char kind);

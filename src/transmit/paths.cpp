@@ -32,9 +32,11 @@ using text::UCase;
 
 namespace {
 
-std::string AskUpper(std::string_view prompt, float& number) {
+// The answer upper-cased, "" when empty or cancelled with Esc (`cancelled` then tells which).
+std::string AskUpper(std::string_view prompt, float& number, bool* cancelled = nullptr) {
   std::string answer;
-  AskLine(answer, number, prompt);
+  const bool answered = AskLine(answer, number, prompt);
+  if (cancelled) *cancelled = !answered;
   return answer;
 }
 std::string AskUpper(std::string_view prompt) {
@@ -77,9 +79,10 @@ void SwitchTncPath() {
   job.Write("conv").Pace(0.05);
   job.Then([path] { G.ser.PathSetInTnc = path; });
   job.Pace(0.1);
-  job.Pace(0.02).Then([] {  // what the TNC said to the commands is dropped
-    if (G.set.TncPortOn) TncReadAll();
-  });
+  // What the TNC said to the commands is dropped. The packets it heard while the switch waited
+  // for its turn are kept for the receive step (dropping all that waited lost up to 5 s of the
+  // channel at every switch, and the gateway switches twice for every packet it sends).
+  job.Pace(0.02).Then([] { DropTncReplies(); });
   G.ser.PathAfterTncJob = path;
   StartTncJob(std::move(job));
 }
@@ -172,8 +175,13 @@ void DigipathMenu() {
     G.scr.DisplayMode = "DIGI";
   } else if (answer == "A") {
     ShowPathList();
+    const auto before = s.AltPaths;
+    bool cancelled = false;
+    float unused = 0;
     for (int i = 1; i < AltPathCount; ++i) {
-      const std::string name = AskUpper("Enter up to 3 two character Alt paths (Hit ENTER when done)");
+      const std::string name =
+          AskUpper("Enter up to 3 two character Alt paths (Hit ENTER when done)", unused, &cancelled);
+      if (cancelled) break;
       if (name.empty()) {
         for (int j = i; j < AltPathCount; ++j) s.AltPaths[size_t(j)] = AltPath{};
         break;
@@ -181,8 +189,13 @@ void DigipathMenu() {
       AltPath& alt = s.AltPaths[size_t(i)];
       alt.name = Left(name, 2);
       float pct = alt.percent;
-      AskUpper("Enter PERCENTAGE for " + alt.name + " Path", pct);
+      AskUpper("Enter PERCENTAGE for " + alt.name + " Path", pct, &cancelled);
+      if (cancelled) break;
       alt.percent = std::clamp(pct, 0.0f, 50.0f);
+    }
+    if (cancelled) {  // Esc: the alternate paths as they were
+      s.AltPaths = before;
+      return;
     }
     s.AltPaths[0].percent = DefaultPathPercent();
   } else if (answer == "E") {
@@ -252,16 +265,18 @@ void BandsMenu() {
   std::string key;
   AskKey(key, "BANDS:  2PORT,  HF,  VHF");
   bool changed = false;
+  // A VHF path that begins with a local hop (RELAY, or today's WIDE1-1) is no path for HF; a VHF
+  // station without a path gets today's default one (RELAY is not repeated by most digipeaters).
   if (key == "H") {
     s.HfMode = true;
-    if (Mid(s.UnprotoPath, 6, 5) == "RELAY") {
+    if (Mid(s.UnprotoPath, 6, 5) == "RELAY" || Mid(s.UnprotoPath, 6, 7) == "WIDE1-1") {
       s.UnprotoPath.clear();
       changed = true;
     }
   } else if (key == "V") {
     s.HfMode = false;
     if (s.UnprotoPath.empty()) {
-      s.UnprotoPath = " VIA RELAY";
+      s.UnprotoPath = DefaultDigiPath;
       changed = true;
     }
   } else if (key == "2") {

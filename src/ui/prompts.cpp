@@ -61,7 +61,7 @@ void ShowPromptLine(std::string_view text) {
   platform::Screen().PrintAt(G.scr.ScreenRows, 1, Pad(text, 80));
 }
 
-std::string ReadLineFromKeyboard(int maxLength, bool masked) {
+std::optional<std::string> ReadLineFromKeyboard(int maxLength, bool masked) {
   std::string line;  // as typed: a character beyond ASCII is kept as its UTF-8 bytes
   int chars = 0;     // characters in it (what `maxLength` counts, and the cursor's offset)
   const int row = platform::Screen().CursorRow(), col = platform::Screen().CursorCol();
@@ -90,9 +90,10 @@ std::string ReadLineFromKeyboard(int maxLength, bool masked) {
         --chars;
       }
     } else if (c == 27) {
+      // Esc cancels the line, as it leaves a question in any program (an empty Enter takes the
+      // question's default, which is not the same).
       platform::Screen().PrintAt(row, col, text::Space(int(line.size()) + 1));
-      line.clear();
-      chars = 0;
+      return std::nullopt;
     } else if (c >= 32 && chars < maxLength) {
       line.push_back(static_cast<char>(c));
       ++chars;
@@ -102,29 +103,36 @@ std::string ReadLineFromKeyboard(int maxLength, bool masked) {
   return line;
 }
 
-void AskLine(std::string& answer, float& number, std::string& prompt) {
+bool AskLine(std::string& answer, float& number, std::string& prompt) {
   const int row = G.scr.ScreenRows - 2;
+  std::optional<std::string> typed;
   {
     // The question is boxed in yellow, as the prompt line's reminder says.
     platform::ColourScope c(platform::colour::Black, platform::colour::Brown);
     platform::Screen().PrintAt(row, 1, text::Space(80));
     platform::Screen().PrintAt(row, 1, " " + prompt);
-    if (answer == "X") return;
+    if (answer == "X") return true;
     platform::Screen().Print("? ");
     const int room = 80 - platform::Screen().CursorCol();
-    answer = ReadLineFromKeyboard(room > 1 ? room : 1);
+    typed = ReadLineFromKeyboard(room > 1 ? room : 1);
   }
+  platform::Screen().PrintAt(row, 1, text::Space(80));
+  if (!typed) {
+    answer.clear();
+    return false;
+  }
+  answer = *typed;
   prompt = answer;
   if (!answer.empty()) {
     answer = text::UCase(answer);
     number = static_cast<float>(text::Val(answer));
   }
-  platform::Screen().PrintAt(row, 1, text::Space(80));
+  return true;
 }
 
-void AskLine(std::string& answer, float& number, std::string_view prompt) {
+bool AskLine(std::string& answer, float& number, std::string_view prompt) {
   std::string p(prompt);
-  AskLine(answer, number, p);
+  return AskLine(answer, number, p);
 }
 
 void ShowOnQuestionLine(std::string_view text) {
@@ -133,10 +141,10 @@ void ShowOnQuestionLine(std::string_view text) {
   AskLine(answer, unused, text);
 }
 
-std::string AskNumber(std::string_view prompt, float& value) {
+std::optional<std::string> AskNumber(std::string_view prompt, float& value) {
   std::string answer;
   float number = value;
-  AskLine(answer, number, prompt);
+  if (!AskLine(answer, number, prompt)) return std::nullopt;
   if (!answer.empty() && std::isfinite(number)) value = number;
   return answer;
 }

@@ -3,6 +3,7 @@
 // at the bottom, doze mode, the title screen, and the waits. Called by every page and menu.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,8 @@ void ShowTitleScreen();
 // Recomputes the derived row positions; sets `pendingKeyOut` to the key that shows the page again.
 void ComputeScreenRows(std::string& pendingKeyOut);
 // Reads one line from the keyboard with echo and editing at the cursor (Enter ends it). A `masked`
-// line (a passcode) is echoed as "*".
-std::string ReadLineFromKeyboard(int maxLength = 78, bool masked = false);
+// line (a passcode) is echoed as "*". Esc cancels the line: nothing (std::nullopt) is returned.
+std::optional<std::string> ReadLineFromKeyboard(int maxLength = 78, bool masked = false);
 // Reads one key without waiting ("" none); also draws the screen when the loop goes idle.
 std::string InKey();
 

@@ -167,7 +167,7 @@ int ApplyWeatherReport(std::string line, int startIndex) {
 void ImportMetar() {
   std::string answer;
   float unused = 0;
-  AskLine(answer, unused, "Enter filename for METAR text if other than METAR.TXT");
+  if (!AskLine(answer, unused, "Enter filename for METAR text if other than METAR.TXT")) return;  // Esc
   const std::string name = answer.empty() ? std::string("METAR.TXT") : text::Trim(answer);
   G.diag.LastOperation = "in ImportMetar";
   G.diag.FileName = name;

@@ -139,10 +139,12 @@ void RestartRainHistory() {
 namespace {
 
 // One figure of the hand entry: three digits (a negative temperature with "-" first), "..." when
-// nothing or no number was typed.
-std::string AskField(std::string_view prompt, bool signedValue) {
+// nothing or no number was typed, nothing when the question was cancelled with Esc.
+std::optional<std::string> AskField(std::string_view prompt, bool signedValue) {
   float value = 0;
-  if (AskNumber(prompt, value).empty() || !std::isfinite(value)) return "...";
+  const std::optional<std::string> answer = AskNumber(prompt, value);
+  if (!answer) return std::nullopt;
+  if (answer->empty() || !std::isfinite(value)) return "...";
   long v = std::lround(value);
   if (signedValue && v < 0) {
     v = std::min(-v, 99L);
@@ -156,12 +158,23 @@ std::string AskField(std::string_view prompt, bool signedValue) {
 }  // namespace
 
 void EnterOwnWeather() {
-  std::string direction = AskField("Wind direction in degrees (360 = North)", false);
+  // Esc at any figure cancels the entry: nothing is stored or sent.
+  std::string direction, speed, gust, temperature, rain;
+  const struct {
+    const char* prompt;
+    bool signedValue;
+    std::string& field;
+  } figures[] = {{"Wind direction in degrees (360 = North)", false, direction},
+                 {"Wind speed in mph", false, speed},
+                 {"Gust in mph", false, gust},
+                 {"Temperature in degrees F", true, temperature},
+                 {"Rain in the last hour in hundredths of an inch", false, rain}};
+  for (const auto& f : figures) {
+    const std::optional<std::string> figure = AskField(f.prompt, f.signedValue);
+    if (!figure) return;
+    f.field = *figure;
+  }
   if (direction == "000") direction = "360";
-  const std::string speed = AskField("Wind speed in mph", false);
-  const std::string gust = AskField("Gust in mph", false);
-  const std::string temperature = AskField("Temperature in degrees F", true);
-  const std::string rain = AskField("Rain in the last hour in hundredths of an inch", false);
   StationRow row = G.dec.StationLine[0];
   const std::string wx = "_" + direction + "/" + speed + "g" + gust + "t" + temperature + "r" + rain +
                          "p.......Manual";  // "ual" at the end marks a report entered by hand

@@ -16,7 +16,7 @@ constexpr std::string_view Head = "N0CALL>KELM:!211405z";  // HeaderEnd 12; the 
 std::string Rewritten(std::string_view body) {
   std::string line(Head);
   line += body;
-  DecodeCompressed(body.empty() ? ' ' : body[0], line, 12 + 7);
+  EXPECT_TRUE(DecodeCompressed(line, 12 + 7)) << body;
   return line.substr(Head.size());
 }
 

@@ -120,6 +120,9 @@ TEST_F(MicE, ReceivedAltitudeIsStoredAndLeavesTheStatusText) {
   const int k = FindStatusLine(text::Pad("N0CALL-9", 9));
   ASSERT_GE(k, 0);
   EXPECT_EQ(text::RTrim(G.dec.StatusLines[size_t(k)].Mid(18)), ">Mic-E: Enroute home");
+  // The next report carries none: the old altitude does not stay in the row.
+  HearAfter(31, "N0CALL-9>S32U6T,WIDE1-1:`(_fn\"Oj/Enroute home");
+  EXPECT_EQ(text::RTrim(Cols(RowOf("N0CALL-9"), 45, 36)), "/Mic-E/M3/Returning.");
 }
 
 TEST_F(MicE, StatusPrefixAndKind) {

@@ -8,6 +8,7 @@
 
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "decode/decode_state.h"
@@ -19,6 +20,7 @@
 #include "map/view_state.h"
 #include "platform/channel.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "serial/port_names.h"
 #include "serial/ports.h"
 #include "serial/serial_state.h"
@@ -184,13 +186,25 @@ void ChangeEverySavedSetting() {
   }
 }
 
+// The fixture is the default station of an older release: its digipeater paths are the plain WIDE,
+// RELAY and TRACE ones a new station no longer gets, and it keeps them when loaded.
 TEST(ConfigFile, ShippedFixtureIsTheDefaultStation) {
   Station st;
   const std::vector<std::string> fixture = SplitLines(FileText("\\CFIG821.KEL"));
   ASSERT_EQ(fixture.size(), 58u);
   FreshDefaults();
   const std::vector<std::string> defaults = SplitLines(ConfigFileText());
-  for (size_t i = 2; i < 58; ++i) EXPECT_EQ(defaults[i], fixture[i]) << "line " << i + 1;
+  const std::map<size_t, std::string> todaysPaths = {
+      {9, " VIA WIDE1-1,WIDE2-1"},    {45, "MH VIA WIDE1-1,WIDE2-1"}, {46, "W1 VIA WIDE1-1"},
+      {47, "W2 VIA WIDE2-1"},         {48, "RM VIA WIDE1-1,WIDE2-2"}, {49, "WW VIA WIDE2-2"},
+      {50, "*"},
+  };
+  for (size_t i = 2; i < 58; ++i) {
+    const auto today = todaysPaths.find(i + 1);
+    EXPECT_EQ(defaults[i], today == todaysPaths.end() ? fixture[i] : today->second) << "line " << i + 1;
+  }
+  EXPECT_EQ(fixture[8], " VIA WIDE");
+  EXPECT_EQ(fixture[49], "WW VIA WIDE,WIDE");
 
   st.Start();
   const std::vector<std::string> loaded = SplitLines(ConfigFileText());
@@ -645,6 +659,25 @@ TEST(NewUserSetup, CallSignAnswers) {
   }
 }
 
+// Esc at any question cancels the setup: nothing of the answers is kept or saved, the station
+// runs as a plain NOCALL station without ports, and the next start asks again.
+TEST(NewUserSetup, EscAtAQuestionCancelsTheWholeSetup) {
+  for (const char* keys : {"\x1b", "k1new\r\x1b", "k1new\r/dev/ttyUSB0\r\x1b", "k1new\rN\r\rz\r-8\r\x1b",
+                           "k1new\rN\r\r\r1\rG\r4800\r\x1b"}) {
+    SCOPED_TRACE(keys);
+    NewUser nu(keys);
+    nu.st.Start();
+    EXPECT_FALSE(nu.st.vb().KeysPending());
+    EXPECT_FALSE(platform::FileExists("\\CFIG821.KEL")) << "nothing saved";
+    EXPECT_EQ(G.set.MyCall, "NOCALL   ");
+    EXPECT_FALSE(G.set.TncPortOn);
+    EXPECT_FALSE(G.set.GpsOn);
+    EXPECT_FALSE(G.set.ClockIsZulu);
+    EXPECT_EQ(OwnStationLine().Mid(1, 9), "NOCALL   ");
+    EXPECT_EQ(G.diag.LastErrorCode, 0);
+  }
+}
+
 TEST(NewUserSetup, NoTncSwitchesTransmissionOff) {
   for (const char* answer : {"N\r", "n\r", "NONE\r", "none\r"}) {
     NewUser nu(std::string("K1ABC\r") + answer + "\r\r\r");
@@ -680,7 +713,7 @@ TEST(NewUserSetup, TncAnswers) {
     EXPECT_EQ(G.set.TncType, c.type) << c.keys;
     EXPECT_EQ(G.set.DualBandTnc, c.dual) << c.keys;
     EXPECT_EQ(G.set.HfMode, c.hf) << c.keys;
-    EXPECT_EQ(G.set.UnprotoPath, c.hf ? "" : " VIA WIDE") << c.keys;
+    EXPECT_EQ(G.set.UnprotoPath, c.hf ? "" : " VIA WIDE1-1,WIDE2-1") << c.keys;
     EXPECT_EQ(nu.st.Row(25), std::string(80, ' ')) << "the prompt line is put back, " << c.keys;
   }
 }
@@ -834,6 +867,141 @@ TEST(PortNames, Conflicts) {
       {"COM1:", "NONE", false},
   };
   for (const Case& c : cases) EXPECT_EQ(PortsConflict(c.aux, c.tnc), c.conflict) << c.aux << " " << c.tnc;
+}
+
+// ---- The quit saves what the operator changed --------------------------------------------------
+
+// The file a quit may rewrite carries a line no setting names: read and ignored, it is gone once
+// the file is written again, so it tells whether the quit wrote the file.
+constexpr const char* Marker = "NoSuchSetting=1";
+
+// INPUT, MYdata, Posit at 39 44 N 104 59 W, every other question of the editor at its default.
+constexpr const char* EnterPosition = "imp3944.00N\r10459.00W\r\r\r\r\r\ry\r";
+
+TEST(QuitSavesTheConfiguration, WhatTheOperatorChangedAndNothingElse) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> sets;  // --set
+    std::string keys;                                         // before Q
+    const char* quit;                                         // the quit's keys
+    bool written;
+  } cases[] = {
+      {"nothing changed", {}, "", "qx", false},
+      {"the map zoomed and moved", {}, platform::ExtKey(platform::scan::PgUp) + "66" + platform::ExtKey(platform::scan::Home), "qx", false},
+      {"a --set value alone", {{"TncBaud", "1200"}}, "", "qx", false},
+      {"the own position", {}, EnterPosition, "qx", true},
+      {"a menu's switch, quit with Q", {}, "cm", "qq\r\r", true},
+      {"a menu's switch, quit with Q and no backup", {}, "cm", "qqn\r\r", true},
+      {"a menu's switch beside a --set value", {{"TncBaud", "1200"}}, "cm", "qx", true},
+      {"a menu's switch, then Q Esc", {}, "cm", "q\x1b", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Station st;
+    st.WriteFile("\\CFIG821.KEL", FileText("\\CFIG821.KEL") + Marker + "\r\n");
+    StartOptions options;
+    options.sets = c.sets;
+    st.Start("", options);
+    const std::string& keys = c.keys;  // (a NUL starts an extended key of two characters)
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == '\0') {
+        st.Key(std::string(keys, i, 2));
+        ++i;
+      } else {
+        st.Key(std::string(1, keys[i]));
+      }
+    }
+    st.Type(c.quit);
+    st.RunFor(60);
+    ASSERT_TRUE(G.files.QuitRequested);
+    const std::string file = FileText("\\CFIG821.KEL");
+    EXPECT_EQ(file.find(Marker) == std::string::npos, c.written) << file;
+    const std::vector<std::string> lines = SplitLines(file);
+    ASSERT_GE(lines.size(), 58u);
+    EXPECT_EQ(lines[5], "0,\"9600\",\"ECHO\"") << "a --set value stays out of the file";
+    EXPECT_EQ(lines[6], "0,0,8192") << "the file keeps its view (none saved)";
+    if (c.keys == EnterPosition) {
+      EXPECT_EQ(lines[0].substr(18, 18), "3944.00N/10459.00W");
+    }
+    if (c.written && c.keys == "cm") {
+      EXPECT_EQ(lines[24].rfind(",-1,") + 8, lines[24].size()) << "MetricOn: " << lines[24];
+    }
+  }
+}
+
+TEST(QuitSavesTheConfiguration, AFailedWriteLeavesTheStationRunning) {
+  Station st;
+  StartOptions options;
+  options.sets = {{"StreetOutputOn", "0"}};  // no street files written meanwhile
+  st.Start("", options);
+  st.Type("cm");
+  st.RunFor(5);
+  const std::string before = FileText("\\CFIG821.KEL");
+  // The backup's write goes through, the configuration's finds the disk full.
+  platform::InjectWriteFault(platform::WriteStep::Data, 2);
+  st.Type("qx");
+  st.RunFor(10);
+  platform::ClearWriteFaults();
+  EXPECT_FALSE(G.files.QuitRequested);
+  EXPECT_EQ(FileText("\\CFIG821.KEL"), before);
+  EXPECT_NE(st.Row(25).find("Config NOT saved"), std::string::npos) << st.Row(25);
+  st.Type("qx");
+  st.RunFor(10);
+  EXPECT_TRUE(G.files.QuitRequested);
+  EXPECT_NE(FileText("\\CFIG821.KEL"), before);
+}
+
+// ---- The map and the own position --------------------------------------------------------------
+
+// Without a saved view the map shows the own position: when the operator enters it, at End, and
+// at the next start; a view the operator saved stays the home view.
+TEST(HomeView, TheOwnPositionWhenNoViewWasSaved) {
+  std::string file;
+  {
+    Station st;
+    st.Start();
+    EXPECT_EQ(G.set.ViewRange, 2048) << "no own position yet: the map list's default view";
+    for (char c : std::string(EnterPosition)) st.Key(std::string(1, c));
+    st.RunFor(5);
+    EXPECT_NEAR(G.set.CenterLat, 39.7333f, 1e-3);
+    EXPECT_NEAR(G.set.CenterLon, 104.9833f, 1e-3);
+    EXPECT_EQ(G.set.ViewRange, OwnPositionRange);
+    EXPECT_NEAR(G.view.CursorLat, 39.7333f, 1e-3) << "the map was drawn there";
+    st.Key(platform::ExtKey(platform::scan::PgUp));
+    st.Key("8");
+    st.Key(platform::ExtKey(platform::scan::Home));
+    st.RunFor(2);
+    ASSERT_NE(G.set.ViewRange, OwnPositionRange);
+    st.Key(platform::ExtKey(platform::scan::End));
+    st.RunFor(2);
+    EXPECT_NEAR(G.set.CenterLat, 39.7333f, 1e-3) << "End goes home to the own position";
+    EXPECT_EQ(G.set.ViewRange, OwnPositionRange);
+    st.Type("qx");
+    st.RunFor(10);
+    file = FileText("\\CFIG821.KEL");
+  }
+  for (const char* reload : {"", "/N"}) {
+    SCOPED_TRACE(reload);
+    Station st;
+    st.WriteFile("\\CFIG821.KEL", file);
+    st.Start(reload);
+    EXPECT_NEAR(G.set.CenterLat, 39.7333f, 1e-3) << "the next start opens on the own position";
+    EXPECT_NEAR(G.set.CenterLon, 104.9833f, 1e-3);
+  }
+  // A saved view is the home view, whatever the own position.
+  Station st;
+  std::vector<std::string> lines = SplitLines(file);
+  lines[6] = "45,93,16";
+  std::string saved;
+  for (const std::string& l : lines) saved += l + "\r\n";
+  st.WriteFile("\\CFIG821.KEL", saved);
+  st.Start("/N");
+  EXPECT_EQ(G.set.CenterLat, 45);
+  st.Key(platform::ExtKey(platform::scan::PgUp));
+  st.Key(platform::ExtKey(platform::scan::End));
+  st.RunFor(2);
+  EXPECT_EQ(G.set.CenterLat, 45);
+  EXPECT_EQ(G.set.ViewRange, 16);
 }
 
 }  // namespace

@@ -307,7 +307,7 @@ TEST(ParseNmea, EachKindsRecord) {
       {"$GPGSV,3,1,11", NmeaKind::Other, "*******/", "", "NUL/NUL", "", "", false},
   };
   for (const Case& c : cases) {
-    const NmeaRecord r = ParseNmea(c.sentence, 0, '/', "211405");
+    const NmeaRecord r = ParseNmea(c.sentence, 0, '/', "211405", false);
     EXPECT_EQ(r.kind, c.kind) << c.sentence;
     EXPECT_EQ(r.time, c.time) << c.sentence;
     EXPECT_EQ(r.position, c.position) << c.sentence;
@@ -316,14 +316,45 @@ TEST(ParseNmea, EachKindsRecord) {
     EXPECT_EQ(r.altitude, c.altitude) << c.sentence;
     EXPECT_EQ(r.error, c.error) << c.sentence;
   }
-  EXPECT_EQ(ParseNmea("$GPGGA,123519,4807.038,N", 0, '/', "211405").clockField, "123519");
-  EXPECT_EQ(ParseNmea("$GPHDM,087.2,M", 0, '/', "211405").heading, "087");
-  EXPECT_TRUE(ParseNmea("$GPHDM,,M", 0, '/', "211405").error);
-  EXPECT_TRUE(ParseNmea("$GPGGA,1*", 0, '/', "211405").noComma);
-  EXPECT_FALSE(ParseNmea("$GPGGA,123519,4807.038,N*00", 0, '/', "211405").checksumFits);
+  EXPECT_EQ(ParseNmea("$GPGGA,123519,4807.038,N", 0, '/', "211405", false).clockField, "123519");
+  EXPECT_EQ(ParseNmea("$GPHDM,087.2,M", 0, '/', "211405", false).heading, "087");
+  EXPECT_TRUE(ParseNmea("$GPHDM,,M", 0, '/', "211405", false).error);
+  EXPECT_TRUE(ParseNmea("$GPGGA,1*", 0, '/', "211405", false).noComma);
+  EXPECT_FALSE(ParseNmea("$GPGGA,123519,4807.038,N*00", 0, '/', "211405", false).checksumFits);
   // A heard packet: the "$" follows the header's ":".
   const std::string heard = "N0ABC>GPS::$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K";
-  EXPECT_EQ(ParseNmea(heard, int(heard.find('$')), '/', "211405").course, "054/005");
+  EXPECT_EQ(ParseNmea(heard, int(heard.find('$')), '/', "211405", true).course, "055/006");
+}
+
+// Another station's fix keeps its minutes, course and speed to the row's precision, rounded, with
+// the carry into minutes and degrees; the own GPS's digits are cut (as the receiver's display
+// shows them).
+TEST(ParseNmea, AHeardFixIsRoundedToTheRow) {
+  struct Case {
+    const char* sentence;
+    const char* position;
+    const char* course;
+  } cases[] = {
+      {"$GPRMC,123519,A,3349.0378,N,11751.1046,W,012.5,084.5,230394,,", "3349.04N/11751.10W", "085/013"},
+      {"$GPRMC,123519,A,4807.038,N,01131.004,E,022.4,084.4,230394,,", "4807.04N/01131.00E", "084/022"},
+      {"$GPRMC,123519,A,4959.996,N,17959.995,W,0.4,359.4,230394,,", "5000.00N/18000.00W", "359/000"},
+      {"$GPRMC,123519,A,0000.004,S,00000.005,E,10.0,359.6,230394,,", "0000.00S/00000.01E", "360/010"},
+      {"$GPRMC,123519,A,4916.45,N,12311.12,W,5.0,0.3,230394,,", "4916.45N/12311.12W", "360/005"},  // due north
+      {"$GPRMC,123519,A,4916.45,N,12311.12,W,0.2,0.3,230394,,", "4916.45N/12311.12W", "000/000"},  // standing
+      {"$GPGGA,123519,8959.9951,N,00000.0049,W,1,08,0.9,545.4,M,46.9,M,,", "9000.00N/00000.00W", "GGA/NUL"},
+      {"$GPGLL,3349.0378,N,11751.1046,W,225444,A", "3349.04N/11751.10W", "GLL/NUL"},
+      {"$GPVTG,084.5,T,,M,012.5,N,023.1,K", "", "085/013"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sentence);
+    const std::string line = std::string("N0ABC-9>GPS::") + c.sentence;
+    const NmeaRecord heard = ParseNmea(line, int(line.find('$')), '/', "211405", true);
+    EXPECT_EQ(heard.position, c.position);
+    EXPECT_EQ(heard.course, c.course);
+  }
+  const NmeaRecord own = ParseNmea("$GPRMC,123519,A,3349.0378,N,11751.1046,W,012.5,084.5,230394,,", 0, '/', "211405", false);
+  EXPECT_EQ(own.position, "3349.03N/11751.10W");
+  EXPECT_EQ(own.course, "084/012");
 }
 
 TEST_F(NmeaTest, ChecksumsAreCheckedOnlyWhenPresent) {
@@ -371,8 +402,8 @@ TEST_F(NmeaTest, HeardGgaWaitsForItsCourseLine) {
   Hear("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
   const std::string row = RowOf("W1ABC");
   EXPECT_EQ(Cols(row, 11, 1), "/");
-  EXPECT_EQ(Cols(row, 19, 18), "4807.03N/01131.00E");
-  EXPECT_EQ(Cols(row, 38, 7), "054/005");
+  EXPECT_EQ(Cols(row, 19, 18), "4807.04N/01131.00E");
+  EXPECT_EQ(Cols(row, 38, 7), "055/006");  // the course line rounded like the position
   EXPECT_EQ(Cols(row, 45, 5), "/raw*");
   EXPECT_EQ(Cols(row, 50, 13), "/good GGA FIX");
   EXPECT_EQ(G.dec.DeferredRow, -1);
@@ -393,7 +424,7 @@ TEST_F(NmeaTest, HeardPositionWithoutCourseIsStoredLater) {
 
 TEST_F(NmeaTest, HeardRmcIsStoredAtOnceAndTwoStationsDoNotMix) {
   Hear("K2XYZ>GPSXYZ:$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
-  EXPECT_EQ(Cols(RowOf("K2XYZ"), 19, 18), "4807.03N/01131.00E");
+  EXPECT_EQ(Cols(RowOf("K2XYZ"), 19, 18), "4807.04N/01131.00E");
   EXPECT_EQ(Cols(RowOf("K2XYZ"), 38, 7), "084/022");
   // A waiting row of one station is stored when another station's position arrives.
   HearAfter(11, "W1ABC>GPSXYZ:$GPGLL,4916.45,N,12311.12,W,225444,A");

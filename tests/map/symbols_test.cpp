@@ -535,7 +535,7 @@ TEST_F(StationPlotTest, ChooserFindsByFirstLetterAndAsksForAnOverlay) {
 
   // "c" lists the names starting with C, numbered from 1 in file order; the number picks one.
   st_.vb().TypeKeys("c\r1\r");
-  const std::string pick = ChooseSymbol();
+  const std::string pick = ChooseSymbol().value_or("?");
   EXPECT_NE(st_.Dump().find("Select:1."), std::string::npos);
   ASSERT_EQ(pick.size(), 2u);
   EXPECT_EQ(text::UCase(text::Left(SymbolNameOf(pick[0], pick[1]), 1)), "C");
@@ -549,9 +549,14 @@ TEST_F(StationPlotTest, ChooserFindsByFirstLetterAndAsksForAnOverlay) {
   st_.vb().TypeKeys("d\r6\rz");
   EXPECT_EQ(ChooseSymbol(), "Z#") << "letters are taken in upper case";
 
-  // A number not on the list asks again; an empty answer picks nothing.
+  // A number not on the list asks again; an empty answer picks nothing; Esc, at the name or at the
+  // overlay, cancels the choice.
   st_.vb().TypeKeys("c\r99\r1e30\r\r");
   EXPECT_EQ(ChooseSymbol(), "");
+  st_.vb().TypeKeys("c\x1b");
+  EXPECT_EQ(ChooseSymbol(), std::nullopt);
+  st_.vb().TypeKeys("d\r6\r\x1b");
+  EXPECT_EQ(ChooseSymbol(), std::nullopt);
 }
 
 TEST_F(StationPlotTest, ChooserWithoutTheNameFile) {

@@ -7,6 +7,7 @@
 #include "messaging/message_state.h"
 #include "messaging/messages.h"
 #include "messaging/messaging_fixture.h"
+#include "serial/serial_state.h"
 #include "transmit/transmit_state.h"
 
 namespace kelm::testing {
@@ -139,6 +140,7 @@ TEST_F(Outgoing, LinesToOneStationGoOutOneAfterTheOtherAndNwsLinesInParallel) {
 }
 
 TEST_F(Outgoing, RetryPeriodsGrowByAboutOnePointSixUpToTheCeiling) {
+  G.set.UnprotoPath = G.ser.PathSetInTnc = " VIA WIDE2-1";  // one hop: a ceiling of 600 s
   AddLine("To NOCALL-3 :hello");
   std::vector<float> periods{G.msg.OutgoingPeriod[1]};
   for (int pass = 0; pass < 14; ++pass) {
@@ -160,6 +162,7 @@ TEST_F(Outgoing, RetryPeriodsGrowByAboutOnePointSixUpToTheCeiling) {
 }
 
 TEST_F(Outgoing, ShortTermBulletinsGrowWithoutCeilingAnnouncementsKeepIt) {
+  G.set.UnprotoPath = G.ser.PathSetInTnc = " VIA WIDE2-1";  // one hop: a ceiling of 600 s
   AddLine("To BLN1      :short term");
   AddLine("To BLNA      :long term");
   for (int pass = 0; pass < 20; ++pass) {

@@ -1,13 +1,20 @@
 // The serial ports on scripted channels and the virtual clock: the pacing wait, write errors
-// through the handler, a device that goes away and comes back, port names, the aux line reader,
-// the modem lines, and opening by name.
+// through the handler, a device that goes away and comes back (a TNC set up again), port names, the
+// aux line reader, the modem lines, and opening by name.
 #include <gtest/gtest.h>
 
+#include "core/display_mode.h"
 #include "core/state.h"
 #include "harness/harness.h"
+#include "serial/ax25.h"
 #include "serial/devices.h"
+#include "serial/kiss.h"
+#include "serial/kiss_adapter.h"
 #include "serial/serial_fixture.h"
 #include "serial/serial_state.h"
+#include "serial/tnc_control.h"
+#include "serial/tnc_job.h"
+#include "transmit/transmit_state.h"
 
 namespace kelm {
 namespace {
@@ -98,12 +105,82 @@ TEST(DeviceFault, ReportedOnceWhileGoneAndThePortWorksAgainWhenItIsBack) {
       << "the question line says why: " << st.Row(23);
 
   fake->SetHealthy(true);
-  fake->Script(st.Epoch() + 1, "N0CALL-1>KELMT3,WIDE:>back again\r");
-  st.RunFor(5);
+  // (after the TNC's set-up, whose echoes are dropped as at start-up)
+  fake->Script(st.Epoch() + 8, "N0CALL-1>KELMT3,WIDE:>back again\r");
+  st.RunFor(10);
   EXPECT_FALSE(G.ser.Tnc.Faulted);
   EXPECT_EQ(st.Read(24, 74, 7), "|TNC OK");
   EXPECT_EQ(handedOn.lines(), std::vector<std::string>{"N0CALL-1>KELMT3,WIDE:>back again"});
   EXPECT_EQ(G.diag.ErrorCount, errorsBefore + 1);
+}
+
+// A TNC that comes back after being down (unplugged, or off) has forgotten its settings: the main
+// loop gives it the whole start-up sequence again before anything else, keys are answered while that
+// runs, and a packet sent meanwhile goes out after it.
+TEST(DeviceFault, ATncThatComesBackGetsTheStartUpSequenceAgainBeforeAnythingElse) {
+  Station st;
+  platform::FakeChannel* fake = testing::InstallFakeTnc();
+  StartWithTncPort(st, "COM1:");
+  G.tx.NextStatusDue = G.tx.NextPositionDue = 1e9f;  // no report of its own comes between
+  const std::string startUp = fake->Written();
+  ASSERT_NE(startUp.find("MYCALL NOCALL\r"), std::string::npos);
+  fake->ClearWrites();
+  fake->SetHealthy(false);
+  st.RunFor(10);
+  ASSERT_TRUE(G.ser.Tnc.Faulted);
+
+  fake->SetHealthy(true);
+  for (int i = 0; i < 20 && !TncJobRunning(); ++i) st.Pass();
+  ASSERT_TRUE(TncJobRunning()) << "the set-up runs in the loop";
+  const double sentAt = st.Epoch();
+  TransmitPacket(1, ">sent during the set-up");
+  EXPECT_LT(st.Epoch() - sentAt, 0.01) << "the packet waits for the set-up, the operator does not";
+  st.Key("p");
+  st.Pass();
+  EXPECT_TRUE(OnPositionsPage()) << "a key is answered during the set-up";
+  EXPECT_TRUE(TncJobRunning());
+  st.RunFor(10);
+  EXPECT_EQ(fake->Written(), startUp + ">sent during the set-up\r");
+}
+
+// A KISS TNC whose link comes back gets its KISS timing again, and the station's packets go out
+// with its call and path.
+TEST(DeviceFault, AKissTncThatReconnectsGetsItsKissParametersAgain) {
+  struct Reconnecting : platform::FakeChannel {
+    bool listening = true;  // the other end takes a new connection
+    bool Reopen() override {
+      if (listening) SetHealthy(true);
+      return listening;
+    }
+  };
+  Station st;
+  auto owned = std::make_unique<Reconnecting>();
+  Reconnecting* link = owned.get();
+  serial::KissOptions options;
+  options.txDelay = 30;
+  UseTncChannel(serial::MakeKissChannel(std::move(owned), options));
+  const std::string kissTiming = "\xC0\x01\x1E\xC0\xC0\x11\x1E\xC0";  // TXDELAY 300 ms, both radio ports
+  EXPECT_EQ(link->Written(), kissTiming);
+  StartWithTncPort(st, "kiss-tcp:127.0.0.1:8001");
+  G.tx.NextStatusDue = G.tx.NextPositionDue = 1e9f;
+  link->listening = false;
+  link->SetHealthy(false);
+  st.RunFor(10);
+  ASSERT_TRUE(G.ser.Tnc.Faulted);
+  link->ClearWrites();
+  link->listening = true;
+  st.RunFor(10);
+  EXPECT_FALSE(G.ser.Tnc.Faulted);
+  EXPECT_EQ(link->Written(), kissTiming);
+  TransmitPacket(1, ">after the reconnect");
+  FinishTncJob();
+  std::vector<serial::KissFrame> frames;
+  serial::KissDecoder decoder;
+  decoder.Feed(link->Written(), frames);
+  ASSERT_FALSE(frames.empty());
+  const auto ui = serial::DecodeUiFrame(frames.back().data);
+  ASSERT_TRUE(ui);
+  EXPECT_EQ(serial::MonitorLine(*ui), "NOCALL>KELMT3,WIDE:>after the reconnect");
 }
 
 TEST(DeviceFault, DeviceMissingAtStartUpIsReportedOnceAndTheStationRuns) {

@@ -69,7 +69,7 @@ TEST_F(InitTnc_, SendsCtrlCsInitFileIdentityAliasAndConv) {
   std::vector<std::string> expected = FileCommands("SYSTEM\\INITTAPR.TNC");
   ASSERT_GT(expected.size(), 5u);
   expected[0] = "\x03\x03\x03" + expected[0];
-  for (const char* c : {"UN KELMT3 VIA WIDE", "MYCALL NOCALL", "MYA RELAY", "conv"}) expected.push_back(c);
+  for (const char* c : {"UN KELMT3 VIA WIDE1-1,WIDE2-1", "MYCALL NOCALL", "MYA RELAY", "conv"}) expected.push_back(c);
   EXPECT_EQ(Lines(*fake), expected);
   // Nothing of the comments reaches the TNC.
   EXPECT_EQ(fake->Written().find('*'), std::string::npos);
@@ -166,7 +166,7 @@ TEST_F(InitTnc_, MissingInitFileIsReportedAndTheRestIsStillSent) {
   InitTnc(1);
   EXPECT_EQ(G.diag.LastErrorCode, 53);
   EXPECT_EQ(G.diag.ErrorCount, 1);
-  EXPECT_EQ(Lines(*fake), (std::vector<std::string>{"\x03\x03\x03UN KELMT3 VIA WIDE", "MYCALL NOCALL",
+  EXPECT_EQ(Lines(*fake), (std::vector<std::string>{"\x03\x03\x03UN KELMT3 VIA WIDE1-1,WIDE2-1", "MYCALL NOCALL",
                                                     "MYA RELAY", "conv"}));
 }
 
@@ -177,7 +177,7 @@ TEST_F(InitTnc_, AsksForTheInitFileAboveMode99) {
   const std::vector<std::string> lines = Lines(*fake);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "\x03\x03\x03MONITOR ON");
-  EXPECT_EQ(lines[1], "UN KELMT3 VIA WIDE");
+  EXPECT_EQ(lines[1], "UN KELMT3 VIA WIDE1-1,WIDE2-1");
 }
 
 TEST_F(InitTnc_, InitFileOfEachTncTypeExists) {

@@ -96,7 +96,7 @@ TEST(Tncsim, StartUpThenOneTransmissionIsOneFrame) {
   ASSERT_TRUE(TncChannel() && TncChannel()->Healthy());
   TransmitPacket(1, ">Testing the link  ");
   for (int i = 0; i < 100 && FileLines(rs.Path("frames.log")).empty(); ++i) platform::Idle(0.05);
-  EXPECT_EQ(FileLines(rs.Path("frames.log")), std::vector<std::string>{"N0CALL-9>KELMT3,WIDE:>Testing the link"});
+  EXPECT_EQ(FileLines(rs.Path("frames.log")), std::vector<std::string>{"N0CALL-9>KELMT3,WIDE1-1,WIDE2-1:>Testing the link"});
   platform::Idle(0.3);
   EXPECT_EQ(TncReadAll(), "") << "the init file turned the echo off";
   EXPECT_EQ(G.diag.ErrorCount, 0);
@@ -237,7 +237,9 @@ TEST(Tncsim, DroppedConnectionIsReportedOnceAndReopenedWhenItIsBack) {
   };
   while (!done() && platform::SteadyNow() - start < 40) {
     MainLoopPass();
-    sawBack = sawBack || platform::Screen().Read(1, 61, 9) == "Port back";
+    // (the TNC's set-up, which starts at once, follows the port's return on the status field)
+    sawBack = sawBack || platform::Screen().Read(1, 61, 9) == "Port back" ||
+              platform::Screen().Read(1, 61, 20) == "* Initializing TNC *";
     if (G.ser.Tnc.Faulted && !sawFault) {
       sawFault = true;
       beforeDrop = got.lines().size();
@@ -246,7 +248,7 @@ TEST(Tncsim, DroppedConnectionIsReportedOnceAndReopenedWhenItIsBack) {
   EXPECT_TRUE(sawFault);
   EXPECT_GT(beforeDrop, 0u);
   EXPECT_FALSE(G.ser.Tnc.Faulted);
-  EXPECT_TRUE(sawBack) << "the status field says the port is back";
+  EXPECT_TRUE(sawBack) << "the status field says the port is back and the TNC is set up";
   EXPECT_GT(got.lines().size(), beforeDrop + 5) << "lines flow again after the reopen";
   EXPECT_EQ(G.diag.ErrorCount, 1);
   EXPECT_EQ(sim.ReadLine(100), fs::read_symlink(rs.Path("tnc")).string()) << "tncsim names its new port";
@@ -288,7 +290,7 @@ TEST(Tncsim, AKilledSimulatorsTerminalIsNotReusedForAnotherProgram) {
   }
   const double until = platform::SteadyNow() + 1.5 * ReopenSeconds;  // past a retry of the name
   while (platform::SteadyNow() < until) {
-    TncBytesWaiting();
+    CheckPorts();
     platform::Idle(0.05);
   }
   TransmitPacket(2, ">position beacon");
@@ -302,7 +304,7 @@ TEST(Tncsim, AKilledSimulatorsTerminalIsNotReusedForAnotherProgram) {
   testing::TncSimProcess again({"--link", rs.Path("tnc"), "--log", rs.Path("frames.log"), "--quiet"});
   const double back = platform::SteadyNow() + 3 * ReopenSeconds;
   while (G.ser.Tnc.Faulted && platform::SteadyNow() < back) {
-    TncBytesWaiting();
+    CheckPorts();
     platform::Idle(0.05);
   }
   EXPECT_FALSE(G.ser.Tnc.Faulted) << "the restarted simulator's link is opened";
@@ -322,7 +324,7 @@ TEST(Tncsim, ATncPortHeldByAnotherProgramIsToldAndTakenWhenFree) {
   other.Reset();
   const double until = platform::SteadyNow() + 3 * ReopenSeconds;
   while (G.ser.Tnc.Faulted && platform::SteadyNow() < until) {
-    TncBytesWaiting();
+    CheckPorts();
     platform::Idle(0.05);
   }
   EXPECT_FALSE(G.ser.Tnc.Faulted);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 
 #include "harness/harness.h"
@@ -207,6 +208,60 @@ TEST(SetupMenu, APasscodeIsEchoedMasked) {
   EXPECT_EQ(ReadLineFromKeyboard(10, true), "12345");
   EXPECT_EQ(st.Read(10, 5, 6), "***** ");
   EXPECT_EQ(st.Dump().find("12345"), std::string::npos);
+}
+
+
+// "?" at a SETUP menu lists its items with the settings they change (the names --set knows, their
+// values now and what they do), and the menu is asked again with the list on the screen.
+TEST(SetupMenu, QuestionMarkListsTheSettingsEachItemChanges) {
+  const struct {
+    const char* keys;    // the keys that reach the help
+    const char* item;     // a line of the help: an item ...
+    const char* setting;  // ... and the setting it changes, with its value
+    const char* choice;  // then a choice at the menu asked again
+    std::function<void(const Settings&)> expect;
+  } cases[] = {
+      {"?", " P  POSrate ", "AuxRefreshSecs=30 ", "x", nullptr},
+      {"O?", " B  Beeps ", "BeepsOff=off ", "b", [](const Settings& s) { EXPECT_TRUE(s.BeepsOff); }},
+      {"D?", " M  MAGvar ", "MagVar=0 ", "d", [](const Settings& s) { EXPECT_EQ(s.DfspMode, 55); }},
+      {"F?", " C  Compressed ", "CompressedOn=off ", "c", [](const Settings& s) { EXPECT_TRUE(s.CompressedOn); }},
+      {"M?", " O  OutNEWgga ", "OutNewGga=off ", "x", nullptr},
+      {"N?", " P  Passcode ", "FeedPasscode=****5 ", "x", nullptr},
+      {"NG?", " U  Up-to-feed ", "GateToFeedOn=off ", "u", [](const Settings& s) { EXPECT_TRUE(s.GateToFeedOn); }},
+      {"G?", " D  DGPS ", "DgpsOn=off ", "d", [](const Settings& s) { EXPECT_TRUE(s.DgpsOn); }},
+      {"GM?", " K  Klynas ", "StreetOutputOn=on ", "r", [](const Settings& s) { EXPECT_EQ(s.NmeaSentences, -7); }},
+  };
+  for (const auto& c : cases) {
+    Station st;
+    st.vb().deadline = st.Epoch() + 3600;
+    G.set.FeedPasscode = "12345";
+    std::string atChoice;
+    bool listed = true;
+    st.vb().onKeyRead = [&](const std::string& key) {
+      if (key != c.choice) return;
+      atChoice = st.Dump();
+      // Every setting the help names is one the table has: shown as NAME=value (a name the table
+      // lacks would stand bare; the notes of items that change no setting start in lower case).
+      for (int row = 4; row <= 22; ++row) {
+        const std::string line = st.Row(row);
+        if (line.size() > 15 && std::isupper(static_cast<unsigned char>(line[15])) && line.find('=') == std::string::npos)
+          listed = false;
+      }
+    };
+    st.Type(std::string(c.keys) + c.choice);
+    std::string key;
+    SetupMenu(key);
+    EXPECT_FALSE(st.vb().KeysPending()) << c.keys;
+    bool found = false;  // the item's line names the setting with its value
+    for (size_t at = 0; at != std::string::npos && !found; at = atChoice.find('\n', at + 1)) {
+      const std::string line = atChoice.substr(at, atChoice.find('\n', at + 1) - at);
+      found = line.find(c.item) != std::string::npos && line.find(c.setting) != std::string::npos;
+    }
+    EXPECT_TRUE(found) << c.keys << "\n" << atChoice;
+    EXPECT_TRUE(listed) << c.keys << "\n" << atChoice;
+    EXPECT_EQ(atChoice.find("12345"), std::string::npos) << "the passcode never in the clear";
+    if (c.expect) c.expect(G.set);
+  }
 }
 
 }  // namespace

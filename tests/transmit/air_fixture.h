@@ -25,7 +25,7 @@ namespace kelm::testing {
 
 // The simulated TNC behind a channel: writes go to its command interpreter and converse mode,
 // reads return what it printed.
-class SimTncChannel : public platform::Channel {
+class SimTncChannel : public platform::BufferedChannel {
  public:
   struct Logged {
     double at;         // epoch seconds the frame was sent
@@ -41,22 +41,6 @@ class SimTncChannel : public platform::Channel {
   std::string written;             // every byte the station wrote
   std::vector<double> ctrlCTimes;  // epoch seconds of each Ctrl-C written (command mode entered)
 
-  int BytesWaiting() override {
-    Deliver();
-    return int(rx_.size());
-  }
-  std::string ReadAll() override {
-    Deliver();
-    std::string out;
-    out.swap(rx_);
-    return out;
-  }
-  std::string Read(int max) override {
-    Deliver();
-    std::string out = rx_.substr(0, size_t(max));
-    rx_.erase(0, out.size());
-    return out;
-  }
   int Write(std::string_view bytes) override {
     const double now = platform::EpochNow();
     written += bytes;
@@ -97,14 +81,13 @@ class SimTncChannel : public platform::Channel {
       tnc.Heard(echoes_.front().line);
       echoes_.pop_front();
     }
-    rx_ += tnc.TakeOutput();
+    received_.Append(tnc.TakeOutput());
   }
   struct Echo {
     double at;
     std::string line;
   };
   std::deque<Echo> echoes_;
-  std::string rx_;
 };
 
 // A station on COM1: with the simulated TNC, its own line and status line as given.

@@ -17,6 +17,7 @@
 #include "serial/tnc_job.h"
 #include "station/transmit_menus.h"
 #include "transmit/air_fixture.h"
+#include "text/text.h"
 #include "transmit/scheduler.h"
 
 namespace kelm {
@@ -83,6 +84,23 @@ TEST(SelectPath, KeysAreAnsweredWhileTheSwitchWaitsAndTheNextFrameFollowsIt) {
   ASSERT_GE(a.tnc->log.size(), 2u);
   EXPECT_EQ(a.tnc->log[a.tnc->log.size() - 2].line, "NOCALL>KELMT3,WIDE:first");
   EXPECT_EQ(a.tnc->log.back().line, "NOCALL>KELMT3,WIDE3-3:second");
+}
+
+// What the TNC hears while the switch waits its 5 s is decoded after the switch; what the TNC says
+// to the switch's commands is not.
+TEST(SelectPath, PacketsHeardWhileTheSwitchWaitsAreKeptAndItsRepliesDropped) {
+  AirStation a;
+  a.Start();
+  a.st.RunFor(20);
+  TransmitPacket(1, "first");
+  ASSERT_TRUE(UseNamedPath("W3"));
+  a.tnc->HearAt(a.st.Epoch() + 1, "N0AAA>KELMT3,WIDE1-1:!3944.00N/10459.00W-heard in the pause");
+  a.tnc->HearAt(a.st.Epoch() + 3, "N0BBB>KELMT3:>heard in the pause too");
+  a.st.RunFor(15);
+  ASSERT_FALSE(TncJobRunning());
+  EXPECT_GT(FindStation(text::Pad("N0AAA", 9)), 0);
+  EXPECT_GT(FindStation(text::Pad("N0BBB", 9)), 0);
+  EXPECT_EQ(G.ser.TncRxBuffer.find("UN"), std::string::npos) << "no echo of the switch is left for the receive step";
 }
 
 TEST(SelectPath, AlternatesWinTheirShareOverAThousandFrames) {
@@ -217,20 +235,30 @@ INSTANTIATE_TEST_SUITE_P(
                       WarningCase{"PlainHf", "", true, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BandsMenu, HfDropsARelayPathAndVhfPutsItBack) {
+TEST(BandsMenu, HfDropsALocalHopPathAndVhfPutsTodaysBack) {
   AirStation a;
   a.Start();
-  G.set.UnprotoPath = " VIA RELAY";
+  for (const char* local : {" VIA RELAY", " VIA RELAY,WIDE", " VIA WIDE1-1,WIDE2-1", " VIA WIDE1-1"}) {
+    G.set.UnprotoPath = local;
+    G.set.HfMode = false;
+    a.st.Type("H");
+    BandsMenu();
+    EXPECT_TRUE(G.set.HfMode) << local;
+    EXPECT_EQ(G.set.UnprotoPath, "") << local;
+    EXPECT_EQ(a.tnc->tnc.Value("UNPROTO"), "KELMT3") << local;  // initialised again
+  }
+  // A path of wide-area hops only is the operator's choice, also on HF.
+  G.set.UnprotoPath = " VIA WIDE2-1";
+  G.set.HfMode = false;
   a.st.Type("H");
   BandsMenu();
-  EXPECT_TRUE(G.set.HfMode);
-  EXPECT_EQ(G.set.UnprotoPath, "");
-  EXPECT_EQ(a.tnc->tnc.Value("UNPROTO"), "KELMT3");  // initialised again
+  EXPECT_EQ(G.set.UnprotoPath, " VIA WIDE2-1");
+  G.set.UnprotoPath.clear();
   a.st.Type("V");
   BandsMenu();
   EXPECT_FALSE(G.set.HfMode);
-  EXPECT_EQ(G.set.UnprotoPath, " VIA RELAY");
-  EXPECT_EQ(a.tnc->tnc.Value("UNPROTO"), "KELMT3 VIA RELAY");
+  EXPECT_EQ(G.set.UnprotoPath, " VIA WIDE1-1,WIDE2-1");
+  EXPECT_EQ(a.tnc->tnc.Value("UNPROTO"), "KELMT3 VIA WIDE1-1,WIDE2-1");
   a.st.Type("2");
   BandsMenu();
   EXPECT_TRUE(G.set.TwoPortMode);

@@ -60,10 +60,10 @@ TEST(TncsimFrameLog, ScheduledReportsReachTheAirAsBuilt) {
     auto logged = [&](const std::string& line) {
       return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
-    EXPECT_TRUE(logged("NOCALL>KELMT3,WIDE:=3859.11N/07629.11W- home"));
-    EXPECT_TRUE(logged("NOCALL>KELMT3,WIDE:;FIELD-DAY*011000z3859.11N/07629.11W-field day"));
-    EXPECT_TRUE(logged("NOCALL>KELMT3,WIDE:;GONE     _011000z3900.00N/07630.00W;was here"));
-    EXPECT_EQ(lines.back(), "NOCALL>KELMT3,WIDE:>011000zNet tonight 8pm");
+    EXPECT_TRUE(logged("NOCALL>KELMT3,WIDE1-1,WIDE2-1:=3859.11N/07629.11W- home"));
+    EXPECT_TRUE(logged("NOCALL>KELMT3,WIDE1-1,WIDE2-1:;FIELD-DAY*011000z3859.11N/07629.11W-field day"));
+    EXPECT_TRUE(logged("NOCALL>KELMT3,WIDE1-1,WIDE2-1:;GONE     _011000z3900.00N/07630.00W;was here"));
+    EXPECT_EQ(lines.back(), "NOCALL>KELMT3,WIDE1-1,WIDE2-1:>011000zNet tonight 8pm");
     for (const auto& l : lines) EXPECT_LE(l.size(), 256u);
     EXPECT_EQ(G.diag.ErrorCount, 0);
     ClosePorts();

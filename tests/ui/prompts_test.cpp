@@ -77,13 +77,28 @@ TEST(AskLine, EmptyAnswerKeepsTheCallersNumber) {
   EXPECT_EQ(st.Row(23), std::string(80, ' ')) << "the question line is cleared after the answer";
 }
 
-TEST(AskLine, EditingWithBackspaceAndEsc) {
+TEST(AskLine, BackspaceEditsAndEscCancelsTheQuestion) {
   Station st;
-  float number = 0;
-  std::string answer;
-  st.Type("12\b3\x1b" "77\r");
-  AskLine(answer, number, "n");
-  EXPECT_EQ(answer, "77");
+  float number = 5;
+  std::string answer = "old", prompt = "n";
+  st.Type("12\b3\r");
+  EXPECT_TRUE(AskLine(answer, number, prompt));
+  EXPECT_EQ(answer, "13");
+  EXPECT_EQ(number, 13);
+
+  // Esc, also after something was typed: no answer, the number and the prompt as they were, the
+  // question line cleared, and the keys after it left for what comes next.
+  st.Type("42\x1b" "77\r");
+  prompt = "n";
+  EXPECT_FALSE(AskLine(answer, number, prompt));
+  EXPECT_EQ(answer, "");
+  EXPECT_EQ(number, 13);
+  EXPECT_EQ(prompt, "n");
+  EXPECT_EQ(st.Row(23), std::string(80, ' '));
+  EXPECT_EQ(AskNumber("m", number), std::optional<std::string>("77"));
+  EXPECT_EQ(number, 77);
+  st.Type("\x1b");
+  EXPECT_EQ(AskNumber("m", number), std::nullopt);
   EXPECT_EQ(number, 77);
 }
 
