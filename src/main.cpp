@@ -26,9 +26,17 @@ int Fail(const std::string& message, int status) {
   return status;
 }
 
-// Picks and prepares the station directory; false with a message when it cannot be used.
-bool PrepareStationDir(const std::string& chosen) {
+// Picks, locks and prepares the station directory; false with a message when it cannot be used.
+// The lock (`lock`, held until the program ends) comes first: a second station on the directory
+// would overwrite the first one's backup and settings on its way out.
+bool PrepareStationDir(const std::string& chosen, std::unique_ptr<kelm::platform::StationDirLock>& lock) {
   const std::string dir = chosen.empty() ? kelm::platform::DefaultStationDir() : chosen;
+  lock = std::make_unique<kelm::platform::StationDirLock>(dir);
+  if (!lock->Held()) {
+    std::fprintf(stderr, "kelm: cannot use %s as the station directory: %s\n", dir.c_str(), lock->Problem().c_str());
+    return false;
+  }
+  if (!lock->Problem().empty()) std::fprintf(stderr, "kelm: %s: %s\n", dir.c_str(), lock->Problem().c_str());
   std::string report;
   if (!kelm::platform::SetStationDir(dir, kelm::platform::FindSkeletonDir(), &report)) {
     std::fprintf(stderr, "kelm: cannot use %s as the station directory: %s\n", dir.c_str(), report.c_str());
@@ -79,7 +87,8 @@ int main(int argc, char** argv) {
     }
     G.set = saved;
   }
-  if (!PrepareStationDir(cl.dir)) return 2;
+  std::unique_ptr<platform::StationDirLock> dirLock;
+  if (!PrepareStationDir(cl.dir, dirLock)) return 2;
   // Seeded before start-up draws anything, so stations started together draw apart.
   platform::SetRandomSalt(platform::ProcessId());
   platform::SeedRandom(static_cast<unsigned long long>(platform::RealEpochNow() * 1000));

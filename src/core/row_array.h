@@ -32,6 +32,8 @@ class RowArray {
   T& operator[](size_t i) { return slots_[at_[i]]; }
   const T& operator[](size_t i) const { return slots_[at_[i]]; }
   static constexpr size_t size() { return N; }
+  // The slot row i lives in: arrays kept in step give the same rows the same slots.
+  size_t SlotOf(size_t i) const { return at_[i]; }
 
   // Removes row `index` of rows index..last: rows index+1..last move down one and row `last` gets
   // the removed row's slot, still holding the removed row's content for the caller to overwrite.

@@ -194,6 +194,24 @@ class StampedIndex {
     top_ = newTop;
   }
 
+  // True when the index agrees with rows 1..top: it was kept for this top, the stamps ascend, and
+  // every row's call leads to the first row holding it (a check for assertions, O(top log top)).
+  template <class CallOf>
+  bool Agrees(int top, CallOf callOf) const {
+    if (top != top_ || top < 0 || top >= N) return false;
+    for (int i = 1; i <= top; ++i)
+      if (stamps_[size_t(i)] <= stamps_[size_t(i - 1)] || stamps_[size_t(i)] >= next_) return false;
+    int firsts = 0;  // rows that are the first holding their call
+    for (int i = 1; i <= top; ++i) {
+      const CallKey k = CallKey::Of(std::string_view(callOf(i), 9));
+      const uint32_t stamp = index_.Find(k.View());
+      const int first = stamp ? LocateStamp(stamps_.data(), 1, top, stamp) : -1;
+      if (first < 1 || first > i || !k.In(callOf(first))) return false;
+      if (first == i) ++firsts;
+    }
+    return firsts == index_.Count() && duplicates_ == top - firsts;
+  }
+
   // Stamps handed out so far (the next stamp less one).
   uint32_t StampsGiven() const { return next_ - 1; }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/assert.h"
 #include "core/state.h"
 #include "decode/decode_state.h"
 #include "decode/df_bearing.h"
@@ -94,11 +95,55 @@ int OverflowVictim() {
   return 1;
 }
 
+// The five parallel arrays give every row the same slot: each removal and exchange moved them all.
+bool ParallelRowsInStep() {
+  const auto& d = G.dec;
+  for (size_t i = 0; i < size_t(SendRowCount); ++i) {
+    const size_t slot = d.StationLine.SlotOf(i);
+    if (d.StationHeader.SlotOf(i) != slot || d.StationActivity.SlotOf(i) != slot ||
+        d.StationSendTime.SlotOf(i) != slot || d.StationSendStep.SlotOf(i) != slot)
+      return false;
+  }
+  return true;
+}
+
+// The call index agrees with rows 1..StationTop. (Rows rewritten behind its back make it disagree
+// until the next lookup reindexes: by design, a lookup never trusts it blindly.)
+bool IndexAgrees() {
+  return G.dec.StationIndex.Agrees(G.dec.StationTop, StationCall);
+}
+
+// Whether this change of the table gets the whole-index check (IndexAgrees before and after): one
+// change in eight, so that a flood of lines through a checked build keeps its pace. (A count of
+// checks only: it changes nothing the station does.)
+bool CheckIndexThisTime() {
+  static unsigned changes = 0;
+  return AssertionsOn && ++changes % 8 == 0;
+}
+
+// The first of rows 1..top holding `k`, by a plain scan; -1 none.
+int ScanForCall(const CallKey& k, int top) {
+  for (int i = 1; i <= top; ++i)
+    if (k.In(StationCall(i))) return i;
+  return -1;
+}
+
+// The table's invariants, after every change the table makes itself: the counts within their
+// bounds, the parallel arrays in step, and the index agreeing with the rows if it did before.
+void CheckStationTable(bool indexAgreedBefore) {
+  const auto& d = G.dec;
+  KELM_ASSERT(d.StationTop >= 0 && d.StationTop <= MaxStationTop);
+  KELM_ASSERT(d.TrackCount >= 0 && d.TrackCount < TrackRowCount);
+  KELM_ASSERT(ParallelRowsInStep());
+  KELM_ASSERT(!indexAgreedBefore || IndexAgrees());
+}
+
 // Removes row `index`, shifting the later rows and everything kept beside them down one.
 void RemoveRow(int index) {
   auto& d = G.dec;
   const int top = Top();
   if (index < 1 || index > top) return;
+  const bool agreed = CheckIndexThisTime() && IndexAgrees();
   const CallKey k = CallKey::Of(d.StationLine[size_t(index)].Mid(1, 9));
   const bool indexed = d.StationIndex.IndexedAt(k, index);
   d.StationTop = top - 1;
@@ -130,6 +175,7 @@ void RemoveRow(int index) {
   FollowDeletion(G.dec.DeferredRow, index);
   if (G.dec.DeferredRow == 0) G.dec.DeferredRow = -1;
   G.dec.HookedIndex = -1;
+  CheckStationTable(agreed);
 }
 
 }  // namespace
@@ -138,15 +184,21 @@ int FindStation(std::string_view call9) {
   auto& d = G.dec;
   const CallKey k = CallKey::Of(call9);
   if (RowHasCall(d.StationLine[0], k)) return 0;
-  return d.StationIndex.Find(k, Top(), StationCall);
+  const int found = d.StationIndex.Find(k, Top(), StationCall);
+  // A row found holds the call; none found, none holds it. (Which of several rows holding it is
+  // found is checked with the index after each change: IndexAgrees.)
+  KELM_ASSERT(found > 0 ? k.In(StationCall(found)) : ScanForCall(k, Top()) < 0);
+  return found;
 }
 
 void ReindexStations() {
   G.dec.StationIndex.Reindex(Top(), StationCall);
+  CheckStationTable(true);
 }
 
 int AddStation(std::string_view call9) {
   auto& d = G.dec;
+  const bool agreed = CheckIndexThisTime() && IndexAgrees();
   d.rx.NewStationFlag = true;
   if (d.rx.PacketTag.size() < 4 || d.rx.PacketTag[3] != '-') d.rx.PacketTag = "Add:";
   if (Top() + 1 >= MaxStations) {  // full: the oldest station makes room
@@ -172,6 +224,7 @@ int AddStation(std::string_view call9) {
   d.StationSendStep[size_t(i)] = 8;
   StampRow(i);
   d.CurStation = i;
+  CheckStationTable(agreed);
   return i;
 }
 
@@ -209,6 +262,7 @@ bool CommitStationRow(int index, const StationRow& update) {
   const StationRow& w = update;
   if (HoldsPercentOrAmpersand(w, ColKind, 36)) return true;
 
+  const bool agreed = CheckIndexThisTime() && IndexAgrees();
   StationRow& row = d.StationLine[size_t(index)];
   const StationRow before = row;
   // The report's position is decoded once; the stored one only when its text differs.
@@ -255,6 +309,7 @@ bool CommitStationRow(int index, const StationRow& update) {
     d.rx.StoredPositionRow = -1;
   }
 
+  CheckStationTable(agreed);
   AfterRowCommitted(CommittedRow{
       .index = index, .before = before, .update = update, .newPoint = newPoint, .lat = now.lat, .lon = now.lon});
   return true;

@@ -20,8 +20,11 @@
 #include "files/file_state.h"
 #include "map/map_cursor.h"
 #include "map/view_state.h"
+#include "platform/devices.h"
+#include "platform/platform.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "serial/devices.h"
 #include "serial/port_names.h"
 #include "serial/ports.h"
 #include "serial/serial_state.h"
@@ -403,15 +406,37 @@ std::string AskPort(std::string_view prompt, std::string_view emptyMeans) {
   }
 }
 
-// The TNC questions of the new-user setup.
+enum class TncKind { Text, KissSerial, KissTcp, Agw, FeedOnly };
+TncKind AskTncKind(TncKind byDefault);
+std::string AskDevicePort(std::string_view prompt, std::string_view emptyMeans);
+void AskOtherTnc(TncKind kind, const Given& given);
+void AskSpeedBeacon();
+
+// The kind of TNC a port name stands for.
+TncKind KindOfPort(std::string_view name) {
+  const std::string up = UCase(name);
+  if (StartsWith(up, "KISS-TCP:")) return TncKind::KissTcp;
+  if (StartsWith(up, "KISS:")) return TncKind::KissSerial;
+  if (StartsWith(up, "AGW:")) return TncKind::Agw;
+  return TncKind::Text;
+}
+
+// The TNC questions of the new-user setup: a text TNC gets the questions as they always were. A
+// port given with --set is the default (its kind, then its port), and it is what the file keeps:
+// the answer "1" a new operator gave by Enter saved COM1: while the run used the port given.
 void AskTnc(const Given& given) {
   Settings& s = G.set;
-  // A port given with --set is the default, and it is what the file keeps: the answer "1" a new
-  // operator gives by Enter otherwise saved COM1: while the run used the port given.
   const bool portGiven = given.Has("TncPortName") && !Trim(s.TncPortName).empty();
+  const TncKind givenKind = portGiven ? KindOfPort(s.TncPortName) : TncKind::Text;
+  const TncKind kind = AskTncKind(givenKind);
+  if (kind != TncKind::Text) {
+    AskOtherTnc(kind, given);
+    return;
+  }
+  const bool textGiven = portGiven && givenKind == TncKind::Text;
   const std::string port =
-      AskPort(WithDefault("Enter TNC COM port (1,2,3,4 or None) [1]", "1", portGiven, s.TncPortName),
-              portGiven ? s.TncPortName : "COM1:");
+      AskDevicePort(WithDefault("Enter TNC COM port (1,2,3,4 or None) [1]", "1", textGiven, s.TncPortName),
+                    textGiven ? std::string(s.TncPortName) : std::string("1"));
   if (UCase(port) == "NONE") {
     s.TncPortOn = false;
     s.TncPortName = "NONE";
@@ -548,6 +573,7 @@ void AskAuxDevice(const Given& given) {
   }
   if (const std::string baud = Ask("Device baudrate [" + s.AuxBaud + "]"); !baud.empty()) s.AuxBaud = baud;
   AskAuxPeriods();
+  if (s.GpsOn) AskSpeedBeacon();
 }
 
 // The aux port question of the new-user setup, with the conflict check against the TNC port.
@@ -571,6 +597,178 @@ void AskAuxPort(const Given& given) {
   if (aux > 2 || tnc > 2)
     ShowWarning("WARNING!  COM3/4 MUST use the same interrupts as 1/2 for this to work!!!!!!");
   if (conflict || aux > 2 || tnc > 2) TncPace(3);
+}
+
+// ---- The other TNC kinds of the new-user setup ------------------------------------------------
+// Beyond the text TNCs the first questions were made for: a KISS TNC on a serial device, a
+// software TNC's KISS or AGW service over TCP, or no radio at all (the network feed alone). The
+// serial devices plugged in are offered by their stable names, and an answer is checked before it
+// is kept: a device path must be there, a network TNC is tried once.
+
+// The first row of the explanation below the question line.
+int ExplainRow() { return G.scr.ScreenRows - 1; }
+
+void Explain(std::string_view first, std::string_view second = "") {
+  auto& scr = platform::Screen();
+  scr.PrintAt(ExplainRow(), 1, Pad(Left(first, 80), 80));
+  scr.PrintAt(ExplainRow() + 1, 1, Pad(Left(second, 80), 80));
+}
+
+TncKind AskTncKind(TncKind byDefault) {
+  const char letter = "TKNAF"[int(byDefault)];
+  for (;;) {
+    Explain(" T text TNC (TAPR, AEA, Kantronics, TH-D7, PacComm, Dual-Pico)   K KISS TNC, serial",
+            " N KISS over TCP   A AGW (software TNCs)   F no radio: network feed only");
+    const std::string kind =
+        Ask(WithDefault("Kind of TNC: T, K, N, A or F [T]", "T", byDefault != TncKind::Text, std::string(1, letter)));
+    Explain("");
+    if (kind.empty()) return byDefault;
+    if (kind == "T") return TncKind::Text;
+    if (kind == "K") return TncKind::KissSerial;
+    if (kind == "N") return TncKind::KissTcp;
+    if (kind == "A") return TncKind::Agw;
+    if (kind == "F") return TncKind::FeedOnly;
+  }
+}
+
+// "Y" to the question; anything else is no.
+bool AskYes(std::string_view prompt) { return Ask(prompt) == "Y"; }
+
+// The letter a found device is answered by: A to H.
+char DeviceLetter(size_t i) { return char('A' + i); }
+
+// A port question that also offers the serial devices plugged in, listed above the question line
+// with a letter each; a device path is checked to be there before it is taken.
+std::string AskDevicePort(std::string_view prompt, std::string_view emptyMeans) {
+  auto& scr = platform::Screen();
+  const std::vector<std::string> devices = platform::Platform().SerialDevices();
+  const int question = G.scr.ScreenRows - 2, first = question - 1 - int(devices.size());
+  std::vector<std::string> kept;
+  for (int r = first; r < question; ++r) kept.push_back(scr.Row(r));
+  if (!devices.empty()) {
+    scr.PrintAt(first, 1, Pad(" Serial devices here (answer the letter):", 80));
+    for (size_t i = 0; i < devices.size(); ++i)
+      scr.PrintAt(first + 1 + int(i), 1, Pad(std::string("  ") + DeviceLetter(i) + "  " + Left(devices[i], 74), 80));
+  }
+  std::string port;
+  for (;;) {
+    const std::string raw = Trim(AskPortAnswer(prompt));
+    const std::string answer = raw.empty() ? std::string(emptyMeans) : raw;
+    const std::string up = UCase(answer);
+    if (up.size() == 1 && up[0] >= 'A' && size_t(up[0] - 'A') < devices.size())
+      port = devices[size_t(up[0] - 'A')];
+    else
+      port = PortNameFromAnswer(answer);
+    if (port.empty()) {
+      ShowPromptLine(" Not a port.  Answer 1-4, N, a device (/dev/ttyUSB0)" +
+                     std::string(devices.empty() ? "" : ", a letter above") + " or tcp:HOST:PORT");
+      continue;
+    }
+    if (port[0] != '/' || platform::Platform().DevicePresent(port)) break;
+    Explain(" No device at " + port + " (it may not be plugged in yet)");
+    const bool keep = AskYes("Use it anyway (Y/N) [N]");
+    Explain("");
+    if (keep) break;
+  }
+  for (int r = first; r < question; ++r) scr.PrintAt(r, 1, kept[size_t(r - first)]);
+  ShowPromptLine("");
+  return port;
+}
+
+// A software TNC's address ("kiss-tcp:" or "agw:" + the answer), tried once: what answered is shown
+// below the question line (it stays while the next question is asked); an address where nothing
+// answered is kept only when the operator says so.
+std::string AskNetworkTnc(std::string_view prompt, std::string_view emptyMeans, std::string_view prefix) {
+  for (;;) {
+    const std::string raw = Trim(AskPortAnswer(prompt));
+    const std::string name = PortNameFromAnswer(std::string(prefix) + (raw.empty() ? std::string(emptyMeans) : raw));
+    if (name.empty()) {
+      ShowPromptLine(" Not an address: HOST:PORT, for example " + std::string(emptyMeans));
+      continue;
+    }
+    Explain(" Trying " + name + " ...");
+    const serial::PortTry tried = serial::TryNetworkTnc(name, G.set.MyCall);
+    Explain(" " + tried.text);
+    if (tried.answered || AskYes("Nothing answered.  Use it anyway (Y/N) [N]")) return name;
+  }
+}
+
+void AskBand(const Given& given) {
+  Settings& s = G.set;
+  const std::string band =
+      Ask(WithDefault("Band HF or VHF [VHF]", "VHF", given.Has("HfMode"), s.HfMode ? "HF" : "VHF"));
+  if (band == "H") {
+    s.HfMode = true;
+    if (!given.Has("UnprotoPath")) s.UnprotoPath.clear();
+  } else if (!band.empty()) {
+    s.HfMode = false;
+  }
+}
+
+void AskOtherTnc(TncKind kind, const Given& given) {
+  Settings& s = G.set;
+  // The device or address of a port of this kind given with --set is the default.
+  const std::string prefix = kind == TncKind::KissTcp ? "kiss-tcp:" : kind == TncKind::Agw ? "agw:" : "kiss:";
+  const bool portGiven = given.Has("TncPortName") && KindOfPort(s.TncPortName) == kind;
+  const std::string givenAt = portGiven ? text::Mid(s.TncPortName, int(prefix.size()) + 1) : std::string();
+  if (kind == TncKind::FeedOnly) {
+    s.TncPortOn = false;
+    s.TncPortName = "NONE";
+    s.TransmitOn = false;
+    const SettingDef* server = FindSetting("FeedServer");
+    const bool serverGiven = given.Has("FeedServer") && !Trim(s.FeedServer).empty();
+    const std::string serverBefore = s.FeedServer;
+    for (;;) {
+      std::string answer = Trim(
+          AskPortAnswer(WithDefault("Network feed server HOST:PORT", "", serverGiven, serverBefore)));
+      if (answer.empty() && serverGiven) answer = serverBefore;
+      const std::string why = server->check(answer);
+      if (!answer.empty() && why.empty()) {
+        s.FeedServer = answer;
+        break;
+      }
+      ShowPromptLine(" " + (answer.empty() ? std::string("The feed's server, for example feed.example.net:14580") : why));
+    }
+    Explain(" The feed logs in as " + Trim(s.MyCall) + ", receive-only until a passcode is set (Alt-S, Net)");
+    float unused = 0;
+    std::string filter;
+    Ask("Feed filter (r/LAT/LON/KM for a range around a point) [none]", unused, &filter);
+    if (FindSetting("FeedFilter")->check(Trim(filter)).empty()) s.FeedFilter = Trim(filter);
+    Explain("");
+    return;
+  }
+  s.TncPortOn = true;
+  if (kind == TncKind::KissSerial) {
+    const bool found = !platform::Platform().SerialDevices().empty();
+    std::string device;
+    do {
+      const std::string builtIn = found ? "A" : "1";
+      device = AskDevicePort(WithDefault(found ? "KISS TNC serial device [A]" : "KISS TNC serial device (1-4 for COM1-4) [1]",
+                                         builtIn, portGiven, givenAt),
+                             portGiven ? givenAt : builtIn);
+    } while (device == "NONE" || device.rfind("tcp:", 0) == 0 || device.rfind("kiss", 0) == 0 ||
+             device.rfind("agw:", 0) == 0);
+    s.TncPortName = "kiss:" + device;
+    const std::string baudPrompt = WithDefault("TNC baud rate [9600]", "9600", given.Has("TncBaud"), s.TncBaud);
+    if (const std::string baud = Ask(baudPrompt); !baud.empty()) s.TncBaud = baud;
+  } else if (kind == TncKind::KissTcp) {
+    const std::string at = portGiven ? givenAt : "127.0.0.1:8001";
+    s.TncPortName = AskNetworkTnc(WithDefault("KISS over TCP address HOST:PORT [127.0.0.1:8001]", "127.0.0.1:8001",
+                                              portGiven, at),
+                                  at, "kiss-tcp:");
+  } else {
+    const std::string at = portGiven ? givenAt : "127.0.0.1:8000";
+    s.TncPortName = AskNetworkTnc(WithDefault("AGW address HOST:PORT, or HOST:PORT:N for radio port N [127.0.0.1:8000]",
+                                              "127.0.0.1:8000", portGiven, at),
+                                  at, "agw:");
+  }
+  AskBand(given);
+  Explain("");
+}
+
+// A station with a GPS may be in a vehicle: offers beaconing by speed and turns.
+void AskSpeedBeacon() {
+  G.set.SpeedBeaconOn = AskYes("Beacon by speed and turns, for a vehicle (Y/N) [N]");
 }
 
 }  // namespace

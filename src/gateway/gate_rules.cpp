@@ -20,16 +20,16 @@ bool IsCall(std::string_view s) {
   return !s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), CallChar);
 }
 
-// Calls each path element of `path` with the element, its "*" kept; stops when `f` returns true.
+// Calls `f` with each comma-separated element of `path`, its "*" kept (an empty one too: after a
+// trailing comma, or for an empty path); true as soon as `f` returns true.
 template <typename F>
 bool AnyElement(std::string_view path, F f) {
-  while (!path.empty()) {
+  for (;;) {
     const size_t comma = path.find(',');
     if (f(path.substr(0, comma))) return true;
-    if (comma == std::string_view::npos) break;
+    if (comma == std::string_view::npos) return false;
     path.remove_prefix(comma + 1);
   }
-  return false;
 }
 
 std::string_view WithoutStar(std::string_view e) {
@@ -298,8 +298,14 @@ DownDecision DecideDown(std::string_view line, std::string_view myCall, double h
     d.rule = DownRule::Duplicate;
     return d;
   }
-  d.rule = DownRule::Gated;
   d.payload = ThirdParty(*p, myCall);
+  if (d.payload.size() > MostRadioPayload) {
+    // (The network carries lines of up to 510 bytes; a frame holds 256, and a TNC would cut it.)
+    d.payload.clear();
+    d.rule = DownRule::TooLong;
+    return d;
+  }
+  d.rule = DownRule::Gated;
   return d;
 }
 
@@ -326,6 +332,7 @@ const char* DownRuleName(DownRule r) {
     case DownRule::HeardOnFeed: return "heard on the feed since";
     case DownRule::OnTheRadio: return "heard on the radio";
     case DownRule::Duplicate: return "duplicate (30 s)";
+    case DownRule::TooLong: return "too long for a frame";
     case DownRule::RateBound: return "rate bound: dropped";
   }
   return "";

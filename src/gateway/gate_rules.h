@@ -21,6 +21,7 @@ constexpr double PositionOwedSeconds = 600;   // a gated message's sender: its n
 constexpr size_t MostRecentPackets = 200000;  // packets remembered at most (a flood beyond 6,600 a second)
 constexpr size_t MostHeardStations = 4096;    // stations heard directly remembered at most
 constexpr size_t MostPathElements = 8;        // digipeaters a monitor line may name
+constexpr size_t MostRadioPayload = 256;      // bytes one frame carries on the radio
 
 // A monitor line «SOURCE>DEST,PATH1,PATH2*:payload», split. The views point into the line.
 struct MonitorParts {
@@ -146,9 +147,10 @@ enum class DownRule {
   HeardOnFeed,     // the addressee has been heard on the feed since it was last heard directly
   OnTheRadio,      // the feed's copy of a packet the radio heard: it is on the channel already
   Duplicate,       // the same packet gated down in the last 30 s
+  TooLong,         // its third-party packet would not fit in one frame
   RateBound,       // the radio's rate bound was reached: dropped
 };
-constexpr int DownRuleCount = 8;
+constexpr int DownRuleCount = 9;
 
 struct DownDecision {
   DownRule rule = DownRule::NotMessage;

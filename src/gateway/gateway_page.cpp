@@ -56,7 +56,7 @@ void DrawGatewayPage() {
   at(9, Right, "Refused:");
   row = 10;
   for (gate::DownRule r : {gate::DownRule::NoGatePath, gate::DownRule::NotHeardDirect, gate::DownRule::HeardOnFeed,
-                           gate::DownRule::OnTheRadio, gate::DownRule::Duplicate})
+                           gate::DownRule::OnTheRadio, gate::DownRule::Duplicate, gate::DownRule::TooLong})
     at(row++, Right, CountLine(std::string("  ") + gate::DownRuleName(r), g.Down[size_t(r)]));
   at(16, Right, CountLine("Dropped by the rate bound", g.Down[size_t(gate::DownRule::RateBound)]));
 

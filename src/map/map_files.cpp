@@ -356,28 +356,11 @@ std::string ParseMapFile(const std::vector<std::string>& lines, MapSlot& slot, f
 // ---------------------------------------------------------------------------------------------
 // Routines on the global state
 
-void LoadMapList() {
+namespace {
+
+// Takes the lines of a map list as the one in use.
+void UseMapList(const std::vector<std::string>& lines) {
   MapState& m = G.map;
-  G.diag.LastErrorCode = 0;
-  std::vector<std::string> lines;
-  const int err = ReadDataFile("MAPLISTS\\MAPLIST." + G.set.MapListExt, lines);
-  if (err == platform::ErrFileNotFound) {
-    if (G.set.CenterLat != 0 || G.set.CenterLon != 0) {
-      ClearScreen();
-      PrintText("FILE NOT FOUND");
-      G.set.MapListExt = "USA";
-      return;
-    }
-    ClearScreen();
-    const std::string why = "Can't run without MAPLIST." + G.set.MapListExt + "!";
-    PrintText(why);
-    // The screen goes with the terminal at once: the reason is told again after it is restored.
-    throw QuitProgram{1, why + " (no file MAPLISTS/MAPLIST." + G.set.MapListExt + " in the station directory)"};
-  }
-  if (err != 0) {
-    ShowWarning("Can't find MAP or MAPS directory");
-    return;
-  }
   map::ParseMapList(lines, m);
   // Saved view 1 (the "1" key) is the list's default view.
   G.set.MapPresetLat[1] = m.MapListDefaultLat;
@@ -396,6 +379,73 @@ void LoadMapList() {
   } else {
     ShowWarning(" Hit HOME to redraw map at new MAPLIST default  or ESC to return cursor here. ");
   }
+}
+
+// The host path of a file of the station directory, for a message on standard error.
+std::string HostPath(const std::string& dosName) {
+  const std::string path = platform::ResolveName(dosName);
+  return path.empty() ? dosName : path;
+}
+
+// Ends the program because no map can be drawn: the screen says so in a line, standard error
+// (once the terminal is restored) says why in full.
+[[noreturn]] void NoMapAtAll(const std::string& shortWhy, const std::string& why) {
+  platform::Screen().PrintAt(G.scr.ScreenRows - 1, 1, text::Pad("Can't find MAPS!  " + shortWhy, 80));
+  throw QuitProgram{1, "Can't find MAPS! " + why};
+}
+
+// A station that has no map list at all (its configuration names one that is not there): the
+// fallback list, else any list in MAPLISTS, in name order; the one loaded becomes the list in use.
+// Without any, the program cannot draw a map and ends saying so.
+void LoadFallbackMapList(const std::string& missingExt) {
+  std::vector<std::string> exts = {G.set.MapListExt};
+  for (const std::string& name : platform::ListFiles("MAPLISTS\\MAPLIST.*")) {
+    const std::string ext = text::UCase(name.substr(std::string("MAPLIST.").size()));
+    if (!ext.empty() && ext != exts.front()) exts.push_back(ext);
+  }
+  for (const std::string& ext : exts) {
+    std::vector<std::string> lines;
+    if (platform::ReadLines("MAPLISTS\\MAPLIST." + ext, lines) != 0) continue;
+    G.set.MapListExt = ext;
+    UseMapList(lines);
+    return;
+  }
+  NoMapAtAll("no map list in MAPLISTS",
+             "no map list could be read: looked for " + HostPath("MAPLISTS\\MAPLIST." + missingExt) + " and " +
+                 HostPath("MAPLISTS\\MAPLIST.USA") + ", and " + HostPath("MAPLISTS") +
+                 " holds no other");
+}
+
+}  // namespace
+
+void LoadMapList() {
+  MapState& m = G.map;
+  G.diag.LastErrorCode = 0;
+  std::vector<std::string> lines;
+  const std::string ext = G.set.MapListExt;
+  const int err = ReadDataFile("MAPLISTS\\MAPLIST." + ext, lines);
+  if (err == platform::ErrFileNotFound) {
+    if (G.set.CenterLat != 0 || G.set.CenterLon != 0) {
+      ClearScreen();
+      PrintText("FILE NOT FOUND");
+      G.set.MapListExt = "USA";
+      // With a list in use (the operator named another one) that list stands. With none yet (a
+      // configuration naming a list that is not there) the fallback is loaded: left without a list,
+      // the station found no map and ended.
+      if (m.MapListCount == 0) LoadFallbackMapList(ext);
+      return;
+    }
+    ClearScreen();
+    const std::string why = "Can't run without MAPLIST." + ext + "!";
+    PrintText(why);
+    // The screen goes with the terminal at once: the reason is told again after it is restored.
+    throw QuitProgram{1, why + " (no file " + HostPath("MAPLISTS\\MAPLIST." + ext) + ")"};
+  }
+  if (err != 0) {
+    ShowWarning("Can't find MAP or MAPS directory");
+    return;
+  }
+  UseMapList(lines);
 }
 
 void ChooseMap() {
@@ -437,12 +487,24 @@ void EnsureMapLoaded() {
     if (!m.Slots[s].OpenedPath.empty() && m.Slots[s].OpenedPath == path) m.CurrentSlot = s;
   if (m.CurrentSlot != before && !m.BordersMode) G.view.ReferenceRange = G.set.ViewRange;
   if (m.CurrentSlot == -1) LoadMapIntoSlot();
-  if (!m.AnyMapLoaded) {
-    platform::Screen().PrintAt(
-        G.scr.ScreenRows - 1, 1,
-        text::Pad("Can't find MAPS!  Did you use PKUNZIP -d when you installed KELM???", 80));
-    throw QuitProgram{1};
+  if (m.AnyMapLoaded) return;
+  // No map has ever loaded: any other map of the list is drawn rather than none (as slot 0 is shown
+  // when the chosen map is missing). Only when none of them is there does the station end, telling
+  // why (the installation hint of old is not true here: the maps come with the station directory).
+  const int chosen = m.BestMap;
+  const int count = std::min(m.MapListCount, MaxMaps);
+  for (int i = 1; i <= count && !m.AnyMapLoaded; ++i) {
+    m.BestMap = i;
+    if (i != chosen && platform::FileExists(BestMapPath())) LoadMapIntoSlot();
   }
+  m.BestMap = chosen;
+  if (m.AnyMapLoaded) return;
+  const std::string list = "MAPLISTS\\MAPLIST." + G.set.MapListExt;
+  if (count == 0)
+    NoMapAtAll("MAPLIST." + G.set.MapListExt + " lists no maps", HostPath(list) + " lists no maps");
+  NoMapAtAll("no map of MAPLIST." + G.set.MapListExt + " is in MAPS",
+             "none of the " + std::to_string(count) + " maps that " + HostPath(list) +
+                 " lists could be read (looked for " + HostPath(path) + " first)");
 }
 
 void LoadMapIntoSlot() {

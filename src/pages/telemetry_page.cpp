@@ -90,11 +90,14 @@ TelemetryColumns TelemetryColumnsFor(std::string_view call) {
   // what was filed as heard, which is as new as anything in the ring; then the own outgoing lines.
   for (int k = 1; k <= MaxMessages; ++k) {
     const auto& ringLine = m.TrafficLines[size_t((m.TrafficNewest + k - 1) % MaxMessages + 1)];
-    if (RingLineDefines(ringLine.View(), key)) TakeTelemetryDefinition(SplitMessageText(ringLine.Mid(13)).text, defs);
+    if (RingLineDefines(ringLine.View(), key))
+      TakeTelemetryDefinition(SplitMessageText(ringLine.Mid(13)).text, defs);
   }
   if (const TelemetryDefinitions* filed = FiledTelemetryDefinitions(key)) {
-    for (auto [from, to] : {std::pair{&filed->names, &defs.names}, {&filed->units, &defs.units},
-                            {&filed->equations, &defs.equations}, {&filed->bits, &defs.bits}})
+    for (auto [from, to] : {std::pair{&filed->names, &defs.names},
+                            {&filed->units, &defs.units},
+                            {&filed->equations, &defs.equations},
+                            {&filed->bits, &defs.bits}})
       if (from->has_value()) *to = *from;
   }
   for (int i = 1; i <= m.OutgoingCount; ++i) {
@@ -103,7 +106,8 @@ TelemetryColumns TelemetryColumnsFor(std::string_view call) {
       TakeTelemetryDefinition(SplitMessageText(text::MidView(line, 14)).text, defs);
   }
   return {defs.names.value_or(std::string(DefaultNames)), defs.units.value_or(std::string(DefaultUnits)),
-          defs.equations.value_or(std::string(DefaultEquations)), defs.bits.value_or(std::string(DefaultBits))};
+          defs.equations.value_or(std::string(DefaultEquations)),
+          defs.bits.value_or(std::string(DefaultBits))};
 }
 
 namespace {
@@ -149,7 +153,8 @@ std::string PageLine(const TextLine80& entry, const TelemetryRecord& r, const Te
     const std::string name = TelemetryField(c.names, bitNamePos);
     const char bit = b <= int(r.bits.size()) ? r.bits[size_t(b - 1)] : ' ';
     const char sense = b <= int(senses.size()) ? senses[size_t(b - 1)] : '1';
-    text::SetMid(line, ScreenColumn(Channels + b), CutTo(bit == sense ? name : "...    ", Width(Channels + b) + 1));
+    text::SetMid(line, ScreenColumn(Channels + b),
+                 CutTo(bit == sense ? name : "...    ", Width(Channels + b) + 1));
   }
   return line;
 }
@@ -170,8 +175,10 @@ void DrawTelemetryPage(bool clear) {
     TelemetryRecord record;  // (its texts are views into the entry, which stays in place)
     if (!ReadTelemetryRecord(entry.Mid(18), record)) continue;
     const std::string call = text::RTrim(entry.Mid(1, 9));
-    auto it = std::find_if(stations.begin(), stations.end(), [&](const StationLines& s) { return s.call == call; });
-    if (it == stations.end()) it = stations.insert(stations.end(), StationLines{call, TelemetryColumnsFor(call), {}});
+    auto it =
+        std::find_if(stations.begin(), stations.end(), [&](const StationLines& s) { return s.call == call; });
+    if (it == stations.end())
+      it = stations.insert(stations.end(), StationLines{call, TelemetryColumnsFor(call), {}});
     it->entries.emplace_back(i, std::move(record));
   }
 
@@ -179,7 +186,8 @@ void DrawTelemetryPage(bool clear) {
   scr.PrintAt(2, 3, text::Pad(" KELM TELEMETRY FOR " + Mid(first.bits, 10), 78));
   PrintHeadings(4, "CALL   SER TIME ", first);
   scr.PrintAt(6, 1, "------ --- ----  ");
-  for (int k = 1; k <= Columns; ++k) scr.PrintAt(6, ScreenColumn(k), CutTo(text::Repeat('-', Width(k)), Width(k) + 1));
+  for (int k = 1; k <= Columns; ++k)
+    scr.PrintAt(6, ScreenColumn(k), CutTo(text::Repeat('-', Width(k)), Width(k) + 1));
 
   // As many as the rows above the footer hold.
   const int lastRow = G.scr.ScreenRows - 2;

@@ -290,6 +290,41 @@ bool SetStationDir(const std::string& dir, const std::string& skeleton, std::str
 
 const std::string& StationDir() { return gStationDir; }
 
+StationDirLock::StationDirLock(const std::string& dir) {
+  std::error_code ec;
+  const fs::path p = fs::absolute(dir, ec).lexically_normal();
+  fs::create_directories(p, ec);
+  const std::string file = (p / ".kelm-lock").string();
+  OwnedFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!fd) {
+    problem_ = "cannot lock it (" + file + ": " + std::strerror(errno) + ")";
+    return;
+  }
+  // A lock of the open file itself, not of the process: it conflicts with every other holder, also
+  // one in this process, and is not passed on to the programs the station starts.
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (::fcntl(fd.Get(), F_OFD_SETLK, &whole) != 0) {
+    const int err = errno;
+    if (err != EAGAIN && err != EACCES) {  // no locks on this file system: run unguarded
+      problem_ = std::string("cannot lock it (") + std::strerror(err) + ")";
+      return;
+    }
+    refused_ = true;
+    char text[32] = {};
+    if (::pread(fd.Get(), text, sizeof text - 1, 0) > 0) otherPid_ = std::strtoull(text, nullptr, 10);
+    problem_ = otherPid_ != 0 ? "another station (process " + std::to_string(otherPid_) + ") is running on it"
+                              : "another station is running on it";
+    return;
+  }
+  // The process id, for another start to name (the lock holds without it).
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  [[maybe_unused]] const bool named =
+      ::ftruncate(fd.Get(), 0) == 0 && ::pwrite(fd.Get(), pid.data(), pid.size(), 0) == ssize_t(pid.size());
+  fd_ = std::move(fd);
+}
+
 std::string FindSkeletonDir() {
   std::error_code ec;
   auto holdsData = [&](const fs::path& p) { return !p.empty() && fs::is_directory(p / "SYSTEM", ec); };

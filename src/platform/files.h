@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/error_numbers.h"
+#include "platform/posix.h"
 
 namespace kelm::platform {
 
@@ -22,6 +23,29 @@ namespace kelm::platform {
 // `report` tells the files restored ("" none).
 bool SetStationDir(const std::string& dir, const std::string& skeleton = "", std::string* report = nullptr);
 const std::string& StationDir();
+// One station per station directory: the directory held by a running station, through an advisory
+// lock on a file in it (".kelm-lock", which also names the holder's process id). The system lets
+// the lock go when the process ends, however it ends, so a station that was killed leaves nothing
+// that blocks the next start. Made before the directory is filled; held for as long as it lives.
+class StationDirLock {
+ public:
+  // Takes the lock of `dir` (made when it is not there).
+  explicit StationDirLock(const std::string& dir);
+  // False when another running station holds the directory.
+  bool Held() const { return !refused_; }
+  // The other station's process id when it could be read (0 when not).
+  unsigned long long OtherPid() const { return otherPid_; }
+  // Why the directory is refused, or why it could not be locked while it is used all the same
+  // (a file system without locks); "" when it is held.
+  const std::string& Problem() const { return problem_; }
+
+ private:
+  OwnedFd fd_;
+  bool refused_ = false;
+  unsigned long long otherPid_ = 0;
+  std::string problem_;
+};
+
 // Picks the station directory as the program does when --dir is not given: the current directory
 // when it holds SYSTEM, else the per-user data directory (created from `skeleton`).
 std::string DefaultStationDir();

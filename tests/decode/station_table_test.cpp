@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "core/assert.h"
 #include "decode/call_index.h"
 #include "decode/decode_fixture.h"
 #include "decode/decode_state.h"
@@ -202,6 +203,59 @@ TEST(LocateStamp, FindsEachStampOfAscendingRunsWithGaps) {
             << "rows " << first << ".." << top << " stamp " << stamp;
       }
   EXPECT_EQ(LocateStamp(stamps.data(), 3, 2, stamps[2]), -1);  // no rows
+}
+
+// The check behind the table's assertions: the index agrees with the rows after it indexed them
+// and after each change it followed, and disagrees once the rows or the top change behind its back.
+TEST(StampedIndex, AgreesWithTheRowsOnlyWhileItFollowedThem) {
+  std::vector<std::string> rows(12, std::string(9, ' '));
+  auto callOf = [&](int i) { return rows[size_t(i)].data(); };
+  auto set = [&](int i, const char* call) { rows[size_t(i)] = text::Pad(call, 9); };
+  StampedIndex<12> index;
+  for (int i = 1; i <= 5; ++i) set(i, ("C" + std::to_string(i)).c_str());
+  set(4, "C2");  // a duplicate: row 2 is the first holding C2
+  index.Reindex(5, callOf);
+  EXPECT_TRUE(index.Agrees(5, callOf));
+  set(6, "C6");
+  index.Added(6, callOf);
+  EXPECT_TRUE(index.Agrees(6, callOf));
+  const CallKey c2 = CallKey::Of("C2");
+  const bool indexed = index.IndexedAt(c2, 2);
+  rows.erase(rows.begin() + 2);  // row 2 removed: row 4's C2 (now row 3) becomes the first
+  rows.push_back(std::string(9, ' '));
+  index.Removed(2, 6, c2, indexed, true, callOf);
+  EXPECT_TRUE(index.Agrees(5, callOf));
+  EXPECT_EQ(index.Find(c2, 5, callOf), 3);
+
+  EXPECT_FALSE(index.Agrees(4, callOf)) << "another top than the one it was kept for";
+  const std::string kept = rows[1];
+  set(1, "C9");
+  EXPECT_FALSE(index.Agrees(5, callOf)) << "a row renamed behind its back";
+  rows[1] = kept;
+  EXPECT_TRUE(index.Agrees(5, callOf));
+  set(1, "C5");  // now rows 1 and 4 hold C5: the index still names row 4
+  EXPECT_FALSE(index.Agrees(5, callOf)) << "an earlier row given the call behind its back";
+}
+
+// In the checked builds (test, sanitized and fuzz), a table change that leaves the parallel arrays
+// out of step or the top beyond the last station row stops the program.
+TEST_F(StationTableTest, BrokenInvariantsStopTheCheckedBuild) {
+  if (!AssertionsOn) GTEST_SKIP() << "assertions are off in this build";
+  Fill(3);
+  EXPECT_DEATH(
+      {
+        G.dec.StationHeader.Swap(1, 2);  // one array reordered without the others
+        AddStation(Call(4));
+      },
+      "ParallelRowsInStep");
+  EXPECT_DEATH(
+      {
+        G.dec.StationTop = ScratchRow;  // the scratch row taken for a station
+        ReindexStations();
+      },
+      "StationTop <= MaxStationTop");
+  AddStation(Call(4));  // (the table itself was left sound)
+  EXPECT_EQ(FindStation(Call(4)), 4);
 }
 
 TEST_F(StationTableTest, MergeKeepsOrReplacesTheCommentTail) {

@@ -22,6 +22,7 @@ answer() {  # answer PROMPT TEXT: wait for the question, type the answer and Ent
 
 e2e_start "'$E2E_BUILD/kelm' --dir '$st' --set 'TncPortName=$tnc'"
 answer "Radio CALLSIGN" "n0frst"
+answer "Kind of TNC: T, K, N, A or F [T]" ""
 e2e_wait_for "Enter TNC COM port (1,2,3,4 or None) [$tnc]" 10
 answer "Enter TNC COM port" ""
 answer "TNC baud rate" ""

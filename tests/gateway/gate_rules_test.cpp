@@ -35,6 +35,7 @@ TEST(GateUp, EachRuleRefusesItsPacketsAndLetsTheOthersThroughAsHeard) {
       {"no payload", "N0ABC>KELMT3,WIDE1-1:", false, UpRule::NotMonitorLine, ""},
       {"a blank in the source", "N0 ABC>KELMT3:>x", false, UpRule::NotMonitorLine, ""},
       {"an empty path element", "N0ABC>KELMT3,,WIDE1-1:>x", false, UpRule::NotMonitorLine, ""},
+      {"a path ending in a comma", "N0ABC>KELMT3,WIDE1-1*,:>x", false, UpRule::NotMonitorLine, ""},
       {"a source of 10 characters", "N0ABCDEF-1>KELMT3:>x", false, UpRule::NotMonitorLine, ""},
       {"nine digipeaters", "N0ABC>KELMT3,A,B,C,D,E,F,G,H,I:>x", false, UpRule::NotMonitorLine, ""},
       {"an escape in the header", "N0ABC\x1b[2J>KELMT3:>x", false, UpRule::NotMonitorLine, ""},
@@ -191,6 +192,18 @@ TEST(GateDown, MessagesToStationsHeardDirectlyGoDownAsThirdPartyPackets) {
     EXPECT_EQ(d.payload, c.payload) << c.why;
     EXPECT_FALSE(d.position) << c.why;
   }
+}
+
+TEST(GateDown, WhatGoesDownFitsInOneFrame) {
+  const DownFixture f;
+  // The third-party payload is 37 characters and the text: 219 make 256.
+  const std::string head = "W0NET>KELM,TCPIP*::N0ABC    :";
+  const DownDecision fits = DecideDown(head + std::string(219, 'x'), MyCall, 30, f.heard, f.recent, f.owed, 60);
+  EXPECT_EQ(fits.rule, DownRule::Gated);
+  EXPECT_EQ(fits.payload.size(), 256u);
+  const DownDecision over = DecideDown(head + std::string(220, 'x'), MyCall, 30, f.heard, f.recent, f.owed, 60);
+  EXPECT_EQ(over.rule, DownRule::TooLong);
+  EXPECT_EQ(over.payload, "");
 }
 
 TEST(GateDown, HeardDirectlyAgainAfterTheFeedCountsOnceMore) {

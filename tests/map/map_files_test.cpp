@@ -260,6 +260,43 @@ TEST_F(MapFilesTest, MissingListWithACentreFallsBackToUsa) {
   EXPECT_EQ(G.map.MapListCount, 1);  // nothing read, the old list stands
 }
 
+// A configuration naming a list that is not there, on a station with no list yet: the fallback
+// list is loaded, else any list there is; with none at all the program ends, saying on standard
+// error which files it looked for where.
+TEST_F(MapFilesTest, MissingListOnAStationWithoutOneLoadsTheFallbackOrAnyList) {
+  struct Case {
+    std::vector<std::string> lists;  // the lists in MAPLISTS
+    const char* loaded;              // "" none: the program ends
+  };
+  for (const Case& c : {Case{{"USA", "KEL"}, "USA"}, Case{{"KEL", "WES"}, "KEL"}, Case{{}, ""}}) {
+    fs::remove_all(dir_ / "MAPLISTS");
+    fs::create_directories(dir_ / "MAPLISTS");
+    for (const std::string& ext : c.lists) WriteList(ext, {"M" + ext + ".MAP,39,77,100"});
+    G.map.MapListCount = 0;
+    G.set.MapListExt = "XYZ";
+    View(39, 77, 64);
+    if (*c.loaded) {
+      LoadMapList();
+      EXPECT_EQ(text::RTrim(Row(1)), "FILE NOT FOUND");
+      EXPECT_EQ(G.set.MapListExt, c.loaded);
+      ASSERT_EQ(G.map.MapListCount, 1) << c.loaded;
+      EXPECT_EQ(G.map.MapListEntries[1].Name.Trimmed(), "M" + std::string(c.loaded) + ".MAP");
+      EXPECT_FLOAT_EQ(G.set.CenterLat, 39) << "the saved view stays";
+      continue;
+    }
+    try {
+      LoadMapList();
+      ADD_FAILURE() << "the program runs on without a map list";
+    } catch (const QuitProgram& q) {
+      EXPECT_EQ(q.status, 1);
+      const std::string lists = (dir_ / "MAPLISTS").string();
+      EXPECT_EQ(q.message, "Can't find MAPS! no map list could be read: looked for " + lists + "/MAPLIST.XYZ and " +
+                               lists + "/MAPLIST.USA, and " + lists + " holds no other");
+      EXPECT_EQ(text::RTrim(Row(24)), "Can't find MAPS!  no map list in MAPLISTS");
+    }
+  }
+}
+
 TEST_F(MapFilesTest, MissingListWithoutACentreEndsTheProgram) {
   G.set.MapListExt = "XYZ";
   View(0, 0, 8192);
@@ -399,16 +436,15 @@ TEST_F(MapFilesTest, ANameWithADotIsOpenedAsListed) {
   EXPECT_EQ(text::RTrim(Row(24)), "***  LOADING (ST.LOUIS)  INTO RAM.  FORMAT is LineFormat");
 }
 
-TEST_F(MapFilesTest, AMissingMapShowsSlotZeroOrEndsTheProgram) {
+TEST_F(MapFilesTest, AMissingMapShowsSlotZero) {
   WriteMap("MA.MAP");
   UseList({"MA.MAP,0,0,1", "GONE.MAP,0,0,1"});
   G.map.BestMap = 2;
-  EXPECT_THROW(EnsureMapLoaded(), QuitProgram);  // no map has ever opened
-  EXPECT_EQ(text::RTrim(Row(24)), "Can't find MAPS!  Did you use PKUNZIP -d when you installed KELM???");
+  EnsureMapLoaded();  // no map has opened yet: another map of the list is drawn rather than none
+  EXPECT_EQ(G.map.CurrentSlot, 0);
+  EXPECT_EQ(G.map.Slots[0].FileName, "MA.MAP");
+  EXPECT_EQ(G.map.BestMap, 2) << "the choice stands";
 
-  G.map.BestMap = 1;
-  EnsureMapLoaded();
-  G.map.BestMap = 2;
   const double start = Now();
   const int errors = G.diag.ErrorCount;
   EnsureMapLoaded();
@@ -418,6 +454,36 @@ TEST_F(MapFilesTest, AMissingMapShowsSlotZeroOrEndsTheProgram) {
   EXPECT_EQ(G.map.CurrentSlot, 0);
   EXPECT_NEAR(Since(start), 1, 0.01);
   EXPECT_EQ(G.map.Slots[0].FileName, "MA.MAP");
+}
+
+// No map of the list can be read: the program ends, the screen saying so in a line and standard
+// error naming the list and the map looked for in the station directory.
+TEST_F(MapFilesTest, NoMapAtAllEndsTheProgramSayingWhy) {
+  struct Case {
+    std::vector<std::string> entries;
+    const char *row, *message;  // the message after the station directory's path
+  };
+  const Case cases[] = {
+      {{"GONE.MAP,0,0,1", "ALSO.MAP,0,0,1"}, "Can't find MAPS!  no map of MAPLIST.TST is in MAPS",
+       "/MAPLISTS/MAPLIST.TST lists could be read (looked for {dir}/MAPS/ALSO.MAP first)"},
+      {{}, "Can't find MAPS!  MAPLIST.TST lists no maps", "/MAPLISTS/MAPLIST.TST lists no maps"},
+  };
+  for (const Case& c : cases) {
+    UseList(c.entries);
+    G.map.BestMap = 2;
+    try {
+      EnsureMapLoaded();
+      ADD_FAILURE() << "the program runs on without a map";
+    } catch (const QuitProgram& q) {
+      std::string want = c.message;
+      if (const size_t at = want.find("{dir}"); at != std::string::npos) want.replace(at, 5, dir_.string());
+      want = (c.entries.empty() ? "Can't find MAPS! " : "Can't find MAPS! none of the 2 maps that ") +
+             dir_.string() + want;
+      EXPECT_EQ(q.status, 1);
+      EXPECT_EQ(q.message, want);
+    }
+    EXPECT_EQ(text::RTrim(Row(24)), c.row);
+  }
 }
 
 TEST_F(MapFilesTest, ANameThatLeavesTheStationDirectoryIsNotOpened) {

@@ -5,12 +5,11 @@
 // KELM_UPDATE_GOLDEN=1 rewrites it).
 #include "pages/telemetry_page.h"
 
-#include "decode/telemetry.h"
-#include "decode/telemetry_record.h"
-
 #include <fstream>
 #include <sstream>
 
+#include "decode/telemetry.h"
+#include "decode/telemetry_record.h"
 #include "messaging/message_commands.h"
 #include "messaging/message_state.h"
 #include "messaging/messaging_fixture.h"
@@ -53,9 +52,9 @@ TEST(TelemetryFieldTest, FieldsUpToEachCommaAndTheNumberLeftOut) {
 TEST(ReadTelemetryRecordTest, FieldByFieldAtTheCommas) {
   struct Case {
     const char* text;
-    const char* sequence;  // nullptr: not a record
+    const char* sequence;        // nullptr: not a record
     std::vector<double> values;  // of the channels that hold a number
-    const char* present;   // "1" for a channel with a number
+    const char* present;         // "1" for a channel with a number
     const char* bits;
   } cases[] = {
       {"T#005,199,000,255,073,123,01101001", "005", {199, 0, 255, 73, 123}, "11111", "01101001"},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -172,6 +173,48 @@ TEST(StationDir, MissingAndEmptyShippedFilesAreRestoredAndTheOperatorsStay) {
   ASSERT_TRUE(SetStationDir(dir.string(), KELM_SOURCE_DATA_DIR, &report));
   EXPECT_EQ(report, "") << "nothing to restore the next time";
   SetStationDir(before);
+}
+
+// One station per station directory: a second lock is refused and names the holder's process id;
+// the lock goes with its holder, however the holder ends, and a lock file left behind (no holder)
+// does not block.
+TEST(StationDirLock, OneStationPerDirectoryAndNoneLeftBehindByAKilledOne) {
+  TempDir tmp;
+  const std::string dir = (tmp.path / "station").string();  // made by the lock
+  {
+    StationDirLock first(dir);
+    ASSERT_TRUE(first.Held()) << first.Problem();
+    StationDirLock second(dir);
+    EXPECT_FALSE(second.Held());
+    EXPECT_EQ(second.OtherPid(), static_cast<unsigned long long>(::getpid()));
+    EXPECT_EQ(second.Problem(), "another station (process " + std::to_string(::getpid()) + ") is running on it");
+  }
+  EXPECT_TRUE(StationDirLock(dir).Held()) << "the lock goes with its holder";
+
+  // A station killed while it runs.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that stopped early
+    StationDirLock held(dir);
+    (void)!::write(ready[1], held.Held() ? "1" : "0", 1);
+    for (;;) ::pause();
+  }
+  char got = 0;
+  ASSERT_EQ(::read(ready[0], &got, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_EQ(got, '1');
+  StationDirLock whileRunning(dir);
+  EXPECT_FALSE(whileRunning.Held());
+  EXPECT_EQ(whileRunning.OtherPid(), static_cast<unsigned long long>(child));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_TRUE(fs::exists(fs::path(dir) / ".kelm-lock")) << "the file stays, naming a process that is gone";
+  StationDirLock afterKill(dir);
+  EXPECT_TRUE(afterKill.Held()) << afterKill.Problem();
+  EXPECT_EQ(afterKill.Problem(), "");
 }
 
 }  // namespace

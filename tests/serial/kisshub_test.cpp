@@ -306,4 +306,34 @@ TEST(KissHub, AgwStationAndKissClientHearEachOtherAcrossAHubRestart) {
   EXPECT_EQ(again.Receive(1, 5), std::vector<std::string>{"N0AGW>KELMT3,WIDE1-1:back"});
 }
 
+// The new-user setup's check of a network TNC: what answered at a KISS and at an AGW port of the
+// hub, and what a port where nobody listens says.
+TEST(KissHub, TryNetworkTncSaysWhatAnswered) {
+  HubProcess hub({"--port", "0", "--agw-port", "0"});
+  ASSERT_GT(hub.agwPort(), 0);
+  const std::string kiss = "kiss-tcp:127.0.0.1:" + std::to_string(hub.port());
+  const std::string agw = "agw:127.0.0.1:" + std::to_string(hub.agwPort());
+  struct Case {
+    std::string name;
+    bool answered;
+    std::string text;
+  } cases[] = {
+      {kiss, true, kiss + " answered"},
+      {agw, true, agw + " answered: a software TNC 1.0 with 1 radio port"},
+      {agw + ":1", false, agw + ":1: the software TNC has 1 radio port, port 1 was asked for"},
+      {"kiss-tcp:127.0.0.1:" + std::to_string(hub.agwPort() == 1 ? 2 : 1), false, ""},
+      {"/dev/ttyS0", true, ""},  // not a network TNC: not tried
+  };
+  for (const auto& c : cases) {
+    const PortTry t = TryNetworkTnc(c.name, "N0CALL  ", 3);
+    EXPECT_EQ(t.answered, c.answered) << c.name;
+    if (!c.text.empty() || c.answered) {
+      EXPECT_EQ(t.text, c.text) << c.name;
+    }
+    if (!c.answered) {
+      EXPECT_EQ(t.text.rfind(c.name + ": ", 0), 0u) << t.text;
+    }
+  }
+}
+
 }  // namespace
