@@ -524,7 +524,7 @@ void Explain(std::string_view first, std::string_view second = "") {
 
 TncKind AskTncKind() {
   for (;;) {
-    Explain(" T text TNC (TAPR, AEA, Kantronics, TH-D7, PacComm, Dual-Pico)   K KISS TNC, serial",
+    Explain(" T text TNC (TAPR, AEA, Kantronics, TH-D7, PacComm, Dual-Pico)  K KISS on serial",
             " N KISS over TCP   A AGW (software TNCs)   F no radio: network feed only");
     const std::string kind = Ask("Kind of TNC: T, K, N, A or F [T]");
     Explain("");
@@ -533,6 +533,7 @@ TncKind AskTncKind() {
     if (kind == "N") return TncKind::KissTcp;
     if (kind == "A") return TncKind::Agw;
     if (kind == "F") return TncKind::FeedOnly;
+    ShowPromptLine(" Answer one letter: T, K, N, A or F");
   }
 }
 
@@ -633,11 +634,12 @@ void AskOtherTnc(TncKind kind) {
   if (kind == TncKind::KissSerial) {
     const bool found = !platform::Platform().SerialDevices().empty();
     std::string device;
-    do {
+    for (;;) {
       device = AskDevicePort(found ? "KISS TNC serial device [A]" : "KISS TNC serial device (1-4 for COM1-4) [1]",
                              found ? "A" : "1");
-    } while (device == "NONE" || device.rfind("tcp:", 0) == 0 || device.rfind("kiss", 0) == 0 ||
-             device.rfind("agw:", 0) == 0);
+      if (device[0] == '/' || ComPortNumber(device) > 0) break;
+      ShowPromptLine(" A KISS TNC here is on a serial device: a device path, a letter above, or 1-4");
+    }
     s.TncPortName = "kiss:" + device;
     if (const std::string baud = Ask("TNC baud rate [9600]"); !baud.empty()) s.TncBaud = baud;
   } else if (kind == TncKind::KissTcp) {
