@@ -167,7 +167,7 @@ void ShowCursor() {
   if (G.scr.ScreenDozing) return;
   ViewState& v = V();
   if (v.CursorRow > 0 && platform::Screen().Cell(v.CursorRow, v.CursorCol) == '*')
-    platform::Screen().PrintAt(v.CursorRow, v.CursorCol, std::string(1, v.CursorUnder));
+    platform::Screen().PutCell(v.CursorRow, v.CursorCol, v.CursorUnder);
   v.CursorRow = v.CursorCol = 0;
   v.CursorX = (G.set.CenterLon - v.CursorLon) * v.MapScale * v.LonAspect + 320;
   v.CursorY = (G.set.CenterLat - v.CursorLat) * v.MapScale * v.VScale + v.ScreenMidY;
@@ -177,7 +177,7 @@ void ShowCursor() {
   if (v.PerspectiveOn) Perspective(x, y);
   int row = 0, col = 0;
   if (CellOf(x, y, row, col)) {
-    v.CursorUnder = static_cast<char>(platform::Screen().Cell(row, col));
+    v.CursorUnder = platform::Screen().Cell(row, col);
     platform::Screen().PrintAt(row, col, "*");
     v.CursorRow = row;
     v.CursorCol = col;

@@ -3,6 +3,7 @@
 
 #include "platform/terminal_draw.h"
 #include "text/text.h"
+#include "text/utf8.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -575,10 +576,19 @@ void ClearWriteFaults() {
 
 std::string VisibleControls(std::string_view text, bool keepLineEnds) {
   std::string out(text);
-  for (char& ch : out) {
-    const auto c = static_cast<unsigned char>(ch);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
     if (keepLineEnds && (c == '\r' || c == '\n')) continue;
-    if (c < 32 || (c >= 127 && c < 160)) ch = PcCharToAscii(c);
+    // A UTF-8 character is kept whole: the bytes 128-159 inside it are part of a character, not
+    // control codes (only U+0080 to U+009F, the controls themselves, are shown as stand-ins).
+    if (c >= 0xC2) {
+      const text::Utf8Char u = text::Utf8At(out, i);
+      if (u.length > 1 && u.cp >= 0xA0) {
+        i += size_t(u.length) - 1;
+        continue;
+      }
+    }
+    if (c < 32 || (c >= 127 && c < 160)) out[i] = PcCharToAscii(c);
   }
   return out;
 }

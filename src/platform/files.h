@@ -88,7 +88,8 @@ std::vector<std::string> ListFiles(std::string_view dosPattern);
 
 // Text heard on the air made safe to keep in a file: every control character (below 32, 127 and
 // 128-159, which a terminal obeys when the file is shown) becomes the visible stand-in the screen
-// shows for it. CR and LF stay when `keepLineEnds`.
+// shows for it; a UTF-8 character (other than a control) keeps its bytes. CR and LF stay when
+// `keepLineEnds`.
 std::string VisibleControls(std::string_view text, bool keepLineEnds = false);
 
 // ---- Fault injection for tests --------------------------------------------------------------
