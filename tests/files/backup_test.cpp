@@ -313,6 +313,7 @@ TEST_F(BackupTest, DamagedFilesLoadWhatIsSoundAndCountTheRest) {
       {"overlong station line", {"p," + std::string(81, 'A'), good}, 1, 1},
       {"overlong status line", {"l," + std::string(200, 'B'), good}, 1, 1},
       {"bad view", {"c, north , 104 , 64 ", "c, 1e9 , 0 , 64 ", good}, 1, 2},
+      {"view range 0 or below", {"c, 39.5 , 104 , 0 ", "c, 39.5 , 104 , -64 ", good}, 1, 2},
       {"stations beyond the table", std::vector<std::string>(MaxStationTop + 5, good), MaxStationTop, 5},
       {"ring beyond its slots", std::vector<std::string>(MaxMessages + 2, "r,A>B        x"), 0, 2},
       {"bulletins beyond the page", std::vector<std::string>(MaxMessages + 2, "b,A> BLN1   :x"), 0, 2},
