@@ -24,6 +24,7 @@ struct SerialPort {
   double LastReopenTry = 0;  // when the station last tried to open the lost device again, epoch seconds
   std::string Notice;        // a failed open or a lost device still to be told on the question line
   std::string ToldRefusal;   // why the device found was not used, as last told ("" none)
+  bool Unanswered = false;   // the device is there but sent nothing back to the start-up commands, nor since
 };
 
 // The TNC port the operator configured, kept while the demo's simulated TNC stands in for it, so

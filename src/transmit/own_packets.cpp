@@ -277,6 +277,7 @@ void EnterOwnPosition() {
   if (!EditPositionLine(line) || G.set.LockOn) return;
   own = line;
   StoreOwnPosition();
+  G.dec.OwnPositionUnset = false;  // the operator gave it: the first-run hints are done with
   OwnPositionEntered();
   G.tx.PositionPeriod = 5;
   G.tx.NextPositionDue = Now();
@@ -462,6 +463,7 @@ void MoveHookedStation() {
     CommitStationRow(h, work);
     if (h == 0) {
       StoreOwnPosition();
+      G.dec.OwnPositionUnset = false;
       OwnPositionEntered();
       G.tx.PositionPeriod = 5;
       G.tx.NextPositionDue = Now();
