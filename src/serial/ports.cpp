@@ -226,6 +226,8 @@ int AuxBytesWaiting() { return int(G.ser.AuxRxBuffer.size()) + DeviceBytes(G.ser
 
 bool AuxPortUp() { return Usable(G.ser.Aux) != nullptr; }
 
+bool TncPortUp() { return Usable(G.ser.Tnc) != nullptr; }
+
 std::string AuxReadAll() {
   std::string all;
   all.swap(G.ser.AuxRxBuffer);
