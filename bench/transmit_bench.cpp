@@ -11,6 +11,7 @@
 
 #include "core/state.h"
 #include "decode/decode_state.h"
+#include "decode/own_station.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "platform/channel.h"
