@@ -20,8 +20,8 @@
 #include "platform/virtual_backend.h"
 #include "serial/ports.h"
 #include "station/mainloop.h"
-#include "text/text.h"
 #include "station/scheduler_pass.h"
+#include "text/text.h"
 #include "transmit/scheduler.h"
 
 namespace {

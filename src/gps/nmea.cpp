@@ -105,7 +105,7 @@ std::string RoundedAngle(std::string_view field, int width) {
   const std::string_view decimals = field.substr(point + 1);
   total += (decimals[0] - '0') * 10 + (decimals[1] - '0');
   if (decimals.size() > 2 && decimals[2] >= '5') ++total;  // half up, from the third decimal
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%0*ld%02ld.%02ld", width - 2, total / 6000, total % 6000 / 100,
                 total % 100);
   return buf;

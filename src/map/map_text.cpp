@@ -2,6 +2,7 @@
 #include "map/map_text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 
 #include "core/state.h"
@@ -50,8 +51,10 @@ void ClearDotsAround(const MapText& t) {
 // True while the screen still shows run `r` where it was placed (a page or a clear may have
 // replaced the map since).
 bool StillShown(const MapText& r) {
-  for (int k = 0; k < int(r.text.size()); ++k)
-    if (OnGrid(r.row, r.col + k) && platform::Screen().Cell(r.row, r.col + k) != uint8_t(r.text[size_t(k)])) return false;
+  platform::CellChar cells[platform::ScreenCols];
+  const size_t n = platform::ScreenModel::TextCells(r.text, cells, std::size(cells));
+  for (size_t k = 0; k < n; ++k)
+    if (OnGrid(r.row, r.col + int(k)) && platform::Screen().Cell(r.row, r.col + int(k)) != cells[k]) return false;
   return true;
 }
 
@@ -67,11 +70,13 @@ void Forget(int i) {
 void Remove(int i) {
   MapText& r = L().runs[size_t(i)];
   if (!r.live) return;
+  platform::CellChar cells[platform::ScreenCols];
+  const size_t n = platform::ScreenModel::TextCells(r.text, cells, std::size(cells));
   for (int k = 0; k < int(r.text.size()); ++k) {
     const int c = r.col + k;
     if (!OnGrid(r.row, c)) continue;
     if (Owner(r.row, c) == i + 1) Owner(r.row, c) = 0;
-    if (platform::Screen().Cell(r.row, c) == uint8_t(r.text[size_t(k)])) platform::Screen().PrintAt(r.row, c, " ");
+    if (size_t(k) < n && platform::Screen().Cell(r.row, c) == cells[k]) platform::Screen().PrintAt(r.row, c, " ");
   }
   r.live = false;
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/utf8.h"
+
 namespace kelm::platform {
 
 ScreenModel::ScreenModel() {
@@ -15,24 +17,79 @@ void ScreenModel::Locate(int row, int col) {
   col_ = col < 1 ? 1 : (col > ScreenCols + 1 ? ScreenCols + 1 : col);
 }
 
+size_t ScreenModel::TextCells(std::string_view text, CellChar* out, size_t max) {
+  const size_t n = std::min(text.size(), max);
+  bool high = false;
+  for (char c : text) high |= static_cast<unsigned char>(c) >= 0x80;
+  if (!high || !text::ShowsAsUtf8(text)) {
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(text[i]);
+    return n;
+  }
+  // Each whole character in one cell (the cut bytes at the text's ends in none), then blanks for
+  // the cells the characters of several bytes saved.
+  size_t k = 0;
+  for (size_t i = 0; i < text.size() && k < n;) {
+    const text::Utf8Char c = text::Utf8At(text, i);
+    if (c.length == 0) {
+      ++i;
+      continue;
+    }
+    out[k++] = c.cp < 0x80 ? CellChar(c.cp) : UnicodeCell | c.cp;
+    i += size_t(c.length);
+  }
+  while (k < n) out[k++] = ' ';
+  return n;
+}
+
 void ScreenModel::Print(std::string_view text) {
   if (col_ > ScreenCols || text.empty()) return;
-  const size_t n = std::min(text.size(), size_t(ScreenCols - col_ + 1));  // cut at column 80
-  uint8_t* cells = &cells_[size_t(row_ - 1)][size_t(col_ - 1)];
+  CellChar shown[ScreenCols];
+  const size_t n = TextCells(text, shown, size_t(ScreenCols - col_ + 1));  // cut at column 80
+  CellChar* cells = &cells_[size_t(row_ - 1)][size_t(col_ - 1)];
   uint8_t* attrs = &attrs_[size_t(row_ - 1)][size_t(col_ - 1)];
-  // Compared and copied in one pass (writing an equal byte changes nothing); at most 80 bytes.
-  uint8_t differ = 0;
+  // Compared and copied in one pass (writing an equal cell changes nothing); at most 80 cells.
+  bool differ = false;
   for (size_t i = 0; i < n; ++i) {
-    const uint8_t b = static_cast<uint8_t>(text[i]);
-    differ |= uint8_t(cells[i] ^ b) | uint8_t(attrs[i] ^ attr_);
-    cells[i] = b;
+    differ |= (cells[i] != shown[i]) | (attrs[i] != attr_);
+    cells[i] = shown[i];
     attrs[i] = attr_;
   }
-  if (differ != 0) {
+  if (differ) {
     rowChanged_[size_t(row_ - 1)] = true;
     anyChange_ = true;
   }
   col_ += int(n);
+}
+
+void ScreenModel::PrintChar(char32_t cp) {
+  if (col_ > ScreenCols) return;
+  const CellChar c = cp < 0x80 ? CellChar(cp) : UnicodeCell | cp;
+  CellChar& cell = cells_[size_t(row_ - 1)][size_t(col_ - 1)];
+  uint8_t& a = attrs_[size_t(row_ - 1)][size_t(col_ - 1)];
+  if (cell != c || a != attr_) {
+    cell = c;
+    a = attr_;
+    rowChanged_[size_t(row_ - 1)] = true;
+    anyChange_ = true;
+  }
+  ++col_;
+}
+
+void ScreenModel::PutCell(int row, int col, CellChar c) {
+  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return;
+  CellChar& cell = cells_[size_t(row - 1)][size_t(col - 1)];
+  if (cell == c) return;
+  cell = c;
+  rowChanged_[size_t(row - 1)] = true;
+  anyChange_ = true;
+}
+
+void ScreenModel::CopyRow(int from, int to) {
+  if (from < 1 || from > MaxScreenRows || to < 1 || to > MaxScreenRows || from == to) return;
+  cells_[size_t(to - 1)] = cells_[size_t(from - 1)];
+  attrs_[size_t(to - 1)] = attrs_[size_t(from - 1)];
+  rowChanged_[size_t(to - 1)] = true;
+  anyChange_ = true;
 }
 
 void ScreenModel::PrintLine(std::string_view text) {
@@ -134,8 +191,14 @@ void ScreenModel::ClearDots() {
 std::string ScreenModel::Read(int row, int col, int len) const {
   std::string out;
   if (row < 1 || row > MaxScreenRows || len <= 0) return out;
-  for (int c = col; c < col + len && c <= ScreenCols; ++c)
-    if (c >= 1) out.push_back(static_cast<char>(cells_[size_t(row - 1)][size_t(c - 1)]));
+  for (int c = col; c < col + len && c <= ScreenCols; ++c) {
+    if (c < 1) continue;
+    const CellChar cell = cells_[size_t(row - 1)][size_t(c - 1)];
+    if (IsUnicodeCell(cell))
+      out += text::Utf8Bytes(CellCodePoint(cell));
+    else
+      out.push_back(static_cast<char>(cell));
+  }
   return out;
 }
 
@@ -143,7 +206,7 @@ std::string ScreenModel::Row(int row) const {
   return Read(row, 1, ScreenCols);
 }
 
-uint8_t ScreenModel::Cell(int row, int col) const {
+CellChar ScreenModel::Cell(int row, int col) const {
   if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return 0;
   return cells_[size_t(row - 1)][size_t(col - 1)];
 }

@@ -1,5 +1,7 @@
-// The screen model: 80 columns by up to 50 rows of 8-bit PC characters. Everything the station shows
-// is written here; the terminal backend draws it and tests read it. Owns: cells, cursor, change marks,
+// The screen model: 80 columns by up to 50 rows of characters. Everything the station shows is
+// written here; the terminal backend draws it and tests read it. A cell holds a PC character (a
+// byte, shown in the PC character set) or a Unicode character that arrived as UTF-8. Owns: cells,
+// cursor, change marks,
 // and a layer of braille dots under the text (2 x 4 dots a cell) that the map draws its lines in:
 // the terminal shows a cell's dots only while the cell holds a blank, so any text wins over them.
 // Called by: the screen helpers of core/screen (regions, prompts) and every page that prints.
@@ -25,17 +27,37 @@ constexpr uint8_t ColourAttr(int fg, int bg = 0) {
 constexpr int AttrFg(uint8_t attr) { return attr & 15; }
 constexpr int AttrBg(uint8_t attr) { return (attr >> 4) & 7; }
 
+// A cell's character: a PC character code 0-255, or UnicodeCell + the code point of a character
+// printed as UTF-8.
+using CellChar = char32_t;
+constexpr CellChar UnicodeCell = 0x40000000;
+constexpr bool IsUnicodeCell(CellChar c) { return (c & UnicodeCell) != 0; }
+constexpr char32_t CellCodePoint(CellChar c) { return c & ~UnicodeCell; }
+
 class ScreenModel {
  public:
   ScreenModel();
   // Places the text cursor; rows and columns count from 1. Out-of-range values are clamped.
   void Locate(int row, int col);
-  // Prints at the cursor and moves it on; text past column 80 is cut, never wrapped.
+  // Prints at the cursor and moves it on; text past column 80 is cut, never wrapped. A text that
+  // shows as UTF-8 (text/utf8.h) puts each of its characters in one cell and leaves the cells its
+  // characters of several bytes save blank at its end: a text covers as many cells as it has
+  // bytes, so a field padded or cut to a width in bytes keeps the columns after it in place. Any
+  // other text puts each byte in a cell as a PC character.
   void Print(std::string_view text);
+  // The cells Print writes for `text`, at most `max` of them, into `out`; returns their number.
+  static size_t TextCells(std::string_view text, CellChar* out, size_t max);
+  // Puts one character in the cell at the cursor and moves it on by one (a code point below 128
+  // is that PC character).
+  void PrintChar(char32_t cp);
   // Prints, then moves the cursor to column 1 of the next row (a PRINT with a line end).
   void PrintLine(std::string_view text);
   // Prints at a place without moving the notion of "current field" anywhere else.
   void PrintAt(int row, int col, std::string_view text);
+  // Puts cell character `c` (as Cell gave it) at a place, leaving the cursor where it is.
+  void PutCell(int row, int col, CellChar c);
+  // Copies row `from` over row `to`: characters and colours.
+  void CopyRow(int from, int to);
   // Blanks every cell, removes every dot and homes the cursor; the cells take the terminal's own
   // colours and the highlighted row goes.
   void Clear();
@@ -62,12 +84,13 @@ class ScreenModel {
   void ClearDots();
   // Removes the dots of one cell (nothing outside the screen).
   void ClearCellDots(int row, int col);
-  // `len` characters from (row, col), cut at the screen edge; "" outside the screen.
+  // `len` cells from (row, col), cut at the screen edge; "" outside the screen. A PC character
+  // reads as its byte, a Unicode character as its UTF-8 bytes.
   std::string Read(int row, int col, int len) const;
-  // The whole row as 80 characters.
+  // The whole row's 80 cells.
   std::string Row(int row) const;
-  // The character code at a cell (0 outside).
-  uint8_t Cell(int row, int col) const;
+  // The character at a cell (0 outside).
+  CellChar Cell(int row, int col) const;
   int CursorRow() const { return row_; }
   int CursorCol() const { return col_; }
   // Rows the terminal shows (25 or 43); rows below are kept but not drawn.
@@ -83,7 +106,7 @@ class ScreenModel {
   std::string Dump() const;
 
  private:
-  std::array<std::array<uint8_t, ScreenCols>, MaxScreenRows> cells_;
+  std::array<std::array<CellChar, ScreenCols>, MaxScreenRows> cells_;
   std::array<std::array<uint8_t, ScreenCols>, MaxScreenRows> dots_;
   std::array<std::array<uint8_t, ScreenCols>, MaxScreenRows> attrs_;
   std::array<std::array<uint8_t, ScreenCols>, MaxScreenRows> dotAttrs_;

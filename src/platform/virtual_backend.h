@@ -41,7 +41,7 @@ class VirtualBackend : public Backend {
   void Advance(double seconds) { now_ += seconds; }
   // A key text delivered when the clock reaches `atEpoch`.
   void ScriptKey(double atEpoch, std::string key);
-  // Keys delivered at once, one per read.
+  // Keys delivered at once, one per read (a UTF-8 character is one key).
   void TypeKeys(const std::string& keys);
   bool KeysPending() const { return !keys_.empty(); }
 

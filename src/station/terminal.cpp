@@ -204,8 +204,8 @@ void AuxTerminal() {
       ++column;
       if (column == 1) ShowPromptLine("");
       const int row = platform::Screen().CursorRow(), col = platform::Screen().CursorCol();
-      if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32)
-        platform::Screen().PrintAt(r, column, key);
+      if ((key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) || (key.size() > 1 && key[0] != '\0'))
+        platform::Screen().PrintAt(r, column, key);  // (a character beyond ASCII is one key of several bytes)
       platform::Screen().Locate(row, col);
       AuxWrite(key);
       if (key == "\r") {

@@ -389,6 +389,12 @@ TEST_F(NmeaTest, ClockLockSetsMinutesAndSecondsOfTheStationClock) {
   G.gps.GotPosition = false;
   Own("$GPGGA,150001,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
   EXPECT_EQ(platform::TimeText(), "15:00:01");
+  // And back: a clock just past the hour, 15:00:03, locked to xx:59:58 becomes 14:59:58.
+  station_.vb().Advance(2);
+  G.gps.ClockLockRequest = true;
+  G.gps.GotPosition = false;
+  Own("$GPGGA,145958,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
+  EXPECT_EQ(platform::TimeText(), "14:59:58");
   // A time field that is not a time leaves the clock and the request alone.
   G.gps.ClockLockRequest = true;
   G.gps.GotPosition = false;

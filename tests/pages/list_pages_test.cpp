@@ -6,6 +6,7 @@
 #include "decode/station_table.h"
 
 #include "decode/decode_state.h"
+#include "decode/receive_commit.h"
 #include "decode/station_filter.h"
 #include "map/hooking.h"
 #include "map/view_state.h"
@@ -123,6 +124,37 @@ TEST_F(PagesTest, StatusPageListsTheLatestStatusOfEachStation) {
   EXPECT_EQ(Read(2, 5, 40), " LATEST STATUS PACKET from each station ");
   EXPECT_EQ(text::RTrim(Row(7)), "K1ABC     211402 >On the air");
   EXPECT_EQ(text::RTrim(Row(8)), "K2DEF     211403 >Mobile");
+}
+
+// Received UTF-8 shows as its characters, a line that is not UTF-8 as PC characters as before;
+// the pages keep their columns either way (a character of several bytes takes one column, the
+// columns it saves stay blank at the end of its text) and the table keeps the bytes as heard.
+TEST_F(PagesTest, HeardUtf8ShowsAsItsCharactersInTheColumnsOfThePages) {
+  const std::string said = ">Gr\xc3\xbc\xc3\x9f" "e aus M\xc3\xbc" "nchen 20\xc2\xb0" "C";
+  const std::string latin1 = ">Gr\xfc\xdf" "e";
+  for (const auto& [from, text] : {std::pair{"K1UTF", said}, std::pair{"K2LAT", latin1}}) {
+    std::string line = std::string(from) + ">KELM:" + text;
+    HandOnRxLine(line);
+  }
+  Keys("l");
+  const int row = 6 + FindStatusLine(text::Pad("K1UTF", 9));
+  EXPECT_EQ(text::RTrim(Row(row)), "K1UTF     211405 " + said);
+  EXPECT_TRUE(platform::IsUnicodeCell(platform::Screen().Cell(row, 21))) << "one cell for the u-umlaut";
+  const int latinRow = 6 + FindStatusLine(text::Pad("K2LAT", 9));
+  EXPECT_EQ(platform::Screen().Cell(latinRow, 21), 0xFCu) << "a PC character, as before";
+  EXPECT_EQ(G.dec.StatusLines[size_t(FindStatusLine(text::Pad("K1UTF", 9)))].Mid(18, int(said.size())), said)
+      << "the bytes as heard";
+
+  // A station heard only on the network ends its list line in "(net)", in the last five columns.
+  std::string net = "K3NET>KELM,TCPIP*:!3940.00N/10450.00W-M\xc3\xbc" "nchen \xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc" + std::string(30, 'z');
+  HandOnRxLine(net, HeardFrom::Network);
+  Keys("p");
+  int netRow = 0;
+  for (int r = 6; r <= 22; ++r)
+    if (Row(r).rfind("K3NET", 0) == 0) netRow = r;
+  ASSERT_GT(netRow, 0);
+  EXPECT_EQ(Read(netRow, 76, 5), "(net)");
+  EXPECT_EQ(Read(netRow, 38, 7), "M\xc3\xbc" "nchen") << "the comment as sent";
 }
 
 TEST_F(PagesTest, JustPageStopsAfterTheMatchPastAPageAndContinuesThereNextTime) {
