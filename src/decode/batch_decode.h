@@ -32,7 +32,5 @@ int DecodeLines(const BatchSetup& setup, const LineSource& next, const RecordSin
 // Appends `s` as a JSON string: control bytes and bytes that are not valid UTF-8 become \u00XX
 // (a stray byte by its Latin-1 value), so the output is always valid JSON.
 void AppendJsonString(std::string& out, std::string_view s);
-// The same written at `out`, which has room for 6 * s.size() + 2 bytes; returns the end.
-char* PutJsonString(char* out, std::string_view s);
 
 }  // namespace kelm
