@@ -617,7 +617,7 @@ void Explain(std::string_view first, std::string_view second = "") {
 TncKind AskTncKind(TncKind byDefault) {
   const char letter = "TKNAF"[int(byDefault)];
   for (;;) {
-    Explain(" T text TNC (TAPR, AEA, Kantronics, TH-D7, PacComm, Dual-Pico)   K KISS TNC, serial",
+    Explain(" T text TNC (TAPR, AEA, Kantronics, TH-D7, PacComm, Dual-Pico)  K KISS on serial",
             " N KISS over TCP   A AGW (software TNCs)   F no radio: network feed only");
     const std::string kind =
         Ask(WithDefault("Kind of TNC: T, K, N, A or F [T]", "T", byDefault != TncKind::Text, std::string(1, letter)));
@@ -628,6 +628,7 @@ TncKind AskTncKind(TncKind byDefault) {
     if (kind == "N") return TncKind::KissTcp;
     if (kind == "A") return TncKind::Agw;
     if (kind == "F") return TncKind::FeedOnly;
+    ShowPromptLine(" Answer one letter: T, K, N, A or F");
   }
 }
 
@@ -741,13 +742,14 @@ void AskOtherTnc(TncKind kind, const Given& given) {
   if (kind == TncKind::KissSerial) {
     const bool found = !platform::Platform().SerialDevices().empty();
     std::string device;
-    do {
+    for (;;) {
       const std::string builtIn = found ? "A" : "1";
       device = AskDevicePort(WithDefault(found ? "KISS TNC serial device [A]" : "KISS TNC serial device (1-4 for COM1-4) [1]",
                                          builtIn, portGiven, givenAt),
                              portGiven ? givenAt : builtIn);
-    } while (device == "NONE" || device.rfind("tcp:", 0) == 0 || device.rfind("kiss", 0) == 0 ||
-             device.rfind("agw:", 0) == 0);
+      if (device[0] == '/' || ComPortNumber(device) > 0) break;
+      ShowPromptLine(" A KISS TNC here is on a serial device: a device path, a letter above, or 1-4");
+    }
     s.TncPortName = "kiss:" + device;
     const std::string baudPrompt = WithDefault("TNC baud rate [9600]", "9600", given.Has("TncBaud"), s.TncBaud);
     if (const std::string baud = Ask(baudPrompt); !baud.empty()) s.TncBaud = baud;

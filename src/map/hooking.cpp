@@ -138,7 +138,7 @@ void ShowStationInfo(int index) {
   platform::Screen().PrintAt(
       G.scr.ScreenRows - 3, 1,
       std::string(hooked ? " Hooked " : " Cursr@ ") + std::string(row.Mid(1, 9)) + text::Space(36));
-  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 1, " Pos:" + text::Pad(row.Mid(ColMark), 74));
+  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 1, " Pos:" + text::Pad(row.Mid(ColMark), 75));
   ShowMessage(hooked ? " HOOKED:  All-bcns, Cancel, Del, Move: (Move cursr, hit INS)" : "");
   if (onMap) RangeBearing(0);
 }

@@ -49,6 +49,7 @@ struct SerialState {
   std::string PathSetInTnc = DefaultDigiPath;     // digipeater path last sent to the TNC after DestCommand
   std::string PathAfterTncJob;  // the path the TNC has once the running TNC job is done
   float LastTransmitTime = 0;                     // when the last packet was sent, seconds since midnight
+  bool FrameAwaitingDigipeat = false;  // a frame went to a TNC that was up, not yet looked at by the digipeat check
   double TncQuietUntil = 0;  // the TNC takes no further bytes before this time (epoch seconds), 0 none
   std::string PortStateShown;                     // the port states the operating status line last showed
   float LastTncLineTime = 0;    // when the last line arrived from the TNC, seconds since midnight

@@ -151,7 +151,8 @@ void ChannelLoadStep() {
   if (elapsed > 0 && elapsed < 600) {
     const float load = std::floor(G.dec.RxLineCount * 200 / elapsed);
     if (load > 30 && !G.scr.ScreenDozing)
-      platform::Screen().PrintAt(G.scr.ScreenRows - 2, 62, " Channel Load" + text::NumPrint(load) + "%");
+      // (to the end of the row: a shorter figure leaves nothing of a longer one standing)
+      platform::Screen().PrintAt(G.scr.ScreenRows - 2, 62, text::Pad(" Channel Load" + text::NumPrint(load) + "%", 19));
   }
   G.loop.LoadSampleTime = Now();
   G.dec.RxLineCount = 0;

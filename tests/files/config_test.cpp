@@ -932,6 +932,8 @@ TEST(NewUserSetup, OtherTncKinds) {
       {"KISS on the first device found", found, {}, "K\r\r1200\r\r", "kiss:" + found[0], true, "1200", "", ""},
       {"KISS on a device typed", {}, {}, "k\r/dev/ttyACM0\r\r\r", "kiss:/dev/ttyACM0", true, "9600", "", ""},
       {"KISS on COM1 when nothing is found", {}, {}, "K\r\r\r\r", "kiss:COM1:", true, "9600", "", ""},
+      {"KISS on no device: asked again", {}, {}, "K\rN\rtcp:host:8001\r/dev/ttyUSB1\r\r\r", "kiss:/dev/ttyUSB1", true,
+       "9600", "", ""},
       {"KISS on a device not there: asked again", {}, {"/dev/ttyUSB7"}, "K\r/dev/ttyUSB7\r\r/dev/ttyUSB1\r\r\r",
        "kiss:/dev/ttyUSB1", true, "9600", "", ""},
       {"KISS on a device not there, kept", {}, {"/dev/ttyUSB7"}, "K\r/dev/ttyUSB7\rY\r\r\r", "kiss:/dev/ttyUSB7", true,
