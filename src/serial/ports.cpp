@@ -356,7 +356,8 @@ double CheckPorts() {
     if (!port->Channel || (port == &G.ser.Tnc && !G.set.TncPortOn)) continue;
     if (Usable(*port)) continue;
     if (port->Faulted && Reopened(*port)) {
-      // (An aux device that needs set-up, a gpsd daemon, is asked again by its channel.)
+      // (What a channel's own device needs again, a KISS TNC's timing or a gpsd daemon's request
+      // for its sentences, the channel sends when it is reopened.)
       if (port == &G.ser.Tnc) SetUpReturnedTnc();
       continue;
     }

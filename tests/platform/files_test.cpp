@@ -104,21 +104,33 @@ TEST(DosNames, LeftoverTemporariesAreRemovedAtStart) {
 TEST(DosNames, AWritePastTheFileSizeLimitFailsAndTheStationRunsOn) {
   Station st;
   ASSERT_EQ(WriteFileAtomic("\\BIG.TXT", "the old file\r\n"), 0);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
   const pid_t child = ::fork();
   if (child == 0) {
     IgnoreFileSizeSignal();
     const rlimit lim{30000, 30000};
     ::setrlimit(RLIMIT_FSIZE, &lim);
     const int err = WriteFileAtomic("\\BIG.TXT", std::string(100000, 'x'));
-    // dash reports a command ended by SIGXFSZ as 128 + 25
     const std::string command = "ulimit -f 1; head -c 4096 /dev/zero > '" + StationDir() + "/SMALL.TXT'";
     const int shell = std::system(command.c_str());
-    ::_exit(err == ErrFileTooLarge && WIFEXITED(shell) && WEXITSTATUS(shell) == 128 + SIGXFSZ ? 0 : 1);
+    // The command ended by the signal: the shell itself (running the last command in its place),
+    // or the shell telling so as 128 + the signal's number.
+    const bool killed = (WIFSIGNALED(shell) && WTERMSIG(shell) == SIGXFSZ) ||
+                        (WIFEXITED(shell) && WEXITSTATUS(shell) == 128 + SIGXFSZ);
+    const std::string report = std::to_string(err) + (killed ? " killed" : " not killed");
+    (void)!::write(out[1], report.data(), report.size());
+    ::_exit(0);
   }
+  ::close(out[1]);
+  char buf[64] = {};
+  const ssize_t n = ::read(out[0], buf, sizeof buf - 1);
+  ::close(out[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "a check failed");
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  // The write's error, and what became of the command.
+  EXPECT_EQ(std::string(buf, n > 0 ? size_t(n) : 0), std::to_string(ErrFileTooLarge) + " killed");
   std::string content;
   ASSERT_EQ(ReadFile("\\BIG.TXT", content), 0);
   EXPECT_EQ(content, "the old file\r\n");
