@@ -150,8 +150,9 @@ void ChannelLoadStep() {
   const float elapsed = Now() - G.loop.LoadSampleTime;
   if (elapsed > 0 && elapsed < 600) {
     const float load = std::floor(G.dec.RxLineCount * 200 / elapsed);
+    // The field is padded to the row's end: a shorter figure left the last "%" of a longer one.
     if (load > 30 && !G.scr.ScreenDozing)
-      platform::Screen().PrintAt(G.scr.ScreenRows - 2, 62, " Channel Load" + text::NumPrint(load) + "%");
+      platform::Screen().PrintAt(G.scr.ScreenRows - 2, 62, text::Pad(" Channel Load" + text::NumPrint(load) + "%", 19));
   }
   G.loop.LoadSampleTime = Now();
   G.dec.RxLineCount = 0;

@@ -2,6 +2,7 @@
 // across midnight, the deferred row, the command-line switch rule and a missing character table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -206,6 +207,23 @@ TEST(MainLoop, ChannelLoadIsShownAboveThirtyPercent) {
   st.RunFor(11);
   EXPECT_EQ(st.Read(23, 62, 14), " Channel Load ") << st.Row(23);
   EXPECT_EQ(G.dec.RxLineCount, 0);
+}
+
+// A load of two digits after one of three leaves no trace of the longer figure.
+TEST(MainLoop, ChannelLoadFieldIsRewrittenWhole) {
+  Station st;
+  st.Start();
+  G.loop.LoadSampleTime = st.Clock();
+  st.RunFor(10);
+  G.dec.RxLineCount = 20;  // 20 lines x 2 s in ~20 s: some 200 %
+  st.RunFor(11);
+  ASSERT_NE(st.Row(23).find(" Channel Load 2"), std::string::npos) << st.Row(23);
+  G.dec.RxLineCount = 4;
+  st.RunFor(20);
+  const std::string field = st.Read(23, 62, 19);
+  EXPECT_EQ(field.substr(0, 14), " Channel Load ") << st.Row(23);
+  EXPECT_EQ(std::count(field.begin(), field.end(), '%'), 1) << field;
+  EXPECT_EQ(field.back(), ' ') << field;
 }
 
 TEST(MainLoop, WeatherReadingStartsFromTheOwnRowNotTheLastDecodedOne) {
