@@ -284,7 +284,7 @@ void ShowMapStatusLine() {
   const std::string off = FeaturesOffText();
   if (!off.empty()) ShowMessage("Features OFF = " + off);
   const int trackPoints = G.dec.TrackCount;
-  platform::Screen().PrintAt(row, 65, " Track Mem" + text::NumText(std::floor(trackPoints / 2.0)) + "% ");
+  platform::Screen().PrintAt(row, 65, text::Pad(" Track Mem" + text::NumText(std::floor(trackPoints / 2.0)) + "% ", 16));
 }
 
 // Moves the map centre after a tracked station that nears the edge of the view.

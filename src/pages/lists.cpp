@@ -106,7 +106,7 @@ void PositionsHeader(std::string_view mode) {
 void PositionsFooter(bool withHint) {
   ShowMenuLine(withHint);
   platform::Screen().PrintAt(G.scr.ScreenRows - 2, 65,
-                             " Track Mem" + text::NumText(std::floor(double(G.dec.TrackCount) / 2)) + "% ");
+                             text::Pad(" Track Mem" + text::NumText(std::floor(double(G.dec.TrackCount) / 2)) + "% ", 16));
   platform::Screen().PrintAt(
       G.scr.ScreenRows - 1, 1,
       " =@ KELM,  /! TNC's,  *+ OBJ's,  -_ Killd,  R Radar, S Spcl, A Alarm,  T Track ");
@@ -346,7 +346,7 @@ void ShowHeardPage() {
       5, 1, "--------- ----------------------------------------------------------------------");
   HeardBody();
   ShowMenuLine(true);
-  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 61, "ID's this Hour:" + text::NumText(G.dec.IdCount));
+  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 61, text::Pad("ID's this Hour:" + text::NumText(G.dec.IdCount), 20));
   SetListCursorLine(FirstListLine);
 }
 

@@ -18,6 +18,7 @@
 #include "messaging/message_state.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "text/utf8.h"
 #include "ui/prompts.h"
 
 namespace kelm {
@@ -58,8 +59,9 @@ bool RingLineDefines(std::string_view ringLine, std::string_view call) {
   return fromTo.substr(0, gt) == call && call.ends_with(fromTo.substr(gt + 1));
 }
 
+// `s` padded or cut to `n` columns as shown (a name in UTF-8 counts its characters).
 std::string CutTo(std::string_view s, int n) {
-  return text::Pad(s, n);
+  return text::PadShown(s, n);
 }
 
 }  // namespace
@@ -141,11 +143,13 @@ std::string PageLine(const TextLine80& entry, const TelemetryRecord& r, const Te
   const std::string senses = Left(c.bits, Bits);
   std::string line = Left(entry.Mid(1, 6), 6) + " " + text::Pad(text::LeftView(r.sequence, 3), 3) + " " +
                      std::string(entry.Mid(13, 4)) + " ";
-  line = text::Pad(line, 80);
+  line = text::Pad(line, FirstColumn - 1);
+  // The columns follow one another, each cut to its width as shown, so a bit name in UTF-8
+  // moves none of the columns after it.
   for (int k = 1; k <= Channels; ++k) {
     const float x = float(r.values[size_t(k - 1)].value_or(0));  // a channel without a number ("---") reads 0
     const float a = eq[size_t(3 * k - 3)], b = eq[size_t(3 * k - 2)], cc = eq[size_t(3 * k - 1)];
-    text::SetMid(line, ScreenColumn(k), CutTo(text::NumText(a * x * x + b * x + cc), Width(k) + 1));
+    line += CutTo(text::NumText(a * x * x + b * x + cc), Width(k) + 1);
   }
   int bitNamePos = 1;
   for (int k = 1; k <= Channels; ++k) TelemetryField(c.names, bitNamePos);
@@ -153,10 +157,9 @@ std::string PageLine(const TextLine80& entry, const TelemetryRecord& r, const Te
     const std::string name = TelemetryField(c.names, bitNamePos);
     const char bit = b <= int(r.bits.size()) ? r.bits[size_t(b - 1)] : ' ';
     const char sense = b <= int(senses.size()) ? senses[size_t(b - 1)] : '1';
-    text::SetMid(line, ScreenColumn(Channels + b),
-                 CutTo(bit == sense ? name : "...    ", Width(Channels + b) + 1));
+    line += CutTo(bit == sense ? name : "...    ", Width(Channels + b) + 1);
   }
-  return line;
+  return text::PadShown(line, 80);
 }
 
 }  // namespace

@@ -56,6 +56,11 @@ std::string FindSkeletonDir();
 // The skeleton found from a binary in `binaryDir` alone, in the order above; "" when none.
 std::string SkeletonDirNear(const std::string& binaryDir);
 
+// Removes the temporaries that writes cut short left behind (a station killed while it saved) in
+// the station directory and its folders: those of processes no longer running. Folders on another
+// file system (a share mounted there) and links are left alone. Returns how many were removed.
+int RemoveLeftoverTemporaries();
+
 // The host path of a DOS name. `operatorTyped` allows an absolute path the operator entered.
 // Returns "" for a name that cannot be mapped (empty, or escaping the station directory).
 std::string ResolveName(std::string_view dosName, bool operatorTyped = false);

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix.h"
 #include "platform/screen.h"
@@ -50,9 +51,19 @@ struct SignalShared {
 SignalShared gSig;
 TerminalBackend* gActive = nullptr;
 
-// The fatal signals restore and re-raise; stop, continue and resize have handlers of their own.
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,
-                            SIGBUS, SIGFPE,  SIGTSTP, SIGCONT, SIGWINCH};
+// The signals the station handles: every one whose default ends the process restores the terminal
+// and re-raises (SIGXFSZ is left to IgnoreFileSizeSignal: a write past the file-size limit fails
+// instead); stop, continue and resize have handlers of their own.
+const std::vector<int>& HandledSignals() {
+  static const std::vector<int> all = [] {
+    std::vector<int> s = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGABRT, SIGBUS,    SIGFPE,
+                          SIGILL,  SIGTRAP, SIGSYS,  SIGPIPE, SIGALRM,   SIGUSR1, SIGUSR2,   SIGXCPU,
+                          SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGTSTP, SIGCONT, SIGWINCH};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) s.push_back(sig);
+    return s;
+  }();
+  return all;
+}
 struct sigaction gOld[NSIG];  // dispositions found before ours, put back when the backend goes
 bool gInstalled[NSIG];
 
@@ -112,7 +123,7 @@ void OnResize(int) {
 
 // Puts our handlers in, keeping what was there to put back.
 void InstallHandlers() {
-  for (int sig : kHandled) {
+  for (int sig : HandledSignals()) {
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -135,7 +146,7 @@ void InstallHandlers() {
 
 // Puts back the dispositions found before ours.
 void RemoveHandlers() {
-  for (int sig : kHandled) {
+  for (int sig : HandledSignals()) {
     if (gInstalled[sig]) ::sigaction(sig, &gOld[sig], nullptr);
     gInstalled[sig] = false;
   }

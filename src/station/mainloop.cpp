@@ -150,8 +150,8 @@ void ChannelLoadStep() {
   const float elapsed = Now() - G.loop.LoadSampleTime;
   if (elapsed > 0 && elapsed < 600) {
     const float load = std::floor(G.dec.RxLineCount * 200 / elapsed);
-    // The field is padded to the row's end: a shorter figure left the last "%" of a longer one.
     if (load > 30 && !G.scr.ScreenDozing)
+      // (to the end of the row: a shorter figure leaves nothing of a longer one standing)
       platform::Screen().PrintAt(G.scr.ScreenRows - 2, 62, text::Pad(" Channel Load" + text::NumPrint(load) + "%", 19));
   }
   G.loop.LoadSampleTime = Now();
@@ -271,15 +271,24 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
 
   G.diag.LastErrorCode = 0;
   LoadConfig();
+  bool setsApplied = false;
   if (G.diag.LastErrorCode != 0) {
     const bool missing = G.diag.LastErrorCode == platform::ErrFileNotFound;
     G.diag.LastErrorCode = 0;
-    if (missing && DemoTncWillServe(options))
+    if (missing && DemoTncWillServe(options)) {
       DemoStationSetup();
-    else
-      NewUserSetup();
+    } else {
+      // The command line's settings are the defaults of the new-user questions, and what the
+      // questions leave of them goes into the first configuration file with the answers: a port
+      // given with --set was used for that run while the file kept the "COM1:" of an Enter.
+      ApplyCommandLineSettings(options);
+      setsApplied = true;
+      std::vector<std::string> given;
+      for (const auto& [name, value] : options.sets) given.push_back(name);
+      NewUserSetup(given);
+    }
   }
-  ApplyCommandLineSettings(options);
+  if (!setsApplied) ApplyCommandLineSettings(options);
   platform::Platform().SetColourOn(G.set.ColourOn);
   StartDemoTncIfWanted(options);
   // The printer: a command ("|..."), or a file (a relative name lies in the station directory).

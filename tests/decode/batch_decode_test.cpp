@@ -176,6 +176,7 @@ TEST(BatchDecode, DecodedFieldsOnlyWhenTheLineCarriesThem) {
       {"N3RNG>KELM:!4903.50N/07201.75W#RNG0050 range", ",\"range\":50"},
       {"N7CMP>KELM:!/5L!!<*e7>{?!", ",\"range\":20"},          // the compressed range byte "{"
       {"N7CMP>KELM:=/5L!!<*e7OS]S", ",\"altitude\":10005"},   // 1.002^(50 x 91 + 60) feet
+      {"N8MIC>S32U6T,WIDE1-1:`(_fn\"Oj/\"4{}Hello", ",\"altitude\":328"},  // Mic-E: 100 m
       {"N4OBJ>KELM:;LEADER   *092345z4903.50N/07201.75W>Trip", ",\"object\":{\"name\":\"LEADER\",\"killed\":false}"},
       {"N4OBJ>KELM:;LEADER   _092345z4903.50N/07201.75W>Trip", ",\"object\":{\"name\":\"LEADER\",\"killed\":true}"},
       {"N4OBJ>KELM:)AID#2!4903.50N/07201.75W-item", ",\"item\":{\"name\":\"AID#2\",\"killed\":false}"},

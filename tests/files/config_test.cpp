@@ -11,6 +11,7 @@
 
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -699,6 +700,98 @@ TEST(NewUserSetup, EscAtAQuestionCancelsTheWholeSetup) {
   }
 }
 
+// On a first start the values given with --set are the defaults of the questions: Enter takes
+// them, they are what the file keeps (the next start, without --set, runs with them), and an
+// answer typed still wins. Before, Enter at the port question saved "COM1:" while the run used
+// the port given.
+TEST(NewUserSetup, SetValuesAreTheQuestionsDefaultsAndAreSaved) {
+  Listener kiss;  // a software TNC's KISS port that answers when it is tried
+  const std::string at = "127.0.0.1:" + std::to_string(kiss.port);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> sets;
+    std::string keys;  // from the call sign on
+    std::function<void(const Settings&)> check;
+  } cases[] = {
+      {"a KISS TCP port, Enter at its kind and its address",
+       {{"TncPortName", "kiss-tcp:" + at}},
+       "k1new\r\r\r\r\r\r\r",
+       [&](const Settings& s) {
+         EXPECT_EQ(s.TncPortName, "kiss-tcp:" + at);
+         EXPECT_TRUE(s.TncPortOn);
+       }},
+      {"the call, the speed, the band, the clock",
+       {{"MyCall", "n0set"}, {"TncBaud", "1200"}, {"HfMode", "-1"}, {"ClockIsZulu", "-1"}, {"TimeZone", "2"}},
+       "\r\r1\r\r\r\r\r\r\r\r",
+       [](const Settings& s) {
+         EXPECT_EQ(s.MyCall, "N0SET    ");
+         EXPECT_EQ(s.TncPortName, "COM1:");
+         EXPECT_EQ(s.TncBaud, "1200");
+         EXPECT_TRUE(s.HfMode);
+         EXPECT_TRUE(s.ClockIsZulu);
+         EXPECT_EQ(s.TimeZone, 2);
+       }},
+      {"a text TNC's device, Enter",
+       {{"TncPortName", "/dev/ttyUSB0"}},
+       "k1new\r\r\r\r\r\r\r\r\r\r",
+       [](const Settings& s) { EXPECT_EQ(s.TncPortName, "/dev/ttyUSB0"); }},
+      {"answers typed over the given values",
+       {{"TncPortName", "/dev/ttyUSB0"}, {"TncBaud", "1200"}, {"ClockIsZulu", "-1"}},
+       "k1new\r\r2\r4800\r\r\r\rL\r\r\r",
+       [](const Settings& s) {
+         EXPECT_EQ(s.TncPortName, "COM2:");
+         EXPECT_EQ(s.TncBaud, "4800");
+         EXPECT_FALSE(s.ClockIsZulu);
+       }},
+      {"a GPS on the aux port",
+       {{"AuxPortName", "/dev/ttyUSB1"}, {"GpsOn", "-1"}, {"AuxBaud", "9600"}},
+       "k1new\r\rN\r\r\r\r\r\r\r\r\r",
+       [](const Settings& s) {
+         EXPECT_EQ(s.AuxPortName, "/dev/ttyUSB1");
+         EXPECT_TRUE(s.GpsOn);
+         EXPECT_EQ(s.AuxBaud, "9600");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file;
+    {
+      NewUser nu(c.keys);
+      StartOptions options;
+      options.sets = c.sets;
+      nu.st.Start("", options);
+      EXPECT_FALSE(nu.st.vb().KeysPending());
+      c.check(G.set);
+      file = FileText("\\CFIG821.KEL");
+    }
+    NewUser again("");  // the next start, without --set: the file holds the same
+    again.st.WriteFile("\\CFIG821.KEL", file);
+    again.st.Start();
+    EXPECT_EQ(G.diag.LastErrorCode, 0);
+    c.check(G.set);
+  }
+}
+
+// The questions show the values given as their defaults: the kind of TNC a port given is, and
+// its address.
+TEST(NewUserSetup, TheQuestionsShowTheValueGiven) {
+  Listener kiss;
+  const std::string at = "127.0.0.1:" + std::to_string(kiss.port);
+  NewUser nu("k1new\r\r\r\r\r\r\r");
+  std::vector<std::string> shown;
+  int read = 0;
+  nu.st.vb().onKeyRead = [&](const std::string&) {
+    if (++read == 7 || read == 8) shown.push_back(nu.st.Row(23) + nu.st.Row(24));  // the kind, the address
+  };
+  StartOptions options;
+  options.sets = {{"TncPortName", "kiss-tcp:" + at}};
+  nu.st.Start("", options);
+  nu.st.vb().onKeyRead = nullptr;
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("Kind of TNC: T, K, N, A or F [N]"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("KISS over TCP address HOST:PORT [" + at + "]"), std::string::npos) << shown[1];
+}
+
 TEST(NewUserSetup, NoTncSwitchesTransmissionOff) {
   for (const char* answer : {"N\r", "n\r", "NONE\r", "none\r"}) {
     NewUser nu(std::string("K1ABC\r\r") + answer + "\r\r\r");
@@ -839,6 +932,8 @@ TEST(NewUserSetup, OtherTncKinds) {
       {"KISS on the first device found", found, {}, "K\r\r1200\r\r", "kiss:" + found[0], true, "1200", "", ""},
       {"KISS on a device typed", {}, {}, "k\r/dev/ttyACM0\r\r\r", "kiss:/dev/ttyACM0", true, "9600", "", ""},
       {"KISS on COM1 when nothing is found", {}, {}, "K\r\r\r\r", "kiss:COM1:", true, "9600", "", ""},
+      {"KISS on no device: asked again", {}, {}, "K\rN\rtcp:host:8001\r/dev/ttyUSB1\r\r\r", "kiss:/dev/ttyUSB1", true,
+       "9600", "", ""},
       {"KISS on a device not there: asked again", {}, {"/dev/ttyUSB7"}, "K\r/dev/ttyUSB7\r\r/dev/ttyUSB1\r\r\r",
        "kiss:/dev/ttyUSB1", true, "9600", "", ""},
       {"KISS on a device not there, kept", {}, {"/dev/ttyUSB7"}, "K\r/dev/ttyUSB7\rY\r\r\r", "kiss:/dev/ttyUSB7", true,

@@ -118,6 +118,17 @@ TEST_F(Telemetry, EquationsUnitsAndBitSensesFromTheLatestMessages) {
   EXPECT_EQ(station_.Read(5, 17, 10), "V       C ");
 }
 
+// Channel and bit names in UTF-8 show as their characters and keep every column in place.
+TEST_F(Telemetry, NamesInUtf8KeepTheColumns) {
+  HearLater("N0TLM>KELM,WIDE::N0TLM    :PARM.Sp\xc3\xa4nnung,\xc2\xb0" "C,Luft,Lux,Wind,T\xc3\xbcr,Pwr,Heat,Fan,Pump,Sol,Alm,Z");
+  HearLater("N0TLM>KELM,WIDE:T#005,199,010,255,073,123,11111111");
+  DrawTelemetryPage(true);
+  EXPECT_EQ(station_.Read(4, 17, 24), "Sp\xc3\xa4nnung\xc2\xb0" "C     Luft  Lux");
+  EXPECT_EQ(station_.Read(4, 49, 6), "T\xc3\xbcr   ");
+  EXPECT_EQ(station_.Read(7, 17, 32), " 199     10     255   73    123 ");
+  EXPECT_EQ(station_.Read(7, 49, 32), "T\xc3\xbcr   Pwr  HeatFan PumpSolAlmZ  ") << "the names after the umlaut in place";
+}
+
 // Records of other widths are read at their commas: the fixed columns misread "T#48,143,..."
 // or skipped it.
 TEST_F(Telemetry, RecordsOfAnyWidthAreShownValueByValue) {
