@@ -170,6 +170,7 @@ struct DecodeState {
   float LastDigiSuccessTime =
       0;            // the own packet was last heard digipeated (space mode), seconds since midnight
   int IdCount = 0;  // "ID" beacons heard this hour
+  long DestinationFiltered = 0;  // lines the destination filter kept out since start (other programs' destinations)
   bool ViewShowsData = false;  // the VIEW page shows call and payload only (its "DATA" choice)
 
   // ---- Direction finding and fade points
