@@ -8,13 +8,17 @@
 
 namespace kelm::platform {
 
-ScreenModel::ScreenModel() {
+ScreenModel::ScreenModel()
+    : cells_(size_t(MaxScreenRows) * MaxScreenCols, ' '),
+      dots_(cells_.size(), 0),
+      attrs_(cells_.size(), DefaultAttr),
+      dotAttrs_(cells_.size(), DefaultAttr) {
   Clear();
 }
 
 void ScreenModel::Locate(int row, int col) {
   row_ = row < 1 ? 1 : (row > MaxScreenRows ? MaxScreenRows : row);
-  col_ = col < 1 ? 1 : (col > ScreenCols + 1 ? ScreenCols + 1 : col);
+  col_ = col < 1 ? 1 : (col > MaxScreenCols + 1 ? MaxScreenCols + 1 : col);
 }
 
 size_t ScreenModel::TextCells(std::string_view text, CellChar* out, size_t max) {
@@ -42,54 +46,53 @@ size_t ScreenModel::TextCells(std::string_view text, CellChar* out, size_t max) 
 }
 
 void ScreenModel::Print(std::string_view text) {
-  if (col_ > ScreenCols || text.empty()) return;
-  CellChar shown[ScreenCols];
-  const size_t n = TextCells(text, shown, size_t(ScreenCols - col_ + 1));  // cut at column 80
-  CellChar* cells = &cells_[size_t(row_ - 1)][size_t(col_ - 1)];
-  uint8_t* attrs = &attrs_[size_t(row_ - 1)][size_t(col_ - 1)];
-  // Compared and copied in one pass (writing an equal cell changes nothing); at most 80 cells.
+  if (col_ > visibleCols_ || text.empty()) return;
+  CellChar shown[MaxScreenCols];
+  const size_t n = TextCells(text, shown, size_t(visibleCols_ - col_ + 1));  // cut at the last column
+  const size_t at = At(row_, col_);
+  CellChar* cells = &cells_[at];
+  uint8_t* attrs = &attrs_[at];
+  uint8_t* dots = &dots_[at];
+  // Compared and copied in one pass (writing an equal cell changes nothing); a row at most.
   bool differ = false;
   for (size_t i = 0; i < n; ++i) {
-    differ |= (cells[i] != shown[i]) | (attrs[i] != attr_);
+    differ |= (cells[i] != shown[i]) | (attrs[i] != attr_) | (dots[i] != 0);
     cells[i] = shown[i];
     attrs[i] = attr_;
+    dots[i] = 0;
   }
-  if (differ) {
-    rowChanged_[size_t(row_ - 1)] = true;
-    anyChange_ = true;
-  }
+  if (differ) Changed(row_);
   col_ += int(n);
 }
 
 void ScreenModel::PrintChar(char32_t cp) {
-  if (col_ > ScreenCols) return;
+  if (col_ > visibleCols_) return;
   const CellChar c = cp < 0x80 ? CellChar(cp) : UnicodeCell | cp;
-  CellChar& cell = cells_[size_t(row_ - 1)][size_t(col_ - 1)];
-  uint8_t& a = attrs_[size_t(row_ - 1)][size_t(col_ - 1)];
-  if (cell != c || a != attr_) {
-    cell = c;
-    a = attr_;
-    rowChanged_[size_t(row_ - 1)] = true;
-    anyChange_ = true;
+  const size_t at = At(row_, col_);
+  if (cells_[at] != c || attrs_[at] != attr_ || dots_[at] != 0) {
+    cells_[at] = c;
+    attrs_[at] = attr_;
+    dots_[at] = 0;
+    Changed(row_);
   }
   ++col_;
 }
 
 void ScreenModel::PutCell(int row, int col, CellChar c) {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return;
-  CellChar& cell = cells_[size_t(row - 1)][size_t(col - 1)];
+  if (!Inside(row, col)) return;
+  CellChar& cell = cells_[At(row, col)];
   if (cell == c) return;
   cell = c;
-  rowChanged_[size_t(row - 1)] = true;
-  anyChange_ = true;
+  Changed(row);
 }
 
 void ScreenModel::CopyRow(int from, int to) {
   if (from < 1 || from > MaxScreenRows || to < 1 || to > MaxScreenRows || from == to) return;
-  cells_[size_t(to - 1)] = cells_[size_t(from - 1)];
-  attrs_[size_t(to - 1)] = attrs_[size_t(from - 1)];
-  rowChanged_[size_t(to - 1)] = true;
-  anyChange_ = true;
+  std::copy_n(&cells_[At(from, 1)], MaxScreenCols, &cells_[At(to, 1)]);
+  std::copy_n(&attrs_[At(from, 1)], MaxScreenCols, &attrs_[At(to, 1)]);
+  std::copy_n(&dots_[At(from, 1)], MaxScreenCols, &dots_[At(to, 1)]);
+  std::copy_n(&dotAttrs_[At(from, 1)], MaxScreenCols, &dotAttrs_[At(to, 1)]);
+  Changed(to);
 }
 
 void ScreenModel::PrintLine(std::string_view text) {
@@ -111,89 +114,103 @@ void ScreenModel::PrintAt(int row, int col, std::string_view text) {
 }
 
 void ScreenModel::Clear() {
-  for (auto& r : cells_) r.fill(' ');
-  for (auto& r : dots_) r.fill(0);
-  for (auto& r : attrs_) r.fill(DefaultAttr);
-  for (auto& r : dotAttrs_) r.fill(DefaultAttr);
+  std::fill(cells_.begin(), cells_.end(), CellChar(' '));
+  std::fill(dots_.begin(), dots_.end(), uint8_t(0));
+  std::fill(attrs_.begin(), attrs_.end(), DefaultAttr);
+  std::fill(dotAttrs_.begin(), dotAttrs_.end(), DefaultAttr);
   highlightRow_ = 0;
+  markedRow_ = markedCol_ = 0;
   rowChanged_.fill(true);
   anyChange_ = true;
   row_ = col_ = 1;
 }
 
 void ScreenModel::SetDots(int row, int col, uint8_t bits) {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return;
-  uint8_t& d = dots_[size_t(row - 1)][size_t(col - 1)];
+  if (!Inside(row, col)) return;
+  uint8_t& d = dots_[At(row, col)];
   if ((d | bits) == d) return;
   d |= bits;
-  rowChanged_[size_t(row - 1)] = true;
-  anyChange_ = true;
+  Changed(row);
 }
 
 void ScreenModel::SetDots(int row, int col, uint8_t bits, int fg) {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return;
-  uint8_t& a = dotAttrs_[size_t(row - 1)][size_t(col - 1)];
+  if (!Inside(row, col)) return;
+  uint8_t& a = dotAttrs_[At(row, col)];
   const uint8_t attr = ColourAttr(fg);
   if (a != attr && bits != 0) {
     a = attr;
-    rowChanged_[size_t(row - 1)] = true;
-    anyChange_ = true;
+    Changed(row);
   }
   SetDots(row, col, bits);
 }
 
 uint8_t ScreenModel::DotAttr(int row, int col) const {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return DefaultAttr;
-  return dotAttrs_[size_t(row - 1)][size_t(col - 1)];
+  return Inside(row, col) ? dotAttrs_[At(row, col)] : DefaultAttr;
 }
 
 uint8_t ScreenModel::Attr(int row, int col) const {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return DefaultAttr;
-  return attrs_[size_t(row - 1)][size_t(col - 1)];
+  return Inside(row, col) ? attrs_[At(row, col)] : DefaultAttr;
 }
 
 void ScreenModel::SetHighlightRow(int row) {
   if (row < 0 || row > MaxScreenRows) row = 0;
   if (row == highlightRow_) return;
-  if (highlightRow_ > 0) rowChanged_[size_t(highlightRow_ - 1)] = true;
-  if (row > 0) rowChanged_[size_t(row - 1)] = true;
+  if (highlightRow_ > 0) Changed(highlightRow_);
+  if (row > 0) Changed(row);
   highlightRow_ = row;
-  anyChange_ = true;
+}
+
+void ScreenModel::SetMarkedCell(int row, int col) {
+  if (!Inside(row, col)) row = col = 0;
+  if (row == markedRow_ && col == markedCol_) return;
+  if (markedRow_ > 0) Changed(markedRow_);
+  if (row > 0) Changed(row);
+  markedRow_ = row;
+  markedCol_ = col;
+}
+
+void ScreenModel::ShowCaret(int row, int col) {
+  caretShown_ = true;
+  caretRow_ = row < 1 ? 1 : (row > MaxScreenRows ? MaxScreenRows : row);
+  caretCol_ = col < 1 ? 1 : (col > MaxScreenCols ? MaxScreenCols : col);
+}
+
+void ScreenModel::HideCaret() {
+  caretShown_ = false;
 }
 
 uint8_t ScreenModel::Dots(int row, int col) const {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return 0;
-  return dots_[size_t(row - 1)][size_t(col - 1)];
+  return Inside(row, col) ? dots_[At(row, col)] : 0;
 }
 
 void ScreenModel::ClearCellDots(int row, int col) {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return;
-  uint8_t& d = dots_[size_t(row - 1)][size_t(col - 1)];
+  if (!Inside(row, col)) return;
+  uint8_t& d = dots_[At(row, col)];
   if (d == 0) return;
   d = 0;
-  dotAttrs_[size_t(row - 1)][size_t(col - 1)] = DefaultAttr;
-  rowChanged_[size_t(row - 1)] = true;
-  anyChange_ = true;
+  dotAttrs_[At(row, col)] = DefaultAttr;
+  Changed(row);
 }
 
 void ScreenModel::ClearDots() {
-  for (auto& r : dotAttrs_) r.fill(DefaultAttr);
-  for (int r = 0; r < MaxScreenRows; ++r) {
-    for (uint8_t& d : dots_[size_t(r)]) {
-      if (d == 0) continue;
-      d = 0;
-      rowChanged_[size_t(r)] = true;
-      anyChange_ = true;
+  std::fill(dotAttrs_.begin(), dotAttrs_.end(), DefaultAttr);
+  for (int r = 1; r <= MaxScreenRows; ++r) {
+    uint8_t* d = &dots_[At(r, 1)];
+    bool any = false;
+    for (int c = 0; c < MaxScreenCols; ++c) {
+      any |= d[c] != 0;
+      d[c] = 0;
     }
+    if (any) Changed(r);
   }
 }
 
 std::string ScreenModel::Read(int row, int col, int len) const {
   std::string out;
   if (row < 1 || row > MaxScreenRows || len <= 0) return out;
-  for (int c = col; c < col + len && c <= ScreenCols; ++c) {
+  for (int c = col; c < col + len && c <= visibleCols_; ++c) {
     if (c < 1) continue;
-    const CellChar cell = cells_[size_t(row - 1)][size_t(c - 1)];
+    const CellChar cell = cells_[At(row, c)];
     if (IsUnicodeCell(cell))
       out += text::Utf8Bytes(CellCodePoint(cell));
     else
@@ -203,16 +220,20 @@ std::string ScreenModel::Read(int row, int col, int len) const {
 }
 
 std::string ScreenModel::Row(int row) const {
-  return Read(row, 1, ScreenCols);
+  return Read(row, 1, visibleCols_);
 }
 
 CellChar ScreenModel::Cell(int row, int col) const {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return 0;
-  return cells_[size_t(row - 1)][size_t(col - 1)];
+  return Inside(row, col) ? cells_[At(row, col)] : 0;
 }
 
 void ScreenModel::SetVisibleRows(int rows) {
   visibleRows_ = rows < 1 ? 1 : (rows > MaxScreenRows ? MaxScreenRows : rows);
+  MarkAllChanged();
+}
+
+void ScreenModel::SetVisibleCols(int cols) {
+  visibleCols_ = cols < PageCols ? PageCols : (cols > MaxScreenCols ? MaxScreenCols : cols);
   MarkAllChanged();
 }
 

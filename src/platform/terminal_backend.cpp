@@ -242,7 +242,7 @@ TerminalBackend::TerminalBackend(const TerminalOptions& options) : opt_(options)
   ::intrflush(stdscr, FALSE);
   ::scrollok(stdscr, FALSE);
   ::typeahead(-1);  // draw to the end even when keys are waiting
-  ::curs_set(1);
+  ::curs_set(0);  // shown only while the operator types (see Present)
   const char* noColour = std::getenv("NO_COLOR");  // the convention: set and not empty means no colour
   if (::has_colors() && !(noColour && *noColour) && ::start_color() == OK) {
     ::use_default_colors();
@@ -316,6 +316,7 @@ void TerminalBackend::TakeSignals() {
     ::werase(stdscr);
     ::clearok(curscr, TRUE);
     Model().MarkAllChanged();
+    caretShown_ = -1;  // the terminal was someone else's meanwhile
   }
 }
 
@@ -353,10 +354,10 @@ int TerminalBackend::CellAttributes(uint8_t attr, short& pair) {
 void TerminalBackend::DrawRow(int row, int cols) {
   const ScreenModel& m = Model();
   const std::wstring text = RowText(m, row, cols, unicode_);
-  const int reverse = row == m.HighlightRow() ? A_REVERSE : 0;
   for (int c = 0; c < int(text.size()); ++c) {
     const wchar_t glyph[2] = {text[size_t(c)], L'\0'};
     short pair = 0;
+    const int reverse = m.Reversed(row, c + 1) ? A_REVERSE : 0;
     const int a = CellAttributes(ShownAttr(m, row, c + 1, unicode_), pair) | reverse;
     cchar_t cell;
     ::setcchar(&cell, glyph, attr_t(a), pair, nullptr);
@@ -390,22 +391,29 @@ void TerminalBackend::Present() {
     m.MarkAllChanged();
     drawnRows_ = m.VisibleRows();
   }
-  if (DrawTooSmall(m.VisibleRows(), ScreenCols)) return;
+  if (DrawTooSmall(m.VisibleRows(), m.VisibleCols())) return;
   if (tooSmall_) {  // large enough again: everything is drawn anew
     tooSmall_ = false;
     ::werase(stdscr);
     m.MarkAllChanged();
   }
-  const int rows = std::min(m.VisibleRows(), LINES), cols = std::min(ScreenCols, COLS);
-  const int curRow = std::clamp(m.CursorRow(), 1, std::max(rows, 1));
-  const int curCol = std::clamp(m.CursorCol(), 1, std::max(cols, 1));
+  const int rows = std::min(m.VisibleRows(), LINES), cols = std::min(m.VisibleCols(), COLS);
+  // The terminal's own cursor shows only where the operator types; elsewhere it would wander over
+  // the map and the pages wherever the last text was printed.
+  const bool caret = m.CaretShown();
+  const int curRow = caret ? std::clamp(m.CaretRow(), 1, std::max(rows, 1)) : 0;
+  const int curCol = caret ? std::clamp(m.CaretCol(), 1, std::max(cols, 1)) : 0;
   if (!m.AnyChange() && curRow == cursorRow_ && curCol == cursorCol_) return;
   for (int r = 1; r <= rows; ++r)
     if (m.RowChanged(r)) DrawRow(r, cols);
   m.TakeChanges();
+  if (int(caret) != caretShown_) {
+    ::curs_set(caret ? 1 : 0);
+    caretShown_ = int(caret);
+  }
   cursorRow_ = curRow;
   cursorCol_ = curCol;
-  ::wmove(stdscr, curRow - 1, curCol - 1);
+  if (caret) ::wmove(stdscr, curRow - 1, curCol - 1);
   ::wnoutrefresh(stdscr);
   ::doupdate();
 }
@@ -497,6 +505,7 @@ int TerminalBackend::RunShell(const std::string& command) {
     ::clearok(curscr, TRUE);
     Model().MarkAllChanged();
     cursorRow_ = 0;
+    caretShown_ = -1;
     Present();  // curses takes the full screen back on this first refresh
     WriteRaw(enterBytes_);
   }

@@ -26,7 +26,7 @@ char PcCharToAscii(uint8_t code) {
 }
 
 std::wstring RowText(const ScreenModel& screen, int row, int cols, bool unicode) {
-  if (cols > ScreenCols) cols = ScreenCols;
+  if (cols > screen.VisibleCols()) cols = screen.VisibleCols();
   const bool brailleFits = unicode && ::wcwidth(wchar_t(0x2800)) == 1;
   std::wstring out;
   for (int c = 1; c <= cols; ++c) {
@@ -78,6 +78,14 @@ TermColour TerminalColour(uint8_t attr, int colours) {
     t.dim = true;
   } else if (fg == 14) {
     fg = 6;  // yellow is lost on a light background: its darker shade
+  } else if (fg == 1) {
+    // Dark blue is lost on a dark background (the place names are blue): a middle blue reads on
+    // both, the 256-colour one where the terminal has it, else the bright one.
+    if (colours >= 256) {
+      t.fg = 33;
+      return t;
+    }
+    fg = 9;
   }
   if (fg >= 0) {
     const bool bright = fg >= 8;

@@ -75,17 +75,6 @@ bool ShowsAsUtf8(std::string_view s) {
   return several;
 }
 
-int ShownLength(std::string_view s) {
-  if (!ShowsAsUtf8(s)) return int(s.size());
-  int n = 0;
-  for (size_t i = LeadingCut(s); i < s.size(); ++n) {
-    const Utf8Char c = Utf8At(s, i);
-    if (c.length == 0) break;  // the cut character at the end
-    i += size_t(c.length);
-  }
-  return n;
-}
-
 std::string_view CutAtCharacter(std::string_view s, int maxBytes) {
   if (maxBytes <= 0) return {};
   if (size_t(maxBytes) >= s.size()) return s;

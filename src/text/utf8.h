@@ -22,10 +22,6 @@ Utf8Char Utf8At(std::string_view s, size_t i);
 // True when `s` is shown as UTF-8 (see above).
 bool ShowsAsUtf8(std::string_view s);
 
-// The characters `s` shows on the screen: its UTF-8 characters when it shows as UTF-8 (the cut
-// bytes at its ends count for none), else its bytes.
-int ShownLength(std::string_view s);
-
 // The longest start of `s` of at most `maxBytes` bytes that does not end inside a UTF-8
 // character (a text that does not show as UTF-8 is cut at `maxBytes`).
 std::string_view CutAtCharacter(std::string_view s, int maxBytes);

@@ -66,9 +66,14 @@ std::optional<std::string> ReadLineFromKeyboard(int maxLength, bool masked) {
   int chars = 0;     // characters in it (what `maxLength` counts, and the cursor's offset)
   const int row = platform::Screen().CursorRow(), col = platform::Screen().CursorCol();
   auto shown = [&] { return masked ? std::string(size_t(chars), '*') : line; };
+  // The caret shows where the answer goes on while it is typed, and nowhere once it is given.
+  struct Caret {
+    ~Caret() { platform::Screen().HideCaret(); }
+  } caret;
   for (;;) {
     platform::Screen().PrintAt(row, col, shown() + " ");
     platform::Screen().Locate(row, col + chars);
+    platform::Screen().ShowCaret(row, col + chars);
     std::string key = InKey();
     if (key.empty()) {
       platform::Idle(1.0);

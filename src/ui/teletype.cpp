@@ -10,7 +10,7 @@ namespace kelm {
 
 namespace {
 
-constexpr int Cols = platform::ScreenCols;
+constexpr int Cols = platform::PageCols;
 constexpr char Esc = 27, Tab = 9, Cr = 13, Lf = 10, Bs = 8, CursorLeft = 29;
 
 // Where an escape sequence stands: none, just after Esc, or inside "Esc [" up to its final byte.

@@ -231,6 +231,19 @@ TEST_F(PagesTest, ViewPageShowsThirteenRingSlotsFromTheStartSlotOn) {
   EXPECT_EQ(text::RTrim(Row(19)), " LINE4");
   EXPECT_EQ(text::RTrim(Row(24)), "");  // slot 9, the last before the start slot
   EXPECT_EQ(Read(25, 1, 5), "     ");
+  // What the destination filter kept out shows only here: so the page says how much and how to
+  // turn the filter off.
+  EXPECT_EQ(text::RTrim(Row(8)), " Destination filter on: 0 frames with other programs' destinations hidden.");
+  EXPECT_NE(Row(9).find("CONTROLS, Filters, Other/BCNS turns the filter off"), std::string::npos) << Row(9);
+  std::string beacon = "N0CALL>QXZ123:!4000.00N/10500.00W-a software TNC's beacon";
+  HandOnRxLine(beacon);
+  st_.Type("p");
+  ShowViewPage(10);
+  EXPECT_EQ(text::RTrim(Row(8)), " Destination filter on: 1 frame with other programs' destinations hidden.");
+  G.set.OtherFilterOn = false;
+  st_.Type("p");
+  ShowViewPage(10);
+  EXPECT_EQ(text::RTrim(Row(8)), "") << "no filter, no note";
 }
 
 TEST_F(PagesTest, NoPageWritesItsListOverTheRowsBelowItOrThePromptLine) {

@@ -21,25 +21,23 @@ TEST(ScreenUtf8, TextsThatShowAsUtf8AndTextsThatDoNot) {
     const char* name;
     std::string text;
     bool utf8;  // shown as its characters
-    int shown;  // characters it shows
   };
   const Case cases[] = {
-      {"plain ASCII", "Net tonight", false, 11},
-      {"UTF-8", "Gr\xc3\xbc\xc3\x9f" "e aus M\xc3\xbc" "nchen 20\xc2\xb0" "C", true, 22},
-      {"four bytes", "ok \xf0\x9f\x98\x80", true, 4},
-      {"Latin-1", "Gr\xfc\xdf" "e", false, 5},
-      {"Latin-1 that begins like UTF-8", "\xe9t\xe9", false, 3},
-      {"one stray byte among UTF-8", "\xc3\xa9t\xe9x", false, 5},
-      {"PC box characters", "\xc4\xc4\xb3", false, 3},
-      {"cut after a whole character", "\xc3\xa9t\xe2\x82", true, 2},
-      {"cut without a whole character", "caf\xc3", false, 4},
-      {"begins inside a character", "\xa9t\xc3\xa9", true, 2},
-      {"an overlong form", "\xc0\xaf\xc3\xa9", false, 4},
-      {"a surrogate", "\xed\xa0\x80\xc3\xa9", false, 5},
+      {"plain ASCII", "Net tonight", false},
+      {"UTF-8", "Gr\xc3\xbc\xc3\x9f" "e aus M\xc3\xbc" "nchen 20\xc2\xb0" "C", true},
+      {"four bytes", "ok \xf0\x9f\x98\x80", true},
+      {"Latin-1", "Gr\xfc\xdf" "e", false},
+      {"Latin-1 that begins like UTF-8", "\xe9t\xe9", false},
+      {"one stray byte among UTF-8", "\xc3\xa9t\xe9x", false},
+      {"PC box characters", "\xc4\xc4\xb3", false},
+      {"cut after a whole character", "\xc3\xa9t\xe2\x82", true},
+      {"cut without a whole character", "caf\xc3", false},
+      {"begins inside a character", "\xa9t\xc3\xa9", true},
+      {"an overlong form", "\xc0\xaf\xc3\xa9", false},
+      {"a surrogate", "\xed\xa0\x80\xc3\xa9", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(text::ShowsAsUtf8(c.text), c.utf8) << c.name;
-    EXPECT_EQ(text::ShownLength(c.text), c.shown) << c.name;
   }
 }
 

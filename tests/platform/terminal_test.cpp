@@ -68,7 +68,7 @@ TEST(PcCharset, RowTextShowsEveryCellInItsColumn) {
     }
   }
   EXPECT_EQ(RowText(m, 3, 5, false).size(), 5u);
-  EXPECT_EQ(RowText(m, 3, 200, false).size(), 80u);
+  EXPECT_EQ(RowText(m, 3, 200, false).size(), 80u) << "no more than the model shows";
 }
 
 TEST(TerminalMouse, CellsBecomeVirtualUnits) {
