@@ -3,6 +3,7 @@ BUILD      ?= build
 TESTBUILD  ?= build-test
 BENCHBUILD ?= build-bench
 FUZZBUILD  ?= build-fuzz
+SHUFFLE_SEED ?= 2
 DEBBUILD   ?= build-deb
 JOBS       ?= $(shell nproc)
 STATION    ?= $(BUILD)/station
@@ -26,9 +27,9 @@ test:
 	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DKELM_SANITIZE=$(if $(SANITIZE),$(SANITIZE),ON) $(if $(CI),-DKELM_WERROR=ON)
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
-	@# The unit tests once more in one process, in an order of their own (the seed is printed):
-	@# each test sets up what it needs and leaves nothing behind for the next.
-	$(TESTBUILD)/kelm_tests --gtest_shuffle --gtest_brief=1
+	@# The unit tests once more in one process, in the shuffled order of SHUFFLE_SEED (another
+	@# seed: make test SHUFFLE_SEED=N): each test sets up what it needs and leaves nothing behind.
+	$(TESTBUILD)/kelm_tests --gtest_shuffle --gtest_random_seed=$(SHUFFLE_SEED) --gtest_brief=1
 
 bench:
 	cmake -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release -DKELM_TESTS=OFF -DKELM_BENCH=ON

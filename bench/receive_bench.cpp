@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -80,30 +81,38 @@ void BM_ReceivePathTableFull(benchmark::State& state) {
 // 5,000 calls, where most lines add a station to the full table.
 BENCHMARK(BM_ReceivePathTableFull)->Args({200, 10})->Args({280, 20})->Args({5000, -1})->MinTime(3.0);
 
-// Writes `n` corpus lines to a file once (the churning corpus when `churning`). The file's name
-// carries a digest of the corpus's first lines, so a log written by another version of the
-// generator is never taken for this one's (nor overwritten while another build reads it).
-std::string LogFile(size_t n, bool churning) {
-  auto chunkOf = [churning](size_t lines, size_t done) {
-    return churning ? kelm::bench::MakeChurningCorpus(lines, uint32_t(2 + done))
-                    : kelm::bench::MakeCorpus(lines, uint32_t(2 + done));
-  };
-  std::string head;
-  for (const auto& l : chunkOf(std::min<size_t>(n, 1000), 0)) head += l + "\n";
-  char digest[20];
-  std::snprintf(digest, sizeof digest, "%016zx", std::hash<std::string>()(head));
-  std::string name = churning ? "/tmp/kelm-bench-churn-" : "/tmp/kelm-bench-monitor-";
-  name += std::to_string(n) + "-" + digest + ".log";
-  std::ifstream probe(name);
-  if (!probe) {
-    const std::string part = name + ".part" + std::to_string(getpid());
-    {
-      std::ofstream f(part, std::ios::binary);
-      for (size_t done = 0; done < n; done += 100000) {  // in chunks, so the log never sits in memory
-        for (const auto& l : chunkOf(std::min<size_t>(100000, n - done), done)) f << l << "\r\n";
-      }
+// The benchmark's own temporary directory, made when first asked for (mkdtemp: a new name, only
+// this user may enter it) and removed with its files when the program ends, so a run neither takes
+// a file another run left nor leaves one behind.
+const std::filesystem::path& PrivateDir() {
+  static const struct Dir {
+    std::filesystem::path path;
+    Dir() {
+      std::string name = (std::filesystem::temp_directory_path() / "kelm-bench-XXXXXX").string();
+      if (::mkdtemp(name.data())) path = name;
     }
-    std::rename(part.c_str(), name.c_str());
+    ~Dir() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+  } dir;
+  return dir.path;
+}
+
+// Writes `n` corpus lines (the churning corpus when `churning`) to a file in the private
+// directory, once per run.
+std::string LogFile(size_t n, bool churning) {
+  if (PrivateDir().empty()) return "";
+  const std::string name =
+      (PrivateDir() / ((churning ? "churn-" : "monitor-") + std::to_string(n) + ".log")).string();
+  if (!std::filesystem::exists(name)) {
+    std::ofstream f(name, std::ios::binary);
+    for (size_t done = 0; done < n; done += 100000) {  // in chunks, so the log never sits in memory
+      const size_t lines = std::min<size_t>(100000, n - done);
+      const auto chunk = churning ? kelm::bench::MakeChurningCorpus(lines, uint32_t(2 + done))
+                                  : kelm::bench::MakeCorpus(lines, uint32_t(2 + done));
+      for (const auto& l : chunk) f << l << "\r\n";
+    }
   }
   return name;
 }
@@ -113,6 +122,10 @@ std::string LogFile(size_t n, bool churning) {
 void BM_BatchDecode(benchmark::State& state) {
   const size_t n = size_t(state.range(0));
   const std::string file = LogFile(n, state.range(1) != 0);
+  if (file.empty()) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
   const std::string out = file + ".json";
   long rssBefore = PeakRssKb();
   for (auto _ : state) {

@@ -11,6 +11,7 @@
 
 #include "core/state.h"
 #include "decode/decode_state.h"
+#include "decode/own_station.h"
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "platform/channel.h"
@@ -19,8 +20,8 @@
 #include "platform/virtual_backend.h"
 #include "serial/ports.h"
 #include "station/mainloop.h"
-#include "text/text.h"
 #include "station/scheduler_pass.h"
+#include "text/text.h"
 #include "transmit/scheduler.h"
 
 namespace {

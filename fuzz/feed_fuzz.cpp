@@ -38,6 +38,9 @@ void Prepare() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!gClock) Prepare();
   kelm::ResetStation();
+  // The backend lives across inputs and records every tone played: the last input's Morse alerts
+  // go, or the record grows with every run (past 1 GB in a few minutes of fuzzing).
+  gClock->tones.clear();
   kelm::G.set.StreetOutputOn = false;
   kelm::G.set.MyCall = "N0FUZ";
   kelm::G.set.FeedPasscode = "12345";

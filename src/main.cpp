@@ -43,6 +43,8 @@ bool PrepareStationDir(const std::string& chosen, std::unique_ptr<kelm::platform
     return false;
   }
   if (!report.empty()) std::fprintf(stderr, "kelm: %s: %s\n", dir.c_str(), report.c_str());
+  // What saves cut short by a killed station left behind goes (the lock says no other runs here).
+  kelm::platform::RemoveLeftoverTemporaries();
   return true;
 }
 
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
     }
     G.set = saved;
   }
+  platform::IgnoreFileSizeSignal();
   std::unique_ptr<platform::StationDirLock> dirLock;
   if (!PrepareStationDir(cl.dir, dirLock)) return 2;
   // Seeded before start-up draws anything, so stations started together draw apart.

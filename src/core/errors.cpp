@@ -56,6 +56,7 @@ ErrorAction OnError(int errorNumber) {
     case ErrBadFileName: scr.Print(G.diag.FileName + "BadNme"); return ErrorAction::Continue;
     case ErrPastEnd: return ErrorAction::Continue;
     case ErrDiskFull: scr.Print("*DISK FULL* "); return ErrorAction::Continue;
+    case ErrFileTooLarge: scr.Print("*FILE TOO BIG* "); return ErrorAction::Continue;
     case ErrReadOnly: scr.Print("*READ-ONLY* "); return ErrorAction::Continue;
     case ErrPathNotFound: scr.PrintLine("ERROR! Check your KELM SUBDIRECTORIES"); return ErrorAction::Continue;
     case ErrSyntax: scr.PrintLine("SYNTAX-error"); break;
@@ -67,6 +68,7 @@ ErrorAction OnError(int errorNumber) {
 std::string FailureText(int errorNumber) {
   switch (errorNumber) {
     case ErrDiskFull: return "disk full";
+    case ErrFileTooLarge: return "file size limit";
     case ErrReadOnly: return "read-only";
     case ErrFileNotFound: return "not found";
     case ErrPathNotFound: return "no such directory";

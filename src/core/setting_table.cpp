@@ -373,7 +373,7 @@ std::vector<SettingDef> MakeTable() {
       {FIELD(JunkFilterOn), .file = InLine(30, 3),
        .description = "packets the station cannot use are dropped"},
       {FIELD(OtherFilterOn), .file = InLine(20, 2),
-       .description = "packets to other destinations (beacons, other networks) are dropped"},
+       .description = "packets to other destinations (other programs' beacons) show on the View page only"},
       {FIELD(UplinksOn), .description = "the own objects are transmitted"},
       {FIELD(DeadReckoningOn), .file = InLine(30, 2),
        .description = "moving stations are drawn where their course and speed take them"},

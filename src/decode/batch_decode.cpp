@@ -5,9 +5,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/setting_table.h"
 #include "core/settings_by_name.h"
@@ -21,56 +23,169 @@
 #include "platform/platform.h"
 #include "platform/virtual_backend.h"
 #include "text/text.h"
+#include "text/utf8.h"
 
 namespace kelm {
 
 namespace {
 
-// Appends `x` (a single-precision value) with six decimals, as printf's "%.6f" writes it. A float
-// has 24 significant bits, so x * 10^6 is exact in a double and rounding it to the nearest integer
-// (ties to even, as printf rounds) gives the printed digits; the rare value too large for that
-// takes the general route.
-void AppendNumber(std::string& out, float value) {
-  const double x = double(value);
-  char buf[40];
-  char* end;
-  const double scaled = std::nearbyint(std::fabs(x) * 1e6);
-  if (std::isfinite(x) && scaled < 1e15) {
-    uint64_t v = uint64_t(scaled);
-    char* p = buf + sizeof buf;
-    end = p;
-    for (int i = 0; i < 6; ++i, v /= 10) *--p = char('0' + v % 10);
-    *--p = '.';
-    do {
-      *--p = char('0' + v % 10);
-      v /= 10;
-    } while (v > 0);
-    if (std::signbit(x)) *--p = '-';
-    out.append(p, size_t(end - p));
-    return;
+// The bytes a JSON string holds as they are: printable ASCII but the quote and the backslash.
+const std::array<bool, 256>& Plain() {
+  static const std::array<bool, 256> plain = [] {
+    std::array<bool, 256> p{};
+    for (int c = 0x20; c < 0x80; ++c) p[size_t(c)] = c != '"' && c != '\\';
+    return p;
+  }();
+  return plain;
+}
+
+// True when one of the eight bytes at `p` is not plain: below 0x20, from 0x80 on, a quote or a
+// backslash. (A byte below 0x20 borrows in the subtraction; only a byte that is itself not plain
+// can start a borrow, so the test is exact.)
+bool AnyEscaped(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  auto anyZero = [](uint64_t x) { return (x - ones) & ~x & highs; };
+  const uint64_t control = (w - ones * 0x20) & ~w & highs;
+  return ((w & highs) | control | anyZero(w ^ (ones * '"')) | anyZero(w ^ (ones * '\\'))) != 0;
+}
+
+// Writes `s` as a JSON string at `p`, which has room for 6 * s.size() + 2 bytes; returns the end.
+char* EscapeInto(char* p, std::string_view s) {
+  static const char hex[] = "0123456789abcdef";
+  *p++ = '"';
+  const std::array<bool, 256>& plain = Plain();
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    // Printable ASCII goes out in runs, found eight bytes at a time.
+    size_t run = i;
+    while (run + 8 <= n && !AnyEscaped(s.data() + run)) run += 8;
+    while (run < n && plain[static_cast<unsigned char>(s[run])]) ++run;
+    std::memcpy(p, s.data() + i, run - i);
+    p += run - i;
+    i = run;
+    if (i >= n) break;
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '"' || c == '\\') {
+      *p++ = '\\';
+      *p++ = char(c);
+      ++i;
+      continue;
+    }
+    // A well-formed UTF-8 character is copied; any other byte stands for its Latin-1 character.
+    const int len = c >= 0x80 ? text::Utf8At(s, i).length : 0;
+    if (len > 1) {
+      std::memcpy(p, s.data() + i, size_t(len));
+      p += len;
+      i += size_t(len);
+    } else {
+      const char e[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+      std::memcpy(p, e, 6);
+      p += 6;
+      ++i;
+    }
   }
-  end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 6).ptr;
-  out.append(buf, end);
+  *p++ = '"';
+  return p;
 }
 
-void AppendInt(std::string& out, long v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+// Writes `x` (a single-precision value) at `p` with six decimals, as printf's "%.6f" writes it;
+// returns the end (at most 48 bytes). A float has 24 significant bits, so x * 10^6 is exact in a
+// double and rounding it to the nearest integer (ties to even, as printf rounds) gives the printed
+// digits; the rare value too large for that takes the general route.
+char* PutFixed6(char* p, float value) {
+  const double x = double(value);
+  const double scaled = std::nearbyint(std::fabs(x) * 1e6);
+  if (!(std::isfinite(x) && scaled < 1e15)) return std::to_chars(p, p + 48, x, std::chars_format::fixed, 6).ptr;
+  static constexpr char Pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  const uint64_t v = uint64_t(scaled);
+  if (std::signbit(x)) *p++ = '-';
+  p = std::to_chars(p, p + 24, v / 1000000).ptr;
+  uint32_t f = uint32_t(v % 1000000);
+  *p++ = '.';
+  for (int i = 4; i >= 0; i -= 2, f /= 100) std::memcpy(p + i, Pairs + 2 * (f % 100), 2);
+  return p + 6;
 }
 
-void AppendDouble(std::string& out, double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
+// The records of a block as they are written: bytes [0, used) of `bytes`, which grows when a
+// record needs more room.
+struct RecordBlock {
+  std::vector<char> bytes = std::vector<char>((1 << 20) + (1 << 14));
+  size_t used = 0;
+  std::string_view View() const { return {bytes.data(), used}; }
+};
 
-// ,"name":
-void Key(std::string& out, std::string_view name) {
-  out += ",\"";
-  out.append(name);
-  out += "\":";
-}
+// Writes one record straight into the block: a record is a few hundred bytes, which the many small
+// writes of its fields would otherwise each append (and check for room) one by one.
+class RecordWriter {
+ public:
+  explicit RecordWriter(RecordBlock& block)
+      : block_(block), p_(block.bytes.data() + block.used), end_(block.bytes.data() + block.bytes.size()) {}
+  ~RecordWriter() { block_.used = size_t(p_ - block_.bytes.data()); }
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+
+  template <size_t N>
+  void Lit(const char (&s)[N]) {
+    Need(N - 1);
+    std::memcpy(p_, s, N - 1);
+    p_ += N - 1;
+  }
+  void Raw(std::string_view s) {
+    Need(s.size());
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+  }
+  void Null() { Lit("null"); }
+  void Bool(bool b) {
+    if (b)
+      Lit("true");
+    else
+      Lit("false");
+  }
+  void Int(long v) {
+    Need(24);
+    p_ = std::to_chars(p_, p_ + 24, v).ptr;
+  }
+  void Double(double v) {
+    Need(32);
+    p_ = std::to_chars(p_, p_ + 32, v).ptr;
+  }
+  void Fixed6(float v) {
+    Need(48);
+    p_ = PutFixed6(p_, v);
+  }
+  void Str(std::string_view s) {
+    Need(6 * s.size() + 2);
+    p_ = EscapeInto(p_, s);
+  }
+  // Room for `n` bytes written in place; Commit(end) keeps what was written up to `end`.
+  char* Reserve(size_t n) {
+    Need(n);
+    return p_;
+  }
+  void Commit(char* end) { p_ = end; }
+
+ private:
+  void Need(size_t n) {
+    if (size_t(end_ - p_) < n) Grow(n);
+  }
+  void Grow(size_t n) {
+    std::vector<char>& b = block_.bytes;
+    const size_t at = size_t(p_ - b.data());
+    b.resize(std::max(2 * b.size(), at + n));
+    p_ = b.data() + at;
+    end_ = b.data() + b.size();
+  }
+  RecordBlock& block_;
+  char* p_;
+  char* end_;
+};
 
 // The whole number in `s` (digits, a leading "-" allowed); none when `s` holds anything else.
 std::optional<long> WholeNumber(std::string_view s) {
@@ -89,280 +204,227 @@ std::optional<long> WholeNumber(std::string_view s) {
 // The weather fields of a row whose symbol is "_": «ddd/sss» after the symbol, then fields of a
 // letter and a fixed number of characters (blanks or dots for a value not reported), in the
 // units the air carries them in.
-void AppendWeather(std::string& out, std::string_view row) {
+void PutWeather(RecordWriter& w, std::string_view row) {
   if (row.size() < size_t(ColSymbol) || row[ColSymbol - 1] != '_') return;
-  std::string fields;
-  auto field = [&](std::string_view name, std::optional<long> v) {
+  // The members are written where the record goes on, and taken back when there are none: the
+  // room for all of them is made first (at most 80 columns of fields, each member at most 40 bytes).
+  char* const first = w.Reserve(512);
+  char* m = first;
+  auto field = [&](std::string_view key, std::optional<long> v) {
     if (!v) return;
-    fields += fields.empty() ? "\"" : ",\"";
-    fields.append(name);
-    fields += "\":";
-    AppendInt(fields, *v);
+    if (m != first) *m++ = ',';
+    std::memcpy(m, key.data(), key.size());
+    m = std::to_chars(m + key.size(), first + 512, *v).ptr;
   };
-  std::string_view w = row.substr(ColComment - 1);
-  if (w.size() >= 7 && w[3] == '/') {
-    field("wind_direction", WholeNumber(w.substr(0, 3)));
-    field("wind_speed", WholeNumber(w.substr(4, 3)));
-    w.remove_prefix(7);
+  std::string_view t = row.substr(ColComment - 1);
+  if (t.size() >= 7 && t[3] == '/') {
+    field("\"wind_direction\":", WholeNumber(t.substr(0, 3)));
+    field("\"wind_speed\":", WholeNumber(t.substr(4, 3)));
+    t.remove_prefix(7);
   }
-  struct Kind {
-    char letter;
-    size_t width;
-    std::string_view name;
-  };
-  static constexpr Kind kinds[] = {
-      {'g', 3, "wind_gust"},  {'t', 3, "temperature"}, {'r', 3, "rain_hour"}, {'p', 3, "rain_day"},
-      {'P', 3, "rain_midnight"}, {'h', 2, "humidity"}, {'b', 5, "pressure"},   {'L', 3, ""},
-      {'l', 3, ""},           {'s', 3, ""},            {'#', 3, ""},
-  };
-  while (!w.empty()) {
-    if (w[0] == '.') {  // the filler the station's own weather text carries
-      w.remove_prefix(1);
-      continue;
+  while (!t.empty()) {
+    std::string_view key;
+    size_t width = 3;
+    switch (t[0]) {
+      case '.':  // the filler the station's own weather text carries
+        t.remove_prefix(1);
+        continue;
+      case 'g': key = "\"wind_gust\":"; break;
+      case 't': key = "\"temperature\":"; break;
+      case 'r': key = "\"rain_hour\":"; break;
+      case 'p': key = "\"rain_day\":"; break;
+      case 'P': key = "\"rain_midnight\":"; break;
+      case 'h': key = "\"humidity\":", width = 2; break;
+      case 'b': key = "\"pressure\":", width = 5; break;
+      case 'L': case 'l': case 's': case '#': break;  // luminosity, snow, a raw rain counter: not reported
+      default: width = 0; break;
     }
-    const Kind* k = nullptr;
-    for (const Kind& c : kinds)
-      if (c.letter == w[0]) k = &c;
-    if (!k || w.size() < 1 + k->width) break;
-    if (!k->name.empty()) {
-      std::optional<long> v = WholeNumber(w.substr(1, k->width));
-      if (v && k->letter == 'h' && *v == 0) v = 100;  // "h00" is 100 %
-      field(k->name, v);
+    if (width == 0 || t.size() < 1 + width) break;
+    if (!key.empty()) {
+      std::optional<long> v = WholeNumber(t.substr(1, width));
+      if (v && t[0] == 'h' && *v == 0) v = 100;  // "h00" is 100 %
+      field(key, v);
     }
-    w.remove_prefix(1 + k->width);
-    if (k->letter == '#')  // a raw rain counter may run to four digits
-      while (!w.empty() && w[0] >= '0' && w[0] <= '9') w.remove_prefix(1);
+    const bool counter = t[0] == '#';
+    t.remove_prefix(1 + width);
+    if (counter)  // a raw rain counter may run to four digits
+      while (!t.empty() && t[0] >= '0' && t[0] <= '9') t.remove_prefix(1);
   }
-  if (fields.empty()) return;
-  Key(out, "weather");
-  out += '{';
-  out += fields;
-  out += '}';
+  if (m == first) return;
+  // The members move up behind their key.
+  static constexpr std::string_view Open = ",\"weather\":{";
+  std::memmove(first + Open.size(), first, size_t(m - first));
+  std::memcpy(first, Open.data(), Open.size());
+  m += Open.size();
+  *m++ = '}';
+  w.Commit(m);
 }
 
 // The extensions of a row the line stored: altitude (feet) anywhere in the comment as «/A=nnnnnn»,
 // radio range (miles) or power-height-gain right after the symbol, and weather.
-void AppendRowExtensions(std::string& out, std::string_view row) {
+void PutRowExtensions(RecordWriter& w, std::string_view row) {
   const std::string_view comment = row.size() >= size_t(ColComment) ? row.substr(ColComment - 1) : "";
-  const size_t a = comment.find("/A=");
-  if (a != std::string_view::npos && a + 9 <= comment.size())
-    if (const auto feet = WholeNumber(comment.substr(a + 3, 6))) {
-      Key(out, "altitude");
-      AppendInt(out, *feet);
-    }
+  // (Found by its "=", which few comments hold, then the "/A" before it.)
+  for (size_t eq = comment.find('='); eq != std::string_view::npos; eq = comment.find('=', eq + 1)) {
+    if (eq < 2 || comment[eq - 1] != 'A' || comment[eq - 2] != '/') continue;
+    if (eq + 7 <= comment.size())
+      if (const auto feet = WholeNumber(comment.substr(eq + 1, 6))) {
+        w.Lit(",\"altitude\":");
+        w.Int(*feet);
+      }
+    break;
+  }
   const std::string_view head = comment.substr(0, 3);
   if ((head == "RNG" || head == "Rng") && comment.size() >= 7)
     if (const auto miles = WholeNumber(comment.substr(3, 4))) {
-      Key(out, "range");
-      AppendInt(out, *miles);
+      w.Lit(",\"range\":");
+      w.Int(*miles);
     }
   if (head == "PHG" && comment.size() >= 7) {
     const std::string_view phg = comment.substr(3, 4);
     if (phg.find_first_not_of("0123456789") == std::string_view::npos) {
       const int p = phg[0] - '0', h = phg[1] - '0', g = phg[2] - '0', dir = phg[3] - '0';
-      Key(out, "phg");
-      out += "{\"power\":";
-      AppendInt(out, p * p);
-      out += ",\"height\":";
-      AppendInt(out, 10L << h);
-      out += ",\"gain\":";
-      AppendInt(out, g);
-      out += ",\"directivity\":";
-      AppendInt(out, dir * 45);
-      out += '}';
+      w.Lit(",\"phg\":{\"power\":");
+      w.Int(p * p);
+      w.Lit(",\"height\":");
+      w.Int(10L << h);
+      w.Lit(",\"gain\":");
+      w.Int(g);
+      w.Lit(",\"directivity\":");
+      w.Int(dir * 45);
+      w.Lit("}");
     }
   }
-  AppendWeather(out, row);
+  PutWeather(w, row);
 }
 
-void AppendMessage(std::string& out, const RxPacket::MessageFields& m) {
+void PutMessage(RecordWriter& w, const RxPacket::MessageFields& m) {
   if (!m.present) return;
-  Key(out, "message");
-  out += "{\"to\":";
-  AppendJsonString(out, m.to);
+  w.Lit(",\"message\":{\"to\":");
+  w.Str(m.to);
   if (!m.answer) {
-    out += ",\"text\":";
-    AppendJsonString(out, m.text);
+    w.Lit(",\"text\":");
+    w.Str(m.text);
   }
   if (!m.number.empty()) {
-    out += ",\"number\":";
-    AppendJsonString(out, m.number);
+    w.Lit(",\"number\":");
+    w.Str(m.number);
   }
   if (!m.acks.empty()) {
-    out += ",\"ack\":";
-    AppendJsonString(out, m.acks);
+    w.Lit(",\"ack\":");
+    w.Str(m.acks);
   }
   if (!m.rejects.empty()) {
-    out += ",\"rej\":";
-    AppendJsonString(out, m.rejects);
+    w.Lit(",\"rej\":");
+    w.Str(m.rejects);
   }
-  out += '}';
+  w.Lit("}");
 }
 
-void AppendTelemetry(std::string& out, std::string_view text) {
+void PutTelemetry(RecordWriter& w, std::string_view text) {
   TelemetryRecord t;
   if (!ReadTelemetryRecord(text, t)) return;
-  Key(out, "telemetry");
-  out += "{\"sequence\":";
-  AppendJsonString(out, t.sequence);
-  out += ",\"values\":[";
+  w.Lit(",\"telemetry\":{\"sequence\":");
+  w.Str(t.sequence);
+  w.Lit(",\"values\":[");
   for (int i = 0; i < t.valueCount; ++i) {
-    if (i) out += ',';
+    if (i) w.Lit(",");
     if (t.values[size_t(i)])
-      AppendDouble(out, *t.values[size_t(i)]);
+      w.Double(*t.values[size_t(i)]);
     else
-      out.append("null", 4);
+      w.Null();
   }
-  out += ']';
+  w.Lit("]");
   if (!t.bits.empty()) {
-    out += ",\"bits\":";
-    AppendJsonString(out, t.bits);
+    w.Lit(",\"bits\":");
+    w.Str(t.bits);
   }
-  out += '}';
+  w.Lit("}");
 }
 
 // The JSON object of input line `n` after it went through the receive path.
-void AppendResult(std::string& out, long n) {
+void AppendResult(RecordBlock& out, long n) {
   const auto& d = G.dec;
-  out.append("{\"n\":", 5);
-  AppendInt(out, n);
-  out.append(",\"tag\":");
-  AppendJsonString(out, d.rx.PacketTag);
+  RecordWriter w(out);
+  w.Lit("{\"n\":");
+  w.Int(n);
+  w.Lit(",\"tag\":");
+  w.Str(d.rx.PacketTag);
   const int st = d.rx.LineStation;
   const bool stored = st >= 0 && st <= d.StationTop;
   const StationRow* stationRow = stored ? &d.StationLine[size_t(st)] : nullptr;
   const std::string_view row = stored ? stationRow->Trimmed() : std::string_view();
-  out.append(",\"call\":");
-  if (stored)
-    AppendJsonString(out, text::RTrimView(text::LeftView(row, 9)));
-  else
-    out.append("null", 4);
-  out.append(",\"row\":");
-  if (stored)
-    AppendJsonString(out, row);
-  else
-    out.append("null", 4);
   // The position the commit decoded, when it stored this row whole; else the row is read.
   const RowPosition p = !stored                        ? RowPosition{}
                         : d.rx.StoredPositionRow == st ? d.rx.StoredPosition
                                                        : RowLatLon(stationRow->View());
   const bool position = stored && !(p.lat == 0 && p.lon == 0) && std::isfinite(p.lat) && std::isfinite(p.lon);
-  out.append(",\"lat\":");
-  if (position)
-    AppendNumber(out, p.lat);
-  else
-    out.append("null", 4);
-  out.append(",\"lon\":");
-  if (position)
-    AppendNumber(out, p.lon == 0 ? 0.0f : -p.lon);  // east-positive
-  else
-    out.append("null", 4);
-  out.append(",\"symbol\":");
-  const char symbolText[2] = {p.table, p.code};
-  if (position)
-    AppendJsonString(out, std::string_view(symbolText, 2));
-  else
-    out.append("null", 4);
+  if (stored) {
+    w.Lit(",\"call\":");
+    w.Str(text::RTrimView(text::LeftView(row, 9)));
+    w.Lit(",\"row\":");
+    w.Str(row);
+  } else {
+    w.Lit(",\"call\":null,\"row\":null");
+  }
+  if (position) {
+    w.Lit(",\"lat\":");
+    w.Fixed6(p.lat);
+    w.Lit(",\"lon\":");
+    w.Fixed6(p.lon == 0 ? 0.0f : -p.lon);  // east-positive
+    const char symbolText[2] = {p.table, p.code};
+    w.Lit(",\"symbol\":");
+    w.Str(std::string_view(symbolText, 2));
+  } else {
+    w.Lit(",\"lat\":null,\"lon\":null,\"symbol\":null");
+  }
   // Course and speed from a «ccc/sss» extension right after the symbol.
   const std::string_view ext = stored ? stationRow->Mid(ColComment, 7) : std::string_view();
   bool cse = ext.size() == 7 && ext[3] == '/';
   for (int i : {0, 1, 2, 4, 5, 6}) cse = cse && ext[size_t(i)] >= '0' && ext[size_t(i)] <= '9';
-  out.append(",\"course\":");
-  if (cse)
-    AppendInt(out, (ext[0] - '0') * 100 + (ext[1] - '0') * 10 + (ext[2] - '0'));
-  else
-    out.append("null", 4);
-  out.append(",\"speed\":");
-  if (cse)
-    AppendInt(out, (ext[4] - '0') * 100 + (ext[5] - '0') * 10 + (ext[6] - '0'));
-  else
-    out.append("null", 4);
-  out.append(",\"status\":");
+  if (cse) {
+    w.Lit(",\"course\":");
+    w.Int((ext[0] - '0') * 100 + (ext[1] - '0') * 10 + (ext[2] - '0'));
+    w.Lit(",\"speed\":");
+    w.Int((ext[4] - '0') * 100 + (ext[5] - '0') * 10 + (ext[6] - '0'));
+  } else {
+    w.Lit(",\"course\":null,\"speed\":null");
+  }
+  w.Lit(",\"status\":");
   const int k = d.rx.FiledStatusEntry;
   if (k >= 0 && k <= d.StatusTop) {
     const std::string_view entry = d.StatusLines[size_t(k)].Trimmed();
-    AppendJsonString(out, entry.substr(std::min<size_t>(17, entry.size())));
+    w.Str(entry.substr(std::min<size_t>(17, entry.size())));
   } else {
-    out.append("null", 4);
+    w.Null();
   }
   // What else the station decoded, each only when the line carried it.
-  if (stored && d.rx.StoredPositionRow == st) AppendRowExtensions(out, stationRow->View());
+  if (stored && d.rx.StoredPositionRow == st) PutRowExtensions(w, stationRow->View());
   if (d.rx.ObjectKind != 0) {
-    Key(out, d.rx.ObjectKind == ')' ? "item" : "object");
-    out += "{\"name\":";
-    AppendJsonString(out, text::RTrimView(d.rx.ObjectName));
-    out += d.rx.ObjectKilled ? ",\"killed\":true}" : ",\"killed\":false}";
+    if (d.rx.ObjectKind == ')')
+      w.Lit(",\"item\":{\"name\":");
+    else
+      w.Lit(",\"object\":{\"name\":");
+    w.Str(text::RTrimView(d.rx.ObjectName));
+    w.Lit(",\"killed\":");
+    w.Bool(d.rx.ObjectKilled);
+    w.Lit("}");
   }
-  AppendMessage(out, d.rx.Message);
+  PutMessage(w, d.rx.Message);
   if (!d.rx.MicETelemetryText.empty())
-    AppendTelemetry(out, d.rx.MicETelemetryText);
-  else if (k >= 0 && k <= d.StatusTop)
-    AppendTelemetry(out, text::RTrimView(d.StatusLines[size_t(k)].Mid(18)));
-  out += "}\n";
-}
-
-// The bytes a JSON string holds as they are: printable ASCII but the quote and the backslash.
-const std::array<bool, 256>& Plain() {
-  static const std::array<bool, 256> plain = [] {
-    std::array<bool, 256> p{};
-    for (int c = 0x20; c < 0x80; ++c) p[size_t(c)] = c != '"' && c != '\\';
-    return p;
-  }();
-  return plain;
+    PutTelemetry(w, d.rx.MicETelemetryText);
+  else if (k >= 0 && k <= d.StatusTop && d.StatusLines[size_t(k)].Mid(18, 2) == "T#")
+    PutTelemetry(w, text::RTrimView(d.StatusLines[size_t(k)].Mid(18)));
+  w.Lit("}\n");
 }
 
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view s) {
-  static const char hex[] = "0123456789abcdef";
-  auto escape = [&](unsigned char c) {
-    const char e[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-    out.append(e, 6);
-  };
-  out += '"';
-  const std::array<bool, 256>& plain = Plain();
-  const size_t n = s.size();
-  size_t i = 0;
-  while (i < n) {
-    // Printable ASCII goes out in runs.
-    size_t run = i;
-    while (run < n && plain[static_cast<unsigned char>(s[run])]) ++run;
-    out.append(s.data() + i, run - i);
-    i = run;
-    if (i >= n) break;
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-      ++i;
-    } else if (c < 0x20) {
-      escape(c);
-      ++i;
-    } else {
-      // A well-formed UTF-8 sequence is copied; any other byte stands for its Latin-1 character.
-      size_t len = 0;
-      unsigned char lo = 0x80, hi = 0xBF;
-      if (c >= 0xC2 && c <= 0xDF)
-        len = 2;
-      else if (c >= 0xE0 && c <= 0xEF)
-        len = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-      else if (c >= 0xF0 && c <= 0xF4)
-        len = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-      bool ok = len > 0 && i + len <= n;
-      for (size_t k = 1; ok && k < len; ++k) {
-        const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        ok = k == 1 ? (cc >= lo && cc <= hi) : (cc >= 0x80 && cc <= 0xBF);
-      }
-      if (ok) {
-        out.append(s.data() + i, len);
-        i += len;
-      } else {
-        escape(c);
-        ++i;
-      }
-    }
-  }
-  out += '"';
+  const size_t at = out.size();
+  out.resize(at + 6 * s.size() + 2);
+  char* end = EscapeInto(out.data() + at, s);
+  out.resize(size_t(end - out.data()));
 }
 
 int DecodeLines(const BatchSetup& setup, const LineSource& next, const RecordSink& sink, std::string& error) {
@@ -396,8 +458,8 @@ int DecodeLines(const BatchSetup& setup, const LineSource& next, const RecordSin
   own.SetMid(ColPosition, NoPosition);
   own.Set(ColSymbol, '/');
 
-  std::string buffer, line;
-  buffer.reserve(1 << 17);
+  RecordBlock block;
+  std::string line;
   long n = 0;
   int status = 0;
   while (next(line)) {
@@ -407,14 +469,14 @@ int DecodeLines(const BatchSetup& setup, const LineSource& next, const RecordSin
     if (setup.step > 0) vb->Advance(setup.step);
     HandOnRxLine(line);
     vb->tones.clear();
-    AppendResult(buffer, n);
-    if (buffer.size() >= (1 << 16)) {
-      if (!sink(buffer)) status = 1;
-      buffer.clear();
+    AppendResult(block, n);
+    if (block.used >= (1 << 20)) {
+      if (!sink(block.View())) status = 1;
+      block.used = 0;
       if (status) break;
     }
   }
-  if (!status && !buffer.empty() && !sink(buffer)) status = 1;
+  if (!status && block.used > 0 && !sink(block.View())) status = 1;
 
   platform::InstallPlatform(std::move(previous));
   platform::SetClockOffset(oldOffset);

@@ -24,8 +24,8 @@ namespace {
 
 constexpr std::string_view OriginTexts = "/0000/BTxt/KELM/3333/KPC3/Pico/Trkr/Cngd/";
 constexpr std::string_view FixTexts = "GLL fix8GGA fix6RMC fix";
-constexpr int NmeaGga = 16;     // the type byte's source bits for a GGA sentence
-constexpr int RangeByte = 90;   // c of a radio range: the character "{"
+constexpr int NmeaGga = 16;         // the type byte's source bits for a GGA sentence
+constexpr int RangeByte = 90;       // c of a radio range: the character "{"
 constexpr int MaxSpeedKnots = 999;  // what the row's three speed digits hold
 
 std::string gScratch;  // the rewritten line while it is built

@@ -142,7 +142,7 @@ struct DecodeState {
   float RadarMiles = 0;          // proximity alarm radius, miles (0 off)
   std::string AlarmScope;        // "R" radar-marked only, "A" all, "" new stations only
   int WatchedWxStation = -1;     // station whose weather the status row follows, -1 none
-  std::array<StationRow, TrackRowCount> TrackMemory;  // track points 1..TrackCount: rows as stored
+  RowArray<StationRow, TrackRowCount> TrackMemory;  // track points 1..TrackCount: rows as stored
   int TrackCount = 0;                                 // track points in use
 
   // ---- Latest-status lines and the chronological traffic list
@@ -170,6 +170,7 @@ struct DecodeState {
   float LastDigiSuccessTime =
       0;            // the own packet was last heard digipeated (space mode), seconds since midnight
   int IdCount = 0;  // "ID" beacons heard this hour
+  long DestinationFiltered = 0;  // lines the destination filter kept out since start (other programs' destinations)
   bool ViewShowsData = false;  // the VIEW page shows call and payload only (its "DATA" choice)
 
   // ---- Direction finding and fade points

@@ -301,6 +301,11 @@ void Accept(const std::string& line) {
   }
   if (G.set.SpaceOn || !G.set.OtherFilterOn || G.set.MscatterOn || CharAt(line, h + 1) == ']')
     d.rx.AcceptCode = Acceptance::Decode;
+  // A message addressed to this station is read whatever destination the sender's program gave
+  // it: hidden by the destination filter, it was lost without a word, its sender retrying in vain.
+  if (d.rx.AcceptCode == Acceptance::Ignore && CharAt(line, h + 1) == ':' &&
+      MidView(line, h + 2, 9) == d.StationLine[0].Mid(1, 9))
+    d.rx.AcceptCode = Acceptance::Decode;
   if (d.rx.AcceptCode != Acceptance::Ignore) d.rx.PacketTag = "KEL";
 }
 
@@ -345,6 +350,10 @@ void Parsepak(std::string& line) {
   ReadDestination(line);
   Accept(line);
   RecogniseMicE(line);
+  // What reaches here and is still not decoded was kept out by the destination filter alone (with
+  // the filter off every such line is decoded): counted, so the operator can learn that frames
+  // of other programs were heard and left out.
+  if (d.rx.AcceptCode == Acceptance::Ignore) ++d.DestinationFiltered;
 }
 
 void RememberHeader(const std::string& line) {

@@ -29,9 +29,7 @@ MessageText SplitMessageText(std::string_view said) {
   if (brace == std::string_view::npos) return m;
   std::string_view field = WithoutTrailingBlanks(said.substr(brace + 1));
   std::string_view replies;
-  const size_t close = field.find('}');
-  const bool replyForm = close != std::string_view::npos;
-  if (replyForm) {
+  if (const size_t close = field.find('}'); close != std::string_view::npos) {
     replies = field.substr(close + 1);
     field = field.substr(0, close);
   }
@@ -39,7 +37,6 @@ MessageText SplitMessageText(std::string_view said) {
   m.text = said.substr(0, brace);
   m.number = field;
   m.repliesTo = replies;
-  m.replyForm = replyForm;
   return m;
 }
 

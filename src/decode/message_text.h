@@ -16,7 +16,6 @@ struct MessageText {
   std::string_view text;       // the text without its number part (trailing blanks kept)
   std::string_view number;     // "" without a number
   std::string_view repliesTo;  // AA of the reply form, "" none
-  bool replyForm = false;      // the number was written "{MM}" (with or without AA)
 };
 MessageText SplitMessageText(std::string_view said);
 

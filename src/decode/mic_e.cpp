@@ -220,7 +220,8 @@ void DecodeMicE(std::string_view dest, std::string& line, int headerEnd, std::st
   // -10,000 m; it goes into the row as "/A=" feet after the comment, and out of the text.
   static std::string withoutAltitude;  // (reused: the line is rebuilt below)
   if (const size_t at = AltitudeIn(rest); at != std::string_view::npos) {
-    const long metres = long(Base91(rest[at]) * 8281 + Base91(rest[at + 1]) * 91 + Base91(rest[at + 2])) - 10000;
+    const long metres =
+        long(Base91(rest[at]) * 8281 + Base91(rest[at + 1]) * 91 + Base91(rest[at + 2])) - 10000;
     const long feet = std::lround(double(metres) * FeetPerMetre);
     comment += AltitudeText(feet);  // at MicEAltitudeColumn
     G.dec.rx.AltitudeFeet = feet;

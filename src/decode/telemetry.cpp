@@ -47,8 +47,10 @@ bool FileTelemetryDefinition(std::string_view call, std::string_view said) {
     }
     it = store.stations.insert(store.stations.end(), TelemetryStation{key, {}, 0});
   }
-  for (auto [from, to] : {std::pair{&heard.names, &it->defs.names}, {&heard.units, &it->defs.units},
-                          {&heard.equations, &it->defs.equations}, {&heard.bits, &it->defs.bits}})
+  for (auto [from, to] : {std::pair{&heard.names, &it->defs.names},
+                          {&heard.units, &it->defs.units},
+                          {&heard.equations, &it->defs.equations},
+                          {&heard.bits, &it->defs.bits}})
     if (from->has_value()) *to = std::move(*from);
   it->filed = ++store.filings;
   return true;

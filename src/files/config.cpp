@@ -20,8 +20,11 @@
 #include "files/file_state.h"
 #include "map/map_cursor.h"
 #include "map/view_state.h"
+#include "platform/devices.h"
+#include "platform/platform.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "serial/devices.h"
 #include "serial/port_names.h"
 #include "serial/ports.h"
 #include "serial/serial_state.h"
@@ -353,7 +356,38 @@ std::string AskPortAnswer(std::string_view prompt) {
   return *raw;
 }
 
-// Asks for a port until the answer names one; an empty answer means `emptyMeans`.
+// The settings the command line gave (--set) on a first start: they are the defaults of the
+// new-user questions, and what the questions leave alone keeps them.
+class Given {
+ public:
+  explicit Given(const std::vector<std::string>& names) {
+    for (const std::string& n : names)
+      if (const SettingDef* def = FindSetting(n)) names_.push_back(def->name);
+  }
+  bool Has(std::string_view name) const { return std::find(names_.begin(), names_.end(), name) != names_.end(); }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+// `prompt` with the default it shows: "[builtin]" becomes "[value]" when the setting was given, and
+// a question without a bracket gets one for a given value.
+std::string WithDefault(std::string prompt, std::string_view builtin, bool given, std::string_view value) {
+  if (!given) return prompt;
+  const std::string from = "[" + std::string(builtin) + "]";
+  if (const size_t at = prompt.find(from); !builtin.empty() && at != std::string::npos)
+    return prompt.replace(at, from.size(), "[" + std::string(value) + "]");
+  return prompt + " [" + std::string(value) + "]";
+}
+
+// The letter that answers a one-letter question for `value` among `choices` (value, letter).
+char LetterOf(std::initializer_list<std::pair<int, char>> choices, int value, char otherwise) {
+  for (const auto& [v, letter] : choices)
+    if (v == value) return letter;
+  return otherwise;
+}
+
+// Asks for a port until the answer names one; an empty answer means `emptyMeans` (a port name).
 // An answer that names no port is explained on the prompt line, which is put back afterwards.
 std::string AskPort(std::string_view prompt, std::string_view emptyMeans) {
   auto& scr = platform::Screen();
@@ -362,7 +396,7 @@ std::string AskPort(std::string_view prompt, std::string_view emptyMeans) {
   bool explained = false;
   for (;;) {
     const std::string raw = AskPortAnswer(prompt);
-    const std::string name = PortNameFromAnswer(Trim(raw).empty() ? emptyMeans : std::string_view(raw));
+    const std::string name = Trim(raw).empty() ? std::string(emptyMeans) : PortNameFromAnswer(raw);
     if (!name.empty()) {
       if (explained) scr.PrintAt(row, 1, promptLine);
       return name;
@@ -372,11 +406,38 @@ std::string AskPort(std::string_view prompt, std::string_view emptyMeans) {
   }
 }
 
-// The TNC questions of the new-user setup.
-void AskTnc() {
+enum class TncKind { Text, KissSerial, KissTcp, Agw, FeedOnly };
+TncKind AskTncKind(TncKind byDefault);
+std::string AskDevicePort(std::string_view prompt, std::string_view emptyMeans);
+void AskOtherTnc(TncKind kind, const Given& given);
+void AskSpeedBeacon();
+
+// The kind of TNC a port name stands for.
+TncKind KindOfPort(std::string_view name) {
+  const std::string up = UCase(name);
+  if (StartsWith(up, "KISS-TCP:")) return TncKind::KissTcp;
+  if (StartsWith(up, "KISS:")) return TncKind::KissSerial;
+  if (StartsWith(up, "AGW:")) return TncKind::Agw;
+  return TncKind::Text;
+}
+
+// The TNC questions of the new-user setup: a text TNC gets the questions as they always were. A
+// port given with --set is the default (its kind, then its port), and it is what the file keeps:
+// the answer "1" a new operator gave by Enter saved COM1: while the run used the port given.
+void AskTnc(const Given& given) {
   Settings& s = G.set;
-  const std::string port = AskPort("Enter TNC COM port (1,2,3,4 or None) [1]", "1");
-  if (port == "NONE") {
+  const bool portGiven = given.Has("TncPortName") && !Trim(s.TncPortName).empty();
+  const TncKind givenKind = portGiven ? KindOfPort(s.TncPortName) : TncKind::Text;
+  const TncKind kind = AskTncKind(givenKind);
+  if (kind != TncKind::Text) {
+    AskOtherTnc(kind, given);
+    return;
+  }
+  const bool textGiven = portGiven && givenKind == TncKind::Text;
+  const std::string port =
+      AskDevicePort(WithDefault("Enter TNC COM port (1,2,3,4 or None) [1]", "1", textGiven, s.TncPortName),
+                    textGiven ? std::string(s.TncPortName) : std::string("1"));
+  if (UCase(port) == "NONE") {
     s.TncPortOn = false;
     s.TncPortName = "NONE";
     s.TransmitOn = false;
@@ -384,12 +445,19 @@ void AskTnc() {
   }
   s.TncPortOn = true;
   s.TncPortName = port;
-  if (const std::string baud = Ask("TNC baud rate [9600]"); !baud.empty()) s.TncBaud = baud;
-  if (Ask("Band HF or VHF [VHF]") == "H") {
+  const std::string baudPrompt = WithDefault("TNC baud rate [9600]", "9600", given.Has("TncBaud"), s.TncBaud);
+  if (const std::string baud = Ask(baudPrompt); !baud.empty()) s.TncBaud = baud;
+  const std::string band =
+      Ask(WithDefault("Band HF or VHF [VHF]", "VHF", given.Has("HfMode"), s.HfMode ? "HF" : "VHF"));
+  if (band == "H") {
     s.HfMode = true;
-    s.UnprotoPath.clear();
+    if (!given.Has("UnprotoPath")) s.UnprotoPath.clear();
+  } else if (!band.empty()) {
+    s.HfMode = false;
   }
-  const std::string type = Ask("Type of TNC (AEA, Dual-Pico, KANTRONICS, PacComm, TH-D7 or OTHER");
+  const char typeLetter = LetterOf({{-1, 'A'}, {3, 'K'}, {4, 'T'}, {8, 'P'}, {9, 'D'}}, s.TncType, 'O');
+  const std::string type = Ask(WithDefault("Type of TNC (AEA, Dual-Pico, KANTRONICS, PacComm, TH-D7 or OTHER", "",
+                                           given.Has("TncType"), std::string(1, typeLetter)));
   if (type == "A") s.TncType = -1;
   if (type == "K") s.TncType = 3;
   if (type == "T") s.TncType = 4;
@@ -398,19 +466,26 @@ void AskTnc() {
     ShowOnQuestionLine("U Must use alt-S-GPS-MODES-ESP now to set up ^E SWITCH");
   }
   if (type == "P") s.TncType = 8;
-  const std::string dual = Ask("Dual band KAM (K),  AEA PK-900/2232 (A) or Neither [N]");
+  const char dualLetter = LetterOf({{1, 'K'}, {2, 'A'}}, s.DualBandTnc, 'N');
+  const std::string dual = Ask(WithDefault("Dual band KAM (K),  AEA PK-900/2232 (A) or Neither [N]", "N",
+                                           given.Has("DualBandTnc"), std::string(1, dualLetter)));
   if (dual == "K") s.DualBandTnc = 1;
   if (dual == "A") s.DualBandTnc = 2;
+  if (dual == "N") s.DualBandTnc = 0;
 }
 
 // The clock questions of the new-user setup.
-void AskClock() {
+void AskClock(const Given& given) {
   Settings& s = G.set;
-  s.TimeZone = -5;
-  s.ClockIsZulu = false;
-  if (Ask("PC clock in (Z)ulu or (L)ocal? [L]") == "Z") s.ClockIsZulu = true;
+  if (!given.Has("TimeZone")) s.TimeZone = -5;
+  if (!given.Has("ClockIsZulu")) s.ClockIsZulu = false;
+  const std::string clock =
+      Ask(WithDefault("PC clock in (Z)ulu or (L)ocal? [L]", "L", given.Has("ClockIsZulu"), s.ClockIsZulu ? "Z" : "L"));
+  if (clock == "Z") s.ClockIsZulu = true;
+  if (clock == "L") s.ClockIsZulu = false;
   float zone = s.TimeZone;
-  const std::string answer = Ask("Time Zone (-5 if EST, -8 if PST etc)", zone);
+  const std::string answer = Ask(
+      WithDefault("Time Zone (-5 if EST, -8 if PST etc)", "", given.Has("TimeZone"), NumBare(s.TimeZone)), zone);
   if (!answer.empty() && WithinBounds("TimeZone", zone)) s.TimeZone = zone;
 }
 
@@ -430,66 +505,272 @@ void AskAuxPeriods() {
   if (s.AuxTransmitSecs < 10) s.AuxTransmitSecs = 10;
 }
 
-// The device on the aux port; an answer naming none leaves the port unused.
-void AskAuxDevice() {
+// The device on the aux port; an answer naming none leaves the port unused. A device, a speed or a
+// period given with --set is the default and stays unless answered otherwise.
+void AskAuxDevice(const Given& given) {
   Settings& s = G.set;
-  const std::string kind = Ask("Type of device on " + s.AuxPortName + " (Wx, Df, Gps, Loran, OutGGA)");
+  auto unlessGiven = [&](std::string_view name, auto& setting, auto value) {
+    if (!given.Has(name)) setting = value;
+  };
+  char device = '\0';
+  if (given.Has("OutGgaOn") && s.OutGgaOn) device = 'O';
+  if (given.Has("DfUnitKind") && s.DfUnitKind != 0) device = 'D';
+  if (given.Has("WxStationKind") && s.WxStationKind != 0) device = 'W';
+  if (given.Has("GpsOn") && s.GpsOn) device = 'G';
+  std::string kind = Ask(WithDefault("Type of device on " + s.AuxPortName + " (Wx, Df, Gps, Loran, OutGGA)", "",
+                                     device != '\0', std::string(1, device)));
+  if (kind.empty() && device != '\0') kind = std::string(1, device);
   if (kind == "W") {
-    s.WxStationKind = -1;
-    s.AuxBaud = "2400";
-    s.AuxRefreshSecs = 15;
-    const double rain = text::Val(Ask("RainGuage in 100ths, 10ths, .2mm or none (100,10,.2 or 0)"));
-    s.RainGaugeUnits = rain == 100 ? 100 : rain == 10 ? 10 : std::fabs(rain - .2) < 1e-9 ? 127 : 0;
-    if (Ask("Davis or Ultimeter [U]") == "D")
-      s.WxStationKind = Ask("With Barometer(Y/N) [N]") == "Y" ? -5 : -4;
+    if (!given.Has("WxStationKind") || s.WxStationKind == 0) s.WxStationKind = -1;
+    unlessGiven("AuxBaud", s.AuxBaud, "2400");
+    unlessGiven("AuxRefreshSecs", s.AuxRefreshSecs, 15.0f);
+    const bool rainGiven = given.Has("RainGaugeUnits");
+    const std::string rainText = s.RainGaugeUnits == 127 ? ".2" : NumBare(s.RainGaugeUnits);
+    const std::string rainAnswer =
+        Ask(WithDefault("RainGuage in 100ths, 10ths, .2mm or none (100,10,.2 or 0)", "", rainGiven, rainText));
+    if (!rainAnswer.empty() || !rainGiven) {
+      const double rain = text::Val(rainAnswer);
+      s.RainGaugeUnits = rain == 100 ? 100 : rain == 10 ? 10 : std::fabs(rain - .2) < 1e-9 ? 127 : 0;
+    }
+    const std::string make =
+        Ask(WithDefault("Davis or Ultimeter [U]", "U", given.Has("WxStationKind"), s.WxStationKind <= -4 ? "D" : "U"));
+    if (make == "D" || (make.empty() && s.WxStationKind <= -4)) {
+      const std::string barometer = Ask(WithDefault("With Barometer(Y/N) [N]", "N", given.Has("WxStationKind"),
+                                                    s.WxStationKind == -5 ? "Y" : "N"));
+      s.WxStationKind = barometer == "Y" || (barometer.empty() && s.WxStationKind == -5) ? -5 : -4;
+    } else if (make == "U") {
+      s.WxStationKind = -1;
+    }
     AskAuxPeriods();
     return;
   }
   if (kind == "D") {
-    s.DfUnitKind = -1;
-    s.AuxBaud = "2400";
-    s.AuxRefreshSecs = 10;
-    s.AuxTransmitSecs = 20;
-    const std::string unit = Ask("Type of DF unit: Doppler Systems (D), DFjr (J) or other (N) [N]");
+    if (!given.Has("DfUnitKind") || s.DfUnitKind == 0) s.DfUnitKind = -1;
+    unlessGiven("AuxBaud", s.AuxBaud, "2400");
+    unlessGiven("AuxRefreshSecs", s.AuxRefreshSecs, 10.0f);
+    unlessGiven("AuxTransmitSecs", s.AuxTransmitSecs, 20.0f);
+    const char unitLetter = LetterOf({{99, 'D'}, {98, 'J'}}, int(s.DfUnitKind), 'N');
+    const std::string unit = Ask(WithDefault("Type of DF unit: Doppler Systems (D), DFjr (J) or other (N) [N]", "N",
+                                             given.Has("DfUnitKind"), std::string(1, unitLetter)));
     if (unit == "D") {
       s.DfUnitKind = 99;
-      s.AuxBaud = "300";
+      unlessGiven("AuxBaud", s.AuxBaud, "300");
     } else if (unit == "J") {
       s.DfUnitKind = 98;
-      s.AuxBaud = "4800";
+      unlessGiven("AuxBaud", s.AuxBaud, "4800");
+    } else if (unit == "N") {
+      s.DfUnitKind = -1;
     }
   } else if (kind == "G" || kind == "L") {
     s.GpsOn = true;
-    s.AuxTransmitSecs = 180;
+    unlessGiven("AuxTransmitSecs", s.AuxTransmitSecs, 180.0f);
   } else if (kind == "O") {
     s.OutGgaOn = true;
-    s.AuxTransmitSecs = 20;
+    unlessGiven("AuxTransmitSecs", s.AuxTransmitSecs, 20.0f);
   } else {
     s.AuxPortName = "NONE";
     return;
   }
   if (const std::string baud = Ask("Device baudrate [" + s.AuxBaud + "]"); !baud.empty()) s.AuxBaud = baud;
   AskAuxPeriods();
+  if (s.GpsOn) AskSpeedBeacon();
 }
 
 // The aux port question of the new-user setup, with the conflict check against the TNC port.
-void AskAuxPort() {
+void AskAuxPort(const Given& given) {
   Settings& s = G.set;
+  const bool portGiven = given.Has("AuxPortName") && !Trim(s.AuxPortName).empty();
   const std::string port =
-      AskPort("Will your other COMM port be used?  Which one? (1,2,3,4 or None) [N]", "N");
-  s.AuxPortName = port;
-  if (port == "NONE") return;
+      AskPort(WithDefault("Will your other COMM port be used?  Which one? (1,2,3,4 or None) [N]", "N", portGiven,
+                          s.AuxPortName),
+              portGiven ? s.AuxPortName : "NONE");
+  s.AuxPortName = UCase(port) == "NONE" ? std::string("NONE") : port;
+  if (s.AuxPortName == "NONE") return;
   const int aux = ComPortNumber(port), tnc = ComPortNumber(s.TncPortName);
   const bool conflict = PortsConflict(port, s.TncPortName);
   if (conflict) {
     ShowOnQuestionLine("*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
     s.AuxPortName = "NONE";  // never open one device twice
   } else {
-    AskAuxDevice();
+    AskAuxDevice(given);
   }
   if (aux > 2 || tnc > 2)
     ShowWarning("WARNING!  COM3/4 MUST use the same interrupts as 1/2 for this to work!!!!!!");
   if (conflict || aux > 2 || tnc > 2) TncPace(3);
+}
+
+// ---- The other TNC kinds of the new-user setup ------------------------------------------------
+// Beyond the text TNCs the first questions were made for: a KISS TNC on a serial device, a
+// software TNC's KISS or AGW service over TCP, or no radio at all (the network feed alone). The
+// serial devices plugged in are offered by their stable names, and an answer is checked before it
+// is kept: a device path must be there, a network TNC is tried once.
+
+// The first row of the explanation below the question line.
+int ExplainRow() { return G.scr.ScreenRows - 1; }
+
+void Explain(std::string_view first, std::string_view second = "") {
+  auto& scr = platform::Screen();
+  scr.PrintAt(ExplainRow(), 1, Pad(Left(first, 80), 80));
+  scr.PrintAt(ExplainRow() + 1, 1, Pad(Left(second, 80), 80));
+}
+
+TncKind AskTncKind(TncKind byDefault) {
+  const char letter = "TKNAF"[int(byDefault)];
+  for (;;) {
+    Explain(" T text TNC (TAPR, AEA, Kantronics, TH-D7, PacComm, Dual-Pico)  K KISS on serial",
+            " N KISS over TCP   A AGW (software TNCs)   F no radio: network feed only");
+    const std::string kind =
+        Ask(WithDefault("Kind of TNC: T, K, N, A or F [T]", "T", byDefault != TncKind::Text, std::string(1, letter)));
+    Explain("");
+    if (kind.empty()) return byDefault;
+    if (kind == "T") return TncKind::Text;
+    if (kind == "K") return TncKind::KissSerial;
+    if (kind == "N") return TncKind::KissTcp;
+    if (kind == "A") return TncKind::Agw;
+    if (kind == "F") return TncKind::FeedOnly;
+    ShowPromptLine(" Answer one letter: T, K, N, A or F");
+  }
+}
+
+// "Y" to the question; anything else is no.
+bool AskYes(std::string_view prompt) { return Ask(prompt) == "Y"; }
+
+// The letter a found device is answered by: A to H.
+char DeviceLetter(size_t i) { return char('A' + i); }
+
+// A port question that also offers the serial devices plugged in, listed above the question line
+// with a letter each; a device path is checked to be there before it is taken.
+std::string AskDevicePort(std::string_view prompt, std::string_view emptyMeans) {
+  auto& scr = platform::Screen();
+  const std::vector<std::string> devices = platform::Platform().SerialDevices();
+  const int question = G.scr.ScreenRows - 2, first = question - 1 - int(devices.size());
+  std::vector<std::string> kept;
+  for (int r = first; r < question; ++r) kept.push_back(scr.Row(r));
+  if (!devices.empty()) {
+    scr.PrintAt(first, 1, Pad(" Serial devices here (answer the letter):", 80));
+    for (size_t i = 0; i < devices.size(); ++i)
+      scr.PrintAt(first + 1 + int(i), 1, Pad(std::string("  ") + DeviceLetter(i) + "  " + Left(devices[i], 74), 80));
+  }
+  std::string port;
+  for (;;) {
+    const std::string raw = Trim(AskPortAnswer(prompt));
+    const std::string answer = raw.empty() ? std::string(emptyMeans) : raw;
+    const std::string up = UCase(answer);
+    if (up.size() == 1 && up[0] >= 'A' && size_t(up[0] - 'A') < devices.size())
+      port = devices[size_t(up[0] - 'A')];
+    else
+      port = PortNameFromAnswer(answer);
+    if (port.empty()) {
+      ShowPromptLine(" Not a port.  Answer 1-4, N, a device (/dev/ttyUSB0)" +
+                     std::string(devices.empty() ? "" : ", a letter above") + " or tcp:HOST:PORT");
+      continue;
+    }
+    if (port[0] != '/' || platform::Platform().DevicePresent(port)) break;
+    Explain(" No device at " + port + " (it may not be plugged in yet)");
+    const bool keep = AskYes("Use it anyway (Y/N) [N]");
+    Explain("");
+    if (keep) break;
+  }
+  for (int r = first; r < question; ++r) scr.PrintAt(r, 1, kept[size_t(r - first)]);
+  ShowPromptLine("");
+  return port;
+}
+
+// A software TNC's address ("kiss-tcp:" or "agw:" + the answer), tried once: what answered is shown
+// below the question line (it stays while the next question is asked); an address where nothing
+// answered is kept only when the operator says so.
+std::string AskNetworkTnc(std::string_view prompt, std::string_view emptyMeans, std::string_view prefix) {
+  for (;;) {
+    const std::string raw = Trim(AskPortAnswer(prompt));
+    const std::string name = PortNameFromAnswer(std::string(prefix) + (raw.empty() ? std::string(emptyMeans) : raw));
+    if (name.empty()) {
+      ShowPromptLine(" Not an address: HOST:PORT, for example " + std::string(emptyMeans));
+      continue;
+    }
+    Explain(" Trying " + name + " ...");
+    const serial::PortTry tried = serial::TryNetworkTnc(name, G.set.MyCall);
+    Explain(" " + tried.text);
+    if (tried.answered || AskYes("Nothing answered.  Use it anyway (Y/N) [N]")) return name;
+  }
+}
+
+void AskBand(const Given& given) {
+  Settings& s = G.set;
+  const std::string band =
+      Ask(WithDefault("Band HF or VHF [VHF]", "VHF", given.Has("HfMode"), s.HfMode ? "HF" : "VHF"));
+  if (band == "H") {
+    s.HfMode = true;
+    if (!given.Has("UnprotoPath")) s.UnprotoPath.clear();
+  } else if (!band.empty()) {
+    s.HfMode = false;
+  }
+}
+
+void AskOtherTnc(TncKind kind, const Given& given) {
+  Settings& s = G.set;
+  // The device or address of a port of this kind given with --set is the default.
+  const std::string prefix = kind == TncKind::KissTcp ? "kiss-tcp:" : kind == TncKind::Agw ? "agw:" : "kiss:";
+  const bool portGiven = given.Has("TncPortName") && KindOfPort(s.TncPortName) == kind;
+  const std::string givenAt = portGiven ? text::Mid(s.TncPortName, int(prefix.size()) + 1) : std::string();
+  if (kind == TncKind::FeedOnly) {
+    s.TncPortOn = false;
+    s.TncPortName = "NONE";
+    s.TransmitOn = false;
+    const SettingDef* server = FindSetting("FeedServer");
+    const bool serverGiven = given.Has("FeedServer") && !Trim(s.FeedServer).empty();
+    const std::string serverBefore = s.FeedServer;
+    for (;;) {
+      std::string answer = Trim(
+          AskPortAnswer(WithDefault("Network feed server HOST:PORT", "", serverGiven, serverBefore)));
+      if (answer.empty() && serverGiven) answer = serverBefore;
+      const std::string why = server->check(answer);
+      if (!answer.empty() && why.empty()) {
+        s.FeedServer = answer;
+        break;
+      }
+      ShowPromptLine(" " + (answer.empty() ? std::string("The feed's server, for example feed.example.net:14580") : why));
+    }
+    Explain(" The feed logs in as " + Trim(s.MyCall) + ", receive-only until a passcode is set (Alt-S, Net)");
+    float unused = 0;
+    std::string filter;
+    Ask("Feed filter (r/LAT/LON/KM for a range around a point) [none]", unused, &filter);
+    if (FindSetting("FeedFilter")->check(Trim(filter)).empty()) s.FeedFilter = Trim(filter);
+    Explain("");
+    return;
+  }
+  s.TncPortOn = true;
+  if (kind == TncKind::KissSerial) {
+    const bool found = !platform::Platform().SerialDevices().empty();
+    std::string device;
+    for (;;) {
+      const std::string builtIn = found ? "A" : "1";
+      device = AskDevicePort(WithDefault(found ? "KISS TNC serial device [A]" : "KISS TNC serial device (1-4 for COM1-4) [1]",
+                                         builtIn, portGiven, givenAt),
+                             portGiven ? givenAt : builtIn);
+      if (device[0] == '/' || ComPortNumber(device) > 0) break;
+      ShowPromptLine(" A KISS TNC here is on a serial device: a device path, a letter above, or 1-4");
+    }
+    s.TncPortName = "kiss:" + device;
+    const std::string baudPrompt = WithDefault("TNC baud rate [9600]", "9600", given.Has("TncBaud"), s.TncBaud);
+    if (const std::string baud = Ask(baudPrompt); !baud.empty()) s.TncBaud = baud;
+  } else if (kind == TncKind::KissTcp) {
+    const std::string at = portGiven ? givenAt : "127.0.0.1:8001";
+    s.TncPortName = AskNetworkTnc(WithDefault("KISS over TCP address HOST:PORT [127.0.0.1:8001]", "127.0.0.1:8001",
+                                              portGiven, at),
+                                  at, "kiss-tcp:");
+  } else {
+    const std::string at = portGiven ? givenAt : "127.0.0.1:8000";
+    s.TncPortName = AskNetworkTnc(WithDefault("AGW address HOST:PORT, or HOST:PORT:N for radio port N [127.0.0.1:8000]",
+                                              "127.0.0.1:8000", portGiven, at),
+                                  at, "agw:");
+  }
+  AskBand(given);
+  Explain("");
+}
+
+// A station with a GPS may be in a vehicle: offers beaconing by speed and turns.
+void AskSpeedBeacon() {
+  G.set.SpeedBeaconOn = AskYes("Beacon by speed and turns, for a vehicle (Y/N) [N]");
 }
 
 }  // namespace
@@ -673,22 +954,25 @@ void SaveConfig() {
   DrawSetupStatus();
 }
 
-void NewUserSetup() {
+void NewUserSetup(const std::vector<std::string>& givenNames) {
   Settings& s = G.set;
   G.diag.LastOperation = "NewUserSetup";
+  const Given given(givenNames);
   const Settings before = s;
   const TransmitState txBefore = G.tx;
   bool answered = true;
   try {
-    s.OwnerText = Settings{}.OwnerText;
-    const std::string call = Trim(Ask("Radio CALLSIGN"));
-    s.MyCall = Pad(call.size() < 3 ? std::string("NOCALL") : call, 9);
-    s.TncBaud = "9600";
-    s.TncDeviceKind = "TNC";
-    s.AuxBaud = "4800";
-    AskTnc();
-    AskClock();
-    AskAuxPort();
+    if (!given.Has("OwnerText")) s.OwnerText = Settings{}.OwnerText;
+    const bool callGiven = given.Has("MyCall") && Trim(s.MyCall).size() >= 3;
+    const std::string call = Trim(Ask(WithDefault("Radio CALLSIGN", "", callGiven, Trim(s.MyCall))));
+    if (!call.empty() || !callGiven) s.MyCall = call.size() < 3 ? std::string("NOCALL") : call;
+    s.MyCall = Pad(Left(s.MyCall, 9), 9);
+    if (!given.Has("TncBaud")) s.TncBaud = "9600";
+    if (!given.Has("TncDeviceKind")) s.TncDeviceKind = "TNC";
+    if (!given.Has("AuxBaud")) s.AuxBaud = "4800";
+    AskTnc(given);
+    AskClock(given);
+    AskAuxPort(given);
   } catch (const DialogueCancelled&) {
     // Esc at a question: the station starts with the settings it had before the questions (no
     // call, no TNC), and nothing is saved, so the next start asks them again.
@@ -705,9 +989,11 @@ void NewUserSetup() {
   OwnStatusLine() =
       Pad(Left(OwnStationLine().View(), 10) + TimeStampLocal() + ">" + OwnTimeStamp() + "NONE", 80);
   StoreOwnPosition();
-  s.CenterLat = 0;
-  s.CenterLon = 0;
-  s.ViewRange = 8192;
+  if (!given.Has("CenterLat") && !given.Has("CenterLon")) {
+    s.CenterLat = 0;
+    s.CenterLon = 0;
+    if (!given.Has("ViewRange")) s.ViewRange = 8192;
+  }
   G.dec.OwnPositionUnset = true;
   // The answers are kept at once: a station that ends before the operator finds the setup menu's
   // SAVE must not ask them all again at the next start.

@@ -31,9 +31,12 @@ bool WriteConfigText(const std::string& name, const std::string& content);
 // The extension question of the save; sets G.files.ConfigFileName. False when it was cancelled with
 // Esc (the name is as it was).
 bool AskConfigExtension();
-// The first-run questions: call sign, TNC port and type, clock, aux port and device. Esc at any of
-// them cancels them all: the settings stay as they were and nothing is saved.
-void NewUserSetup();
+// The first-run questions: call sign, TNC port and type, clock, aux port and device. A setting
+// named in `givenNames` was given on the command line (--set, already in place): its value is the
+// default of its question and stays unless the operator answers otherwise, and the file written
+// at the end holds the settings as they then are. Esc at any question cancels them all: the
+// settings stay as they were and nothing is saved.
+void NewUserSetup(const std::vector<std::string>& givenNames = {});
 
 // The text of the configuration file for the current settings: 58 lines and the named lines, each
 // ended by CR LF.

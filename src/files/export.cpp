@@ -403,7 +403,7 @@ void ExportMenuItem() {
   const std::string proposed = "EXPORT." + ext;
   std::string answer, typed = "Enter file name or full path [" + proposed + "]";
   float unused = 0;
-  AskLine(answer, unused, typed);
+  if (!AskLine(answer, unused, typed)) return;  // Esc: nothing exported
   // As typed: a full path keeps its case; a plain name goes into the station directory.
   std::string name = answer.empty() ? proposed : text::Trim(typed);
   name = CompleteFileName(name, "", ext);

@@ -21,7 +21,6 @@ struct GatewayState {
   std::string LastUp;    // the last line gated to the feed
   std::string LastDown;  // the last packet gated to the radio (as the TNC sends it)
   double LastSweep = 0;  // when the memories were last cleared of old entries, epoch seconds
-  double LastPageDraw = 0;  // when the gateway page was last drawn, epoch seconds
 };
 
 }  // namespace kelm

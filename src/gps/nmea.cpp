@@ -100,12 +100,14 @@ std::string CourseSpeed(const std::string& course, const std::string& speed, boo
 // 4807.04, 4959.996 is 5000.00). The field is a sound angle (AngleField).
 std::string RoundedAngle(std::string_view field, int width) {
   const size_t point = size_t(width);
-  long total = long(text::Val(field.substr(0, point - 2))) * 6000 + long(text::Val(field.substr(point - 2, 2))) * 100;
+  long total =
+      long(text::Val(field.substr(0, point - 2))) * 6000 + long(text::Val(field.substr(point - 2, 2))) * 100;
   const std::string_view decimals = field.substr(point + 1);
   total += (decimals[0] - '0') * 10 + (decimals[1] - '0');
   if (decimals.size() > 2 && decimals[2] >= '5') ++total;  // half up, from the third decimal
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*ld%02ld.%02ld", width - 2, total / 6000, total % 6000 / 100, total % 100);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*ld%02ld.%02ld", width - 2, total / 6000, total % 6000 / 100,
+                total % 100);
   return buf;
 }
 

@@ -138,8 +138,15 @@ void ShowStationInfo(int index) {
   platform::Screen().PrintAt(
       G.scr.ScreenRows - 3, 1,
       std::string(hooked ? " Hooked " : " Cursr@ ") + std::string(row.Mid(1, 9)) + text::Space(36));
-  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 1, " Pos:" + text::Pad(row.Mid(ColMark), 74));
-  ShowMessage(hooked ? " HOOKED:  All-bcns, Cancel, Del, Move: (Move cursr, hit INS)" : "");
+  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 1, " Pos:" + text::Pad(row.Mid(ColMark), 75));
+  // The hooked station's menu goes on the prompt line, which is free while a station is hooked
+  // (no packet is echoed there then): in the message field its 61 characters ran into the clock
+  // at column 61 and were cut. A released hook gives the prompt line its menu line back.
+  ShowMessage("");
+  if (hooked)
+    ShowPromptLine(" HOOKED:  All-bcns, Cancel, Del, Move: (Move cursr, hit INS)");
+  else if (onMap)
+    ShowMenuLine(false);
   if (onMap) RangeBearing(0);
 }
 

@@ -20,7 +20,7 @@ LinePen::LinePen(platform::ScreenModel& screen, int firstRow, int lastRow, float
   firstRow = std::max(firstRow, 1);
   lastRow = std::min(lastRow, platform::MaxScreenRows);
   uMin_ = 2;
-  uMax_ = 2.0 * (platform::ScreenCols + 1);
+  uMax_ = 2.0 * (screen.VisibleCols() + 1);
   vMin_ = 4.0 * firstRow;
   vMax_ = 4.0 * (lastRow + 1);
   if (vMax_ < vMin_) vMax_ = vMin_;

@@ -11,6 +11,7 @@
 
 #include "core/settings.h"
 #include "map/view_state.h"
+#include "platform/screen.h"
 #include "text/text.h"
 
 namespace kelm {
@@ -57,7 +58,7 @@ constexpr int CapChartWidth = 24;  // characters of one chart record
 
 // ---- The texts of the map page (labels, names, symbols) and where each stands
 constexpr int MaxMapTextRuns = 4096;  // texts the map page keeps track of; later ones print unrecorded
-constexpr int MapTextRows = 50, MapTextCols = 80;
+constexpr int MapTextRows = platform::MaxScreenRows, MapTextCols = platform::MaxScreenCols;
 
 // Whose text it is, most important first: the own station, the hooked station, other stations
 // (newest report first), place names (largest place first), everything else (in drawing order).

@@ -2,6 +2,7 @@
 #include "map/map_text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 
 #include "core/state.h"
@@ -25,11 +26,9 @@ bool Before(const MapText& a, const MapText& b) {
   return std::tie(a.tier, a.key, a.seq) < std::tie(b.tier, b.key, b.seq);
 }
 
-// The cells the map cursor's position read-out is written over (rows 2 to 4 at the left), and the
-// cell at the view centre where every redraw leaves the cursor.
+// The cells the map cursor's position read-out is written over (rows 2 to 4 at the left). (The
+// cursor itself takes no cell from the texts: it shows the character under it in reverse video.)
 bool ReadOutCell(int row, int col) {
-  int centreRow = 0, centreCol = 0;
-  if (CellOf(320, G.view.ScreenMidY, centreRow, centreCol) && row == centreRow && col == centreCol) return true;
   return (row == 2 || row == 3) ? col <= 11 : (row == 4 && col <= 13);
 }
 
@@ -50,8 +49,10 @@ void ClearDotsAround(const MapText& t) {
 // True while the screen still shows run `r` where it was placed (a page or a clear may have
 // replaced the map since).
 bool StillShown(const MapText& r) {
-  for (int k = 0; k < int(r.text.size()); ++k)
-    if (OnGrid(r.row, r.col + k) && platform::Screen().Cell(r.row, r.col + k) != uint8_t(r.text[size_t(k)])) return false;
+  platform::CellChar cells[platform::MaxScreenCols];
+  const size_t n = platform::ScreenModel::TextCells(r.text, cells, std::size(cells));
+  for (size_t k = 0; k < n; ++k)
+    if (OnGrid(r.row, r.col + int(k)) && platform::Screen().Cell(r.row, r.col + int(k)) != cells[k]) return false;
   return true;
 }
 
@@ -67,11 +68,13 @@ void Forget(int i) {
 void Remove(int i) {
   MapText& r = L().runs[size_t(i)];
   if (!r.live) return;
+  platform::CellChar cells[platform::MaxScreenCols];
+  const size_t n = platform::ScreenModel::TextCells(r.text, cells, std::size(cells));
   for (int k = 0; k < int(r.text.size()); ++k) {
     const int c = r.col + k;
     if (!OnGrid(r.row, c)) continue;
     if (Owner(r.row, c) == i + 1) Owner(r.row, c) = 0;
-    if (platform::Screen().Cell(r.row, c) == uint8_t(r.text[size_t(k)])) platform::Screen().PrintAt(r.row, c, " ");
+    if (size_t(k) < n && platform::Screen().Cell(r.row, c) == cells[k]) platform::Screen().PrintAt(r.row, c, " ");
   }
   r.live = false;
 }
@@ -309,6 +312,7 @@ void PutMapName(int row, int col, std::string_view text, int symbolRow, int symb
   t.anchorRow = symbolRow;
   t.anchorCol = symbolCol;
   t.maxRow = G.scr.ScreenRows - 2;
+  t.maxCol = platform::Screen().VisibleCols();
   t.side = MapTextSide::RightOfMark;
   Put(std::move(t));
 }
@@ -321,6 +325,7 @@ void PutMapLabel(int row, int col, std::string_view text, int pointRow, int poin
   t.anchorRow = pointRow;
   t.anchorCol = pointCol;
   t.maxRow = G.scr.ScreenRows - 2;
+  t.maxCol = platform::Screen().VisibleCols();
   t.side = MapTextSide::LeftOfPoint;
   Put(std::move(t));
 }

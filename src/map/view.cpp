@@ -166,8 +166,10 @@ void ClampRange() {
 void ShowCursor() {
   if (G.scr.ScreenDozing) return;
   ViewState& v = V();
-  if (v.CursorRow > 0 && platform::Screen().Cell(v.CursorRow, v.CursorCol) == '*')
-    platform::Screen().PrintAt(v.CursorRow, v.CursorCol, std::string(1, v.CursorUnder));
+  platform::ScreenModel& scr = platform::Screen();
+  if (v.CursorRow > 0 && v.CursorUnder == ' ' && scr.Cell(v.CursorRow, v.CursorCol) == '*')
+    scr.PutCell(v.CursorRow, v.CursorCol, ' ');
+  scr.SetMarkedCell(0, 0);
   v.CursorRow = v.CursorCol = 0;
   v.CursorX = (G.set.CenterLon - v.CursorLon) * v.MapScale * v.LonAspect + 320;
   v.CursorY = (G.set.CenterLat - v.CursorLat) * v.MapScale * v.VScale + v.ScreenMidY;
@@ -177,8 +179,12 @@ void ShowCursor() {
   if (v.PerspectiveOn) Perspective(x, y);
   int row = 0, col = 0;
   if (CellOf(x, y, row, col)) {
-    v.CursorUnder = static_cast<char>(platform::Screen().Cell(row, col));
-    platform::Screen().PrintAt(row, col, "*");
+    // The cursor is its cell in reverse video, so whatever stands there (a station's symbol, a
+    // letter of its name) stays readable; written over it, the "*" turned N0DEMO into N*DEMO. An
+    // empty cell shows the "*" (the map's dots come back when the cursor moves on).
+    v.CursorUnder = scr.Cell(row, col);
+    if (v.CursorUnder == ' ') scr.PutCell(row, col, '*');
+    scr.SetMarkedCell(row, col);
     v.CursorRow = row;
     v.CursorCol = col;
   }
@@ -278,7 +284,7 @@ void ShowMapStatusLine() {
   const std::string off = FeaturesOffText();
   if (!off.empty()) ShowMessage("Features OFF = " + off);
   const int trackPoints = G.dec.TrackCount;
-  platform::Screen().PrintAt(row, 65, " Track Mem" + text::NumText(std::floor(trackPoints / 2.0)) + "% ");
+  platform::Screen().PrintAt(row, 65, text::Pad(" Track Mem" + text::NumText(std::floor(trackPoints / 2.0)) + "% ", 16));
 }
 
 // Moves the map centre after a tracked station that nears the edge of the view.

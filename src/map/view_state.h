@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "platform/screen.h"
+
 namespace kelm {
 
 struct ViewState {
@@ -31,7 +33,7 @@ struct ViewState {
         CursorLon = 0;  // cursor position, degrees (north and west positive); each redraw centres it
   float CursorX = 0, CursorY = 0;    // its screen position before the tilt, virtual units; -50 off screen
   int CursorRow = 0, CursorCol = 0;  // text cell where the "*" stands, 0 none
-  char CursorUnder = ' ';            // the character the "*" covers there
+  platform::CellChar CursorUnder = ' ';  // the character the "*" covers there
 
   // ---- Zoom
   std::string ZoomMessage;      // region hint of the last zoom, printed by the redraw under range 128

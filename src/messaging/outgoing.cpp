@@ -22,6 +22,7 @@
 #include "platform/screen.h"
 #include "serial/tnc_control.h"
 #include "text/text.h"
+#include "text/utf8.h"
 #include "transmit/paths.h"
 #include "transmit/scheduler.h"
 #include "transmit/transmit_state.h"
@@ -149,7 +150,9 @@ void ComposeMessage(std::string_view command) {
     }
   }
   if (said.empty() || text::Trim(to).empty()) return cancel();
-  const std::string line = prefix + to + ":" + Left(said, 67);
+  // (Typed text goes out as typed, a character beyond ASCII as its UTF-8 bytes: cut to 67 bytes
+  // between characters.)
+  const std::string line = prefix + to + ":" + std::string(text::CutAtCharacter(said, 67));
   NumberAndStore(line, "");
   if (line.size() > 6 && line[6] == '-') TrafficHeard(line, 3, "MY-WX", text::RTrim(to));
   MessageStep("");
@@ -273,7 +276,10 @@ void ShowMessagePage() {
     scr.PrintAt(row++, 1, Pad(WithoutNumber(m.OutgoingLines[size_t(i)]), 80));
   for (int i = 1; i <= m.IncomingCount; ++i) {
     const std::string& line = m.IncomingLines[size_t(i)];
-    scr.PrintAt(row++, 1, Left("Fm " + WithoutNumber(line) + text::Space(67), 76) + text::Right(line, 1));
+    // Padded and cut by characters, so the line's last character stays in column 77 whatever
+    // characters of several bytes the text holds.
+    const std::string_view last = std::string_view(line).substr(text::WithoutLastCharacter(line).size());
+    scr.PrintAt(row++, 1, text::PadShown("Fm " + WithoutNumber(line), 76) + std::string(last));
   }
   m.PageTopRow = top;
   G.scr.DisplayMode = "READ";

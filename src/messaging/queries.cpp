@@ -10,9 +10,9 @@
 // any asker within QueryHoldSecs (times the band factor), since every asker hears it; an
 // information answer goes to the station that asked, at most once per question and asker in a
 // hold, and all askers together draw on a bucket of QueryAnswerBurst answers that gains one back
-// per hold. A query held back is counted and changes nothing. A flood of one question therefore
-// costs at most one answer per hold, as a flood of every question costs at most one of each
-// report and one information answer per hold once the bucket is empty.
+// per hold. A query held back is counted and changes nothing. A flood of one question from one
+// station therefore costs at most one answer per hold, and a flood of any questions from any
+// stations at most one of each report and, once the bucket is empty, one information answer.
 #include "messaging/queries.h"
 
 #include <algorithm>

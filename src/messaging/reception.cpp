@@ -24,6 +24,7 @@
 #include "platform/screen.h"
 #include "serial/tnc_control.h"
 #include "messaging/queries.h"
+#include "text/utf8.h"
 #include "transmit/transmit_state.h"
 #include "ui/morse.h"
 #include "ui/prompts.h"
@@ -242,7 +243,12 @@ void AckReceived(std::string_view sender, std::string_view number) {
     // which would then never be sent again although its addressee never had it.
     if (Mid(line, 4, 9) != to || Mid(line, 13, 6) == "*ACK* " || SplitMessageText(Mid(line, 14)).number != number)
       continue;
+    // The mark covers the text's first bytes: what it leaves of a character of several bytes is
+    // taken out, or the line would no longer show as UTF-8.
+    const bool utf8 = text::ShowsAsUtf8(text::MidView(line, 14));
     text::SetMid(line, 13, "*ACK* ");
+    if (utf8)
+      while (line.size() > 18 && (static_cast<unsigned char>(line[18]) & 0xC0) == 0x80) line.erase(18, 1);
     if (MessagePageShown()) ShowMessagePage();
     PlayMorse("R");
     for (int j = i + 1; j <= m.OutgoingCount; ++j) {

@@ -3,6 +3,7 @@
 // points: HelpMenu, ViewTextFile. Called by: the key dispatcher.
 #include "pages/help.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,7 @@ void ViewTextFile(std::string_view name, int where) {
   if (!Guarded([&] { return platform::ReadLines(file, lines, operatorTyped); })) return;
 
   ShowPromptLine(" F1(HELP)-FILES:   Use Down arrow key and PgDN to scroll.  Q to QUIT.");
-  platform::Screen().PrintAt(1, 1, text::Space(platform::ScreenCols));  // the loading note goes
+  platform::Screen().PrintAt(1, 1, text::Space(platform::PageCols));  // the loading note goes
   platform::Screen().Locate(1, 1);
   TeletypeReset();
   AskScope page(Asked::Page);  // the station goes on receiving under the text; its drawing waits
@@ -130,12 +131,21 @@ void ViewTextFile(std::string_view name, int where) {
   }
   // The last page stays up until a key (or the time without one) ends the viewing, as every other
   // page of the file does. Returning as soon as the last line was printed left the operator's Q,
-  // meant for the viewer, to the station's keys, where it opened the quit question.
+  // meant for the viewer, to the station's keys, where it opened the quit question. The keys that
+  // page on (PgDn, Down, Enter, Space) keep it up: paging past the end of a text must not close it
+  // under the reader's hand.
   while (!closed) {
-    if (!InKey().empty()) break;
+    const std::string key = InKey();
+    if (!key.empty()) {
+      lastKeyTime = platform::EpochNow();
+      const int scanCode = platform::ScanOf(key);
+      const bool paging = scanCode == platform::scan::PgDn || scanCode == platform::scan::Down ||
+                          key == "\r" || key == " ";
+      if (!paging) break;
+    }
     const double idle = platform::EpochNow() - lastKeyTime;
     if (idle > ViewerIdleLimit) break;
-    WaitForOperator(ViewerIdleLimit - idle + 0.01);
+    if (key.empty()) WaitForOperator(ViewerIdleLimit - idle + 0.01);
   }
   ShowPromptLine("");
 }
@@ -143,25 +153,33 @@ void ViewTextFile(std::string_view name, int where) {
 namespace {
 
 // A page shown by the help menu that has no keys of its own (the title screen, the symbol chart)
-// stays until a key, which closes it and is used up there, and the map is shown again: a Q meant
-// to leave the page must never reach the station's keys as the quit command.
-void UntilAKeyThenTheMap() {
+// stays until a key, which closes it and is used up there: a Q meant to leave the page must never
+// reach the station's keys as the quit command.
+void UntilAKey() {
   std::string key;
-  {
-    AskScope page(Asked::Page);
-    WaitKey(key);
+  AskScope page(Asked::Page);
+  WaitKey(key);
+}
+
+// The About page: the title screen with `about` under it (what this station is, where it keeps
+// its files).
+void ShowAbout(const std::vector<std::string>& about) {
+  ShowTitleScreen();
+  const int row = int(std::nearbyint(17 * float(G.scr.ScreenRows) / 25.0f));
+  for (size_t i = 0; i < about.size() && row + int(i) < G.scr.ScreenRows - 2; ++i) {
+    std::string scratch;  // a directory name is shown safe, whatever bytes it holds
+    platform::Screen().PrintAt(row + int(i), 12, text::Left(ViewableLine(about[i], scratch), 68));
   }
-  RedrawMap();
 }
 
 }  // namespace
 
-void HelpMenu() {
+bool HelpMenu(const std::vector<std::string>& about) {
   std::string key;
   AskKey(key, "HELPs:  About, Digi, Files, Help, Maps, NEWuser, Symbols");
   if (key == "A") {
-    ShowTitleScreen();
-    UntilAKeyThenTheMap();
+    ShowAbout(about);
+    UntilAKey();
   } else if (key == "D") {
     G.scr.DisplayMode = "VIA";
     ViewTextFile("UNPROTO.sys", 0);
@@ -178,12 +196,16 @@ void HelpMenu() {
   } else if (key == "M") {
     G.scr.DisplayMode = "CD";
     if (G.set.ViewRange < 512) G.set.ViewRange = 512;
+    return false;
   } else if (key == "N") {
     ViewTextFile("SUMMARY.sys", 0);
   } else if (key == "S") {
     ShowSymbolChart();
-    UntilAKeyThenTheMap();
+    UntilAKey();
+  } else {
+    return false;  // no item: the page was never covered
   }
+  return true;
 }
 
 }  // namespace kelm

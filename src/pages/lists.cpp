@@ -30,6 +30,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "text/utf8.h"
 #include "transmit/paths.h"
 #include "ui/prompts.h"
 
@@ -52,18 +53,21 @@ int LastBodyRow() {
   return G.scr.ScreenRows - 2;
 }
 
-// Prints an 80-column page line at `row` when it lies inside the page area.
+// Prints an 80-column page line at `row` when it lies inside the page area (80 columns as shown:
+// a line with characters of several bytes may hold more bytes).
 void PageLine(int row, std::string_view line) {
   if (row < 1 || row > LastBodyRow()) return;
-  platform::Screen().PrintAt(row, 1, text::Pad(line, 80));
+  platform::Screen().PrintAt(row, 1, text::PadShown(line, 80));
 }
 
 // A station's row as the position lists show it: a station heard only on the network feed so far
 // ends in NetworkListTag (over the last columns of its comment).
 std::string ListedRow(int i) {
   std::string row = text::Pad(G.dec.StationLine[size_t(i)].View(), 80);
+  // The tag takes the last columns as shown: a comment with characters of several bytes shows in
+  // fewer columns than it has bytes, and replacing its last bytes could cut one of them.
   if (G.dec.StationHeader[size_t(i)].At(1) == NetworkOnlyMark)
-    row.replace(80 - NetworkListTag.size(), NetworkListTag.size(), NetworkListTag);
+    row = text::PadShown(row, 80 - int(NetworkListTag.size())) + std::string(NetworkListTag);
   return row;
 }
 
@@ -102,7 +106,7 @@ void PositionsHeader(std::string_view mode) {
 void PositionsFooter(bool withHint) {
   ShowMenuLine(withHint);
   platform::Screen().PrintAt(G.scr.ScreenRows - 2, 65,
-                             " Track Mem" + text::NumText(std::floor(double(G.dec.TrackCount) / 2)) + "% ");
+                             text::Pad(" Track Mem" + text::NumText(std::floor(double(G.dec.TrackCount) / 2)) + "% ", 16));
   platform::Screen().PrintAt(
       G.scr.ScreenRows - 1, 1,
       " =@ KELM,  /! TNC's,  *+ OBJ's,  -_ Killd,  R Radar, S Spcl, A Alarm,  T Track ");
@@ -342,7 +346,7 @@ void ShowHeardPage() {
       5, 1, "--------- ----------------------------------------------------------------------");
   HeardBody();
   ShowMenuLine(true);
-  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 61, "ID's this Hour:" + text::NumText(G.dec.IdCount));
+  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 61, text::Pad("ID's this Hour:" + text::NumText(G.dec.IdCount), 20));
   SetListCursorLine(FirstListLine);
 }
 

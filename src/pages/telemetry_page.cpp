@@ -18,6 +18,7 @@
 #include "messaging/message_state.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "text/utf8.h"
 #include "ui/prompts.h"
 
 namespace kelm {
@@ -58,8 +59,9 @@ bool RingLineDefines(std::string_view ringLine, std::string_view call) {
   return fromTo.substr(0, gt) == call && call.ends_with(fromTo.substr(gt + 1));
 }
 
+// `s` padded or cut to `n` columns as shown (a name in UTF-8 counts its characters).
 std::string CutTo(std::string_view s, int n) {
-  return text::Pad(s, n);
+  return text::PadShown(s, n);
 }
 
 }  // namespace
@@ -90,11 +92,14 @@ TelemetryColumns TelemetryColumnsFor(std::string_view call) {
   // what was filed as heard, which is as new as anything in the ring; then the own outgoing lines.
   for (int k = 1; k <= MaxMessages; ++k) {
     const auto& ringLine = m.TrafficLines[size_t((m.TrafficNewest + k - 1) % MaxMessages + 1)];
-    if (RingLineDefines(ringLine.View(), key)) TakeTelemetryDefinition(SplitMessageText(ringLine.Mid(13)).text, defs);
+    if (RingLineDefines(ringLine.View(), key))
+      TakeTelemetryDefinition(SplitMessageText(ringLine.Mid(13)).text, defs);
   }
   if (const TelemetryDefinitions* filed = FiledTelemetryDefinitions(key)) {
-    for (auto [from, to] : {std::pair{&filed->names, &defs.names}, {&filed->units, &defs.units},
-                            {&filed->equations, &defs.equations}, {&filed->bits, &defs.bits}})
+    for (auto [from, to] : {std::pair{&filed->names, &defs.names},
+                            {&filed->units, &defs.units},
+                            {&filed->equations, &defs.equations},
+                            {&filed->bits, &defs.bits}})
       if (from->has_value()) *to = *from;
   }
   for (int i = 1; i <= m.OutgoingCount; ++i) {
@@ -103,7 +108,8 @@ TelemetryColumns TelemetryColumnsFor(std::string_view call) {
       TakeTelemetryDefinition(SplitMessageText(text::MidView(line, 14)).text, defs);
   }
   return {defs.names.value_or(std::string(DefaultNames)), defs.units.value_or(std::string(DefaultUnits)),
-          defs.equations.value_or(std::string(DefaultEquations)), defs.bits.value_or(std::string(DefaultBits))};
+          defs.equations.value_or(std::string(DefaultEquations)),
+          defs.bits.value_or(std::string(DefaultBits))};
 }
 
 namespace {
@@ -137,11 +143,13 @@ std::string PageLine(const TextLine80& entry, const TelemetryRecord& r, const Te
   const std::string senses = Left(c.bits, Bits);
   std::string line = Left(entry.Mid(1, 6), 6) + " " + text::Pad(text::LeftView(r.sequence, 3), 3) + " " +
                      std::string(entry.Mid(13, 4)) + " ";
-  line = text::Pad(line, 80);
+  line = text::Pad(line, FirstColumn - 1);
+  // The columns follow one another, each cut to its width as shown, so a bit name in UTF-8
+  // moves none of the columns after it.
   for (int k = 1; k <= Channels; ++k) {
     const float x = float(r.values[size_t(k - 1)].value_or(0));  // a channel without a number ("---") reads 0
     const float a = eq[size_t(3 * k - 3)], b = eq[size_t(3 * k - 2)], cc = eq[size_t(3 * k - 1)];
-    text::SetMid(line, ScreenColumn(k), CutTo(text::NumText(a * x * x + b * x + cc), Width(k) + 1));
+    line += CutTo(text::NumText(a * x * x + b * x + cc), Width(k) + 1);
   }
   int bitNamePos = 1;
   for (int k = 1; k <= Channels; ++k) TelemetryField(c.names, bitNamePos);
@@ -149,9 +157,9 @@ std::string PageLine(const TextLine80& entry, const TelemetryRecord& r, const Te
     const std::string name = TelemetryField(c.names, bitNamePos);
     const char bit = b <= int(r.bits.size()) ? r.bits[size_t(b - 1)] : ' ';
     const char sense = b <= int(senses.size()) ? senses[size_t(b - 1)] : '1';
-    text::SetMid(line, ScreenColumn(Channels + b), CutTo(bit == sense ? name : "...    ", Width(Channels + b) + 1));
+    line += CutTo(bit == sense ? name : "...    ", Width(Channels + b) + 1);
   }
-  return line;
+  return text::PadShown(line, 80);
 }
 
 }  // namespace
@@ -170,8 +178,10 @@ void DrawTelemetryPage(bool clear) {
     TelemetryRecord record;  // (its texts are views into the entry, which stays in place)
     if (!ReadTelemetryRecord(entry.Mid(18), record)) continue;
     const std::string call = text::RTrim(entry.Mid(1, 9));
-    auto it = std::find_if(stations.begin(), stations.end(), [&](const StationLines& s) { return s.call == call; });
-    if (it == stations.end()) it = stations.insert(stations.end(), StationLines{call, TelemetryColumnsFor(call), {}});
+    auto it =
+        std::find_if(stations.begin(), stations.end(), [&](const StationLines& s) { return s.call == call; });
+    if (it == stations.end())
+      it = stations.insert(stations.end(), StationLines{call, TelemetryColumnsFor(call), {}});
     it->entries.emplace_back(i, std::move(record));
   }
 
@@ -179,7 +189,8 @@ void DrawTelemetryPage(bool clear) {
   scr.PrintAt(2, 3, text::Pad(" KELM TELEMETRY FOR " + Mid(first.bits, 10), 78));
   PrintHeadings(4, "CALL   SER TIME ", first);
   scr.PrintAt(6, 1, "------ --- ----  ");
-  for (int k = 1; k <= Columns; ++k) scr.PrintAt(6, ScreenColumn(k), CutTo(text::Repeat('-', Width(k)), Width(k) + 1));
+  for (int k = 1; k <= Columns; ++k)
+    scr.PrintAt(6, ScreenColumn(k), CutTo(text::Repeat('-', Width(k)), Width(k) + 1));
 
   // As many as the rows above the footer hold.
   const int lastRow = G.scr.ScreenRows - 2;

@@ -126,6 +126,16 @@ void ShowViewPage(int start) {
   const int size = int(G.ser.ViewRing.size());
   const int firstRow = G.scr.ScreenRows - 1 - size;
   platform::Screen().PrintAt(firstRow, 1, " *** LAST 12 packets in VIEW BUFFER:");
+  // The lines the destination filter keeps out appear on this page only: say how many there were
+  // and how to see them everywhere.
+  if (G.set.OtherFilterOn && !G.set.SpaceOn && !G.set.MscatterOn) {
+    platform::Screen().PrintAt(firstRow - 3, 1,
+                               text::Left(" Destination filter on: " + std::to_string(G.dec.DestinationFiltered) +
+                                              (G.dec.DestinationFiltered == 1 ? " frame" : " frames") +
+                                              " with other programs' destinations hidden.",
+                                          80));
+    platform::Screen().PrintAt(firstRow - 2, 1, " They show only here.  CONTROLS, Filters, Other/BCNS turns the filter off.");
+  }
   int slot = ((start % size) + size) % size;
   for (int n = 0; n < size; ++n) {
     platform::Screen().PrintAt(firstRow + 1 + n, 1,

@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "platform/error_numbers.h"
@@ -383,5 +384,29 @@ long TcpDevice::WriteSome(const char* data, size_t size) {
 std::string TcpDevice::Describe() const {
   return "tcp:" + host_ + ":" + port_ + (fd_ ? "" : " (not connected)");
 }
+
+std::vector<std::string> SerialDevicesPresent(const std::string& devDir, size_t most) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(fs::path(devDir) / "serial" / "by-id", ec)) found.push_back(e.path().string());
+  if (found.empty()) {
+    for (const auto& e : fs::directory_iterator(fs::path(devDir), ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0) found.push_back(e.path().string());
+    }
+  }
+  std::sort(found.begin(), found.end());
+  if (found.size() > most) found.resize(most);
+  return found;
+}
+
+bool PathPresent(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+std::vector<std::string> Backend::SerialDevices() { return SerialDevicesPresent(); }
+bool Backend::DevicePresent(const std::string& path) { return PathPresent(path); }
 
 }  // namespace kelm::platform

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/channel.h"
 #include "platform/posix.h"
@@ -104,5 +105,12 @@ class TcpDevice : public ByteDevice {
   std::string host_, port_;
   OwnedFd connecting_;  // a connection under way, not yet usable
 };
+
+// The serial devices plugged in, by their stable names: the links in `devDir`/serial/by-id (which
+// keep their names whatever order the devices came in), else the `devDir`/ttyUSB* and ttyACM*
+// devices; sorted, at most `most`.
+std::vector<std::string> SerialDevicesPresent(const std::string& devDir = "/dev", size_t most = 8);
+// True when something exists at `path` (a device, a link to one, a file).
+bool PathPresent(const std::string& path);
 
 }  // namespace kelm::platform

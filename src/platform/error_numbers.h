@@ -14,6 +14,10 @@ constexpr int ErrFileNotFound = 53;
 constexpr int ErrDeviceIo = 57;        // a passing input/output glitch: the operation is retried
 constexpr int ErrDiskFull = 61;        // no room left on the disk: retrying does not help
 constexpr int ErrPastEnd = 62;         // a file that ends before all its lines were read
+// A file that would grow past the size limit the system sets for the station (ulimit -f): a number
+// of its own, so that a save refused by the limit says so instead of passing for a device glitch
+// that is retried.
+constexpr int ErrFileTooLarge = 63;
 constexpr int ErrBadFileName = 64;
 constexpr int ErrBufferOverflow = 69;  // input dropped because the station's buffer was full
 constexpr int ErrReadOnly = 70;        // the file or its directory may not be written

@@ -3,6 +3,7 @@
 
 #include "platform/terminal_draw.h"
 #include "text/text.h"
+#include "text/utf8.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -91,21 +92,31 @@ bool IsWriteTemporary(const char* name) {
   return t && std::isdigit(static_cast<unsigned char>(t[4]));
 }
 
+// Removes the temporaries in `dir` of the files whose names start with `prefix` ("" every file)
+// that processes no longer running left behind; returns how many.
+int RemoveStaleTemporaries(const std::string& dir, const std::string& prefix) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view name(e->d_name);
+    const size_t t = name.rfind(".tmp");  // NAME.tmp and the writer's process number
+    if (t == std::string_view::npos || name.substr(0, prefix.size()) != prefix) continue;
+    if (!prefix.empty() && t != prefix.size()) continue;  // another file's temporary
+    if (t + 4 == name.size() || name.find_first_not_of("0123456789", t + 4) != std::string_view::npos) continue;
+    const long pid = std::strtol(e->d_name + t + 4, nullptr, 10);
+    if (pid <= 0) continue;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH && ::unlink((dir + "/" + e->d_name).c_str()) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
+}
+
 // Removes the temporaries of `path` that processes no longer running left behind.
 void RemoveStaleTemporaries(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-  const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  while (dirent* e = ::readdir(d)) {
-    if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-    char* end = nullptr;
-    const long pid = std::strtol(e->d_name + prefix.size(), &end, 10);
-    if (pid <= 0 || !end || *end != '\0') continue;
-    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) ::unlink((dir + "/" + e->d_name).c_str());
-  }
-  ::closedir(d);
+  RemoveStaleTemporaries(dir, path.substr(slash == std::string::npos ? 0 : slash + 1));
 }
 
 int ErrnoToError(int err) {
@@ -117,6 +128,7 @@ int ErrnoToError(int err) {
     // A full or read-only disk is no passing glitch: retrying it only hides the cause.
     case ENOSPC:
     case EDQUOT: return ErrDiskFull;
+    case EFBIG: return ErrFileTooLarge;
     case EROFS:
     case EACCES:
     case EPERM: return ErrReadOnly;
@@ -290,6 +302,19 @@ bool SetStationDir(const std::string& dir, const std::string& skeleton, std::str
 
 const std::string& StationDir() { return gStationDir; }
 
+int RemoveLeftoverTemporaries() {
+  int removed = RemoveStaleTemporaries(gStationDir, "");
+  struct stat top {};
+  if (::stat(gStationDir.c_str(), &top) != 0) return removed;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(gStationDir, ec)) {
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != top.st_dev) continue;
+    removed += RemoveStaleTemporaries(e.path().string(), "");
+  }
+  return removed;
+}
+
 StationDirLock::StationDirLock(const std::string& dir) {
   std::error_code ec;
   const fs::path p = fs::absolute(dir, ec).lexically_normal();
@@ -459,7 +484,7 @@ int ReplaceThrough(const std::string& path, const std::string& tmp, std::string_
     ::unlink(tmp.c_str());
     // (a full disk may show only when the data is flushed)
     const int err = flushFails ? 0 : !synced ? syncErr : closeErr;
-    return err == ENOSPC || err == EDQUOT ? ErrDiskFull : ErrDeviceIo;
+    return err == ENOSPC || err == EDQUOT ? ErrDiskFull : err == EFBIG ? ErrFileTooLarge : ErrDeviceIo;
   }
   if (FaultAt(WriteStep::Rename, counted, armed)) {
     ::unlink(tmp.c_str());
@@ -575,10 +600,19 @@ void ClearWriteFaults() {
 
 std::string VisibleControls(std::string_view text, bool keepLineEnds) {
   std::string out(text);
-  for (char& ch : out) {
-    const auto c = static_cast<unsigned char>(ch);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
     if (keepLineEnds && (c == '\r' || c == '\n')) continue;
-    if (c < 32 || (c >= 127 && c < 160)) ch = PcCharToAscii(c);
+    // A UTF-8 character is kept whole: the bytes 128-159 inside it are part of a character, not
+    // control codes (only U+0080 to U+009F, the controls themselves, are shown as stand-ins).
+    if (c >= 0xC2) {
+      const text::Utf8Char u = text::Utf8At(out, i);
+      if (u.length > 1 && u.cp >= 0xA0) {
+        i += size_t(u.length) - 1;
+        continue;
+      }
+    }
+    if (c < 32 || (c >= 127 && c < 160)) out[i] = PcCharToAscii(c);
   }
   return out;
 }

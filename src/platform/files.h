@@ -56,6 +56,11 @@ std::string FindSkeletonDir();
 // The skeleton found from a binary in `binaryDir` alone, in the order above; "" when none.
 std::string SkeletonDirNear(const std::string& binaryDir);
 
+// Removes the temporaries that writes cut short left behind (a station killed while it saved) in
+// the station directory and its folders: those of processes no longer running. Folders on another
+// file system (a share mounted there) and links are left alone. Returns how many were removed.
+int RemoveLeftoverTemporaries();
+
 // The host path of a DOS name. `operatorTyped` allows an absolute path the operator entered.
 // Returns "" for a name that cannot be mapped (empty, or escaping the station directory).
 std::string ResolveName(std::string_view dosName, bool operatorTyped = false);
@@ -88,7 +93,8 @@ std::vector<std::string> ListFiles(std::string_view dosPattern);
 
 // Text heard on the air made safe to keep in a file: every control character (below 32, 127 and
 // 128-159, which a terminal obeys when the file is shown) becomes the visible stand-in the screen
-// shows for it. CR and LF stay when `keepLineEnds`.
+// shows for it; a UTF-8 character (other than a control) keeps its bytes. CR and LF stay when
+// `keepLineEnds`.
 std::string VisibleControls(std::string_view text, bool keepLineEnds = false);
 
 // ---- Fault injection for tests --------------------------------------------------------------

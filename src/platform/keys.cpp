@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "text/utf8.h"
 
 namespace kelm::platform {
 
@@ -122,13 +122,6 @@ std::string PlainKey(unsigned char b) {
   if (b == '\n') return "\r";
   if (b == 0x7F) return "\b";
   return std::string(1, char(b));
-}
-
-// The PC character (128-255) that shows Unicode code point `cp`, 0 when there is none.
-unsigned char PcCharOf(char32_t cp) {
-  for (int c = 128; c < 256; ++c)
-    if (PcCharToUnicode(uint8_t(c)) == cp) return uint8_t(c);
-  return 0;
 }
 
 // A high byte read as Meta plus the character of its low seven bits.
@@ -368,8 +361,11 @@ KeyDecoder::Step KeyDecoder::MatchHigh(std::string_view s, bool flush) {
     if ((b & 0xC0) != 0x80) return i == 1 ? Take(1, MetaKey(lead)) : Take(i);
     cp = (cp << 6) | (b & 0x3F);
   }
-  const unsigned char pc = PcCharOf(cp);
-  return Take(len, pc ? std::string(1, char(pc)) : "");
+  // The character itself as its UTF-8 bytes, so typed text goes out as the operator typed it;
+  // a malformed one (an overlong form, a surrogate) and a control character mean nothing.
+  const std::string_view bytes = s.substr(0, len);
+  if (text::Utf8At(bytes, 0).length != int(len) || cp < 0xA0) return Take(len);
+  return Take(len, std::string(bytes));
 }
 
 // Updates the pointer from one report; `code` is the xterm button code.

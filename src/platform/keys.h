@@ -1,5 +1,5 @@
-// PC key codes and the key decoder. A key text is one character, or two for an extended key: a NUL
-// and the PC scan code. The decoder turns terminal bytes (and the time they came) into key texts and
+// PC key codes and the key decoder. A key text is one character (an ASCII byte, or the UTF-8 bytes
+// of a character beyond ASCII), or two bytes for an extended key: a NUL and the PC scan code. The decoder turns terminal bytes (and the time they came) into key texts and
 // mouse reports; it is a pure unit so the Esc delay can be tested with a table.
 // Entry points: KeyDecoder::Feed, Tick, Next, TakeMouse. Called by the terminal backend.
 #pragma once
@@ -39,7 +39,7 @@ struct MouseReport {
 // Esc-letter (Meta) as Alt-letter, plus xterm mouse reports. A lone Esc becomes the Esc key once
 // `EscDelay` seconds pass without another byte; an unfinished sequence is then dropped. Sequences
 // that mean nothing here are swallowed whole. LF becomes Enter (13), DEL becomes Backspace (8).
-// Bytes from 128 up are UTF-8 (turned into the PC character when it has one) or, on an 8-bit
+// Bytes from 128 up are UTF-8 (a character is one key text of its 2 to 4 bytes) or, on an 8-bit
 // terminal, Meta plus a letter or digit.
 class KeyDecoder {
  public:

@@ -1,9 +1,11 @@
-// Lines read from a host file or from standard input, for the command-line tools that read logs.
-// Called by: the batch decoder's front (station/batch_decode_cli.cpp).
+// Lines read from a host file or from standard input, for the command-line tools that read logs:
+// read in large blocks (what the file or pipe has, so a slow pipe's lines are not held back) and
+// cut at their line feeds. Called by: the batch decoder's front (station/batch_decode_cli.cpp).
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace kelm::platform {
 
@@ -22,8 +24,9 @@ class LineInput {
 
  private:
   std::FILE* file_ = nullptr;
-  char* raw_ = nullptr;
-  size_t cap_ = 0;
+  std::vector<char> buf_;     // bytes read and not yet handed out: buf_[pos_, end_)
+  size_t pos_ = 0, end_ = 0;
+  bool atEnd_ = false;        // the last read found the end (or an error)
   int errno_ = 0;
 };
 

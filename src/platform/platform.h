@@ -69,6 +69,10 @@ class Backend {
   virtual int TerminalRows() { return 25; }
   // True for the virtual (test) backend: waiting advances the clock instead of sleeping.
   virtual bool IsVirtual() const { return false; }
+  // The serial devices plugged in, by their stable names (see SerialDevicesPresent in
+  // platform/devices.h), and whether something is at a device path; a test backend scripts both.
+  virtual std::vector<std::string> SerialDevices();
+  virtual bool DevicePresent(const std::string& path);
 };
 
 Backend& Platform();

@@ -25,6 +25,20 @@ void OwnedFd::Reset(int fd) {
   fd_ = fd;
 }
 
+namespace {
+void FileSizeSignalSeen(int) {}
+}  // namespace
+
+void IgnoreFileSizeSignal() {
+  // Caught and passed over rather than ignored: an ignored signal stays ignored in the programs
+  // the station starts (the operator's shell, a printer command), a caught one does not.
+  struct sigaction sa {};
+  sa.sa_handler = FileSizeSignalSeen;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGXFSZ, &sa, nullptr);
+}
+
 unsigned long long ProcessId() { return static_cast<unsigned long long>(::getpid()); }
 
 double RealEpochNow() {

@@ -32,6 +32,11 @@ class OwnedFd {
   int fd_ = -1;
 };
 
+// A file that would grow past the size limit set for the station (ulimit -f) then fails to write
+// with its error (the save says so and the old file stays) instead of ending the station with
+// SIGXFSZ, which left the terminal broken and half a temporary file behind.
+void IgnoreFileSizeSignal();
+
 // Seconds since the Unix epoch, UTC, from the system clock.
 double RealEpochNow();
 // This process's id.

@@ -4,35 +4,95 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/utf8.h"
+
 namespace kelm::platform {
 
-ScreenModel::ScreenModel() {
+ScreenModel::ScreenModel()
+    : cells_(size_t(MaxScreenRows) * MaxScreenCols, ' '),
+      dots_(cells_.size(), 0),
+      attrs_(cells_.size(), DefaultAttr),
+      dotAttrs_(cells_.size(), DefaultAttr) {
   Clear();
 }
 
 void ScreenModel::Locate(int row, int col) {
   row_ = row < 1 ? 1 : (row > MaxScreenRows ? MaxScreenRows : row);
-  col_ = col < 1 ? 1 : (col > ScreenCols + 1 ? ScreenCols + 1 : col);
+  col_ = col < 1 ? 1 : (col > MaxScreenCols + 1 ? MaxScreenCols + 1 : col);
+}
+
+size_t ScreenModel::TextCells(std::string_view text, CellChar* out, size_t max) {
+  const size_t n = std::min(text.size(), max);
+  bool high = false;
+  for (char c : text) high |= static_cast<unsigned char>(c) >= 0x80;
+  if (!high || !text::ShowsAsUtf8(text)) {
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(text[i]);
+    return n;
+  }
+  // Each whole character in one cell (the cut bytes at the text's ends in none), then blanks for
+  // the cells the characters of several bytes saved.
+  size_t k = 0;
+  for (size_t i = 0; i < text.size() && k < n;) {
+    const text::Utf8Char c = text::Utf8At(text, i);
+    if (c.length == 0) {
+      ++i;
+      continue;
+    }
+    out[k++] = c.cp < 0x80 ? CellChar(c.cp) : UnicodeCell | c.cp;
+    i += size_t(c.length);
+  }
+  while (k < n) out[k++] = ' ';
+  return n;
 }
 
 void ScreenModel::Print(std::string_view text) {
-  if (col_ > ScreenCols || text.empty()) return;
-  const size_t n = std::min(text.size(), size_t(ScreenCols - col_ + 1));  // cut at column 80
-  uint8_t* cells = &cells_[size_t(row_ - 1)][size_t(col_ - 1)];
-  uint8_t* attrs = &attrs_[size_t(row_ - 1)][size_t(col_ - 1)];
-  // Compared and copied in one pass (writing an equal byte changes nothing); at most 80 bytes.
-  uint8_t differ = 0;
+  if (col_ > visibleCols_ || text.empty()) return;
+  CellChar shown[MaxScreenCols];
+  const size_t n = TextCells(text, shown, size_t(visibleCols_ - col_ + 1));  // cut at the last column
+  const size_t at = At(row_, col_);
+  CellChar* cells = &cells_[at];
+  uint8_t* attrs = &attrs_[at];
+  uint8_t* dots = &dots_[at];
+  // Compared and copied in one pass (writing an equal cell changes nothing); a row at most.
+  bool differ = false;
   for (size_t i = 0; i < n; ++i) {
-    const uint8_t b = static_cast<uint8_t>(text[i]);
-    differ |= uint8_t(cells[i] ^ b) | uint8_t(attrs[i] ^ attr_);
-    cells[i] = b;
+    differ |= (cells[i] != shown[i]) | (attrs[i] != attr_) | (dots[i] != 0);
+    cells[i] = shown[i];
     attrs[i] = attr_;
+    dots[i] = 0;
   }
-  if (differ != 0) {
-    rowChanged_[size_t(row_ - 1)] = true;
-    anyChange_ = true;
-  }
+  if (differ) Changed(row_);
   col_ += int(n);
+}
+
+void ScreenModel::PrintChar(char32_t cp) {
+  if (col_ > visibleCols_) return;
+  const CellChar c = cp < 0x80 ? CellChar(cp) : UnicodeCell | cp;
+  const size_t at = At(row_, col_);
+  if (cells_[at] != c || attrs_[at] != attr_ || dots_[at] != 0) {
+    cells_[at] = c;
+    attrs_[at] = attr_;
+    dots_[at] = 0;
+    Changed(row_);
+  }
+  ++col_;
+}
+
+void ScreenModel::PutCell(int row, int col, CellChar c) {
+  if (!Inside(row, col)) return;
+  CellChar& cell = cells_[At(row, col)];
+  if (cell == c) return;
+  cell = c;
+  Changed(row);
+}
+
+void ScreenModel::CopyRow(int from, int to) {
+  if (from < 1 || from > MaxScreenRows || to < 1 || to > MaxScreenRows || from == to) return;
+  std::copy_n(&cells_[At(from, 1)], MaxScreenCols, &cells_[At(to, 1)]);
+  std::copy_n(&attrs_[At(from, 1)], MaxScreenCols, &attrs_[At(to, 1)]);
+  std::copy_n(&dots_[At(from, 1)], MaxScreenCols, &dots_[At(to, 1)]);
+  std::copy_n(&dotAttrs_[At(from, 1)], MaxScreenCols, &dotAttrs_[At(to, 1)]);
+  Changed(to);
 }
 
 void ScreenModel::PrintLine(std::string_view text) {
@@ -54,102 +114,126 @@ void ScreenModel::PrintAt(int row, int col, std::string_view text) {
 }
 
 void ScreenModel::Clear() {
-  for (auto& r : cells_) r.fill(' ');
-  for (auto& r : dots_) r.fill(0);
-  for (auto& r : attrs_) r.fill(DefaultAttr);
-  for (auto& r : dotAttrs_) r.fill(DefaultAttr);
+  std::fill(cells_.begin(), cells_.end(), CellChar(' '));
+  std::fill(dots_.begin(), dots_.end(), uint8_t(0));
+  std::fill(attrs_.begin(), attrs_.end(), DefaultAttr);
+  std::fill(dotAttrs_.begin(), dotAttrs_.end(), DefaultAttr);
   highlightRow_ = 0;
+  markedRow_ = markedCol_ = 0;
   rowChanged_.fill(true);
   anyChange_ = true;
   row_ = col_ = 1;
 }
 
 void ScreenModel::SetDots(int row, int col, uint8_t bits) {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return;
-  uint8_t& d = dots_[size_t(row - 1)][size_t(col - 1)];
+  if (!Inside(row, col)) return;
+  uint8_t& d = dots_[At(row, col)];
   if ((d | bits) == d) return;
   d |= bits;
-  rowChanged_[size_t(row - 1)] = true;
-  anyChange_ = true;
+  Changed(row);
 }
 
 void ScreenModel::SetDots(int row, int col, uint8_t bits, int fg) {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return;
-  uint8_t& a = dotAttrs_[size_t(row - 1)][size_t(col - 1)];
+  if (!Inside(row, col)) return;
+  uint8_t& a = dotAttrs_[At(row, col)];
   const uint8_t attr = ColourAttr(fg);
   if (a != attr && bits != 0) {
     a = attr;
-    rowChanged_[size_t(row - 1)] = true;
-    anyChange_ = true;
+    Changed(row);
   }
   SetDots(row, col, bits);
 }
 
 uint8_t ScreenModel::DotAttr(int row, int col) const {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return DefaultAttr;
-  return dotAttrs_[size_t(row - 1)][size_t(col - 1)];
+  return Inside(row, col) ? dotAttrs_[At(row, col)] : DefaultAttr;
 }
 
 uint8_t ScreenModel::Attr(int row, int col) const {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return DefaultAttr;
-  return attrs_[size_t(row - 1)][size_t(col - 1)];
+  return Inside(row, col) ? attrs_[At(row, col)] : DefaultAttr;
 }
 
 void ScreenModel::SetHighlightRow(int row) {
   if (row < 0 || row > MaxScreenRows) row = 0;
   if (row == highlightRow_) return;
-  if (highlightRow_ > 0) rowChanged_[size_t(highlightRow_ - 1)] = true;
-  if (row > 0) rowChanged_[size_t(row - 1)] = true;
+  if (highlightRow_ > 0) Changed(highlightRow_);
+  if (row > 0) Changed(row);
   highlightRow_ = row;
-  anyChange_ = true;
+}
+
+void ScreenModel::SetMarkedCell(int row, int col) {
+  if (!Inside(row, col)) row = col = 0;
+  if (row == markedRow_ && col == markedCol_) return;
+  if (markedRow_ > 0) Changed(markedRow_);
+  if (row > 0) Changed(row);
+  markedRow_ = row;
+  markedCol_ = col;
+}
+
+void ScreenModel::ShowCaret(int row, int col) {
+  caretShown_ = true;
+  caretRow_ = row < 1 ? 1 : (row > MaxScreenRows ? MaxScreenRows : row);
+  caretCol_ = col < 1 ? 1 : (col > MaxScreenCols ? MaxScreenCols : col);
+}
+
+void ScreenModel::HideCaret() {
+  caretShown_ = false;
 }
 
 uint8_t ScreenModel::Dots(int row, int col) const {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return 0;
-  return dots_[size_t(row - 1)][size_t(col - 1)];
+  return Inside(row, col) ? dots_[At(row, col)] : 0;
 }
 
 void ScreenModel::ClearCellDots(int row, int col) {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return;
-  uint8_t& d = dots_[size_t(row - 1)][size_t(col - 1)];
+  if (!Inside(row, col)) return;
+  uint8_t& d = dots_[At(row, col)];
   if (d == 0) return;
   d = 0;
-  dotAttrs_[size_t(row - 1)][size_t(col - 1)] = DefaultAttr;
-  rowChanged_[size_t(row - 1)] = true;
-  anyChange_ = true;
+  dotAttrs_[At(row, col)] = DefaultAttr;
+  Changed(row);
 }
 
 void ScreenModel::ClearDots() {
-  for (auto& r : dotAttrs_) r.fill(DefaultAttr);
-  for (int r = 0; r < MaxScreenRows; ++r) {
-    for (uint8_t& d : dots_[size_t(r)]) {
-      if (d == 0) continue;
-      d = 0;
-      rowChanged_[size_t(r)] = true;
-      anyChange_ = true;
+  std::fill(dotAttrs_.begin(), dotAttrs_.end(), DefaultAttr);
+  for (int r = 1; r <= MaxScreenRows; ++r) {
+    uint8_t* d = &dots_[At(r, 1)];
+    bool any = false;
+    for (int c = 0; c < MaxScreenCols; ++c) {
+      any |= d[c] != 0;
+      d[c] = 0;
     }
+    if (any) Changed(r);
   }
 }
 
 std::string ScreenModel::Read(int row, int col, int len) const {
   std::string out;
   if (row < 1 || row > MaxScreenRows || len <= 0) return out;
-  for (int c = col; c < col + len && c <= ScreenCols; ++c)
-    if (c >= 1) out.push_back(static_cast<char>(cells_[size_t(row - 1)][size_t(c - 1)]));
+  for (int c = col; c < col + len && c <= visibleCols_; ++c) {
+    if (c < 1) continue;
+    const CellChar cell = cells_[At(row, c)];
+    if (IsUnicodeCell(cell))
+      out += text::Utf8Bytes(CellCodePoint(cell));
+    else
+      out.push_back(static_cast<char>(cell));
+  }
   return out;
 }
 
 std::string ScreenModel::Row(int row) const {
-  return Read(row, 1, ScreenCols);
+  return Read(row, 1, visibleCols_);
 }
 
-uint8_t ScreenModel::Cell(int row, int col) const {
-  if (row < 1 || row > MaxScreenRows || col < 1 || col > ScreenCols) return 0;
-  return cells_[size_t(row - 1)][size_t(col - 1)];
+CellChar ScreenModel::Cell(int row, int col) const {
+  return Inside(row, col) ? cells_[At(row, col)] : 0;
 }
 
 void ScreenModel::SetVisibleRows(int rows) {
   visibleRows_ = rows < 1 ? 1 : (rows > MaxScreenRows ? MaxScreenRows : rows);
+  MarkAllChanged();
+}
+
+void ScreenModel::SetVisibleCols(int cols) {
+  visibleCols_ = cols < PageCols ? PageCols : (cols > MaxScreenCols ? MaxScreenCols : cols);
   MarkAllChanged();
 }
 
@@ -178,39 +262,71 @@ std::string ScreenModel::Dump() const {
   return out;
 }
 
-std::bitset<ScreenCols> ScreenModel::CellsDiffering(const ScreenModel& other, int row) const {
-  std::bitset<ScreenCols> differ;
-  if (row < 1 || row > MaxScreenRows) return differ;
-  const size_t r = size_t(row - 1);
-  if (cells_[r] == other.cells_[r] && attrs_[r] == other.attrs_[r] && dots_[r] == other.dots_[r] &&
-      dotAttrs_[r] == other.dotAttrs_[r])
-    return differ;
-  for (size_t c = 0; c < size_t(ScreenCols); ++c)
-    if (cells_[r][c] != other.cells_[r][c] || attrs_[r][c] != other.attrs_[r][c] ||
-        dots_[r][c] != other.dots_[r][c] || dotAttrs_[r][c] != other.dotAttrs_[r][c])
+void ScreenModel::TakeSnapshot(Snapshot& into) const {
+  into.rows = visibleRows_;
+  into.cols = visibleCols_;
+  const size_t n = size_t(into.rows) * size_t(into.cols);
+  into.cells.resize(n);
+  into.attrs.resize(n);
+  into.dots.resize(n);
+  into.dotAttrs.resize(n);
+  for (int r = 1; r <= into.rows; ++r) {
+    const size_t from = At(r, 1), to = size_t(r - 1) * size_t(into.cols), len = size_t(into.cols);
+    std::copy_n(&cells_[from], len, &into.cells[to]);
+    std::copy_n(&attrs_[from], len, &into.attrs[to]);
+    std::copy_n(&dots_[from], len, &into.dots[to]);
+    std::copy_n(&dotAttrs_[from], len, &into.dotAttrs[to]);
+  }
+  into.row = row_;
+  into.col = col_;
+  into.attr = attr_;
+  into.highlightRow = highlightRow_;
+  into.markedRow = markedRow_;
+  into.markedCol = markedCol_;
+}
+
+ScreenModel::RowCells ScreenModel::CellsDiffering(const Snapshot& s, int row) const {
+  RowCells differ;
+  if (row < 1 || row > s.rows || s.rows != visibleRows_ || s.cols != visibleCols_) return differ;
+  const size_t here = At(row, 1), there = size_t(row - 1) * size_t(s.cols);
+  for (size_t c = 0; c < size_t(s.cols); ++c)
+    if (cells_[here + c] != s.cells[there + c] || attrs_[here + c] != s.attrs[there + c] ||
+        dots_[here + c] != s.dots[there + c] || dotAttrs_[here + c] != s.dotAttrs[there + c])
       differ.set(c);
   return differ;
 }
 
-void ScreenModel::CopyCellsFrom(const ScreenModel& other, int row, const std::bitset<ScreenCols>& cols) {
-  if (row < 1 || row > MaxScreenRows || cols.none()) return;
-  const size_t r = size_t(row - 1);
-  for (size_t c = 0; c < size_t(ScreenCols); ++c) {
-    if (!cols.test(c)) continue;
-    cells_[r][c] = other.cells_[r][c];
-    attrs_[r][c] = other.attrs_[r][c];
-    dots_[r][c] = other.dots_[r][c];
-    dotAttrs_[r][c] = other.dotAttrs_[r][c];
+void ScreenModel::CopyCellsInto(Snapshot& s, int row, const RowCells& cells) const {
+  if (row < 1 || row > s.rows || s.rows != visibleRows_ || s.cols != visibleCols_) return;
+  const size_t here = At(row, 1), there = size_t(row - 1) * size_t(s.cols);
+  for (size_t c = 0; c < size_t(s.cols); ++c) {
+    if (!cells.test(c)) continue;
+    s.cells[there + c] = cells_[here + c];
+    s.attrs[there + c] = attrs_[here + c];
+    s.dots[there + c] = dots_[here + c];
+    s.dotAttrs[there + c] = dotAttrs_[here + c];
   }
-  rowChanged_[r] = true;
-  anyChange_ = true;
 }
 
-void ScreenModel::CopyCursorFrom(const ScreenModel& other) {
-  row_ = other.row_;
-  col_ = other.col_;
-  attr_ = other.attr_;
-  SetHighlightRow(other.highlightRow_);
+void ScreenModel::PutCells(const Snapshot& s, int row, const RowCells& cells) {
+  if (row < 1 || row > s.rows || s.rows != visibleRows_ || s.cols != visibleCols_ || cells.none()) return;
+  const size_t here = At(row, 1), there = size_t(row - 1) * size_t(s.cols);
+  for (size_t c = 0; c < size_t(s.cols); ++c) {
+    if (!cells.test(c)) continue;
+    cells_[here + c] = s.cells[there + c];
+    attrs_[here + c] = s.attrs[there + c];
+    dots_[here + c] = s.dots[there + c];
+    dotAttrs_[here + c] = s.dotAttrs[there + c];
+  }
+  Changed(row);
+}
+
+void ScreenModel::PutCursor(const Snapshot& s) {
+  row_ = s.row;
+  col_ = s.col;
+  attr_ = s.attr;
+  SetHighlightRow(s.highlightRow);
+  SetMarkedCell(s.markedRow, s.markedCol);
 }
 
 ScreenModel& Screen() {

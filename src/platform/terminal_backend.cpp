@@ -21,6 +21,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix.h"
 #include "platform/screen.h"
@@ -50,9 +51,19 @@ struct SignalShared {
 SignalShared gSig;
 TerminalBackend* gActive = nullptr;
 
-// The fatal signals restore and re-raise; stop, continue and resize have handlers of their own.
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,
-                            SIGBUS, SIGFPE,  SIGTSTP, SIGCONT, SIGWINCH};
+// The signals the station handles: every one whose default ends the process restores the terminal
+// and re-raises (SIGXFSZ is left to IgnoreFileSizeSignal: a write past the file-size limit fails
+// instead); stop, continue and resize have handlers of their own.
+const std::vector<int>& HandledSignals() {
+  static const std::vector<int> all = [] {
+    std::vector<int> s = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGABRT, SIGBUS,    SIGFPE,
+                          SIGILL,  SIGTRAP, SIGSYS,  SIGPIPE, SIGALRM,   SIGUSR1, SIGUSR2,   SIGXCPU,
+                          SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGTSTP, SIGCONT, SIGWINCH};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) s.push_back(sig);
+    return s;
+  }();
+  return all;
+}
 struct sigaction gOld[NSIG];  // dispositions found before ours, put back when the backend goes
 bool gInstalled[NSIG];
 
@@ -112,7 +123,7 @@ void OnResize(int) {
 
 // Puts our handlers in, keeping what was there to put back.
 void InstallHandlers() {
-  for (int sig : kHandled) {
+  for (int sig : HandledSignals()) {
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -135,7 +146,7 @@ void InstallHandlers() {
 
 // Puts back the dispositions found before ours.
 void RemoveHandlers() {
-  for (int sig : kHandled) {
+  for (int sig : HandledSignals()) {
     if (gInstalled[sig]) ::sigaction(sig, &gOld[sig], nullptr);
     gInstalled[sig] = false;
   }
@@ -231,7 +242,7 @@ TerminalBackend::TerminalBackend(const TerminalOptions& options) : opt_(options)
   ::intrflush(stdscr, FALSE);
   ::scrollok(stdscr, FALSE);
   ::typeahead(-1);  // draw to the end even when keys are waiting
-  ::curs_set(1);
+  ::curs_set(0);  // shown only while the operator types (see Present)
   const char* noColour = std::getenv("NO_COLOR");  // the convention: set and not empty means no colour
   if (::has_colors() && !(noColour && *noColour) && ::start_color() == OK) {
     ::use_default_colors();
@@ -305,6 +316,7 @@ void TerminalBackend::TakeSignals() {
     ::werase(stdscr);
     ::clearok(curscr, TRUE);
     Model().MarkAllChanged();
+    caretShown_ = -1;  // the terminal was someone else's meanwhile
   }
 }
 
@@ -342,10 +354,10 @@ int TerminalBackend::CellAttributes(uint8_t attr, short& pair) {
 void TerminalBackend::DrawRow(int row, int cols) {
   const ScreenModel& m = Model();
   const std::wstring text = RowText(m, row, cols, unicode_);
-  const int reverse = row == m.HighlightRow() ? A_REVERSE : 0;
   for (int c = 0; c < int(text.size()); ++c) {
     const wchar_t glyph[2] = {text[size_t(c)], L'\0'};
     short pair = 0;
+    const int reverse = m.Reversed(row, c + 1) ? A_REVERSE : 0;
     const int a = CellAttributes(ShownAttr(m, row, c + 1, unicode_), pair) | reverse;
     cchar_t cell;
     ::setcchar(&cell, glyph, attr_t(a), pair, nullptr);
@@ -379,22 +391,29 @@ void TerminalBackend::Present() {
     m.MarkAllChanged();
     drawnRows_ = m.VisibleRows();
   }
-  if (DrawTooSmall(m.VisibleRows(), ScreenCols)) return;
+  if (DrawTooSmall(m.VisibleRows(), m.VisibleCols())) return;
   if (tooSmall_) {  // large enough again: everything is drawn anew
     tooSmall_ = false;
     ::werase(stdscr);
     m.MarkAllChanged();
   }
-  const int rows = std::min(m.VisibleRows(), LINES), cols = std::min(ScreenCols, COLS);
-  const int curRow = std::clamp(m.CursorRow(), 1, std::max(rows, 1));
-  const int curCol = std::clamp(m.CursorCol(), 1, std::max(cols, 1));
+  const int rows = std::min(m.VisibleRows(), LINES), cols = std::min(m.VisibleCols(), COLS);
+  // The terminal's own cursor shows only where the operator types; elsewhere it would wander over
+  // the map and the pages wherever the last text was printed.
+  const bool caret = m.CaretShown();
+  const int curRow = caret ? std::clamp(m.CaretRow(), 1, std::max(rows, 1)) : 0;
+  const int curCol = caret ? std::clamp(m.CaretCol(), 1, std::max(cols, 1)) : 0;
   if (!m.AnyChange() && curRow == cursorRow_ && curCol == cursorCol_) return;
   for (int r = 1; r <= rows; ++r)
     if (m.RowChanged(r)) DrawRow(r, cols);
   m.TakeChanges();
+  if (int(caret) != caretShown_) {
+    ::curs_set(caret ? 1 : 0);
+    caretShown_ = int(caret);
+  }
   cursorRow_ = curRow;
   cursorCol_ = curCol;
-  ::wmove(stdscr, curRow - 1, curCol - 1);
+  if (caret) ::wmove(stdscr, curRow - 1, curCol - 1);
   ::wnoutrefresh(stdscr);
   ::doupdate();
 }
@@ -486,6 +505,7 @@ int TerminalBackend::RunShell(const std::string& command) {
     ::clearok(curscr, TRUE);
     Model().MarkAllChanged();
     cursorRow_ = 0;
+    caretShown_ = -1;
     Present();  // curses takes the full screen back on this first refresh
     WriteRaw(enterBytes_);
   }

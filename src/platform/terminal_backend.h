@@ -80,7 +80,8 @@ class TerminalBackend : public Backend {
   KeyDecoder keys_;
   std::unique_ptr<ToneSink> speaker_;
   int drawnRows_ = 0;                  // visible rows of the model at the last draw
-  int cursorRow_ = 0, cursorCol_ = 0;  // where the terminal cursor was put
+  int cursorRow_ = 0, cursorCol_ = 0;  // where the terminal cursor was put (0 hidden)
+  int caretShown_ = -1;                // the terminal cursor is shown (1), hidden (0), not known (-1)
   MouseState mouse_;                   // pointer in virtual units
   int mouseCol_ = 0, mouseRow_ = 0;    // cell of the last mouse report taken
   bool tooSmall_ = false;              // the size notice is shown in place of the screen

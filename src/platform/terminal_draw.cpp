@@ -26,16 +26,25 @@ char PcCharToAscii(uint8_t code) {
 }
 
 std::wstring RowText(const ScreenModel& screen, int row, int cols, bool unicode) {
-  if (cols > ScreenCols) cols = ScreenCols;
+  if (cols > screen.VisibleCols()) cols = screen.VisibleCols();
   const bool brailleFits = unicode && ::wcwidth(wchar_t(0x2800)) == 1;
   std::wstring out;
   for (int c = 1; c <= cols; ++c) {
-    const uint8_t code = screen.Cell(row, c);
+    const CellChar cell = screen.Cell(row, c);
     const uint8_t dots = screen.Dots(row, c);
-    if (brailleFits && dots != 0 && code == ' ') {
+    if (brailleFits && dots != 0 && cell == ' ') {
       out.push_back(static_cast<wchar_t>(0x2800 + dots));
       continue;
     }
+    if (IsUnicodeCell(cell)) {
+      // A character that arrived as UTF-8 is drawn when the terminal shows it in one column;
+      // anything else (a control character, a combining or a wide one, a direction mark) would
+      // move the columns or act on the terminal, and shows as "?".
+      const wchar_t ch = static_cast<wchar_t>(CellCodePoint(cell));
+      out.push_back(unicode && ch >= 0xA0 && ::wcwidth(ch) == 1 ? ch : L'?');
+      continue;
+    }
+    const uint8_t code = static_cast<uint8_t>(cell);
     wchar_t ch = static_cast<wchar_t>(PcCharToAscii(code));
     if (unicode) {
       const wchar_t glyph = static_cast<wchar_t>(PcCharToUnicode(code));
@@ -69,6 +78,14 @@ TermColour TerminalColour(uint8_t attr, int colours) {
     t.dim = true;
   } else if (fg == 14) {
     fg = 6;  // yellow is lost on a light background: its darker shade
+  } else if (fg == 1) {
+    // Dark blue is lost on a dark background (the place names are blue): a middle blue reads on
+    // both, the 256-colour one where the terminal has it, else the bright one.
+    if (colours >= 256) {
+      t.fg = 33;
+      return t;
+    }
+    fg = 9;
   }
   if (fg >= 0) {
     const bool bright = fg >= 8;

@@ -15,7 +15,8 @@ namespace kelm::platform {
 // A printable ASCII look-alike (32-126) of PC character `code`.
 char PcCharToAscii(uint8_t code);
 
-// The first `cols` cells of `row` (1-based) as the characters to draw. With `unicode` a cell shows
+// The first `cols` cells of `row` (1-based; at most the model's visible columns) as the characters
+// to draw. With `unicode` a cell shows
 // its PC glyph, except where the locale does not know that glyph as one column wide, which then
 // shows its ASCII look-alike so the columns stay in place; a blank cell with dots shows them as a
 // braille character (U+2800 + dots). Without `unicode` dots are not shown.
@@ -28,7 +29,7 @@ uint8_t ShownAttr(const ScreenModel& screen, int row, int col, bool unicode);
 // How a cell's colour byte is drawn on a terminal with `colours` colours (8, 16, 256 ...): the
 // terminal's colour numbers (-1 its own), plus bold or dim. Without an explicit background, colours
 // that vanish on a light or a dark background are moved: black, grey and white become the
-// terminal's own foreground, yellow its darker shade, dark grey a dim default.
+// terminal's own foreground, yellow its darker shade, dark grey a dim default, blue a lighter blue.
 struct TermColour {
   int fg = -1, bg = -1;
   bool bold = false, dim = false;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "text/utf8.h"
+
 namespace kelm::platform {
 
 std::string VirtualBackend::ReadKeyNoWait() {
@@ -52,7 +54,12 @@ void VirtualBackend::ScriptKey(double atEpoch, std::string key) {
 }
 
 void VirtualBackend::TypeKeys(const std::string& keys) {
-  for (char c : keys) keys_.push_back(Key{now_, std::string(1, c)});
+  // A UTF-8 character is one key, as the terminal's key decoder gives it.
+  for (size_t i = 0; i < keys.size();) {
+    const int n = std::max(1, text::Utf8At(keys, i).length);
+    keys_.push_back(Key{now_, keys.substr(i, size_t(n))});
+    i += size_t(n);
+  }
 }
 
 VirtualBackend* Virtual() { return dynamic_cast<VirtualBackend*>(&Platform()); }

@@ -3,6 +3,7 @@
 // station time runs in milliseconds. Used by the test harness and the batch decoder.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -26,6 +27,13 @@ class VirtualBackend : public Backend {
   void Tone(double frequency, double ticks) override;
   int RunShell(const std::string& command) override;
   bool IsVirtual() const override { return true; }
+  std::vector<std::string> SerialDevices() override { return serialDevices; }
+  bool DevicePresent(const std::string& path) override {
+    return std::find(missingDevices.begin(), missingDevices.end(), path) == missingDevices.end();
+  }
+  // The devices the station finds plugged in, and the device paths that are not there (every
+  // other one stands for a scripted device and is there).
+  std::vector<std::string> serialDevices, missingDevices;
   int TerminalRows() override { return terminalRows; }
 
   // Scripting.
@@ -33,7 +41,7 @@ class VirtualBackend : public Backend {
   void Advance(double seconds) { now_ += seconds; }
   // A key text delivered when the clock reaches `atEpoch`.
   void ScriptKey(double atEpoch, std::string key);
-  // Keys delivered at once, one per read.
+  // Keys delivered at once, one per read (a UTF-8 character is one key).
   void TypeKeys(const std::string& keys);
   bool KeysPending() const { return !keys_.empty(); }
 

@@ -13,7 +13,10 @@ namespace kelm {
 namespace {
 
 constexpr double PortNameWaitSecs = 5;            // how long the simulator may take to name its port
-constexpr const char* DemoRate = "0.5";           // monitor lines per second
+// One monitor line every 4 s on average: what a busy 1200-baud channel carries. The station counts
+// 2 s of channel time a line, so the load reads about 50 %, as it would on the air (at one line
+// every 2 s the demo's own channel read above 100 % at once).
+constexpr const char* DemoRate = "0.25";          // monitor lines per second
 constexpr const char* DemoDigipeater = "KD0RLY";  // the demo traffic's digipeater, heard repeating us
 
 platform::ChildProcess gDemo;

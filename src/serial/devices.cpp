@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/platform.h"
+#include "platform/posix.h"
 #include "serial/agw_link.h"
 #include "serial/gpsd_source.h"
 #include "serial/kiss_adapter.h"
@@ -75,6 +77,34 @@ std::unique_ptr<platform::Channel> OpenDevice(std::string_view portName, std::st
     return std::make_unique<TcpDevice>(host, port);
   }
   return std::make_unique<TtyDevice>(path, LineSpeed(baudText));
+}
+
+PortTry TryNetworkTnc(std::string_view portName, std::string_view myCall, double seconds) {
+  const std::string name(portName);
+  const auto agw = ParseAgwPortName(name);
+  const auto kiss = ParseKissPortName(name);
+  if (!agw && !(kiss && kiss->tcp)) return {true, ""};
+  auto ch = OpenDevice(name, "9600", {}, myCall);
+  if (!ch) return {false, name + ": not a port"};
+  if (!ch->Healthy()) return {false, name + ": " + (ch->Fault().empty() ? "nothing answered" : ch->Fault())};
+  if (!agw) return {true, name + " answered"};
+  // The AGW server answers the port list after the other requests of a connection.
+  auto* adapter = dynamic_cast<KissAdapter*>(ch.get());
+  auto* link = adapter ? dynamic_cast<AgwLink*>(&adapter->transport()) : nullptr;
+  if (!link) return {false, name + ": not an AGW link"};
+  // A real wait (the server is real whatever clock the station runs on), ended by its answer.
+  platform::RegisterWaitable(ch.get());
+  const double until = platform::SteadyNow() + seconds;
+  while (link->ServerPorts() < 0 && ch->Healthy() && platform::SteadyNow() < until) {
+    platform::IdleChannels(std::min(0.1, until - platform::SteadyNow()));
+    ch->BytesWaiting();
+  }
+  platform::UnregisterWaitable(ch.get());
+  if (!ch->Healthy()) return {false, name + ": " + ch->Fault()};
+  if (link->ServerPorts() < 0) return {false, name + ": connected, but no AGW answer"};
+  const int n = link->ServerPorts();
+  return {true, name + " answered: a software TNC" + (link->ServerVersion().empty() ? "" : " " + link->ServerVersion()) +
+                    " with " + std::to_string(n) + " radio port" + (n == 1 ? "" : "s")};
 }
 
 }  // namespace kelm::serial

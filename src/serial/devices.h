@@ -39,4 +39,14 @@ std::unique_ptr<platform::Channel> OpenDevice(std::string_view portName, std::st
                                               std::string_view myCall = "",
                                               std::array<int, 3> kissTiming = {-1, -1, -1});
 
+// What trying a network TNC port once found: whether something answered, and a line saying so.
+struct PortTry {
+  bool answered = false;
+  std::string text;  // "kiss-tcp:HOST:PORT answered", "... : Connection refused", ...
+};
+// Opens a "kiss-tcp:" or "agw:" port once (for the new-user setup's check) and closes it again: a
+// KISS port answers when the connection is made, an AGW port when its server answers the port
+// list, within `seconds`. Any other name is not tried (answered, with no text).
+PortTry TryNetworkTnc(std::string_view portName, std::string_view myCall, double seconds = 3);
+
 }  // namespace kelm::serial

@@ -28,15 +28,30 @@ using platform::ErrDeviceFault;
 // The port's label on the status line and in notices.
 const char* PortLabel(const SerialPort& port) { return &port == &G.ser.Aux ? "AUX" : "TNC"; }
 
+// A port's name as a notice shows it: "COM1:" is "COM1" before the ": " that follows it.
+std::string NoticeName(const SerialPort& port) {
+  std::string name = port.OpenedName.empty() ? port.Channel->Describe() : text::Trim(port.OpenedName);
+  if (name.size() > 1 && name.back() == ':') name.pop_back();
+  return name;
+}
+
+// The first of `forms` that fits the question line (79 characters after its leading blank); the
+// last one cut to it when none does.
+std::string FittingNotice(std::initializer_list<std::string> forms) {
+  constexpr size_t Width = 79;
+  for (const std::string& f : forms)
+    if (f.size() <= Width) return f;
+  return text::Left(*(forms.end() - 1), int(Width));
+}
+
 // Keeps the notice of a port whose device is not there, with the system's reason, for the loop
 // to show on the question line.
 void NoteFault(SerialPort& port) {
   const platform::Channel* ch = port.Channel.get();
-  const std::string name = port.OpenedName.empty() ? ch->Describe() : text::Trim(port.OpenedName);
   std::string why = ch->Fault();
   if (why.empty()) why = "not there";
-  port.Notice = std::string(PortLabel(port)) + " port " + name + ": " + why + " - tried again every " +
-                std::to_string(int(ReopenSeconds)) + " s";
+  const std::string head = std::string(PortLabel(port)) + " port " + NoticeName(port) + ": " + why;
+  port.Notice = FittingNotice({head + " - tried again every " + std::to_string(int(ReopenSeconds)) + " s", head});
 }
 
 // Tells again, once, when a retry finds the device but will not use it for a new reason (another
@@ -84,12 +99,15 @@ int DeviceBytes(SerialPort& port) {
   if (!ch) return 0;
   const int n = ch->BytesWaiting();
   if (auto* dev = dynamic_cast<serial::ByteDevice*>(ch); dev && dev->TakeOverflow()) OnError(ErrBufferOverflow);
+  if (n > 0) port.Unanswered = false;  // the TNC is heard from
   return n;
 }
 
 std::string DeviceReadAll(SerialPort& port) {
   platform::Channel* ch = Usable(port);
-  return ch ? ch->ReadAll() : std::string();
+  std::string bytes = ch ? ch->ReadAll() : std::string();
+  if (!bytes.empty()) port.Unanswered = false;
+  return bytes;
 }
 
 // Writes through the handler: a glitch is retried, a lost device is a fault reported once.
@@ -113,6 +131,7 @@ void OpenPort(SerialPort& port, const std::string& name, const std::string& baud
   if (port.Channel && port.OpenedName == name && port.OpenedBaud == baud) return;
   port.Channel.reset();
   port.Faulted = false;
+  port.Unanswered = false;  // a new device is judged by its answer to the start-up commands
   port.Channel = serial::OpenDevice(name, baud, G.set.ComDevices, G.set.MyCall,
                                     {G.set.KissTxDelay, G.set.KissPersist, G.set.KissSlotTime});
   if (port.Channel) platform::RegisterWaitable(port.Channel.get());
@@ -197,7 +216,9 @@ std::string TncReadAll() {
 std::string TncReadGulp(int max) {
   FinishTncJob();
   platform::Channel* ch = Usable(G.ser.Tnc);
-  return ch ? ch->Read(max) : std::string();
+  std::string bytes = ch ? ch->Read(max) : std::string();
+  if (!bytes.empty()) G.ser.Tnc.Unanswered = false;
+  return bytes;
 }
 
 std::string TncTakeReceived() {
@@ -213,6 +234,8 @@ void TncWrite(std::string_view bytes) {
 int AuxBytesWaiting() { return int(G.ser.AuxRxBuffer.size()) + DeviceBytes(G.ser.Aux); }
 
 bool AuxPortUp() { return Usable(G.ser.Aux) != nullptr; }
+
+bool TncPortUp() { return Usable(G.ser.Tnc) != nullptr; }
 
 std::string AuxReadAll() {
   std::string all;
@@ -313,10 +336,13 @@ void WaitForTncGap() {
 
 namespace {
 
-// A port in use: "" when it is not, else its label and "OK" or "down".
+// A port in use: "" when it is not, else its label and "OK", "down", or "silent" for a device
+// that is there but never answered (a serial port with nothing attached opens all the same, and
+// "OK" told the operator a TNC was there).
 std::string PortState(SerialPort& port) {
   if (!port.Channel) return "";
-  return std::string(PortLabel(port)) + (port.Channel->Healthy() ? " OK" : " down");
+  const char* state = !port.Channel->Healthy() ? " down" : port.Unanswered ? " silent" : " OK";
+  return std::string(PortLabel(port)) + state;
 }
 
 }  // namespace
@@ -339,7 +365,8 @@ double CheckPorts() {
     if (!port->Channel || (port == &G.ser.Tnc && !G.set.TncPortOn)) continue;
     if (Usable(*port)) continue;
     if (port->Faulted && Reopened(*port)) {
-      // (An aux device that needs set-up, a gpsd daemon, is asked again by its channel.)
+      // (What a channel's own device needs again, a KISS TNC's timing or a gpsd daemon's request
+      // for its sentences, the channel sends when it is reopened.)
       if (port == &G.ser.Tnc) SetUpReturnedTnc();
       continue;
     }
@@ -353,8 +380,9 @@ void CheckTncAnswered() {
   if (port.Installed || !port.Channel || !port.Channel->Healthy()) return;
   if (DeviceBytes(port) > 0 || !G.ser.TncRxBuffer.empty() || G.ser.TncHeardAt < G.ser.TncHeard.size()) return;
   ShowStatus("TNC not responding ");
-  port.Notice = "TNC port " + text::Trim(port.OpenedName) +
-                ": no answer to the start-up commands (check its speed, cable and power)";
+  port.Unanswered = true;
+  const std::string head = "TNC port " + NoticeName(port) + ": no answer";
+  port.Notice = FittingNotice({head + " (check its speed, cable and power)", head});
 }
 
 std::string TakePortNotice() {

@@ -52,6 +52,8 @@ void TncWrite(std::string_view bytes);
 // True when the aux port is open and its device is there (a lost one is reported and tried again
 // as for every read).
 bool AuxPortUp();
+// True when the TNC port is open and its device is there.
+bool TncPortUp();
 // Bytes waiting on the aux port (0 when it is not open).
 int AuxBytesWaiting();
 // Every byte waiting on the aux port, removed.

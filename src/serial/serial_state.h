@@ -24,6 +24,7 @@ struct SerialPort {
   double LastReopenTry = 0;  // when the station last tried to open the lost device again, epoch seconds
   std::string Notice;        // a failed open or a lost device still to be told on the question line
   std::string ToldRefusal;   // why the device found was not used, as last told ("" none)
+  bool Unanswered = false;   // the device is there but sent nothing back to the start-up commands, nor since
 };
 
 // The TNC port the operator configured, kept while the demo's simulated TNC stands in for it, so
@@ -57,6 +58,7 @@ struct SerialState {
   // When the last packet that went out on a path of its choosing was sent (every packet but the
   // answers, which take whichever path the TNC has): the path switch waits 5 s after it.
   float LastPathFrameTime = 0;
+  bool FrameAwaitingDigipeat = false;  // a frame went to a TNC that was up, not yet looked at by the digipeat check
   double TncQuietUntil = 0;  // the TNC takes no further bytes before this time (epoch seconds), 0 none
   std::string PortStateShown;                     // the port states the operating status line last showed
   float LastTncLineTime = 0;    // when the last line arrived from the TNC, seconds since midnight

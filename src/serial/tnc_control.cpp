@@ -247,6 +247,7 @@ void SendToTnc(int mode, std::string_view packetText) {
     TncGap(0.05);
     TncWrite(G.set.HfMode ? portCode : "|A");
   }
+  if (TncPortUp()) G.ser.FrameAwaitingDigipeat = true;  // it went on the air
   // The time the TNC is done with the packet, as when the gap was waited here.
   const double gapLeft = G.ser.TncQuietUntil > 0 ? std::max(0.0, G.ser.TncQuietUntil - platform::EpochNow()) : 0;
   G.ser.LastTransmitTime = Now() + float(gapLeft);

@@ -14,6 +14,7 @@
 #include "decode/operator_entry.h"
 #include "decode/station_table.h"
 #include "files/config.h"
+#include "files/file_state.h"
 #include "files/persistence.h"
 #include "gateway/gateway.h"
 #include "gps/gps_output.h"
@@ -35,12 +36,14 @@
 #include "pages/path_page.h"
 #include "pages/telemetry_page.h"
 #include "pages/traffic.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "serial/serial_state.h"
 #include "station/loop_state.h"
 #include "station/menus.h"
+#include "station/page_again.h"
 #include "station/setup_menu.h"
 #include "station/transmit_menus.h"
 #include "text/text.h"
@@ -98,8 +101,10 @@ void NextWeatherStation() {
       last = i;
       G.dec.HookedIndex = -1;
       G.dec.WatchedWxStation = i;  // the status row follows this station's weather from now on
-      ShowWeatherLine(i);
+      // The read-out first: on the map it gives the prompt line its menu line back, and the
+      // weather line goes over that.
       ShowStationInfo(i);
+      ShowWeatherLine(i);
       return;
     }
   }
@@ -285,6 +290,25 @@ void SetupStatusKey() {
   if (!G.scr.ScreenDozing) DrawSetupStatus();
 }
 
+// ? and F1: help; on the cap grid page the grid is drawn again after it. A help text, the title
+// screen or the symbol chart closed, the page the help was opened from comes back as it was (it
+// stayed covered by the help until a page key).
+void HelpKey() {
+  const ShownPage page = NoteShownPage();
+  const bool covered = HelpMenu({
+      "Version " + std::string(KELM_VERSION),
+      "Station " + text::Trim(G.set.MyCall),
+      "Station directory " + platform::StationDir(),
+      "Configuration file " + platform::ResolveName(G.files.ConfigFileName),
+  });
+  if (DisplayModeIs("CD")) {
+    G.map.MapListEntries[0].Name = "CD.MAP";
+    RedrawSameMap();
+  } else if (covered) {
+    ShowPageAgain(page);
+  }
+}
+
 // ---- The single keys
 
 struct KeyBinding {
@@ -299,7 +323,7 @@ constexpr KeyBinding SingleKeys[] = {
     {'C', ControlsKey},       {'D', DeleteOrPathKey},     // controls; delete hooked / paths
     {'E', EraseOutgoing},     {'F', FileMenu},            // erase a message; files
     {'G', TrackedStationKey}, {'H', ShowHeardPage},       // the tracked station; heard page
-    {'?', HelpMenu},          {'I', InputKey},            // help; input menu
+    {'?', HelpKey},           {'I', InputKey},            // help; input menu
     {'J', JustKey},           {'K', KillOldestIncoming},  // just-these filter; kill a message
     {'L', ShowStatusPage},    {'M', MapsKey},             // status list; maps
     {'N', NextKey},           {'O', OperationsMenu},      // next radiogram or WX; operations
@@ -402,14 +426,6 @@ void TelemetryKey() {
   DrawTelemetryPage(true);
 }
 
-// F1: help; on the cap grid page the grid is drawn again after it.
-void HelpKey() {
-  HelpMenu();
-  if (DisplayModeIs("CD")) {
-    G.map.MapListEntries[0].Name = "CD.MAP";
-    RedrawSameMap();
-  }
-}
 
 void MessageKey() {
   ComposeMessage("F2");

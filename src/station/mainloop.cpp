@@ -148,7 +148,8 @@ void ChannelLoadStep() {
   if (elapsed > 0 && elapsed < 600) {
     const float load = std::floor(G.dec.RxLineCount * 200 / elapsed);
     if (load > 30 && !G.scr.ScreenDozing)
-      platform::Screen().PrintAt(G.scr.ScreenRows - 2, 62, " Channel Load" + text::NumPrint(load) + "%");
+      // (to the end of the row: a shorter figure leaves nothing of a longer one standing)
+      platform::Screen().PrintAt(G.scr.ScreenRows - 2, 62, text::Pad(" Channel Load" + text::NumPrint(load) + "%", 19));
   }
   G.loop.LoadSampleTime = Now();
   G.dec.RxLineCount = 0;
@@ -260,7 +261,6 @@ void SetBuiltInSettings() {
 }
 
 void StartStation(const std::string& commandLine, const StartOptions& options) {
-  SetLoopDuties(DutiesWhileAsked);
   G.scr.DisplayMode = "OTHR";
   G.scr.ScreenRows = 25;
   G.set.ScreenLines = 25;
@@ -269,15 +269,24 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
 
   G.diag.LastErrorCode = 0;
   LoadConfig();
+  bool setsApplied = false;
   if (G.diag.LastErrorCode != 0) {
     const bool missing = G.diag.LastErrorCode == platform::ErrFileNotFound;
     G.diag.LastErrorCode = 0;
-    if (missing && DemoTncWillServe(options))
+    if (missing && DemoTncWillServe(options)) {
       DemoStationSetup();
-    else
-      NewUserSetup();
+    } else {
+      // The command line's settings are the defaults of the new-user questions, and what the
+      // questions leave of them goes into the first configuration file with the answers: a port
+      // given with --set was used for that run while the file kept the "COM1:" of an Enter.
+      ApplyCommandLineSettings(options);
+      setsApplied = true;
+      std::vector<std::string> given;
+      for (const auto& [name, value] : options.sets) given.push_back(name);
+      NewUserSetup(given);
+    }
   }
-  ApplyCommandLineSettings(options);
+  if (!setsApplied) ApplyCommandLineSettings(options);
   platform::Platform().SetColourOn(G.set.ColourOn);
   StartDemoTncIfWanted(options);
   // The printer: a command ("|..."), or a file (a relative name lies in the station directory).
@@ -333,6 +342,9 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   if (G.set.NetworkMode == "M") G.files.LastNetworkTime = Now();
   NoteConfigAtStart();  // what the operator changes from here on is saved on the way out
   G.diag.FileName = "COMM";
+  // From here on the station listens while the operator is asked something. (Not before: the
+  // new-user questions come before the ports, the map and the settings are there.)
+  SetLoopDuties(DutiesWhileAsked);
 }
 
 namespace {
@@ -479,6 +491,7 @@ void FatalFromLoop(int errorNumber) {
 }  // namespace
 
 void MainLoop() {
+  SetLoopDuties(DutiesWhileAsked);  // (also when the start-up ended on the fatal path)
   while (!G.files.QuitRequested) {
     try {
       MainLoopPass();

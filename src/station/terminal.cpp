@@ -142,6 +142,8 @@ void TncTerminal(std::string_view target, std::string_view message) {
   G.keys.KeyText.clear();
   for (;;) {
     ShowTncInput(echoBackslash, heard);
+    // The operator types here: the caret stands where the TNC's text goes on.
+    platform::Screen().ShowCaret(platform::Screen().CursorRow(), platform::Screen().CursorCol());
     const std::string key = InKey();
     const double now = platform::EpochNow();
     if (key.empty()) {
@@ -175,6 +177,7 @@ void TncTerminal(std::string_view target, std::string_view message) {
     SendCommand("D");
     SendCommand("CONV");
   }
+  platform::Screen().HideCaret();
   if (target == "G") SetHybridSide(false);
   ReturnHeardLines(heard);
   ShowPromptLine("");
@@ -198,6 +201,7 @@ void AuxTerminal() {
   while (!done) {
     // Typed keys first; while a line is being typed the device's text waits until Enter.
     for (;;) {
+      platform::Screen().ShowCaret(r, column + 1);  // the line being typed, on the bottom row
       const std::string key = InKey();
       if (key.size() == 1 && key[0] == Esc) {
         done = true;
@@ -212,8 +216,8 @@ void AuxTerminal() {
       ++column;
       if (column == 1) ShowPromptLine("");
       const int row = platform::Screen().CursorRow(), col = platform::Screen().CursorCol();
-      if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32)
-        platform::Screen().PrintAt(r, column, key);
+      if ((key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) || (key.size() > 1 && key[0] != '\0'))
+        platform::Screen().PrintAt(r, column, key);  // (a character beyond ASCII is one key of several bytes)
       platform::Screen().Locate(row, col);
       AuxWrite(key);
       if (key == "\r") {
@@ -231,6 +235,7 @@ void AuxTerminal() {
       platform::Idle(1.0);
     }
   }
+  platform::Screen().HideCaret();
   ClearScreen();
   platform::Screen().PrintLine("Enter next KELM command...");
 }

@@ -7,6 +7,7 @@
 
 #include "core/setting_table.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
 #include "decode/own_station.h"
 #include "decode/station_table.h"
 #include "files/config.h"
@@ -20,6 +21,7 @@
 #include "transmit/scheduler.h"
 #include "transmit/transmit_state.h"
 #include "ui/morse.h"
+#include "ui/menu_help.h"
 #include "ui/prompts.h"
 
 namespace kelm {
@@ -126,7 +128,17 @@ void ControlsMenu(std::string& answerOut) {
 void FiltersMenu() {
   auto& s = G.set;
   std::string key;
-  AskKey(key, "FILTERS:  Fade-gray, HFgate, Junk, Limit, PosFltr, Other/BCNS");
+  // "?" lists what each filter does; the destination filter's line says how much it hid.
+  const std::string hidden =
+      "frames with other programs' destinations hidden so far: " + std::to_string(G.dec.DestinationFiltered);
+  AskMenuKey(key, "FILTERS:  Fade-gray, HFgate, Junk, Limit, PosFltr, Other/BCNS", "CONTROLS FILTERS",
+             {{'F', "Fade-gray", "FadeMinutes"},
+              {'H', "HFgate", "HfGateFilterOn"},
+              {'J', "Junk", "JunkFilterOn"},
+              {'L', "Limit", "PathLengthLimit"},
+              {'P', "PosFltr", "PosFilterOn"},
+              {'O', "Other/BCNS", "OtherFilterOn"},
+              {'O', "", "", hidden}});
   const char k = AnswerLetter(key);
   switch (k) {
     case 'F': {

@@ -237,15 +237,19 @@ void EnterStatusText() {
 
 bool AskPositionText(std::string& pos) {
   const std::string before = pos;
+  auto cancel = [&] {
+    pos = before;
+    return false;
+  };
   for (;;) {
     const Reply lat = Ask("Latitude [" + Left(pos, 8) + "]");
-    if (lat.cancelled) return pos = before, false;
+    if (lat.cancelled) return cancel();
     if (!lat.Empty()) {
       text::SetMid(pos, 1, "00  .  ");
       text::SetMid(pos, 1, lat.upper);
     }
     const Reply lon = Ask("Longitude [" + Mid(pos, 10, 9) + "]");
-    if (lon.cancelled) return pos = before, false;
+    if (lon.cancelled) return cancel();
     if (!lon.Empty()) {
       text::SetMid(pos, 10, "000  .  ");
       text::SetMid(pos, 10, lon.upper);
@@ -278,6 +282,7 @@ void EnterOwnPosition() {
   if (!EditPositionLine(line) || G.set.LockOn) return;
   own = line;
   StoreOwnPosition();
+  G.dec.OwnPositionUnset = false;  // the operator gave it: the first-run hints are done with
   OwnPositionEntered();
   G.tx.PositionPeriod = 5;
   G.tx.NextPositionDue = Now();
@@ -466,6 +471,7 @@ void MoveHookedStation() {
     CommitStationRow(h, work);
     if (h == 0) {
       StoreOwnPosition();
+      G.dec.OwnPositionUnset = false;
       OwnPositionEntered();
       G.tx.PositionPeriod = 5;
       G.tx.NextPositionDue = Now();

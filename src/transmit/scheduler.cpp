@@ -271,10 +271,18 @@ void ModeNote() {
   if (!mode.empty()) ShowNote(label + mode);
 }
 
-// Warns once per transmission when the own packet did not come back through a digipeater.
+// Warns once per transmission when the own packet did not come back through a digipeater. Only
+// for a frame that went on the air, and only while the TNC is up: the time of the last
+// transmission alone also counted the start-up's settings and packets that never reached a TNC
+// that was down, and the reminder told of a packet never sent.
 void DigipeatCheck() {
   const auto& s = G.set;
   const std::string& path = G.ser.PathSetInTnc;
+  if (!G.ser.FrameAwaitingDigipeat) return;
+  if (s.TncPortOn && !TncPortUp()) {
+    G.ser.FrameAwaitingDigipeat = false;  // a TNC that went away: whatever it sent is past telling
+    return;
+  }
   // A plain difference: the mark an hour ahead keeps the check quiet until the next frame sets the
   // time again (a frame sent just before midnight still counts after it).
   float since = Now() - G.ser.LastTransmitTime;
@@ -282,6 +290,7 @@ void DigipeatCheck() {
   if (since <= 13 || !s.TncPortOn || !s.TransmitOn) return;
   if (path.size() <= 7 || Mid(path, 6, 4) == "GATE") return;
   G.ser.LastTransmitTime = Now() + 3600;
+  G.ser.FrameAwaitingDigipeat = false;
   if (SecondsSince(G.dec.LastOwnHeardTime) > 23 && !s.MscatterOn)
     platform::Screen().PrintAt(G.scr.ScreenRows, 1, " KELM did not see a DIGIpeat of your last packet...  ");
 }

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "text/utf8.h"
 #include "ui/while_asked.h"
 
 namespace kelm {
@@ -62,29 +63,46 @@ void ShowPromptLine(std::string_view text) {
 
 std::optional<std::string> ReadLineFromKeyboard(int maxLength, bool masked) {
   AskScope asked;
-  std::string line;
+  std::string line;  // as typed: a character beyond ASCII is kept as its UTF-8 bytes
+  int chars = 0;     // characters in it (what `maxLength` counts, and the cursor's offset)
   const int row = platform::Screen().CursorRow(), col = platform::Screen().CursorCol();
-  auto shown = [&] { return masked ? std::string(line.size(), '*') : line; };
+  auto shown = [&] { return masked ? std::string(size_t(chars), '*') : line; };
+  // The caret shows where the answer goes on while it is typed, and nowhere once it is given.
+  struct Caret {
+    ~Caret() { platform::Screen().HideCaret(); }
+  } caret;
   for (;;) {
     platform::Screen().PrintAt(row, col, shown() + " ");
-    platform::Screen().Locate(row, col + int(line.size()));
+    platform::Screen().Locate(row, col + chars);
+    platform::Screen().ShowCaret(row, col + chars);
     std::string key = InKey();
     if (key.empty()) {
       WaitForOperator(1.0);
+      continue;
+    }
+    if (key.size() > 1 && key[0] != '\0') {  // a character of several bytes
+      if (chars < maxLength) {
+        line += key;
+        ++chars;
+      }
       continue;
     }
     if (key.size() != 1) continue;  // extended keys do not edit the line
     const unsigned char c = static_cast<unsigned char>(key[0]);
     if (c == 13) break;
     if (c == 8) {
-      if (!line.empty()) line.pop_back();
+      if (!line.empty()) {
+        line.resize(text::WithoutLastCharacter(line).size());
+        --chars;
+      }
     } else if (c == 27) {
       // Esc cancels the line, as it leaves a question in any program (an empty Enter takes the
       // question's default, which is not the same).
       platform::Screen().PrintAt(row, col, text::Space(int(line.size()) + 1));
       return std::nullopt;
-    } else if (c >= 32 && int(line.size()) < maxLength) {
+    } else if (c >= 32 && chars < maxLength) {
       line.push_back(static_cast<char>(c));
+      ++chars;
     }
   }
   platform::Screen().PrintAt(row, col, shown() + " ");

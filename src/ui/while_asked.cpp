@@ -25,13 +25,15 @@ bool gInDuties = false;     // the duties run from a wait for the operator
 bool gInLoopSteps = false;  // the main loop runs its own steps
 bool gShowDrawing = false;  // this run of the duties draws at once (ShowDutiesDrawing)
 
+using Snapshot = platform::ScreenModel::Snapshot;
+
 // The drawing held: the cells the duties changed under an open question, as they left them.
 struct HeldDrawing {
-  platform::ScreenModel cells;  // only the cells marked in `held` count
-  std::array<std::bitset<platform::ScreenCols>, platform::MaxScreenRows + 1> held;
+  Snapshot cells;  // only the cells marked in `held` count
+  std::array<platform::ScreenModel::RowCells, platform::MaxScreenRows + 1> held;
   // What the operator's side last saw: a row it draws again after the duties drew there (a
   // dialogue's next page, the text typed) makes the row's held cells stale, and they are dropped.
-  platform::ScreenModel shown;
+  Snapshot shown;
   bool any = false;
   // Held under a page of its own: the page the duties drew for is not on the screen any more
   // when it closes, and what the operator comes back to is drawn by the page's caller. Dropped.
@@ -59,30 +61,38 @@ std::vector<Waiting>& WaitingActions() {
 int FirstHeldRow() { return gPageScopes > 0 ? 1 : 2; }
 
 // After a run of the duties: every cell below the live rows that the duties changed is kept aside
-// and put back as the operator saw it; so are the cursor, the print colour and the list cursor.
-void HoldWhatTheDutiesDrew(const platform::ScreenModel& before) {
+// and put back as the operator saw it; so are the print position and colour, the list cursor and
+// the map cursor.
+void HoldWhatTheDutiesDrew(const Snapshot& before) {
   auto& scr = platform::Screen();
   HeldDrawing& h = Held();
   if (gPageScopes > 0) h.underPage = true;
-  for (int row = FirstHeldRow(); row <= platform::MaxScreenRows; ++row) {
+  if (!h.any) scr.TakeSnapshot(h.cells);  // (sized as the screen is)
+  for (int row = FirstHeldRow(); row <= before.rows; ++row) {
     const auto changed = scr.CellsDiffering(before, row);
     if (changed.none()) continue;
-    h.cells.CopyCellsFrom(scr, row, changed);
+    scr.CopyCellsInto(h.cells, row, changed);
     h.held[size_t(row)] |= changed;
     h.any = true;
-    scr.CopyCellsFrom(before, row, changed);
+    scr.PutCells(before, row, changed);
   }
-  scr.CopyCursorFrom(before);
-  h.shown = scr;
+  scr.PutCursor(before);
+  scr.TakeSnapshot(h.shown);
 }
 
 // Before a run of the duties: the held cells of a row the operator's side has drawn on since are
-// stale.
+// stale, and all of them when the screen changed its size.
 void DropStaleRows() {
   HeldDrawing& h = Held();
   if (!h.any) return;
   const auto& scr = platform::Screen();
-  for (int row = 1; row <= platform::MaxScreenRows; ++row)
+  if (h.shown.rows != scr.VisibleRows() || h.shown.cols != scr.VisibleCols()) {
+    const bool underPage = h.underPage;
+    h.Forget();
+    h.underPage = underPage;
+    return;
+  }
+  for (int row = 1; row <= h.shown.rows; ++row)
     if (h.held[size_t(row)].any() && scr.CellsDiffering(h.shown, row).any()) h.held[size_t(row)].reset();
 }
 
@@ -91,7 +101,7 @@ void PutHeldDrawing() {
   HeldDrawing& h = Held();
   if (h.any && !h.underPage) {
     auto& scr = platform::Screen();
-    for (int row = 1; row <= platform::MaxScreenRows; ++row) scr.CopyCellsFrom(h.cells, row, h.held[size_t(row)]);
+    for (int row = 1; row <= h.cells.rows; ++row) scr.PutCells(h.cells, row, h.held[size_t(row)]);
   }
   h.Forget();
 }
@@ -100,11 +110,11 @@ void PutHeldDrawing() {
 double RunDuties() {
   if (!gDuties || gInDuties || gInLoopSteps || gHeld > 0) return NotDue;
   const bool holding = OperatorAsked();
-  // The screen as the operator's side left it (a static: a screen model is some 16 kB).
-  static platform::ScreenModel before;
+  // The screen as the operator's side left it (its storage kept from one run to the next).
+  static Snapshot before;
   if (holding) {
     DropStaleRows();
-    before = platform::Screen();
+    platform::Screen().TakeSnapshot(before);
   }
   gInDuties = true;
   gShowDrawing = false;

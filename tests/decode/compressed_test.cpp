@@ -31,7 +31,7 @@ TEST(DecodeCompressed, PositionsExtensionsAndOrigins) {
       {"/5L!!<<!!>  3Hello", "4930.00N/07200.00W>Hello"},          // GGA bits, blank bytes: no altitude
       {"a5L!!<<!!>  !x", "4930.00N007200.00W>x"},                  // overlay "a" is digit 0
       {"j5L!!<<!!>  !x", "4930.00N907200.00W>x"},
-      {"\\5L!!<<!!-{!!x", "4930.00N\\07200.00W-Rng0002/x"},      // range 2 x 1.08^0 behind "{"
+      {"\\5L!!<<!!-{!!x", "4930.00N\\07200.00W-Rng0002/x"},         // range 2 x 1.08^0 behind "{"
       {"/5L!!<<!!>{?!x", "4930.00N/07200.00W>Rng0020/x"},           // 2 x 1.08^30
       {"/5L!!<<!!>}!!x", "4930.00N/07200.00W>/x"},                  // "}" is no range: separator only
       {"/5L!!<<!!>!5!x", "4930.00N/07200.00W>360/004/x"},           // course byte 0 moving: due north
@@ -54,10 +54,10 @@ TEST(DecodeCompressed, RealReportsKeepTheSendersFields) {
     const char* body;
     const char* want;
   } cases[] = {
-      {"/5L!!<*e7>7P[", "4930.00N/07245.00W>088/036/"},      // three digits gave 07245.01W
-      {"/_Xxitak&>!!!Harbour", "3352.13S/15112.56E>000/000/Harbour"},  // three digits gave 3352.12S
+      {"/5L!!<*e7>7P[", "4930.00N/07245.00W>088/036/"},                  // three digits gave 07245.01W
+      {"/_Xxitak&>!!!Harbour", "3352.13S/15112.56E>000/000/Harbour"},    // three digits gave 3352.12S
       {"/:Ey&3xA)k=W3Balloon", "3944.39N/10459.08Wk/A=000181/Balloon"},  // 1.0023 gave 394 ft
-      {"/5L!!<*e7OS]S", "4930.00N/07245.00WO/A=010005/"},     // 1.002^4610; 1.0023 ran off six digits
+      {"/5L!!<*e7OS]S", "4930.00N/07245.00WO/A=010005/"},          // 1.002^4610; 1.0023 ran off six digits
       {"\\4Jy'NK-4#{?!Digi", "5130.04N\\00007.48W#Rng0020/Digi"},  // radio range 2 x 1.08^30 miles
   };
   for (const auto& c : cases) EXPECT_EQ(Rewritten(c.body), c.want) << c.body;

@@ -140,7 +140,6 @@ TEST(FieldCorpus, MicEPositions) {
 }
 
 TEST(FieldCorpus, MicEAltitudes) {
-  GTEST_SKIP() << "pending: the Mic-E altitude of the status text is not decoded yet";
   CheckKind(LineKind::MicE);
 }
 

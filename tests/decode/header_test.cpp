@@ -6,6 +6,7 @@
 
 #include "decode/decode_fixture.h"
 #include "decode/decode_state.h"
+#include "messaging/message_state.h"
 #include "platform/channel.h"
 #include "serial/ports.h"
 
@@ -100,6 +101,37 @@ TEST_F(HeaderTest, FieldsFiltersAndAcceptance) {
       EXPECT_EQ(G.dec.rx.PacketTo, c.to) << c.line;
     }
   }
+}
+
+// The destination filter: a frame with another program's destination is kept out and counted; a
+// message addressed to this station is read whatever its destination; with the filter off
+// nothing is kept out.
+TEST_F(HeaderTest, DestinationFilterCountsWhatItHidesAndNeverHidesAMessageToUs) {
+  struct Case {
+    bool filterOn;
+    const char* line;
+    Acceptance accept;
+    long counted;  // added to the count
+  } cases[] = {
+      {true, "N0CALL>QXZ123:!4000.00N/10500.00W-a software TNC's own beacon", Acceptance::Ignore, 1},
+      {true, "N0CALL>QXZ123::N0MY     :are you there?{7", Acceptance::Decode, 0},   // to us
+      {true, "N0CALL>QXZ123::N0OTHER  :not for us{8", Acceptance::Ignore, 1},
+      {true, "N0CALL>KELM:>a destination of ours", Acceptance::Decode, 0},
+      {true, "N0CALL>KELM!no header end", Acceptance::Ignore, 0},  // refused before the filter
+      {false, "N0CALL>QXZ123:!4000.00N/10500.00W-the filter off", Acceptance::Decode, 0},
+  };
+  for (const auto& c : cases) {
+    G.set.OtherFilterOn = c.filterOn;
+    const long before = G.dec.DestinationFiltered;
+    Parse(c.line);
+    EXPECT_EQ(G.dec.rx.AcceptCode, c.accept) << c.line;
+    EXPECT_EQ(G.dec.DestinationFiltered - before, c.counted) << c.line;
+  }
+  G.set.OtherFilterOn = true;
+  // Heard whole, the message to us is filed (and answered) like any other.
+  const int before = G.msg.IncomingCount;
+  Hear("N0CALL>QXZ123::N0MY     :are you there?{7");
+  EXPECT_EQ(G.msg.IncomingCount, before + 1);
 }
 
 TEST_F(HeaderTest, SwitchesThatWidenOrNarrowAcceptance) {

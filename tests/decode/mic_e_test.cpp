@@ -98,9 +98,9 @@ TEST_F(MicE, AltitudeFromTheStatusText) {
       {"`(_fn\"Oj/>\"4T}Going home", "/A=000200", ">TH-D7:>Going home", 200},
       {"`(_fn\"Oj/Mobile \"4T} on the way", "/A=000200", ">Mic-E: Mobile  on the way", 200},
       {"`(_fn\"Oj/\"/0}Dead Sea", "/A=-01411", ">Mic-E: Dead Sea", -1411},  // 430 m below
-      {"`(_fn\"Oj/%lT}Balloon", "/A=098425", ">Mic-E: Balloon", 98425},    // 30,000 m
+      {"`(_fn\"Oj/%lT}Balloon", "/A=098425", ">Mic-E: Balloon", 98425},     // 30,000 m
       {"`(_fn\"Oj/`FF10\"4T}Hi", "/A=000200", ">Mic-E: Hi", 200},           // after telemetry
-      {"`(_fn\"Oj/ab} x y} {x}", "", ">Mic-E: ab} x y} {x}", 0},             // no three digits before "}"
+      {"`(_fn\"Oj/ab} x y} {x}", "", ">Mic-E: ab} x y} {x}", 0},            // no three digits before "}"
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.payload);

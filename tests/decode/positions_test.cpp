@@ -151,22 +151,22 @@ TEST_F(PositionStepTest, NonsenseIsRefusedAndFiledAsText) {
     const char* position;  // row columns 19-37 when stored, "" when refused
   } cases[] = {
       {"N1RF>KELM,WIDE2-1:!0250,54S\\07214.30W#PHG2360 digi", ""},  // a comma among the minutes
-      {"N2RF>KELM:!49A3.50N/07201.75W-", ""},                        // a letter among the minutes
-      {"N3RF>KELM:=9812.34N/07201.75W-Home", ""},                    // latitude 98
-      {"N4RF>KELM:!4903.50N/24001.75W>", ""},                        // longitude 240
-      {"N5RF>KELM:!9000.01N/07201.75W-", ""},                        // beyond the pole
-      {"N6RF>KELM:@092345z4960.00N/07201.75W>", ""},                 // 60 minutes
-      {"N7RF>KELM:!4903.50Nx07201.75W-", ""},                        // "x" is no symbol table
-      {"N8RF>KELM:!4903.50N/07 01.75W-", ""},                        // a blank among the degrees
-      {"N9RF>KELM:!4903.50,/07201.75W-", ""},                        // no hemisphere
-      {"K1RF>KELM:/111959zNEW SOFTWARE RELEASED TODAY", ""},         // text after a time stamp
-      {"K2RF>KELM:/111959z/5L!!{{{{>7P[", ""},                       // 180 degrees beyond the date line
-      {"K3RF>KELM:!/{{{{{{{{>7P[", ""},                              // beyond the south pole
-      {"K4RF>KELM:!/5L!~<*e7>7P[", ""},                              // "~" is no base-91 digit
-      {"K5RF>KELM:!x5L!!<*e7>7P[", ""},                              // "x" is no compressed table
-      {"W1OK>KELM:!4903.  N/07201.  W-", "4903.  N/07201.  W-"},     // an ambiguous position
-      {"W2OK>KELM:=9000.00N/18000.00E-", "9000.00N/18000.00E-"},     // the pole, the date line
-      {"W3OK>KELM:!4903.50n107201.75w#", "4903.50n107201.75w#"},     // overlay digit, lower-case hemispheres
+      {"N2RF>KELM:!49A3.50N/07201.75W-", ""},                       // a letter among the minutes
+      {"N3RF>KELM:=9812.34N/07201.75W-Home", ""},                   // latitude 98
+      {"N4RF>KELM:!4903.50N/24001.75W>", ""},                       // longitude 240
+      {"N5RF>KELM:!9000.01N/07201.75W-", ""},                       // beyond the pole
+      {"N6RF>KELM:@092345z4960.00N/07201.75W>", ""},                // 60 minutes
+      {"N7RF>KELM:!4903.50Nx07201.75W-", ""},                       // "x" is no symbol table
+      {"N8RF>KELM:!4903.50N/07 01.75W-", ""},                       // a blank among the degrees
+      {"N9RF>KELM:!4903.50,/07201.75W-", ""},                       // no hemisphere
+      {"K1RF>KELM:/111959zNEW SOFTWARE RELEASED TODAY", ""},        // text after a time stamp
+      {"K2RF>KELM:/111959z/5L!!{{{{>7P[", ""},                      // 180 degrees beyond the date line
+      {"K3RF>KELM:!/{{{{{{{{>7P[", ""},                             // beyond the south pole
+      {"K4RF>KELM:!/5L!~<*e7>7P[", ""},                             // "~" is no base-91 digit
+      {"K5RF>KELM:!x5L!!<*e7>7P[", ""},                             // "x" is no compressed table
+      {"W1OK>KELM:!4903.  N/07201.  W-", "4903.  N/07201.  W-"},    // an ambiguous position
+      {"W2OK>KELM:=9000.00N/18000.00E-", "9000.00N/18000.00E-"},    // the pole, the date line
+      {"W3OK>KELM:!4903.50n107201.75w#", "4903.50n107201.75w#"},    // overlay digit, lower-case hemispheres
       {"W4OK>KELM:!/5L!!<*e7>7P[", "4930.00N/07245.00W>"},
   };
   int n = 0;

@@ -25,6 +25,7 @@ answer() {  # answer PROMPT TEXT: wait for the question, type the answer and Ent
   e2e_wait_gone "$1" 5
 }
 answer "Radio CALLSIGN" "n0new-4"
+answer "Kind of TNC" ""
 answer "Enter TNC COM port" "$tnc"
 answer "TNC baud rate" ""
 answer "Band HF or VHF" "v"

@@ -77,11 +77,12 @@ for screen in map list question; do
   for off in setting nocolor; do
     [ "$(mask "$E2E_TMP/$off-$screen.plain")" = "$(mask "$E2E_TMP/colour-$screen.plain")" ] ||
       { diff "$E2E_TMP/$off-$screen.plain" "$E2E_TMP/colour-$screen.plain" >&2; e2e_fail "the $screen screen's text differs with colour off ($off)"; }
-    # Without colour the only attributes are the cursor line's reverse video and the terminal's
-    # own colours (0 reset, 39 and 49 the default foreground and background).
+    # Without colour the only attributes are the reverse video of the list's cursor line and of
+    # the map cursor's cell, and the terminal's own colours (0 reset, 39 and 49 the default
+    # foreground and background).
     numbers=$(sgr_numbers <"$E2E_TMP/$off-$screen.attr" | grep -vxE '0|39|49' | tr '\n' ' ')
     case "$screen:$numbers" in
-      list:"7 " | list:"7 27 " | map:"" | question:"") ;;
+      list:"7 " | list:"7 27 " | map:"7 " | map:"7 27 " | question:"7 " | question:"7 27 ") ;;
       *) e2e_fail "the $screen screen with colour off ($off) has attributes: $numbers" ;;
     esac
   done

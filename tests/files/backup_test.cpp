@@ -158,6 +158,32 @@ TEST_F(BackupTest, StartUpReloadsUnlessTheNoReloadSwitchIsGiven) {
   }
 }
 
+// Files keep the bytes as received: text in UTF-8 and text in another code come back unchanged.
+TEST_F(BackupTest, TextIsKeptAsItsBytesWhateverItsCode) {
+  const std::string utf8 = "Gr\xc3\xbc\xc3\x9f" "e aus M\xc3\xbc" "nchen 20\xc2\xb0" "C";
+  const std::string latin1 = "Gr\xfc\xdf" "e \xe9t\xe9";
+  AddStation(Call(1));
+  G.dec.StationLine[size_t(G.dec.CurStation)] = Row(1).substr(0, 37) + utf8;
+  G.dec.StatusLines[size_t(AddStatusLine(Call(1)))] = Call(1) + " 211403 >" + latin1;
+  G.msg.IncomingLines[1] = Call(2) + ":" + utf8 + "{1";
+  G.msg.IncomingCount = 1;
+  // A control character is kept out of the file, also one written in UTF-8 (U+009B, which a
+  // terminal showing the file could take for the start of a sequence).
+  G.msg.IncomingLines[2] = Call(3) + ":a\x1b" "b\xc2\x9b" "c";
+  G.msg.IncomingCount = 2;
+  SaveBackup("BAKS\\CODES.BK");
+  const std::string file = ReadStationFile("BAKS\\CODES.BK");
+  EXPECT_NE(file.find(utf8), std::string::npos);
+  EXPECT_NE(file.find(latin1), std::string::npos);
+  ClearStations();
+  ReloadBackup("CODES.BK");
+  EXPECT_EQ(G.dec.StationLine[1].Trimmed(), Row(1).substr(0, 37) + utf8);
+  EXPECT_EQ(G.dec.StatusLines[size_t(FindStatusLine(Call(1)))].Trimmed(), Call(1) + " 211403 >" + latin1);
+  EXPECT_EQ(G.msg.IncomingLines[1], Call(2) + ":" + utf8 + "{1");
+  EXPECT_EQ(file.find('\x1b'), std::string::npos);
+  EXPECT_EQ(file.find("\xc2\x9b"), std::string::npos);
+}
+
 TEST_F(BackupTest, LoadReplacesAppendAddsAfterTheStationsHeld) {
   PutStations(3);
   PutStatus(3, 2);
@@ -287,6 +313,7 @@ TEST_F(BackupTest, DamagedFilesLoadWhatIsSoundAndCountTheRest) {
       {"overlong station line", {"p," + std::string(81, 'A'), good}, 1, 1},
       {"overlong status line", {"l," + std::string(200, 'B'), good}, 1, 1},
       {"bad view", {"c, north , 104 , 64 ", "c, 1e9 , 0 , 64 ", good}, 1, 2},
+      {"view range 0 or below", {"c, 39.5 , 104 , 0 ", "c, 39.5 , 104 , -64 ", good}, 1, 2},
       {"stations beyond the table", std::vector<std::string>(MaxStationTop + 5, good), MaxStationTop, 5},
       {"ring beyond its slots", std::vector<std::string>(MaxMessages + 2, "r,A>B        x"), 0, 2},
       {"bulletins beyond the page", std::vector<std::string>(MaxMessages + 2, "b,A> BLN1   :x"), 0, 2},

@@ -2,12 +2,16 @@
 // of junk, the extension question, saves that fail, and the new-user questions with scripted keys.
 #include "files/config.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <cmath>
 
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -21,6 +25,7 @@
 #include "platform/channel.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "platform/posix.h"
 #include "serial/port_names.h"
 #include "serial/ports.h"
 #include "serial/serial_state.h"
@@ -350,7 +355,7 @@ TEST(ConfigFile, ShortFileAtStartUpRunsTheNewUserQuestions) {
   std::string part;
   for (const std::string& l : lines) part += l + "\r\n";
   st.WriteFile("\\CFIG821.KEL", part);
-  TypeAfterStartUp(st, "K1ABC\rN\r\r\r\r");
+  TypeAfterStartUp(st, "K1ABC\r\rN\r\r\r\r");
   st.Start();
   EXPECT_EQ(G.set.MyCall, "K1ABC    ");
   EXPECT_EQ(G.set.GroundLevelFt, 250) << "what the short file held is kept";
@@ -568,6 +573,23 @@ TEST(SaveConfig, GlitchThatClearsIsRetriedAndTheSaveCompletes) {
 
 // ---- New-user setup -----------------------------------------------------------------------------
 
+// A TCP port of this machine that takes connections (and a port number free once it is gone).
+struct Listener {
+  platform::OwnedFd fd;
+  int port = 0;
+  Listener() {
+    fd = platform::OwnedFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd.Get(), 4);
+    socklen_t len = sizeof a;
+    getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+};
+
 // A station without a configuration file, with `answers` typed for the questions.
 struct NewUser {
   Station st;
@@ -582,7 +604,7 @@ struct NewUser {
 };
 
 TEST(NewUserSetup, FirstStartAsksTheQuestionsAndBuildsTheOwnLines) {
-  NewUser nu("n0call-9\r2\r1200\r\rK\r\rz\r-8\r1\rG\r\r\r60\r");
+  NewUser nu("n0call-9\r\r2\r1200\r\rK\r\rz\r-8\r1\rG\r\r\r60\r\r");
   nu.st.Start();
   const Settings& s = G.set;
   EXPECT_FALSE(nu.st.vb().KeysPending());
@@ -610,7 +632,7 @@ TEST(NewUserSetup, FirstStartAsksTheQuestionsAndBuildsTheOwnLines) {
 
 TEST(NewUserSetup, TheAnswersAreSavedWhenTheQuestionsEnd) {
   {
-    NewUser nu("k1new\rN\r\r\r\r");
+    NewUser nu("k1new\r\rN\r\r\r\r");
     nu.st.Start();
     EXPECT_TRUE(platform::FileExists("\\CFIG821.KEL")) << "written without the setup menu's SAVE";
     nu.st.Type("q\x1b");
@@ -653,7 +675,7 @@ TEST(NewUserSetup, CallSignAnswers) {
                         {"k1a\r", "K1A      "},
                         {"  w1aw  \r", "W1AW     "},
                         {"VE3ABCDEF-15\r", "VE3ABCDEF"}}) {
-    NewUser nu(std::string(c.answer) + "N\r\r\r\r");
+    NewUser nu(std::string(c.answer) + "\rN\r\r\r\r");
     NewUserSetup();
     EXPECT_EQ(G.set.MyCall, c.call) << c.answer;
   }
@@ -678,9 +700,101 @@ TEST(NewUserSetup, EscAtAQuestionCancelsTheWholeSetup) {
   }
 }
 
+// On a first start the values given with --set are the defaults of the questions: Enter takes
+// them, they are what the file keeps (the next start, without --set, runs with them), and an
+// answer typed still wins. Before, Enter at the port question saved "COM1:" while the run used
+// the port given.
+TEST(NewUserSetup, SetValuesAreTheQuestionsDefaultsAndAreSaved) {
+  Listener kiss;  // a software TNC's KISS port that answers when it is tried
+  const std::string at = "127.0.0.1:" + std::to_string(kiss.port);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> sets;
+    std::string keys;  // from the call sign on
+    std::function<void(const Settings&)> check;
+  } cases[] = {
+      {"a KISS TCP port, Enter at its kind and its address",
+       {{"TncPortName", "kiss-tcp:" + at}},
+       "k1new\r\r\r\r\r\r\r",
+       [&](const Settings& s) {
+         EXPECT_EQ(s.TncPortName, "kiss-tcp:" + at);
+         EXPECT_TRUE(s.TncPortOn);
+       }},
+      {"the call, the speed, the band, the clock",
+       {{"MyCall", "n0set"}, {"TncBaud", "1200"}, {"HfMode", "-1"}, {"ClockIsZulu", "-1"}, {"TimeZone", "2"}},
+       "\r\r1\r\r\r\r\r\r\r\r",
+       [](const Settings& s) {
+         EXPECT_EQ(s.MyCall, "N0SET    ");
+         EXPECT_EQ(s.TncPortName, "COM1:");
+         EXPECT_EQ(s.TncBaud, "1200");
+         EXPECT_TRUE(s.HfMode);
+         EXPECT_TRUE(s.ClockIsZulu);
+         EXPECT_EQ(s.TimeZone, 2);
+       }},
+      {"a text TNC's device, Enter",
+       {{"TncPortName", "/dev/ttyUSB0"}},
+       "k1new\r\r\r\r\r\r\r\r\r\r",
+       [](const Settings& s) { EXPECT_EQ(s.TncPortName, "/dev/ttyUSB0"); }},
+      {"answers typed over the given values",
+       {{"TncPortName", "/dev/ttyUSB0"}, {"TncBaud", "1200"}, {"ClockIsZulu", "-1"}},
+       "k1new\r\r2\r4800\r\r\r\rL\r\r\r",
+       [](const Settings& s) {
+         EXPECT_EQ(s.TncPortName, "COM2:");
+         EXPECT_EQ(s.TncBaud, "4800");
+         EXPECT_FALSE(s.ClockIsZulu);
+       }},
+      {"a GPS on the aux port",
+       {{"AuxPortName", "/dev/ttyUSB1"}, {"GpsOn", "-1"}, {"AuxBaud", "9600"}},
+       "k1new\r\rN\r\r\r\r\r\r\r\r\r",
+       [](const Settings& s) {
+         EXPECT_EQ(s.AuxPortName, "/dev/ttyUSB1");
+         EXPECT_TRUE(s.GpsOn);
+         EXPECT_EQ(s.AuxBaud, "9600");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file;
+    {
+      NewUser nu(c.keys);
+      StartOptions options;
+      options.sets = c.sets;
+      nu.st.Start("", options);
+      EXPECT_FALSE(nu.st.vb().KeysPending());
+      c.check(G.set);
+      file = FileText("\\CFIG821.KEL");
+    }
+    NewUser again("");  // the next start, without --set: the file holds the same
+    again.st.WriteFile("\\CFIG821.KEL", file);
+    again.st.Start();
+    EXPECT_EQ(G.diag.LastErrorCode, 0);
+    c.check(G.set);
+  }
+}
+
+// The questions show the values given as their defaults: the kind of TNC a port given is, and
+// its address.
+TEST(NewUserSetup, TheQuestionsShowTheValueGiven) {
+  Listener kiss;
+  const std::string at = "127.0.0.1:" + std::to_string(kiss.port);
+  NewUser nu("k1new\r\r\r\r\r\r\r");
+  std::vector<std::string> shown;
+  int read = 0;
+  nu.st.vb().onKeyRead = [&](const std::string&) {
+    if (++read == 7 || read == 8) shown.push_back(nu.st.Row(23) + nu.st.Row(24));  // the kind, the address
+  };
+  StartOptions options;
+  options.sets = {{"TncPortName", "kiss-tcp:" + at}};
+  nu.st.Start("", options);
+  nu.st.vb().onKeyRead = nullptr;
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("Kind of TNC: T, K, N, A or F [N]"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("KISS over TCP address HOST:PORT [" + at + "]"), std::string::npos) << shown[1];
+}
+
 TEST(NewUserSetup, NoTncSwitchesTransmissionOff) {
   for (const char* answer : {"N\r", "n\r", "NONE\r", "none\r"}) {
-    NewUser nu(std::string("K1ABC\r") + answer + "\r\r\r");
+    NewUser nu(std::string("K1ABC\r\r") + answer + "\r\r\r");
     NewUserSetup();
     EXPECT_FALSE(G.set.TncPortOn) << answer;
     EXPECT_EQ(G.set.TncPortName, "NONE") << answer;
@@ -705,7 +819,7 @@ TEST(NewUserSetup, TncAnswers) {
       {"5\r3\r\r\rD\r\r", "COM3:", 9, 0, false},  // not a port: asked again
   };
   for (const Case& c : cases) {
-    NewUser nu(std::string("K1ABC\r") + c.keys + "\r\r\r");
+    NewUser nu(std::string("K1ABC\r\r") + c.keys + "\r\r\r");
     NewUserSetup();
     EXPECT_FALSE(nu.st.vb().KeysPending()) << c.keys;
     EXPECT_TRUE(G.set.TncPortOn) << c.keys;
@@ -730,7 +844,7 @@ TEST(NewUserSetup, TimeZoneOutsideTwelveHoursKeepsMinusFive) {
                         {"-8\r", -8},
                         {"5.5\r", 5.5f},
                         {"0\r", 0}}) {
-    NewUser nu(std::string("K1ABC\rN\r\r") + c.answer + "\r");
+    NewUser nu(std::string("K1ABC\r\rN\r\r") + c.answer + "\r");
     G.set.TimeZone = 3;  // the setup starts from -5 whatever was there
     NewUserSetup();
     EXPECT_EQ(G.set.TimeZone, c.zone) << c.answer;
@@ -752,7 +866,7 @@ TEST(NewUserSetup, AuxPortConflictConfiguresNoDevice) {
                         {"/dev/ttyUSB0", "/dev/ttyUSB0", false},
                         {"kiss:/dev/ttyUSB1", "/dev/ttyUSB1", false}}) {
     SCOPED_TRACE(std::string(c.tnc) + " / " + c.aux);
-    NewUser nu("K1ABC\r" + std::string(c.tnc) + "\r\r\r\r\r\r\r" + c.aux + "\r");
+    NewUser nu("K1ABC\r\r" + std::string(c.tnc) + "\r\r\r\r\r\r\r" + c.aux + "\r");
     NewUserSetup();
     EXPECT_FALSE(nu.st.vb().KeysPending());
     const std::string notice = " *** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!";
@@ -779,12 +893,12 @@ TEST(NewUserSetup, AuxDevices) {
       {"D\rD\r\r0\r4\r", 0, 0, 99, false, false, "300", 5, 10, "COM1:"},
       {"D\rJ\r\r\r\r", 0, 0, 98, false, false, "4800", 10, 20, "COM1:"},
       {"D\r\r9600\r\r\r", 0, 0, -1, false, false, "9600", 10, 20, "COM1:"},
-      {"L\r\r\r\r", 0, 0, 0, true, false, "4800", 30, 180, "COM1:"},
+      {"L\r\r\r\r\r", 0, 0, 0, true, false, "4800", 30, 180, "COM1:"},
       {"O\r19200\r\r\r", 0, 0, 0, false, true, "19200", 30, 20, "COM1:"},
       {"X\r", 0, 0, 0, false, false, "4800", 30, 540, "NONE"},
   };
   for (const Case& c : cases) {
-    NewUser nu(std::string("K1ABC\r2\r\r\r\r\r\r\r1\r") + c.keys);
+    NewUser nu(std::string("K1ABC\r\r2\r\r\r\r\r\r\r1\r") + c.keys);
     NewUserSetup();
     const Settings& s = G.set;
     EXPECT_FALSE(nu.st.vb().KeysPending()) << c.keys;
@@ -797,6 +911,101 @@ TEST(NewUserSetup, AuxDevices) {
     EXPECT_EQ(s.AuxRefreshSecs, c.refresh) << c.keys;
     EXPECT_EQ(s.AuxTransmitSecs, c.transmit) << c.keys;
     EXPECT_EQ(s.AuxPortName, c.port) << c.keys;
+  }
+}
+
+// The kinds of TNC beyond the text TNCs: each answer after the call sign, the devices the machine
+// has (and those that are not there), and what the station is set up with.
+TEST(NewUserSetup, OtherTncKinds) {
+  const std::vector<std::string> found = {"/dev/serial/by-id/usb-FTDI_TNC-if00", "/dev/serial/by-id/usb-Pico-if00"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> devices, missing;
+    std::string keys;  // from the kind question to the aux port question
+    std::string port;
+    bool portOn;
+    std::string baud, feed, filter;
+  };
+  const Case cases[] = {
+      {"text TNC on a device found, by its letter", found, {}, "\rB\r\r\r\r\r", found[1], true, "9600", "", ""},
+      {"text TNC, COM ports still understood", found, {}, "t\r2\r4800\r\r\r\r", "COM2:", true, "4800", "", ""},
+      {"KISS on the first device found", found, {}, "K\r\r1200\r\r", "kiss:" + found[0], true, "1200", "", ""},
+      {"KISS on a device typed", {}, {}, "k\r/dev/ttyACM0\r\r\r", "kiss:/dev/ttyACM0", true, "9600", "", ""},
+      {"KISS on COM1 when nothing is found", {}, {}, "K\r\r\r\r", "kiss:COM1:", true, "9600", "", ""},
+      {"KISS on no device: asked again", {}, {}, "K\rN\rtcp:host:8001\r/dev/ttyUSB1\r\r\r", "kiss:/dev/ttyUSB1", true,
+       "9600", "", ""},
+      {"KISS on a device not there: asked again", {}, {"/dev/ttyUSB7"}, "K\r/dev/ttyUSB7\r\r/dev/ttyUSB1\r\r\r",
+       "kiss:/dev/ttyUSB1", true, "9600", "", ""},
+      {"KISS on a device not there, kept", {}, {"/dev/ttyUSB7"}, "K\r/dev/ttyUSB7\rY\r\r\r", "kiss:/dev/ttyUSB7", true,
+       "9600", "", ""},
+      {"an unknown kind is asked again", {}, {}, "X\rF\rfeed.example.net:14580\r\r", "NONE", false, "9600",
+       "feed.example.net:14580", ""},
+      {"feed only", {}, {}, "F\rfeed.example.net:14580\rr/39.7/-105/80\r", "NONE", false, "9600",
+       "feed.example.net:14580", "r/39.7/-105/80"},
+      {"feed only, a server without a port asked again", {}, {}, "F\rfeed.example.net\r\rhost:14580\r\r", "NONE", false,
+       "9600", "host:14580", ""},
+  };
+  for (const Case& c : cases) {
+    NewUser nu("K1ABC\r" + c.keys + "\r\r\r");
+    nu.st.vb().serialDevices = c.devices;
+    nu.st.vb().missingDevices = c.missing;
+    NewUserSetup();
+    const Settings& s = G.set;
+    EXPECT_FALSE(nu.st.vb().KeysPending()) << c.what;
+    EXPECT_EQ(s.TncPortName, c.port) << c.what;
+    EXPECT_EQ(s.TncPortOn, c.portOn) << c.what;
+    EXPECT_EQ(s.TransmitOn, c.portOn) << c.what;
+    EXPECT_EQ(s.TncBaud, c.baud) << c.what;
+    EXPECT_EQ(s.FeedServer, c.feed) << c.what;
+    EXPECT_EQ(s.FeedFilter, c.filter) << c.what;
+    EXPECT_EQ(s.AuxPortName, "NONE") << c.what;
+    for (int r = 3; r <= 25; ++r) EXPECT_EQ(nu.st.Row(r).find("Serial devices here"), std::string::npos) << c.what;
+  }
+}
+
+// A software TNC's address is tried once before it is kept; one where nothing answered is kept only
+// when the operator says so (what the station says about it: TryNetworkTnc's tests).
+TEST(NewUserSetup, NetworkTncAddressesAreTriedBeforeTheyAreKept) {
+  int refused = 0;
+  {
+    Listener gone;
+    refused = gone.port;
+  }
+  Listener kiss;
+  const std::string up = "127.0.0.1:" + std::to_string(kiss.port), down = "127.0.0.1:" + std::to_string(refused);
+  {
+    NewUser nu("K1ABC\rN\r" + up + "\r\r\r\r\r");
+    NewUserSetup();
+    EXPECT_EQ(G.set.TncPortName, "kiss-tcp:" + up);
+    EXPECT_FALSE(nu.st.vb().KeysPending()) << "no question whether to keep it";
+  }
+  {
+    NewUser nu("K1ABC\rN\r" + down + "\r\r" + up + "\r\r\r\r\r");
+    NewUserSetup();
+    EXPECT_EQ(G.set.TncPortName, "kiss-tcp:" + up) << "asked again after nothing answered";
+  }
+  {
+    NewUser nu("K1ABC\rA\r" + down + ":1\rY\rH\r\r\r\r");
+    NewUserSetup();
+    EXPECT_EQ(G.set.TncPortName, "agw:" + down + ":1") << "kept when told to";
+    EXPECT_TRUE(G.set.HfMode);
+    EXPECT_EQ(G.set.UnprotoPath, "");
+  }
+  {
+    NewUser nu("K1ABC\rN\rnot an address\r" + up + "\r\r\r\r\r");
+    NewUserSetup();
+    EXPECT_EQ(G.set.TncPortName, "kiss-tcp:" + up);
+    EXPECT_FALSE(nu.st.vb().KeysPending());
+  }
+}
+
+TEST(NewUserSetup, AGpsOffersBeaconingBySpeedAndTurns) {
+  for (const bool yes : {true, false}) {
+    NewUser nu(std::string("K1ABC\r\r2\r\r\r\r\r\r\r1\rG\r\r\r\r") + (yes ? "y" : "") + "\r");
+    NewUserSetup();
+    EXPECT_FALSE(nu.st.vb().KeysPending());
+    EXPECT_TRUE(G.set.GpsOn);
+    EXPECT_EQ(G.set.SpeedBeaconOn, yes);
   }
 }
 

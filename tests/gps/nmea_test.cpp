@@ -339,7 +339,8 @@ TEST(ParseNmea, AHeardFixIsRoundedToTheRow) {
       {"$GPRMC,123519,A,4807.038,N,01131.004,E,022.4,084.4,230394,,", "4807.04N/01131.00E", "084/022"},
       {"$GPRMC,123519,A,4959.996,N,17959.995,W,0.4,359.4,230394,,", "5000.00N/18000.00W", "359/000"},
       {"$GPRMC,123519,A,0000.004,S,00000.005,E,10.0,359.6,230394,,", "0000.00S/00000.01E", "360/010"},
-      {"$GPRMC,123519,A,4916.45,N,12311.12,W,5.0,0.3,230394,,", "4916.45N/12311.12W", "360/005"},  // due north
+      {"$GPRMC,123519,A,4916.45,N,12311.12,W,5.0,0.3,230394,,", "4916.45N/12311.12W",
+       "360/005"},  // due north
       {"$GPRMC,123519,A,4916.45,N,12311.12,W,0.2,0.3,230394,,", "4916.45N/12311.12W", "000/000"},  // standing
       {"$GPGGA,123519,8959.9951,N,00000.0049,W,1,08,0.9,545.4,M,46.9,M,,", "9000.00N/00000.00W", "GGA/NUL"},
       {"$GPGLL,3349.0378,N,11751.1046,W,225444,A", "3349.04N/11751.10W", "GLL/NUL"},
@@ -352,7 +353,8 @@ TEST(ParseNmea, AHeardFixIsRoundedToTheRow) {
     EXPECT_EQ(heard.position, c.position);
     EXPECT_EQ(heard.course, c.course);
   }
-  const NmeaRecord own = ParseNmea("$GPRMC,123519,A,3349.0378,N,11751.1046,W,012.5,084.5,230394,,", 0, '/', "211405", false);
+  const NmeaRecord own =
+      ParseNmea("$GPRMC,123519,A,3349.0378,N,11751.1046,W,012.5,084.5,230394,,", 0, '/', "211405", false);
   EXPECT_EQ(own.position, "3349.03N/11751.10W");
   EXPECT_EQ(own.course, "084/012");
 }
@@ -387,6 +389,12 @@ TEST_F(NmeaTest, ClockLockSetsMinutesAndSecondsOfTheStationClock) {
   G.gps.GotPosition = false;
   Own("$GPGGA,150001,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
   EXPECT_EQ(platform::TimeText(), "15:00:01");
+  // And back: a clock just past the hour, 15:00:03, locked to xx:59:58 becomes 14:59:58.
+  station_.vb().Advance(2);
+  G.gps.ClockLockRequest = true;
+  G.gps.GotPosition = false;
+  Own("$GPGGA,145958,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
+  EXPECT_EQ(platform::TimeText(), "14:59:58");
   // A time field that is not a time leaves the clock and the request alone.
   G.gps.ClockLockRequest = true;
   G.gps.GotPosition = false;

@@ -36,6 +36,7 @@ Station::Station(double epoch) {
   fs::copy_file(fs::path(KELM_TEST_DATA_DIR) / "CFIG821.KEL", fs::path(dir_) / "CFIG821.KEL", ec);
   platform::Screen().Clear();
   platform::Screen().SetVisibleRows(25);
+  platform::Screen().SetVisibleCols(platform::PageCols);
 }
 
 Station::~Station() {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "harness/harness.h"
 #include "map/map_fixture.h"
 #include "map/map_state.h"
+#include "map/view.h"
 #include "map/view_state.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -72,6 +74,20 @@ TEST_F(CapGridTest, CellsAreNumberedRowByRowFromTheNorthWestCorner) {
   }
   EXPECT_GT(row9, row1);
   EXPECT_EQ(col9, col1);
+}
+
+// Each number stands inside its own cell: it ends just left of the cell's south-east corner, on
+// the text row above it.
+TEST_F(CapGridTest, EachNumberStandsAtTheSouthEastCornerOfItsCell) {
+  Overlay(39.5f, 100, 64, 1, 64);
+  for (int n = 1; n <= 32; ++n) {
+    const int r = (n - 1) / 8 + 1, c = (n - 1) % 8 + 1;  // ALB: 8 columns from 40N 101W
+    const float x = Xval(101 - float(c) * 0.25f), y = Yval(40 - float(r) * 0.25f);
+    const int row = int(std::nearbyint(y / G.scr.CellHeight)) - 1, end = int(std::nearbyint(x / 8)) - 1;
+    ASSERT_GE(end - 2, 1);
+    EXPECT_EQ(st_.Read(row, end - 2, 3), text::PadLeft(std::to_string(n), 3)) << "cell " << n << "\n"
+                                                                              << platform::Screen().Dump();
+  }
 }
 
 TEST_F(CapGridTest, ModesAndRangesChooseTheLabels) {

@@ -20,7 +20,7 @@ namespace {
 int DotsIn(const ScreenModel& s, int firstRow, int lastRow) {
   int n = 0;
   for (int r = firstRow; r <= lastRow; ++r)
-    for (int c = 1; c <= platform::ScreenCols; ++c) n += __builtin_popcount(s.Dots(r, c));
+    for (int c = 1; c <= platform::PageCols; ++c) n += __builtin_popcount(s.Dots(r, c));
   return n;
 }
 

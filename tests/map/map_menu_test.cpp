@@ -190,6 +190,13 @@ TEST_F(MapMenuTest, BordersNameTheLargerMapsAtTheirBoxCorners) {
   MapBrdrs(100, 40, 50, "BIG.MAP", false);
   EXPECT_EQ(st_.Read(22, 62, 7), "BIG.MAP") << st_.Dump();
   EXPECT_EQ(G.diag.LastOperation, "finished MapBrdrs");
+  // Above a small reference, a map is named from a quarter of the view range (16) up.
+  G.view.ReferenceRange = 2;
+  MapBrdrs(100, 40, 20, "MID.MAP", false);
+  EXPECT_TRUE(Shows("MID.MAP")) << "20 > 64 / 4";
+  MapBrdrs(100, 40, 15, "LOW.MAP", false);
+  EXPECT_FALSE(Shows("LOW.MAP")) << "15 < 64 / 4";
+  G.view.ReferenceRange = 32;
 
   G.set.MapListExt = "KEL";
   ShowBordersMessage();
@@ -265,6 +272,19 @@ TEST_F(MapMenuTest, TheShippedZipOverlay) {
   const int i = FindStation("80202    ");
   ASSERT_GT(i, top);
   EXPECT_EQ(G.dec.StationLine[size_t(i)].Mid(19, 19), "3945.09N/10459.86W]");
+}
+
+// Added to a table that fills up on the way, the overlay's points take the rows up to the last
+// station row and no further: the scratch row after it is never a station.
+TEST_F(MapMenuTest, AnOverlayAddedToANearlyFullTableStopsAtItsLastRow) {
+  for (int n = G.dec.StationTop + 1; n <= MaxStationTop - 20; ++n)
+    AddStation(text::Pad("T" + std::to_string(n), 9));
+  ASSERT_EQ(G.dec.StationTop, MaxStationTop - 20);
+  Menu("OZA ");  // 110 points
+  EXPECT_EQ(G.dec.StationTop, MaxStationTop);
+  EXPECT_GT(FindStation(text::Pad("T" + std::to_string(MaxStationTop - 20), 9)), 0)
+      << "the stations held stay";
+  EXPECT_EQ(FindStation("80202    "), -1) << "a point past the last row";
 }
 
 TEST_F(MapMenuTest, CallSignOverlayAndFirstRunHints) {

@@ -271,7 +271,8 @@ TEST_F(ViewTest, CursorShowsItsPositionAndGivesBackTheCellItCovered) {
   G.view.CursorLat = 40;
   G.view.CursorLon = 100;
   ShowCursor();
-  EXPECT_EQ(Read(12, 40, 1), "*");
+  EXPECT_EQ(Read(12, 40, 1), "X") << "the character under the cursor stays readable";
+  EXPECT_TRUE(platform::Screen().Reversed(12, 40)) << "the cursor is its cell in reverse video";
   EXPECT_EQ(Read(2, 3, 8), "4000.00N");
   EXPECT_EQ(Read(3, 2, 9), "10000.00W");
   EXPECT_FLOAT_EQ(G.view.CursorX, 320);
@@ -279,14 +280,17 @@ TEST_F(ViewTest, CursorShowsItsPositionAndGivesBackTheCellItCovered) {
   // The step is the same number of degrees both ways: 20 units north, and east as many degrees,
   // which are 20 x 1.3714 x cos 40 / (4/7) = 37 units across (column 44.6).
   MoveMapCursor(20, 20);
-  EXPECT_EQ(Read(12, 40, 1), "X") << "the covered character comes back";
-  EXPECT_EQ(Read(10, 45, 1), "*");
+  EXPECT_EQ(Read(12, 40, 1), "X");
+  EXPECT_FALSE(platform::Screen().Reversed(12, 40)) << "the cell the cursor left is shown plainly again";
+  EXPECT_EQ(Read(10, 45, 1), "*") << "an empty cell under the cursor shows a star";
+  EXPECT_TRUE(platform::Screen().Reversed(10, 45));
   EXPECT_NEAR(G.view.CursorLat, 40 + 20 / (156.25f * 4 / 7), 1e-4);
   EXPECT_NEAR(G.view.CursorLon, 100 - 20 / (156.25f * 4 / 7), 1e-4);
 
   G.view.CursorLat = 60;  // off the screen: no star, the position is still shown
   ShowCursor();
   EXPECT_EQ(Read(10, 45, 1), " ");
+  EXPECT_EQ(platform::Screen().MarkedRow(), 0);
   EXPECT_EQ(Read(2, 3, 8), "6000.00N");
   G.view.CursorLat = 160;  // beyond 10000 units: the off-screen value
   ShowCursor();

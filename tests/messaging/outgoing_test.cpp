@@ -72,6 +72,21 @@ TEST_F(Outgoing, TheReplyFormOnlyWhenAskedForWithTheAddresseesNewestNumber) {
   EXPECT_EQ(Sent(), std::vector<std::string>{":BLN1     :bulletin    {0"}) << "bulletins keep the old form";
 }
 
+// Typed text goes out as the operator typed it: a character beyond ASCII as its UTF-8 bytes, and
+// a text cut to its 67 bytes between two characters.
+TEST_F(Outgoing, TypedTextGoesOutAsUtf8) {
+  Compose("NOCALL-3", "Gr\xc3\xbc\xc3\x9f" "e aus M\xc3\xbc" "nchen");
+  EXPECT_EQ(Sent(), std::vector<std::string>{":NOCALL-3 :Gr\xc3\xbc\xc3\x9f" "e aus M\xc3\xbc" "nchen{0"});
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "\xc3\xa9";  // 40 characters, 80 bytes
+  Compose("", many);
+  EXPECT_EQ(Out(2), "To NOCALL-3 :" + many.substr(0, 66) + "{1") << "no half character";
+  // The line editor takes a character of several bytes as one: it counts once and one Backspace
+  // takes it back whole.
+  Compose("", "x\xc3\xa9\xe2\x82\xac\b\by\xc3\xbc");
+  EXPECT_EQ(Out(3), "To NOCALL-3 :xy\xc3\xbc    {2");
+}
+
 TEST_F(Outgoing, MessageNumbersWrapFrom74To0) {
   G.msg.MessageNumber = 73;
   for (const char* text : {"a", "b", "c"}) AddLine(std::string("To NOCALL-3 :") + text);

@@ -237,6 +237,27 @@ TEST_F(Queries, EachQuestionIsAnsweredOnceInAHold) {
   EXPECT_EQ(QueryCount(), 10) << "every query is counted, answered or not";
 }
 
+// The hold is 120 s on VHF and twice that on HF: the same question is held back until it is over.
+TEST_F(Queries, TheHoldIsTwiceAsLongOnHf) {
+  Hear("NOCALL-3>KELM,RELAY*,WIDE:>status");
+  for (const float factor : {1.0f, 2.0f}) {
+    SCOPED_TRACE(factor == 1 ? "VHF" : "HF");
+    G.ser.BandFactor = factor;
+    const double hold = 120.0 * factor;
+    station_.vb().Advance(3 * hold);  // every earlier answer's hold is over
+    FarAway();
+    Sent();
+    Directed("?KELMT");
+    EXPECT_FALSE(Sent().empty()) << "answered";
+    station_.vb().Advance(hold - 10);
+    Directed("?KELMT");
+    EXPECT_TRUE(Sent().empty()) << "the same question within the hold";
+    station_.vb().Advance(20);
+    Directed("?KELMT");
+    EXPECT_FALSE(Sent().empty()) << "after the hold";
+  }
+}
+
 // A flood: a general query every second for an hour, each from another call (the duplicate
 // filter would drop repeats of one station), against the same hour without queries. Queries are
 // answered at most once per 120 s hold, so the hour holds at most 30 answers.

@@ -9,6 +9,8 @@
 #include "messaging/messages.h"
 #include "messaging/messaging_fixture.h"
 #include "messaging/outgoing.h"
+#include "platform/screen.h"
+#include "text/utf8.h"
 
 namespace kelm::testing {
 namespace {
@@ -230,6 +232,22 @@ TEST_F(Reception, MessageNumbersAndTheReplyForm) {
   }
 }
 
+// A message in UTF-8 shows as typed on the message page, with the stored line's last character
+// still in column 77; one in another code shows as PC characters, as before.
+TEST_F(Reception, UnicodeMessagesShowAsTypedOnTheMessagePage) {
+  const std::string said = "Gr\xc3\xbc\xc3\x9f" "e aus M\xc3\xbc" "nchen 20\xc2\xb0" "C";
+  HearMessage("NOCALL-3", "NOCALL-9", said + "{7");
+  HearMessage("NOCALL-4", "NOCALL-9", "Gr\xfc\xdf" "e{8");
+  EXPECT_EQ(Sent(), (std::vector<std::string>{":NOCALL-3 :ack7", ":NOCALL-4 :ack8"}));
+  EXPECT_EQ(In(1), "NOCALL-3 :" + said + "{7") << "stored as heard";
+  ShowMessagePage();
+  const int top = MessagePageTopRow();
+  EXPECT_EQ(text::RTrim(station_.Row(top).substr(0, 40)), "Fm NOCALL-3 :" + said);
+  EXPECT_EQ(station_.Read(top, 77, 1), "7");
+  EXPECT_EQ(platform::Screen().Cell(top + 1, 16), 0xFCu);
+  EXPECT_EQ(station_.Read(top + 1, 77, 1), "8");
+}
+
 TEST_F(Reception, TheFourthDuplicateWarnsAboutTheAcknowledgementPath) {
   const int warnRow = G.scr.ScreenRows - 1;
   HearMessage("NOCALL-3", "NOCALL-9", "see you{7");
@@ -371,6 +389,15 @@ TEST_F(Reception, AcknowledgementsMatchTheFirstOpenLineWithTheirWholeNumber) {
   HearMessage("NOCALL-3", "NOCALL-9", "ack2");
   HearMessage("NOCALL-3", "NOCALL-9", "ack2");
   EXPECT_EQ(Out(2).substr(12, 6), "*ACK* ") << "an acknowledged line is passed over";
+}
+
+// The "*ACK* " mark over the first bytes of a UTF-8 text leaves no half character behind.
+TEST_F(Reception, TheAcknowledgedMarkLeavesAUtf8TextWhole) {
+  G.msg.OutgoingCount = 1;
+  G.msg.OutgoingLines[1] = "To NOCALL-3 :Gr\xc3\xbc\xc3\x9f" "e aus M\xc3\xbc" "nchen{3";
+  HearMessage("NOCALL-3", "NOCALL-9", "ack3");
+  EXPECT_EQ(Out(1), "To NOCALL-3 *ACK* e aus M\xc3\xbc" "nchen{3");
+  EXPECT_TRUE(text::ShowsAsUtf8(Out(1)));
 }
 
 TEST_F(Reception, ARejectSoundsNakAndChangesNothing) {

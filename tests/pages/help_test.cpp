@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "core/state.h"
+#include "files/file_state.h"
 #include "map/map_state.h"
 #include "pages/help.h"
+#include "pages/lists.h"
+#include "pages/page_state.h"
 #include "pages/pages_fixture.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -122,11 +127,32 @@ TEST_F(Viewer, AMissingFileIsReportedAsFileNotFound) {
   EXPECT_NE(Row(1).find("README\\NOPE.TXTNot"), std::string::npos) << Row(1);
 }
 
+// The screen as it stands when the station reads `key` (the page a key meets), "" until then.
+struct ScreenAtKey {
+  ScreenAtKey(testing::Station& st, std::string key) : st_(st), key_(std::move(key)) {
+    st_.vb().onKeyRead = [this](const std::string& k) {
+      if (k == key_ && screen.empty()) screen = platform::Screen().Dump();
+    };
+  }
+  ~ScreenAtKey() { st_.vb().onKeyRead = nullptr; }
+  std::string Row(int row) const {
+    std::string line;
+    std::istringstream in(screen);
+    for (int r = 1; r <= row && std::getline(in, line); ++r) {
+    }
+    return line;
+  }
+  testing::Station& st_;
+  std::string key_;
+  std::string screen;
+};
+
 TEST_F(Viewer, AnEscapeSequenceInAReadmeNameIsNotPrinted) {
   st_.WriteFile("README\\A\x1b[2J.TXT", "x\r\n");
+  ScreenAtKey listing(st_, "E");
   Keys("?fEND\r");
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(Row(r).find('\x1b'), std::string::npos) << "row " << r;
-  EXPECT_NE(Row(6).find("A.[2J.TXT"), std::string::npos) << Row(6);
+  EXPECT_EQ(listing.screen.find('\x1b'), std::string::npos) << listing.screen;
+  EXPECT_NE(listing.Row(6).find("A.[2J.TXT"), std::string::npos) << listing.screen;
 }
 
 struct HelpMenu_ : testing::PagesTest {
@@ -138,41 +164,88 @@ struct HelpMenu_ : testing::PagesTest {
   }
 };
 
-TEST_F(HelpMenu_, ItemsShowTheirHelpFiles) {
+TEST_F(HelpMenu_, ItemsShowTheirHelpFilesUntilQ) {
   struct Case {
     std::string keys;
-    const char* firstLine;  // the start of row 1 afterwards
-    const char* mode;       // DisplayMode afterwards ("" unchanged)
+    int row;
+    const char* text;  // on `row` while the item is shown
   } cases[] = {
-      {"?n", " KELM KEY SUMMARY", ""},
-      {"?h", " KELM HELP", "HELP"},
-      {"?d", " DIGIPEATER PATHS", "VIA"},
+      {"?n", 1, " KELM KEY SUMMARY"},
+      {"?h", 1, " KELM HELP"},
+      {"?d", 1, " DIGIPEATER PATHS"},
+      {"?a", 15, "K E L M"},                   // the title screen: a page with no keys of its own
+      {"?s", 25, "Table [/] for left one"},    // the symbol chart
   };
   for (const Case& c : cases) {
     G.scr.DisplayMode = "OTHR";
+    ScreenAtKey shown(st_, "q");
     Help(c.keys);
-    EXPECT_EQ(text::Left(Row(1), int(std::string(c.firstLine).size())), c.firstLine) << c.keys;
-    if (*c.mode) {
-      EXPECT_EQ(G.scr.DisplayMode, c.mode) << c.keys;
-    }
+    EXPECT_NE(shown.Row(c.row).find(c.text), std::string::npos) << c.keys << ": the page the Q met:\n" << shown.screen;
+    // The Q is used up by the help and never reaches the station's keys (it would ask to quit);
+    // the page the help was opened from (here none: the map) is back.
+    EXPECT_FALSE(G.files.QuitRequested);
+    EXPECT_EQ(G.scr.DisplayMode, " MP") << c.keys;
+    EXPECT_EQ(Row(25).find("Quit"), std::string::npos) << c.keys << ": " << Row(25);
   }
-  // The title screen and the symbol chart stay until a key, which closes them: the map is back.
-  struct Page {
-    const char* keys;
+}
+
+// Q from a help text, the key summary or the title screen gives back the page the help was
+// opened from, drawn again: a list at its page, the status list, the map.
+TEST_F(HelpMenu_, QReturnsToThePageTheHelpWasOpenedFrom) {
+  PutStations(30);
+  struct Case {
+    const char* page;   // the keys that show the page
+    const char* help;   // the help item
+    const char* mode;   // the page's mode afterwards
     int row;
-    const char* text;
-  } pages[] = {{"?a", 15, "K E L M"}, {"?s", 25, "Table [/] for left one"}};
-  for (const Page& p : pages) {
-    std::string shown;
-    st_.vb().onKeyRead = [&](const std::string& key) {
-      if (key == "q") shown = Row(p.row);
-    };
-    Help(p.keys);
-    st_.vb().onKeyRead = nullptr;
-    EXPECT_NE(shown.find(p.text), std::string::npos) << p.keys << ": the page the Q met: " << shown;
-    EXPECT_EQ(G.scr.DisplayMode, " MP") << p.keys;
-    EXPECT_EQ(Row(15).find("K E L M"), std::string::npos) << p.keys;
+    const char* text;   // on `row` afterwards
+  } cases[] = {
+      {"p", "?h", "POS", 2, " POSITIONS "},
+      {"l", "?n", "LSL", 2, " LATEST STATUS PACKET from each station "},
+      {" ", "?a", " MP", 25, " DISPLAYS:"},
+  };
+  for (const Case& c : cases) {
+    Keys(c.page);
+    Key(platform::ExtKey(scan::PgDn));  // a list's second page (on the map: a zoom)
+    std::string body;
+    for (int r = 6; r <= 21; ++r) body += Row(r) + "\n";
+    Help(c.help);
+    EXPECT_EQ(G.scr.DisplayMode, c.mode) << c.page << c.help;
+    EXPECT_NE(Row(c.row).find(c.text), std::string::npos) << c.page << c.help << ":\n" << st_.Dump();
+    if (std::string(c.mode) == " MP") continue;
+    std::string again;
+    for (int r = 6; r <= 21; ++r) again += Row(r) + "\n";
+    EXPECT_EQ(again, body) << c.page << c.help << ": the same page of the list";
   }
+}
+
+// PgDn, Down, Enter and Space past the end of a text keep it up; the next other key closes it.
+TEST_F(Viewer, PagingPastTheEndKeepsTheLastPage) {
+  st_.WriteFile("SYSTEM\\LONG.SYS", Numbered(30));
+  st_.Key(platform::ExtKey(scan::PgDn), 5);   // the last page
+  st_.Key(platform::ExtKey(scan::PgDn), 10);  // past the end
+  st_.Key(platform::ExtKey(scan::Down), 12);
+  st_.Key(" ", 14);
+  st_.Key("\r", 16);
+  st_.Key("q", 20);
+  const double start = Now();
+  ViewTextFile("LONG.SYS", 0);
+  EXPECT_NEAR(Now() - start, 20, 1) << "only the Q closed it";
+  EXPECT_FALSE(st_.vb().KeysPending());
+  EXPECT_EQ(Trimmed(23), "L30") << "the last page as it was";
+  EXPECT_EQ(Trimmed(1), "L08");
+}
+
+// The About item: the title screen with the version, the call, the station directory and the
+// configuration file.
+TEST_F(HelpMenu_, AboutShowsVersionCallDirectoryAndConfiguration) {
+  ScreenAtKey shown(st_, "q");
+  Help("?a");
+  EXPECT_NE(shown.screen.find("Version " + std::string(KELM_VERSION)), std::string::npos) << shown.screen;
+  EXPECT_NE(shown.screen.find("Station " + text::Trim(G.set.MyCall)), std::string::npos) << shown.screen;
+  EXPECT_NE(shown.screen.find("Station directory " + st_.Dir()), std::string::npos) << shown.screen;
+  EXPECT_NE(shown.screen.find("Configuration file " + st_.Dir() + "/CFIG821.KEL"), std::string::npos)
+      << shown.screen;
 }
 
 TEST_F(HelpMenu_, HelpShowsTwoMemoryFiguresAfterItsFile) {
@@ -194,12 +267,16 @@ TEST_F(HelpMenu_, MapsItemWidensTheRangeAndF1ShowsTheCdMap) {
 
 TEST_F(HelpMenu_, FilesItemListsTheReadmeFolderAndViewsTheNameTyped) {
   st_.WriteFile("README\\AEA.TXT", "the AEA notes\r\n");
-  Help("?fEND\r", false);
-  EXPECT_EQ(Row(2), text::Pad("select any of these files to review and use the PageDOWN and the DOWN arrow", 80));
-  EXPECT_NE(Row(6).find("AEA.TXT"), std::string::npos) << Row(6);
-  EXPECT_NE(Row(6).find("TROUBLE.TXT"), std::string::npos) << Row(6);
-  Help("?faea\r", false);
-  EXPECT_EQ(Read(1, 1, 20), "the AEA notes       ");
+  {
+    ScreenAtKey listing(st_, "E");
+    Help("?fEND\r", false);
+    EXPECT_EQ(listing.Row(2), "select any of these files to review and use the PageDOWN and the DOWN arrow");
+    EXPECT_NE(listing.Row(6).find("AEA.TXT"), std::string::npos) << listing.screen;
+    EXPECT_NE(listing.Row(6).find("TROUBLE.TXT"), std::string::npos) << listing.screen;
+  }
+  ScreenAtKey viewed(st_, "q");
+  Help("?faea\r");
+  EXPECT_EQ(viewed.Row(1), "the AEA notes");
 }
 
 TEST_F(HelpMenu_, TheUKeyShowsThePathHelpBeforeThePathQuestion) {

@@ -260,6 +260,20 @@ TEST_F(ListCommandsTest, HookingTwiceOnTheSameStationHooksAndReleasesIt) {
   EXPECT_EQ(Read(22, 1, 12), " Cursr@ FAR ");
 }
 
+// The hooked station's menu stands whole on the prompt line (in the message field it ran into the
+// clock); released, the prompt line has its menu line back.
+TEST_F(ListCommandsTest, TheHookedMenuStandsWholeOnThePromptLine) {
+  Put("FAR       !211400z4040.00N/10650.00W-");
+  G.scr.DisplayMode = " MP";
+  G.view.CursorLat = 40.7f;
+  G.view.CursorLon = 106.8f;
+  HookCommand();
+  EXPECT_EQ(text::RTrim(Row(25)), " HOOKED:  All-bcns, Cancel, Del, Move: (Move cursr, hit INS)");
+  EXPECT_EQ(text::RTrim(Read(1, 12, 43)), "");
+  HookCommand();
+  EXPECT_EQ(text::Left(Row(25), 10), " DISPLAYS:");
+}
+
 TEST_F(ListCommandsTest, TiesGoToTheHigherIndex) {
   Put("TWIN1     !211400z3941.00N/10451.00W-");
   const int second = Put("TWIN2     !211400z3941.00N/10451.00W-");

@@ -6,6 +6,7 @@
 #include "decode/station_table.h"
 
 #include "decode/decode_state.h"
+#include "decode/receive_commit.h"
 #include "decode/station_filter.h"
 #include "map/hooking.h"
 #include "map/view_state.h"
@@ -125,6 +126,37 @@ TEST_F(PagesTest, StatusPageListsTheLatestStatusOfEachStation) {
   EXPECT_EQ(text::RTrim(Row(8)), "K2DEF     211403 >Mobile");
 }
 
+// Received UTF-8 shows as its characters, a line that is not UTF-8 as PC characters as before;
+// the pages keep their columns either way (a character of several bytes takes one column, the
+// columns it saves stay blank at the end of its text) and the table keeps the bytes as heard.
+TEST_F(PagesTest, HeardUtf8ShowsAsItsCharactersInTheColumnsOfThePages) {
+  const std::string said = ">Gr\xc3\xbc\xc3\x9f" "e aus M\xc3\xbc" "nchen 20\xc2\xb0" "C";
+  const std::string latin1 = ">Gr\xfc\xdf" "e";
+  for (const auto& [from, text] : {std::pair{"K1UTF", said}, std::pair{"K2LAT", latin1}}) {
+    std::string line = std::string(from) + ">KELM:" + text;
+    HandOnRxLine(line);
+  }
+  Keys("l");
+  const int row = 6 + FindStatusLine(text::Pad("K1UTF", 9));
+  EXPECT_EQ(text::RTrim(Row(row)), "K1UTF     211405 " + said);
+  EXPECT_TRUE(platform::IsUnicodeCell(platform::Screen().Cell(row, 21))) << "one cell for the u-umlaut";
+  const int latinRow = 6 + FindStatusLine(text::Pad("K2LAT", 9));
+  EXPECT_EQ(platform::Screen().Cell(latinRow, 21), 0xFCu) << "a PC character, as before";
+  EXPECT_EQ(G.dec.StatusLines[size_t(FindStatusLine(text::Pad("K1UTF", 9)))].Mid(18, int(said.size())), said)
+      << "the bytes as heard";
+
+  // A station heard only on the network ends its list line in "(net)", in the last five columns.
+  std::string net = "K3NET>KELM,TCPIP*:!3940.00N/10450.00W-M\xc3\xbc" "nchen \xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc" + std::string(30, 'z');
+  HandOnRxLine(net, HeardFrom::Network);
+  Keys("p");
+  int netRow = 0;
+  for (int r = 6; r <= 22; ++r)
+    if (Row(r).rfind("K3NET", 0) == 0) netRow = r;
+  ASSERT_GT(netRow, 0);
+  EXPECT_EQ(Read(netRow, 76, 5), "(net)");
+  EXPECT_EQ(Read(netRow, 38, 7), "M\xc3\xbc" "nchen") << "the comment as sent";
+}
+
 TEST_F(PagesTest, JustPageStopsAfterTheMatchPastAPageAndContinuesThereNextTime) {
   for (int i = 1; i <= 60; ++i) {
     std::string row = Row(i, 211400);
@@ -199,6 +231,19 @@ TEST_F(PagesTest, ViewPageShowsThirteenRingSlotsFromTheStartSlotOn) {
   EXPECT_EQ(text::RTrim(Row(19)), " LINE4");
   EXPECT_EQ(text::RTrim(Row(24)), "");  // slot 9, the last before the start slot
   EXPECT_EQ(Read(25, 1, 5), "     ");
+  // What the destination filter kept out shows only here: so the page says how much and how to
+  // turn the filter off.
+  EXPECT_EQ(text::RTrim(Row(8)), " Destination filter on: 0 frames with other programs' destinations hidden.");
+  EXPECT_NE(Row(9).find("CONTROLS, Filters, Other/BCNS turns the filter off"), std::string::npos) << Row(9);
+  std::string beacon = "N0CALL>QXZ123:!4000.00N/10500.00W-a software TNC's beacon";
+  HandOnRxLine(beacon);
+  st_.Type("p");
+  ShowViewPage(10);
+  EXPECT_EQ(text::RTrim(Row(8)), " Destination filter on: 1 frame with other programs' destinations hidden.");
+  G.set.OtherFilterOn = false;
+  st_.Type("p");
+  ShowViewPage(10);
+  EXPECT_EQ(text::RTrim(Row(8)), "") << "no filter, no note";
 }
 
 TEST_F(PagesTest, NoPageWritesItsListOverTheRowsBelowItOrThePromptLine) {

@@ -5,12 +5,11 @@
 // KELM_UPDATE_GOLDEN=1 rewrites it).
 #include "pages/telemetry_page.h"
 
-#include "decode/telemetry.h"
-#include "decode/telemetry_record.h"
-
 #include <fstream>
 #include <sstream>
 
+#include "decode/telemetry.h"
+#include "decode/telemetry_record.h"
 #include "messaging/message_commands.h"
 #include "messaging/message_state.h"
 #include "messaging/messaging_fixture.h"
@@ -53,9 +52,9 @@ TEST(TelemetryFieldTest, FieldsUpToEachCommaAndTheNumberLeftOut) {
 TEST(ReadTelemetryRecordTest, FieldByFieldAtTheCommas) {
   struct Case {
     const char* text;
-    const char* sequence;  // nullptr: not a record
+    const char* sequence;        // nullptr: not a record
     std::vector<double> values;  // of the channels that hold a number
-    const char* present;   // "1" for a channel with a number
+    const char* present;         // "1" for a channel with a number
     const char* bits;
   } cases[] = {
       {"T#005,199,000,255,073,123,01101001", "005", {199, 0, 255, 73, 123}, "11111", "01101001"},
@@ -117,6 +116,17 @@ TEST_F(Telemetry, EquationsUnitsAndBitSensesFromTheLatestMessages) {
   NumberAndStore("To N0TLM    :UNIT.V,C", "");
   DrawTelemetryPage(true);
   EXPECT_EQ(station_.Read(5, 17, 10), "V       C ");
+}
+
+// Channel and bit names in UTF-8 show as their characters and keep every column in place.
+TEST_F(Telemetry, NamesInUtf8KeepTheColumns) {
+  HearLater("N0TLM>KELM,WIDE::N0TLM    :PARM.Sp\xc3\xa4nnung,\xc2\xb0" "C,Luft,Lux,Wind,T\xc3\xbcr,Pwr,Heat,Fan,Pump,Sol,Alm,Z");
+  HearLater("N0TLM>KELM,WIDE:T#005,199,010,255,073,123,11111111");
+  DrawTelemetryPage(true);
+  EXPECT_EQ(station_.Read(4, 17, 24), "Sp\xc3\xa4nnung\xc2\xb0" "C     Luft  Lux");
+  EXPECT_EQ(station_.Read(4, 49, 6), "T\xc3\xbcr   ");
+  EXPECT_EQ(station_.Read(7, 17, 32), " 199     10     255   73    123 ");
+  EXPECT_EQ(station_.Read(7, 49, 32), "T\xc3\xbcr   Pwr  HeatFan PumpSolAlmZ  ") << "the names after the umlaut in place";
 }
 
 // Records of other widths are read at their commas: the fixed columns misread "T#48,143,..."

@@ -31,6 +31,38 @@ TEST(ScreenColour, PrintGivesCellsTheCurrentColourAndARecolourCountsAsAChange) {
   EXPECT_EQ(m.CurrentAttr(), ColourAttr(colour::Black, colour::Brown)) << "Clear keeps the pen";
 }
 
+// A text printed over the map's line dots stands on cleared cells, its blanks included; the
+// cells beside it keep their dots.
+TEST(ScreenDots, TextTakesTheDotsOfTheCellsItCovers) {
+  ScreenModel m;
+  for (int c = 9; c <= 15; ++c) m.SetDots(4, c, 0xFF, colour::Cyan);
+  m.TakeChanges();
+  m.PrintAt(4, 10, "1 2 3");
+  for (int c = 10; c <= 14; ++c) EXPECT_EQ(m.Dots(4, c), 0) << "column " << c;
+  EXPECT_EQ(m.Dots(4, 9), 0xFF);
+  EXPECT_EQ(m.Dots(4, 15), 0xFF);
+  EXPECT_TRUE(m.RowChanged(4));
+  EXPECT_EQ(RowText(m, 4, 15, true).substr(9, 5), L"1 2 3");
+}
+
+// The map cursor's cell is shown in reverse video and moves without a trace; Clear ends it.
+TEST(ScreenMarks, TheMarkedCellIsReversedUntilItMovesOrTheScreenClears) {
+  ScreenModel m;
+  m.PrintAt(5, 1, "N0DEMO");
+  m.TakeChanges();
+  m.SetMarkedCell(5, 2);
+  EXPECT_TRUE(m.Reversed(5, 2));
+  EXPECT_FALSE(m.Reversed(5, 3));
+  EXPECT_EQ(m.Read(5, 1, 6), "N0DEMO") << "the character under the mark is kept";
+  EXPECT_TRUE(m.RowChanged(5));
+  m.TakeChanges();
+  m.SetMarkedCell(6, 9);
+  EXPECT_TRUE(m.RowChanged(5)) << "the row it left is drawn again";
+  EXPECT_TRUE(m.RowChanged(6));
+  m.Clear();
+  EXPECT_EQ(m.MarkedRow(), 0);
+}
+
 TEST(ScreenColour, ScopesNestAndGiveBackTheColourBefore) {
   ScreenModel& s = Screen();
   s.ResetColour();
@@ -90,7 +122,7 @@ TEST(ScreenColour, HighlightRowIsDrawnAgainWhenItMovesAndGoesWithClear) {
   m.SetHighlightRow(8);
   EXPECT_TRUE(m.RowChanged(7)) << "the old row loses its reverse video";
   EXPECT_TRUE(m.RowChanged(8));
-  m.SetHighlightRow(99);
+  m.SetHighlightRow(MaxScreenRows + 1);
   EXPECT_EQ(m.HighlightRow(), 0) << "a row outside the model is none";
   m.SetHighlightRow(8);
   m.Clear();
@@ -107,7 +139,10 @@ TEST(TerminalPalette, ColoursReadOnDarkAndLightBackgrounds) {
   const Case cases[] = {
       {DefaultAttr, 256, {-1, -1, false, false}},
       {ColourAttr(colour::Green), 256, {2, -1, false, false}},
-      {ColourAttr(colour::Blue), 8, {4, -1, false, false}},
+      {ColourAttr(colour::Blue), 8, {4, -1, true, false}},          // dark blue, lost on black: lighter
+      {ColourAttr(colour::Blue), 16, {12, -1, false, false}},
+      {ColourAttr(colour::Blue), 256, {33, -1, false, false}},      // a middle blue, read on black and white
+      {ColourAttr(colour::Blue, colour::Grey), 256, {4, 7, false, false}},  // on its own background: as it is
       {ColourAttr(colour::LightRed), 256, {9, -1, false, false}},   // bright: the upper eight
       {ColourAttr(colour::LightRed), 8, {1, -1, true, false}},      // eight colours: bold instead
       {ColourAttr(colour::LightCyan), 16, {14, -1, false, false}},

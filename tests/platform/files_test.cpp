@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "harness/harness.h"
+#include "platform/posix.h"
 
 namespace kelm::platform {
 namespace {
@@ -70,6 +72,70 @@ TEST(DosNames, TemporariesOfKilledWritesAreRemovedByTheNextWrite) {
   EXPECT_FALSE(std::filesystem::exists(dead));
   EXPECT_TRUE(std::filesystem::exists(running)) << "a write under way in another process";
   EXPECT_TRUE(std::filesystem::exists(other)) << "another file's temporary waits for its own write";
+}
+
+// At start the station removes what saves cut short left in its directory and folders: the
+// temporaries of processes no longer running. A running writer's, a file that only looks like one,
+// and what lies behind a link stay.
+TEST(DosNames, LeftoverTemporariesAreRemovedAtStart) {
+  Station st;
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);  // a process number no longer running
+  const std::string dir = StationDir(), dead = std::to_string(child), running = std::to_string(::getppid());
+  const std::string outside = std::filesystem::temp_directory_path().string() + "/kelm-linked-" + running;
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directory_symlink(outside, dir + "/LINKED");
+  const std::vector<std::string> gone = {"/BAKS/BACKUP.BK.tmp" + dead, "/CFIG821.KEL.tmp" + dead,
+                                         "/HSTS/TK011000.HST.tmp" + dead};
+  const std::vector<std::string> kept = {"/BAKS/BACKUP.BK.tmp" + running, "/BAKS/NOTES.tmp", "/BAKS/A.tmp12x",
+                                         "/LINKED/X.tmp" + dead};
+  for (const std::string& f : gone) std::ofstream(dir + f) << "half a file";
+  for (const std::string& f : kept) std::ofstream(dir + f) << "kept";
+  EXPECT_EQ(RemoveLeftoverTemporaries(), int(gone.size()));
+  for (const std::string& f : gone) EXPECT_FALSE(std::filesystem::exists(dir + f)) << f;
+  for (const std::string& f : kept) EXPECT_TRUE(std::filesystem::exists(dir + f)) << f;
+  std::filesystem::remove_all(outside);
+}
+
+// Under a file-size limit (ulimit -f) a write that would grow past it fails with its own error
+// number and cleans up, instead of the signal ending the station; the programs the station starts
+// still get the signal's usual effect.
+TEST(DosNames, AWritePastTheFileSizeLimitFailsAndTheStationRunsOn) {
+  Station st;
+  ASSERT_EQ(WriteFileAtomic("\\BIG.TXT", "the old file\r\n"), 0);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    IgnoreFileSizeSignal();
+    const rlimit lim{30000, 30000};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    const int err = WriteFileAtomic("\\BIG.TXT", std::string(100000, 'x'));
+    const std::string command = "ulimit -f 1; head -c 4096 /dev/zero > '" + StationDir() + "/SMALL.TXT'";
+    const int shell = std::system(command.c_str());
+    // The command ended by the signal: the shell itself (running the last command in its place),
+    // or the shell telling so as 128 + the signal's number.
+    const bool killed = (WIFSIGNALED(shell) && WTERMSIG(shell) == SIGXFSZ) ||
+                        (WIFEXITED(shell) && WEXITSTATUS(shell) == 128 + SIGXFSZ);
+    const std::string report = std::to_string(err) + (killed ? " killed" : " not killed");
+    (void)!::write(out[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  char buf[64] = {};
+  const ssize_t n = ::read(out[0], buf, sizeof buf - 1);
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  // The write's error, and what became of the command.
+  EXPECT_EQ(std::string(buf, n > 0 ? size_t(n) : 0), std::to_string(ErrFileTooLarge) + " killed");
+  std::string content;
+  ASSERT_EQ(ReadFile("\\BIG.TXT", content), 0);
+  EXPECT_EQ(content, "the old file\r\n");
+  for (const auto& e : std::filesystem::directory_iterator(StationDir()))
+    EXPECT_EQ(e.path().filename().string().find("BIG.TXT.tmp"), std::string::npos) << e.path();
 }
 
 namespace fs = std::filesystem;

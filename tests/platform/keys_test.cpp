@@ -140,12 +140,17 @@ TEST(KeyDecoder, TranslatesTerminalSequencesToPcKeys) {
       {"over-long sequence swallowed whole", "\x1b[" + std::string(100, '1') + "~x", {"x"}},
       {"mouse report is no key", "\x1b[<0;10;5Mq", {"q"}},
       {"X10 mouse report is no key", "\x1b[M !!q", {"q"}},
-      {"UTF-8 e-acute is PC 130", "\xc3\xa9", {"\x82"}},
-      {"UTF-8 box line is PC 196", "\xe2\x94\x80", {"\xc4"}},
-      {"UTF-8 without a PC character dropped",
+      // A character beyond ASCII is one key of its UTF-8 bytes (typed text goes out as typed).
+      {"UTF-8 e-acute is one key", "\xc3\xa9", {"\xc3\xa9"}},
+      {"UTF-8 box line is one key", "\xe2\x94\x80", {"\xe2\x94\x80"}},
+      {"UTF-8 without a PC character is a key too",
        "\xe2\x82\xac"
        "a",
-       {"a"}},
+       {"\xe2\x82\xac", "a"}},
+      {"four bytes", "\xf0\x9f\x98\x80", {"\xf0\x9f\x98\x80"}},
+      {"an overlong form means nothing", "\xe0\x80\xafz", {"z"}},
+      {"a surrogate means nothing", "\xed\xa0\x80z", {"z"}},
+      {"a C1 control character means nothing", "\xc2\x9bz", {"z"}},
       {"invalid UTF-8 lead is Meta", "\xc1", {AltKey('A')}},
       {"lead byte cut short is Meta",
        "\xe1"
@@ -187,7 +192,7 @@ TEST(KeyDecoder, LoneEscCompletesExactlyAtTheDelay) {
        {{"\x1b", 0}, {"O", d * 0.8}, {"P", d * 1.6}},
        1,
        {ExtKey(scan::F1)}},
-      {"UTF-8 split across reads", {{"\xc3", 0}, {"\xa9", 0.01}}, 1, {"\x82"}},
+      {"UTF-8 split across reads", {{"\xc3", 0}, {"\xa9", 0.01}}, 1, {"\xc3\xa9"}},
       {"rest of a sequence after the delay is plain", {{"\x1b[", 0}, {"A", 1}}, 2, {"A"}},
       {"Esc key then a sequence later", {{"\x1b", 0}, {"\x1b[B", 1}}, 2, {EscKey, ExtKey(scan::Down)}},
   };

@@ -2,7 +2,9 @@
 // the reopening, a TCP link that drops and reconnects without blocking, and the KISS names.
 #include "serial/devices.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,13 +14,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <arpa/inet.h>
-#include <gtest/gtest.h>
-
 #include <vector>
 
+#include "core/state.h"
+#include "harness/harness.h"
+#include "platform/error_numbers.h"
 #include "platform/posix.h"
 #include "serial/agw.h"
+#include "serial/ports.h"
+#include "serial/serial_fixture.h"
 
 namespace kelm::serial {
 namespace {
@@ -82,6 +86,79 @@ TEST(TtyDevice, PseudoTerminalIsRawBothWaysAndItsLossIsNoticed) {
   EXPECT_NE(dev.Fault(), "") << "the operator is told why";
   EXPECT_NE(dev.Write("x"), 0);
   EXPECT_FALSE(dev.Reopen());
+}
+
+// Everything the other end of `fd` can read now (until it has been quiet for 50 ms).
+std::string ReadAvailable(int fd) {
+  std::string got;
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) return got;
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) return got;
+    got.append(buf, size_t(n));
+  }
+}
+
+// A TNC that stops reading: a write into the full device gives up after its stall time with a
+// timeout and the device stays in use, keeping what the TNC sent meanwhile; the TNC took the start
+// of the bytes, in order. A TNC that is gone ends the next write with a device fault: the port is
+// down, says why, and what it sent before is still read.
+TEST(TtyDevice, APeerThatStopsReadingStallsAWriteAndOneThatIsGoneEndsIt) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.master);
+  TtyDevice dev(pty.slavePath, 9600);
+  ASSERT_TRUE(dev.Healthy());
+  const std::string heard = "N0CALL>KELMT3:>heard while the station writes\r";
+  ASSERT_EQ(::write(pty.master.Get(), heard.data(), heard.size()), ssize_t(heard.size()));
+  std::string frames;
+  for (int i = 0; frames.size() < (1u << 20); ++i)
+    frames += "N0CALL>KELMT3:>frame " + std::to_string(i) + "\r";
+
+  EXPECT_EQ(dev.Write(frames), platform::ErrDeviceTimeout) << "no progress: a timeout, not a hang";
+  EXPECT_TRUE(dev.Healthy()) << "a TNC that is slow is not one that is gone";
+  EXPECT_EQ(dev.ReadAll(), heard) << "what the TNC sent during the stall is kept";
+  const std::string took = ReadAvailable(pty.master.Get());
+  ASSERT_FALSE(took.empty());
+  EXPECT_LT(took.size(), frames.size());
+  EXPECT_EQ(took, frames.substr(0, took.size())) << "the TNC got the start of the bytes, in order";
+  ASSERT_EQ(dev.Write("conv\r"), 0) << "reading again, the TNC takes the next write";
+  EXPECT_EQ(ReadAvailable(pty.master.Get()), "conv\r");
+
+  ASSERT_EQ(::write(pty.master.Get(), heard.data(), heard.size()), ssize_t(heard.size()));
+  WaitForBytes(dev, int(heard.size()));
+  pty.master.Reset();  // the TNC end goes away
+  EXPECT_EQ(dev.Write(frames), platform::ErrDeviceFault);
+  EXPECT_FALSE(dev.Healthy());
+  EXPECT_NE(dev.Fault(), "");
+  EXPECT_EQ(dev.ReadAll(), heard) << "what came before the loss is still read";
+}
+
+// The same TNC as the station's port: a stalled transmission is a device fault on the top line
+// while the port stays in use and the lines the TNC sent meanwhile are decoded; a TNC gone shows
+// "TNC down" at the end of the operating status line.
+TEST(TtyDevice, TheStationShowsAStalledOrLostTncAndKeepsItsLines) {
+  testing::Station st;
+  st.Start();
+  G.set.TncPortOn = true;
+  PtyPair pty;
+  ASSERT_TRUE(pty.master);
+  UseTncChannel(std::make_unique<TtyDevice>(pty.slavePath, 9600));
+  testing::HandedOn handed;
+  const std::string heard = "N0CALL>KELMT3:>heard while the station writes\r";
+  ASSERT_EQ(::write(pty.master.Get(), heard.data(), heard.size()), ssize_t(heard.size()));
+  TncWrite(std::string(1 << 20, 'F'));
+  EXPECT_EQ(st.Read(1, 61, 14), "*DEVICE FAULT*");
+  EXPECT_EQ(PortStateText(), "TNC OK");
+  st.RunFor(1);
+  EXPECT_EQ(handed.lines(), std::vector<std::string>{"N0CALL>KELMT3:>heard while the station writes"});
+
+  pty.master.Reset();
+  TncWrite("conv\r");
+  st.RunFor(1);
+  EXPECT_EQ(PortStateText(), "TNC down");
+  EXPECT_EQ(st.Read(24, 72, 9), "|TNC down") << st.Dump();
 }
 
 TEST(TtyDevice, ReopensThePathWhenTheDeviceIsBack) {

@@ -151,6 +151,37 @@ TEST(FeedDuplicates, ARadioCopyIsNeverTheDuplicateOfTheNetworkCopy) {
   }
 }
 
+// Only a login response naming this station's own call ends the login: one for another call (a
+// longer or shorter one that shares its letters included) leaves the link waiting for its own.
+TEST_F(FeedTest, OnlyTheLoginResponseForTheOwnCallSetsThePhase) {
+  struct Case {
+    const char* first;  // a response line that is not this station's
+    const char* own;    // then this station's
+    FeedPhase phase;
+  } cases[] = {
+      {"# logresp N0OTHER verified, server TEST", "# logresp NOCALL unverified, server TEST",
+       FeedPhase::ReceiveOnly},
+      {"# logresp NOCALLX verified, server TEST", "# logresp NOCALL unverified, server TEST",
+       FeedPhase::ReceiveOnly},
+      {"# logresp NOCAL verified, server TEST", "# logresp NOCALL verified, server TEST",
+       FeedPhase::Verified},
+      {"# logresp N0OTHER unverified, server TEST", "# logresp NOCALL verified, server TEST",
+       FeedPhase::Verified},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    StartWith([&](platform::FakeChannel& ch, int, double now) {
+      ch.Script(now + 0.2, std::string(Banner) + c.first + "\r\n");
+      ch.Script(now + 3, c.own + std::string("\r\n"));
+      return true;
+    });
+    st_->RunFor(2);
+    EXPECT_EQ(G.ser.Feed.Phase, FeedPhase::LoggingIn) << c.first;
+    st_->RunFor(2);
+    EXPECT_EQ(G.ser.Feed.Phase, c.phase) << c.own;
+  }
+}
+
 TEST_F(FeedTest, LoginLineAndItsShownForm) {
   struct Case {
     const char* pass;

@@ -2,6 +2,8 @@
 // gives the TNC the same bytes, in the same order and with at least the same gaps, as the dialogue
 // run in place; a key pressed meanwhile is answered at once; and anything else that talks to the
 // TNC first finishes the job.
+#include "serial/tnc_job.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +14,8 @@
 #include "harness/harness.h"
 #include "serial/ports.h"
 #include "serial/serial_fixture.h"
+#include "serial/serial_state.h"
 #include "serial/tnc_control.h"
-#include "serial/tnc_job.h"
 #include "transmit/own_packets.h"
 #include "transmit/transmit_state.h"
 
@@ -174,6 +176,23 @@ TEST_F(JobFixture, AnotherWriteFinishesTheDialogueFirst) {
   ASSERT_EQ(log.size(), StatusSequence.size() + 1);
   EXPECT_EQ(log.back().bytes, "X");
   EXPECT_GE(log.back().after, 0.1 - 1e-6);
+}
+
+// A job started within the gap a transmission left the TNC waits that gap out as a step of the
+// loop, so the keyboard is answered meanwhile; its write never waits in place.
+TEST_F(JobFixture, AJobStartedInTheGapAfterATransmissionWaitsItOutInTheLoop) {
+  fake->ClearWrites();
+  TncGap(1);  // the TNC's gap after a packet
+  const double quietUntil = G.ser.TncQuietUntil;
+  ASSERT_GT(quietUntil, st.Epoch());
+  const double started = st.Epoch();
+  StartTncJob(TncJob().Write("A"));
+  EXPECT_EQ(st.Epoch(), started) << "the job waited in place";
+  EXPECT_TRUE(fake->Writes().empty());
+  EXPECT_TRUE(TncJobRunning());
+  st.RunFor(quietUntil - st.Epoch() + 0.5);
+  ASSERT_EQ(Bytes(Log(*fake)), std::vector<std::string>{"A"});
+  EXPECT_GE(fake->Writes().front().at, quietUntil - 1e-6);
 }
 
 }  // namespace

@@ -28,7 +28,6 @@
 #include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "station/mainloop.h"
-#include "ui/prompts.h"
 
 namespace kelm {
 namespace {
@@ -71,6 +70,12 @@ struct RealStation {
     }
   }
 };
+
+// A port notice as the question line takes it: the whole text when it fits the line's 79 columns,
+// else its shorter form.
+std::string Fitting(const std::string& whole, const std::string& shorter) {
+  return whole.size() <= 79 ? whole : shorter;
+}
 
 std::vector<std::string> FileLines(const std::string& path) {
   std::ifstream in(path);
@@ -204,11 +209,11 @@ TEST(Tncsim, SilentTncIsReportedAndAnsweringOneIsNot) {
     if (silent) args.insert(args.end(), {"--fault", "silence"});
     testing::TncSimProcess sim(args);
     rs.OpenTnc(rs.Path("tnc"));
-    EXPECT_EQ(TakePortNotice(), silent ? "TNC port " + rs.Path("tnc") +
-                                             ": no answer to the start-up commands (check its speed, cable and power)"
-                                       : "")
+    const std::string head = "TNC port " + rs.Path("tnc") + ": no answer";
+    EXPECT_EQ(TakePortNotice(), silent ? Fitting(head + " (check its speed, cable and power)", head) : "")
         << "start-up tells a TNC that never answered";
     EXPECT_EQ(platform::Screen().Read(1, 61, 19) == "TNC not responding ", silent) << silent;
+    EXPECT_EQ(PortStateText(), silent ? "TNC silent" : "TNC OK") << "a device that never answered is no TNC OK";
     platform::Screen().PrintAt(1, 61, std::string(20, ' '));
     RefreshTncIdentity("3944.35N/10459.42W-");
     EXPECT_EQ(platform::Screen().Read(1, 61, 19) == "TNC not responding ", silent) << silent;
@@ -310,6 +315,20 @@ TEST(Tncsim, AKilledSimulatorsTerminalIsNotReusedForAnotherProgram) {
   EXPECT_FALSE(G.ser.Tnc.Faulted) << "the restarted simulator's link is opened";
 }
 
+// A COM port whose device opens but has nothing attached (a serial port without a TNC): its
+// notice names the port once, without a second colon, and fits the question line; the port is
+// "silent", never "OK" (a TNC that answers is: SilentTncIsReportedAndAnsweringOneIsNot).
+TEST(Tncsim, AComPortWithNothingAttachedIsSilentAndToldWhole) {
+  RealStation rs;
+  testing::TncSimProcess sim({"--link", rs.Path("tnc"), "--fault", "silence", "--quiet"});
+  G.set.ComDevices[0] = rs.Path("tnc");
+  rs.OpenTnc("COM1:");
+  const std::string notice = TakePortNotice();
+  EXPECT_EQ(notice, "TNC port COM1: no answer (check its speed, cable and power)");
+  EXPECT_LE(notice.size(), 79u) << "the question line shows it whole";
+  EXPECT_EQ(PortStateText(), "TNC silent");
+}
+
 // A TNC port held by another program is not used: the port's notice says so, and the port is
 // opened when the other program lets it go.
 TEST(Tncsim, ATncPortHeldByAnotherProgramIsToldAndTakenWhenFree) {
@@ -319,8 +338,8 @@ TEST(Tncsim, ATncPortHeldByAnotherProgramIsToldAndTakenWhenFree) {
   ASSERT_EQ(flock(other.Get(), LOCK_EX | LOCK_NB), 0);
   rs.OpenTnc(rs.Path("tnc"));
   EXPECT_TRUE(G.ser.Tnc.Faulted);
-  EXPECT_EQ(TakePortNotice(), "TNC port " + rs.Path("tnc") + ": in use by another program - tried again every " +
-                                  std::to_string(int(ReopenSeconds)) + " s");
+  const std::string head = "TNC port " + rs.Path("tnc") + ": in use by another program";
+  EXPECT_EQ(TakePortNotice(), Fitting(head + " - tried again every " + std::to_string(int(ReopenSeconds)) + " s", head));
   other.Reset();
   const double until = platform::SteadyNow() + 3 * ReopenSeconds;
   while (G.ser.Tnc.Faulted && platform::SteadyNow() < until) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layering rules of ARCHITECTURE.md, checked on the source tree: no system call above
-# src/platform/, and every include between folders pointing down the table of layers (the same table
-# draws the picture in ARCHITECTURE.md; tests/static/layers.py reads both). The check must also
+# src/platform/, every include between folders pointing down the table of layers (the same table
+# draws the picture in ARCHITECTURE.md; tests/static/layers.py reads both), and the gateway's rules
+# free of the station. The check must also
 # catch a fault: an upward include planted in a copy of the tree has to fail it.
 # Run by ctest; also by hand: bash tests/static/layering_test.sh [SOURCE_DIR].
 set -u
@@ -18,6 +19,13 @@ fi
 
 # Every include between folders against the table of layers, and the picture against the table.
 if ! python3 tests/static/layers.py check .; then fail=1; fi
+
+# The gateway's rules (gate_rules) are pure functions: they include nothing of the station's state,
+# screen or ports, only the standard library, so their table tests need no station.
+pure=$(grep -nE '#include "' src/gateway/gate_rules.h src/gateway/gate_rules.cpp | grep -v '"gateway/gate_rules.h"')
+if [ -n "$pure" ]; then
+  echo "src/gateway/gate_rules includes more than the standard library:"; echo "$pure"; fail=1
+fi
 
 # The check itself: a copy of the tree with the receive path including the map must fail, naming
 # the include.

@@ -79,6 +79,7 @@ TEST_F(EscCancels, EscAtAQuestionCancelsItsDialogue) {
       {"the saved configuration's extension", {platform::AltKey('S'), "s", esc}},
       {"the backup name of Q, Q", {"q", "q", esc}},
       {"the network sharing at its period", {"f", "e", "m", "S", "H", "\r", esc}},
+      {"an export at its file name", {"f", "x", "g", esc}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,6 +106,7 @@ TEST_F(EscCancels, EscAtAQuestionCancelsItsDialogue) {
     EXPECT_EQ(tnc_->Written(), "") << "nothing is sent";
     EXPECT_FALSE(G.files.QuitRequested);
     EXPECT_FALSE(platform::FileExists("BAKS\\BACKUP.BK")) << "no backup written";
+    EXPECT_FALSE(platform::FileExists("EXPORT.GPX")) << "nothing exported";
     EXPECT_FALSE(st_.vb().KeysPending());
   }
   // Esc at the quit question keeps its written meaning.

@@ -85,6 +85,37 @@ TEST(KeySummary, NamesEveryKeyTheDispatcherHandles) {
   }
 }
 
+// The zoom keys' lines say which way each zooms, as the map does it: a key that widens the range
+// zooms out.
+TEST(KeySummary, SaysWhichWayEachZoomKeyGoes) {
+  testing::Station st;
+  st.Start();
+  std::vector<std::string> lines;
+  ASSERT_EQ(platform::ReadLines("SYSTEM\\SUMMARY.sys", lines), 0);
+  auto lineOf = [&](const std::string& keys) {
+    for (const std::string& l : lines)
+      if (text::RTrim(text::Mid(l, 2, 13)) == keys) return l;
+    return std::string();
+  };
+  auto widens = [&](int scanCode) {
+    G.set.ViewRange = 64;
+    Zoom(platform::ExtKey(scanCode));
+    return G.set.ViewRange > 64;
+  };
+  // "PgUp PgDn  zoom the map A / B": A is PgUp's way.
+  const std::string both = lineOf("PgUp PgDn");
+  ASSERT_FALSE(both.empty());
+  const size_t slash = both.find(" / ");
+  ASSERT_NE(slash, std::string::npos) << both;
+  EXPECT_EQ(both.substr(slash - 3, 3) == "out", widens(scan::PgUp)) << both;
+  EXPECT_EQ(both.substr(slash + 3, 2) == "in", !widens(scan::PgDn)) << both;
+  for (const auto& [keys, code] : {std::pair{"Ctrl-PgUp", scan::CtrlPgUp}, std::pair{"Ctrl-PgDn", scan::CtrlPgDn}}) {
+    const std::string l = lineOf(keys);
+    ASSERT_FALSE(l.empty()) << keys;
+    EXPECT_NE(l.find(widens(code) ? "zoom out" : "zoom in"), std::string::npos) << l;
+  }
+}
+
 TEST(KeySummary, EveryHelpFileFitsTheScreenWidthAndEndsItsLines) {
   testing::Station st;
   for (const char* name : {"SYSTEM\\SUMMARY.sys", "SYSTEM\\KELMHLP.sys", "SYSTEM\\UNPROTO.sys"}) {

@@ -2,6 +2,7 @@
 // across midnight, the deferred row, the command-line switch rule and a missing character table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -11,6 +12,8 @@
 #include "files/file_state.h"
 #include "gps/gps_state.h"
 #include "harness/harness.h"
+#include "map/hooking.h"
+#include "map/view.h"
 #include "platform/platform.h"
 #include "serial/serial_state.h"
 #include "station/loop_state.h"
@@ -206,6 +209,36 @@ TEST(MainLoop, ChannelLoadIsShownAboveThirtyPercent) {
   st.RunFor(11);
   EXPECT_EQ(st.Read(23, 62, 14), " Channel Load ") << st.Row(23);
   EXPECT_EQ(G.dec.RxLineCount, 0);
+}
+
+// The fields of the rows under the map are cleared to their width before they are written: a
+// shorter text leaves nothing of a longer one standing (the row is painted with "%" first).
+TEST(MainLoop, FieldsUnderTheMapLeaveNothingOfALongerTextStanding) {
+  Station st;
+  st.Start();
+  const int readOut = G.scr.ScreenRows - 2, rangeRow = G.scr.ScreenRows - 1;
+  const auto paint = [](int row) { platform::Screen().PrintAt(row, 1, std::string(80, '%')); };
+  const auto percents = [&](int row, int col) {
+    const std::string field = st.Read(row, col, 81 - col);
+    return std::count(field.begin(), field.end(), '%');
+  };
+  paint(readOut);
+  G.loop.LoadSampleTime = st.Clock();
+  st.RunFor(10);
+  G.dec.RxLineCount = 4;
+  st.RunFor(11);
+  ASSERT_EQ(st.Read(readOut, 62, 14), " Channel Load ");
+  EXPECT_EQ(percents(readOut, 62), 1) << st.Row(readOut);
+
+  paint(readOut);
+  ShowStationInfo(0);
+  EXPECT_EQ(st.Read(readOut, 1, 5), " Pos:");
+  EXPECT_EQ(percents(readOut, 1), 0) << st.Row(readOut);
+
+  paint(rangeRow);
+  ShowMapStatusLine();
+  EXPECT_EQ(st.Read(rangeRow, 65, 13), " Track Mem 0%");
+  EXPECT_EQ(percents(rangeRow, 65), 1) << st.Row(rangeRow);
 }
 
 TEST(MainLoop, WeatherReadingStartsFromTheOwnRowNotTheLastDecodedOne) {

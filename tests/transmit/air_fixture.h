@@ -42,6 +42,7 @@ class SimTncChannel : public platform::BufferedChannel {
   std::vector<double> ctrlCTimes;  // epoch seconds of each Ctrl-C written (command mode entered)
 
   int Write(std::string_view bytes) override {
+    if (!healthy) return platform::ErrDeviceFault;
     const double now = platform::EpochNow();
     written += bytes;
     for (char c : bytes)
@@ -56,6 +57,8 @@ class SimTncChannel : public platform::BufferedChannel {
     return 0;
   }
   std::string Describe() const override { return "simulated TNC"; }
+  bool healthy = true;  // false: the TNC is unplugged (nothing reaches it)
+  bool Healthy() const override { return healthy; }
   double NextEventTime() const override { return echoes_.empty() ? 1e300 : echoes_.front().at; }
   void Drain() override { Deliver(); }
 

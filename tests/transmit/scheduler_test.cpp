@@ -15,6 +15,7 @@
 #include "decode/station_table.h"
 #include "files/config.h"
 #include "platform/platform.h"
+#include "serial/tnc_control.h"
 #include "serial/serial_state.h"
 #include "station/mainloop.h"
 #include "station/transmit_menus.h"
@@ -231,6 +232,31 @@ TEST(Scheduler, NoDigipeatWarnsOncePerTransmission) {
     }
   }
   EXPECT_GT(warnings, 3);
+}
+
+// The reminder is about a frame that went on the air: none before the first one (the start-up's
+// TNC settings are no packet) and none for a packet due while the TNC was down.
+TEST(Scheduler, NoDigipeatReminderBeforeAFrameWentOutOrWhileTheTncIsDown) {
+  AirStation a;
+  a.Start();
+  G.tx.NextPositionDue = G.tx.NextStatusDue = 1e9f;  // nothing of its own goes out by itself
+  const auto reminded = [&] { return a.st.Dump().find("did not see a DIGIpeat") != std::string::npos; };
+  a.st.RunFor(120);
+  EXPECT_FALSE(reminded()) << "before anything was sent";
+
+  a.tnc->healthy = false;
+  a.st.RunFor(10);
+  TransmitPacket(1, ">while the TNC is down");
+  a.st.RunFor(120);
+  EXPECT_TRUE(a.tnc->log.empty());
+  EXPECT_FALSE(reminded()) << "while the TNC is down";
+
+  a.tnc->healthy = true;
+  a.st.RunFor(10);
+  TransmitPacket(1, ">on the air");
+  a.st.RunFor(60);
+  EXPECT_EQ(a.tnc->Frames(">on the air").size(), 1u);
+  EXPECT_TRUE(reminded()) << "a frame that went out and was not heard back";
 }
 
 TEST(Scheduler, OwnFrameHeardBackThroughTheSpaceStationEndsTheBurst) {

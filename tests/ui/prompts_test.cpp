@@ -1,6 +1,9 @@
 // The screen regions and the operator routines: field widths, doze, questions, menus and waits.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "harness/harness.h"
 #include "ui/prompts.h"
 
@@ -100,6 +103,29 @@ TEST(AskLine, BackspaceEditsAndEscCancelsTheQuestion) {
   st.Type("\x1b");
   EXPECT_EQ(AskNumber("m", number), std::nullopt);
   EXPECT_EQ(number, 77);
+}
+
+// The terminal's own cursor (the caret) shows only while an answer is typed, where it goes on;
+// a one-key menu and the pages never show it.
+TEST(AskLine, TheCaretStandsWhereTheAnswerIsTypedAndGoesWithIt) {
+  Station st;
+  std::vector<std::string> seen;
+  st.vb().onKeyRead = [&](const std::string&) {
+    const auto& scr = platform::Screen();
+    seen.push_back(scr.CaretShown() ? std::to_string(scr.CaretRow()) + "," + std::to_string(scr.CaretCol()) : "-");
+  };
+  float number = 0;
+  std::string answer;
+  st.Type("ab\r");
+  AskLine(answer, number, "Call");  // " Call? " then the answer from column 8
+  EXPECT_EQ(seen, (std::vector<std::string>{"23,8", "23,9", "23,10"}));
+  EXPECT_FALSE(platform::Screen().CaretShown()) << "no caret once the answer is given";
+  seen.clear();
+  st.Key("x", 1);
+  std::string key;
+  AskKey(key, "MENU");
+  EXPECT_EQ(seen, (std::vector<std::string>{"-"}));
+  st.vb().onKeyRead = nullptr;
 }
 
 TEST(AskKey, MenuTimesOutAfterThirtySeconds) {

@@ -41,7 +41,10 @@ TEST_F(Teletype, PrintsBytesAsAPlainTerminalShowsThem) {
       {"tab to the next eighth column", "a\tb", "a       b", "", 1, 10},
       {"bell, form feed, NUL and DEL show nothing", std::string("a\a\f\0\x7f" "b", 6), "ab", "", 1, 3},
       {"escape sequences are dropped whole", "\x1b[2J\x1b[31mred\x1b" "c!", "red!", "", 1, 5},
-      {"high bytes are PC characters", "\xb0\xdb", "\xb0\xdb", "", 1, 3},
+      {"high bytes are PC characters", "\xb0\xdb ", "\xb0\xdb", "", 1, 4},
+      {"UTF-8 is its characters", "Gr\xc3\xbc\xc3\x9f" "e 20\xc2\xb0" "C", "Gr\xc3\xbc\xc3\x9f" "e 20\xc2\xb0" "C", "", 1, 11},
+      {"a broken sequence is PC characters", "caf\xe9 \xe2\x82x", "caf\xe9 \xe2\x82x", "", 1, 9},
+      {"a character cut by a control is PC characters", "a\xc3\rb", "b\xc3", "", 1, 2},
       {"an 81st character wraps", std::string(80, 'x') + "y", std::string(80, 'x'), "y", 2, 2},
       {"exactly 80 then CR LF: no empty row", std::string(80, 'x') + "\r\nz", std::string(80, 'x'), "z", 2, 2},
   };

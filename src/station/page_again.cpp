@@ -1,0 +1,52 @@
+// The page noted and shown again (see page_again.h).
+#include "station/page_again.h"
+
+#include "core/display_mode.h"
+#include "core/state.h"
+#include "gateway/gateway.h"
+#include "gps/nmea.h"
+#include "map/redraw.h"
+#include "messaging/message_commands.h"
+#include "pages/lists.h"
+#include "pages/page_state.h"
+#include "pages/path_page.h"
+#include "pages/traffic.h"
+#include "ui/prompts.h"
+
+namespace kelm {
+
+ShownPage NoteShownPage() {
+  return {G.scr.DisplayMode, G.pages.ListCursorY};
+}
+
+void ShowPageAgain(const ShownPage& page) {
+  const std::string& m = page.mode;
+  auto is = [&m](const char* mode) { return m == mode; };
+  if (is("POS") || is("POH") || is("POD")) {
+    G.scr.DisplayMode = m;
+    RedrawPositionsPageInPlace();
+  } else if (is("LSL")) {
+    RedrawStatusPageInPlace();
+  } else if (is("ALL")) {
+    ShowChronoPage(true);
+  } else if (is("READ")) {
+    ShowMessagePage();
+  } else if (is("BLTN")) {
+    ShowBulletinPage();
+  } else if (is("TRAF")) {
+    ShowTrafficLines();
+  } else if (is("TLM")) {
+    DrawTelemetryPage(true);
+  } else if (is("GATE")) {
+    DrawGatewayPage();
+  } else if (is("SATS")) {
+    DrawSatellitePage();
+  } else {
+    RedrawMap();
+    return;
+  }
+  G.pages.ListCursorY = page.listCursorY;
+  ShowListCursor();
+}
+
+}  // namespace kelm
