@@ -3,9 +3,11 @@
 // one) or exchanging two rows moves a few map entries and never the rows themselves; the order
 // callers see is exactly that of an array whose rows were shifted. Copies are whole values that
 // compare row by row in order.
-// Used by: the station table's parallel arrays, the latest-status lines and the chronological list.
+// Used by: the station table's parallel arrays, the track memory, the latest-status lines and the
+// chronological list (and, for ShiftWindow alone, the row stamps of decode/call_index.h).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <compare>
 #include <cstddef>
@@ -16,6 +18,61 @@
 #include <utility>
 
 namespace kelm {
+
+// N values side by side in a window of a buffer four times as long. Removing value `index` of
+// values index..last (the later ones moving down one, the removed one put at `last`) moves the
+// shorter side: the values after `index`, or those before it and those after `last` while the
+// window slides up one place. A full table that drops its oldest row near the front costs a few
+// moves instead of one per row; the window goes back to the buffer's start once it reaches the
+// end (once in 3 N such removals). The values are contiguous: data() points at value 0.
+template <class T, size_t N>
+class ShiftWindow {
+  static_assert(std::is_trivially_copyable_v<T>, "the values are moved as bytes");
+
+ public:
+  T& operator[](size_t i) { return buf_[start_ + i]; }
+  const T& operator[](size_t i) const { return buf_[start_ + i]; }
+  T* data() { return buf_.data() + start_; }
+  const T* data() const { return buf_.data() + start_; }
+  void fill(const T& v) { std::fill_n(data(), N, v); }
+
+  // Value `index` moves to `last`, values index+1..last down one (index <= last < N).
+  void Remove(size_t index, size_t last) {
+    T* w = data();
+    const T removed = w[index];
+    const size_t after = N - 1 - last;  // values past `last`, which keep their places
+    if (index + after < last - index) {
+      if (start_ + N == buf_.size()) {  // no room to slide: back to the start first
+        std::memmove(buf_.data(), w, N * sizeof(T));
+        start_ = 0;
+        w = data();
+      }
+      // Values 0..index-1 and last+1..N-1 up one place, then the window up one: they are back
+      // where they were, and the values between have moved down one.
+      OneUp(w, index);
+      OneUp(w + last + 1, after);
+      ++start_;
+      w = data();
+    } else {
+      std::memmove(w + index, w + index + 1, (last - index) * sizeof(T));
+    }
+    w[last] = removed;
+  }
+
+ private:
+  // Values p[0..n-1] to p[1..n]. Mostly one to four values: moved in place, not by a call.
+  static void OneUp(T* p, size_t n) {
+    if (n > 8) {
+      std::memmove(p + 1, p, n * sizeof(T));
+      return;
+    }
+    T carry = p[0];  // (carried through, so that the loop stays a loop)
+    for (size_t k = 1; k <= n; ++k) std::swap(carry, p[k]);
+  }
+
+  std::array<T, 4 * N> buf_{};
+  size_t start_ = 0;
+};
 
 template <class T, size_t N>
 class RowArray {
@@ -40,9 +97,7 @@ class RowArray {
   // Nothing happens unless index <= last < N.
   void Remove(size_t index, size_t last) {
     if (index > last || last >= N) return;
-    const uint16_t slot = at_[index];
-    std::memmove(&at_[index], &at_[index + 1], (last - index) * sizeof(uint16_t));
-    at_[last] = slot;
+    at_.Remove(index, last);
   }
 
   // Exchanges rows i and j.
@@ -110,7 +165,7 @@ class RowArray {
 
  private:
   std::array<T, N> slots_{};
-  std::array<uint16_t, N> at_;  // logical row -> slot
+  ShiftWindow<uint16_t, N> at_;  // logical row -> slot
 };
 
 }  // namespace kelm

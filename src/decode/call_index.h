@@ -13,6 +13,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "core/row_array.h"
+
 namespace kelm {
 
 // The 9-character call key of a row: the call as it stands in columns 1-9, blank-padded.
@@ -175,8 +177,8 @@ class StampedIndex {
   template <class CallOf>
   void Removed(int index, int top, const CallKey& k, bool indexed, bool clearVacated, CallOf callOf) {
     index_.RowRemoved();
-    std::copy(stamps_.begin() + index + 1, stamps_.begin() + top + 1, stamps_.begin() + index);
-    if (clearVacated) stamps_[size_t(top)] = 0;
+    stamps_.Remove(size_t(index), size_t(top));
+    stamps_[size_t(top)] = clearVacated ? 0 : stamps_[size_t(top) - 1];
     const int newTop = top - 1;
     if (indexed) {
       index_.Erase(k.View());
@@ -217,7 +219,7 @@ class StampedIndex {
 
  private:
   CallIndex index_;
-  std::array<uint32_t, N> stamps_{};
+  ShiftWindow<uint32_t, N> stamps_;  // (a removal near the first row moves a few stamps)
   uint32_t next_ = 1;   // stamp the next appended row gets
   int top_ = 0;         // the table's top the index was last kept for
   int duplicates_ = 0;  // rows whose call an earlier row also holds

@@ -142,7 +142,7 @@ struct DecodeState {
   float RadarMiles = 0;          // proximity alarm radius, miles (0 off)
   std::string AlarmScope;        // "R" radar-marked only, "A" all, "" new stations only
   int WatchedWxStation = -1;     // station whose weather the status row follows, -1 none
-  std::array<StationRow, TrackRowCount> TrackMemory;  // track points 1..TrackCount: rows as stored
+  RowArray<StationRow, TrackRowCount> TrackMemory;  // track points 1..TrackCount: rows as stored
   int TrackCount = 0;                                 // track points in use
 
   // ---- Latest-status lines and the chronological traffic list

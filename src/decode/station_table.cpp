@@ -291,11 +291,7 @@ bool CommitStationRow(int index, const StationRow& update) {
 
   if (newPoint) {
     if (d.TrackCount >= TrackFullCount) SaveTracks();
-    if (d.TrackCount >= TrackFullCount) {  // the save failed: room is made all the same
-      std::copy(d.TrackMemory.begin() + 11, d.TrackMemory.begin() + d.TrackCount + 1,
-                d.TrackMemory.begin() + 1);
-      d.TrackCount -= 10;
-    }
+    if (d.TrackCount >= TrackFullCount) DropOldestTrackPoints(10);  // the save failed: room is made all the same
     d.TrackCount = std::max(d.TrackCount, 0) + 1;
     d.TrackMemory[size_t(d.TrackCount)] = row;
   }
@@ -313,6 +309,15 @@ bool CommitStationRow(int index, const StationRow& update) {
   AfterRowCommitted(CommittedRow{
       .index = index, .before = before, .update = update, .newPoint = newPoint, .lat = now.lat, .lon = now.lon});
   return true;
+}
+
+void DropOldestTrackPoints(int n) {
+  auto& d = G.dec;
+  const int count = std::clamp(d.TrackCount, 0, TrackRowCount - 1);
+  n = std::clamp(n, 0, count);
+  // (Each removal moves a few entries of the memory's row map, never the rows.)
+  for (int i = 0; i < n; ++i) d.TrackMemory.Remove(1, size_t(count));
+  d.TrackCount = count - n;
 }
 
 void ClearStations() {

@@ -37,6 +37,8 @@ void KillOwnObject(int index);
 // memory, and AfterRowCommitted runs the follow-ups. False when `index` is not a row of the table
 // (nothing happens then).
 bool CommitStationRow(int index, const StationRow& update);
+// Drops the `n` oldest points of the track memory; the later points move down.
+void DropOldestTrackPoints(int n);
 // Clears rows 1..StationTop, the status and traffic lists and the message list.
 void ClearStations();
 // The hourly activity shift (also expires the beam heading).

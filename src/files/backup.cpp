@@ -130,10 +130,15 @@ std::string NetworkBackupName() {
 }
 
 std::string DayHourMinute() {
+  // (Written digit by digit: the track memory asks for it at every tenth point it drops.)
   const platform::CivilTime t = platform::LocalNow();
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.day % 100, t.hour % 100, t.minute % 100);
-  return buf;
+  std::string s(6, '0');
+  size_t at = 0;
+  for (const int v : {t.day % 100, t.hour % 100, t.minute % 100}) {
+    s[at++] = char('0' + v / 10);
+    s[at++] = char('0' + v % 10);
+  }
+  return s;
 }
 
 std::string DailyBackupName() {

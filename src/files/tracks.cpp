@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/state.h"
 #include "decode/decode_state.h"
+#include "decode/station_table.h"
 #include "files/backup.h"
 #include "files/file_state.h"
 #include "files/persistence.h"
@@ -60,10 +61,7 @@ void SaveTracks() {
   }
   // Logging off: a full memory makes room by dropping its 10 oldest points. (A backup save with
   // logging off leaves a memory that still has room as it is.)
-  if (d.TrackCount >= TrackFullCount) {
-    std::copy(d.TrackMemory.begin() + 11, d.TrackMemory.begin() + d.TrackCount + 1, d.TrackMemory.begin() + 1);
-    d.TrackCount -= 10;
-  }
+  if (d.TrackCount >= TrackFullCount) DropOldestTrackPoints(10);
 }
 
 void WriteBeaconLog() {

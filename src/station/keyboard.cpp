@@ -101,8 +101,10 @@ void NextWeatherStation() {
       last = i;
       G.dec.HookedIndex = -1;
       G.dec.WatchedWxStation = i;  // the status row follows this station's weather from now on
-      ShowWeatherLine(i);
+      // The read-out first: on the map it gives the prompt line its menu line back, and the
+      // weather line goes over that.
       ShowStationInfo(i);
+      ShowWeatherLine(i);
       return;
     }
   }

@@ -40,6 +40,28 @@ TEST(AppendJsonString, EscapesControlsAndStrayBytes) {
   }
 }
 
+// Long strings go out eight plain bytes at a time: each escape comes out the same wherever it
+// stands, inside a word, across a word's end or in the tail.
+TEST(AppendJsonString, EscapesAlikeAtEveryPlaceOfALongString) {
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"\"", "\\\""},        {"\\", "\\\\"},
+      {"\x1f", "\\u001f"},    {" ~", " ~"},
+      {"\x7f", "\x7f"},        {"\x80", "\\u0080"},
+      {"\xc3\xa9", "\xc3\xa9"}, {"\xe2\x82\xac", "\xe2\x82\xac"},
+      {"\xff", "\\u00ff"},    {"\xc3(", "\\u00c3("},
+  };
+  const std::string plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+  for (const auto& c : cases)
+    for (size_t at = 0; at <= 20; ++at) {
+      const std::string in = plain.substr(0, at) + c.in + plain.substr(at);
+      std::string out = "x";  // appended after what is there
+      AppendJsonString(out, in);
+      EXPECT_EQ(out, "x\"" + plain.substr(0, at) + c.want + plain.substr(at) + "\"") << at;
+    }
+}
+
 std::string BinaryDir() {
   const char* env = std::getenv("KELM_BINARY_DIR");
   return env ? env : KELM_BINARY_DIR;

@@ -62,6 +62,14 @@ TEST_F(TracksTest, WithLoggingOffAFullMemoryLosesItsTenOldestPoints) {
   HearMoves(TrackFullCount + 1);
   EXPECT_FALSE(Exists("HSTS\\TK211405.HST"));
   EXPECT_EQ(G.dec.TrackCount, TrackFullCount - 10 + 1);
+  // The points that stay keep their order, oldest first, and the newest comes last.
+  for (int i = 1; i <= G.dec.TrackCount; ++i)
+    ASSERT_EQ(G.dec.TrackMemory[size_t(i)].Mid(1, 5), "SX" + Three(i + 9)) << i;
+  // A second thinning drops the next ten.
+  HearMoves(10, TrackFullCount + 1);
+  EXPECT_EQ(G.dec.TrackCount, TrackFullCount - 20 + 10 + 1);
+  for (int i = 1; i <= G.dec.TrackCount; ++i)
+    ASSERT_EQ(G.dec.TrackMemory[size_t(i)].Mid(1, 5), "SX" + Three(i + 19)) << i;
   // A backup save with logging off leaves a memory with room as it is.
   const int before = G.dec.TrackCount;
   SaveBackup("BAKS\\BACKUP.BK");

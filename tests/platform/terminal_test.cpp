@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/state.h"
 #include "platform/posix.h"
 #include "platform/screen.h"
 #include "platform/terminal_backend.h"
@@ -169,6 +170,9 @@ std::u32string Trimmed(std::u32string s) {
 class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A fresh station: the ports an earlier test of the same process left open are waited on by
+    // Idle too, and one that is always readable would end every wait at once.
+    kelm::ResetStation();
     oldLocale_ = std::setlocale(LC_CTYPE, nullptr);
     utf8_ = std::setlocale(LC_CTYPE, "C.UTF-8") || std::setlocale(LC_CTYPE, "en_US.UTF-8");
     struct winsize ws {};

@@ -188,26 +188,33 @@ TEST(KissHub, RefusesBadOptions) {
   EXPECT_EQ(hub.port(), 0);
 }
 
+// Text heard by `station` within `seconds`, once it holds `want`.
+std::string HeardText(kelm::platform::Channel& station, const std::string& want, double seconds) {
+  std::string text;
+  const double deadline = Now() + seconds;
+  while (text.find(want) == std::string::npos && Now() < deadline) {
+    WaitInput(station.WaitFd(), std::min(0.1, deadline - Now()));
+    text += station.ReadAll();
+  }
+  return text;
+}
+
 TEST(KissAdapterOverTcp, StationTextToTheAirAndBackAcrossAHubRestart) {
   auto hub = std::make_unique<HubProcess>(std::vector<std::string>{"--port", "0"});
   const int port = hub->port();
   ASSERT_GT(port, 0);
   KissAdapter station(std::make_unique<TcpDevice>("127.0.0.1", std::to_string(port)));
-  Client other(port);
   ASSERT_TRUE(station.Healthy());
   ASSERT_EQ(station.Write("\x03MYCALL N0CALL-9\rUN KELMT3 VIA WIDE2-2\rconv\r"), 0);
+  station.ReadAll();
+  // The other client is heard first, so the hub has surely taken its connection before the
+  // station's frame comes for it (a frame that comes earlier is never sent to it).
+  Client other(port);
+  other.Send("W1AW>KELMT3:>hello");
+  EXPECT_EQ(HeardText(station, "W1AW>KELMT3:>hello\r", 5), "W1AW>KELMT3:>hello\r");
   ASSERT_EQ(station.Write("!4903.50N/07201.75W-Test\r"), 0);
   EXPECT_EQ(other.Receive(1, 5),
             std::vector<std::string>{"N0CALL-9>KELMT3,WIDE2-2:!4903.50N/07201.75W-Test"});
-  station.ReadAll();
-  other.Send("W1AW>KELMT3:>hello");
-  std::string text;
-  const double deadline = Now() + 5;
-  while (text.find('\r', 10) == std::string::npos && Now() < deadline) {
-    WaitInput(station.WaitFd(), deadline - Now());
-    text += station.ReadAll();
-  }
-  EXPECT_EQ(text, "W1AW>KELMT3:>hello\r");
 
   // The hub goes away and comes back on the same port.
   hub.reset();
@@ -224,20 +231,12 @@ TEST(KissAdapterOverTcp, StationTextToTheAirAndBackAcrossAHubRestart) {
   for (int i = 0; i < 50 && !(back = station.Reopen()); ++i) WaitInput(-1, 0.1);
   EXPECT_TRUE(back);
   Client again(port);
+  again.Send("W1AW>KELMT3:>again");
+  EXPECT_NE(HeardText(station, "again", 5).find("W1AW>KELMT3:>again\r"), std::string::npos);
   ASSERT_EQ(station.Write("back\r"), 0);
   EXPECT_EQ(again.Receive(1, 5), std::vector<std::string>{"N0CALL-9>KELMT3,WIDE2-2:back"});
 }
 
-// Text heard by `station` within `seconds`, once it holds `want`.
-std::string HeardText(kelm::platform::Channel& station, const std::string& want, double seconds) {
-  std::string text;
-  const double deadline = Now() + seconds;
-  while (text.find(want) == std::string::npos && Now() < deadline) {
-    WaitInput(station.WaitFd(), std::min(0.1, deadline - Now()));
-    text += station.ReadAll();
-  }
-  return text;
-}
 
 // A station on the hub's AGW service and a KISS client hear each other; the hub's AGW service
 // answers a raw client as a software TNC does, and cuts off one whose stream is garbled; the
@@ -251,17 +250,24 @@ TEST(KissHub, AgwStationAndKissClientHearEachOtherAcrossAHubRestart) {
   o.myCall = "N0AGW";
   auto station = MakeAgwChannel(*ParseAgwPortName("agw:127.0.0.1:" + std::to_string(agwPort)),
                                 "agw:test", o);
-  Client other(port);
   ASSERT_TRUE(station->Healthy());
+  auto* link = dynamic_cast<AgwLink*>(&dynamic_cast<KissAdapter&>(*station).transport());
+  ASSERT_TRUE(link);
+  // The port list is asked last: once it is answered the hub has taken the request for raw frames.
+  for (int i = 0; i < 50 && link->ServerPorts() < 0; ++i) {
+    WaitInput(station->WaitFd(), 0.1);
+    station->BytesWaiting();
+  }
+  EXPECT_EQ(link->ServerPorts(), 1);
+  EXPECT_EQ(link->ServerVersion(), "1.0");
+  // The KISS client is heard first, so the hub has surely taken its connection before the
+  // station's frame comes for it.
+  Client other(port);
+  other.Send("W1AW>KELMT3:>hello");
+  EXPECT_NE(HeardText(*station, "W1AW>KELMT3:>hello\r", 5).find("W1AW>KELMT3:>hello\r"), std::string::npos);
   ASSERT_EQ(station->Write("\x03UN KELMT3 VIA WIDE1-1\rconv\r"), 0);
   ASSERT_EQ(station->Write("!4903.50N/07201.75W-AGW\r"), 0);
   EXPECT_EQ(other.Receive(1, 5), std::vector<std::string>{"N0AGW>KELMT3,WIDE1-1:!4903.50N/07201.75W-AGW"});
-  other.Send("W1AW>KELMT3:>hello");
-  EXPECT_NE(HeardText(*station, "W1AW>KELMT3:>hello\r", 5).find("W1AW>KELMT3:>hello\r"), std::string::npos);
-  auto* link = dynamic_cast<AgwLink*>(&dynamic_cast<KissAdapter&>(*station).transport());
-  ASSERT_TRUE(link);
-  EXPECT_EQ(link->ServerPorts(), 1);  // answered before the frame heard
-  EXPECT_EQ(link->ServerVersion(), "1.0");
 
   // A raw AGW client that sends a garbled header is cut off; the station is not disturbed.
   {

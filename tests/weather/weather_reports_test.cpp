@@ -114,6 +114,7 @@ namespace {
 TEST_F(WeatherReports, NReadsTheWeatherOutInWords) {
   Hear("KB1WX>KELMT3,WIDE2-1:@211405z3945.00N/10458.00W_180/007g015t045r012p030h60b10150");
   Hear("N0AB>KELM:!4903.50N/07201.75W-");
+  G.scr.DisplayMode = " MP";  // on the map, where the read-out also puts the menu line on that row
   station_.Key("N");
   station_.Pass();
   EXPECT_EQ(text::RTrim(station_.Row(G.scr.ScreenRows)),
