@@ -264,8 +264,9 @@ void SetBuiltInSettings() {
 
 void StartStation(const std::string& commandLine, const StartOptions& options) {
   G.scr.DisplayMode = "OTHR";
-  G.scr.ScreenRows = 25;
+  G.scr.LayoutRows = 25;
   G.set.ScreenLines = 25;
+  ApplyScreenSize();  // the terminal's size, whole
   G.loop.MouseAvailable = platform::Platform().MouseAvailable();
   LoadDefaults(commandLine, G.files.ConfigFileName, G.files.BackupReload);
 
@@ -377,6 +378,7 @@ void MainLoopPass() {
   KeyboardStep();
   if (G.files.QuitRequested) return;
   if (const std::string fault = platform::TakePrinterFault(); !fault.empty()) ShowOnQuestionLine(fault);
+  FollowTerminalSize();
   const double nextPortTry = PortsStep();
   GpsStep();
   WxDfStep();
