@@ -27,6 +27,7 @@
 #include "platform/terminal_draw.h"
 #include "platform/virtual_backend.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -121,16 +122,37 @@ void BM_FullMapRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullMapRedraw)->Unit(benchmark::kMillisecond);
 
-// The redraw and the characters of all 25 rows as the terminal backend computes them to draw.
+// A screen of `cols` x `rows` in the 25-row layout, as on a terminal of that size: the map uses it
+// whole at the 25-row scale, so a larger screen shows a larger area.
+void UseScreen(int cols, int rows) {
+  G.scr.LayoutRows = 25;
+  G.scr.ScreenRows = rows;
+  G.scr.ScreenCols = cols;
+  G.scr.CellHeight = 8;
+  std::string unused;
+  kelm::ComputeScreenRows(unused);
+}
+
+// The redraw and the characters of every row as the terminal backend computes them to draw, on a
+// screen of 80 x 25 and on one of 200 x 60 (a larger terminal must feel as quick); the slowest
+// single redraw beside the mean.
 void BM_FullMapRedrawToTerminalText(benchmark::State& state) {
   BenchStation st;
+  const int cols = int(state.range(0)), rows = int(state.range(1));
+  UseScreen(cols, rows);
+  kelm::RedrawMap();
+  double slowest = 0;
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     kelm::RedrawMap();
-    for (int r = 1; r <= 25; ++r)
-      benchmark::DoNotOptimize(kelm::platform::RowText(kelm::platform::Screen(), r, 80, true));
+    for (int r = 1; r <= rows; ++r)
+      benchmark::DoNotOptimize(kelm::platform::RowText(kelm::platform::Screen(), r, cols, true));
+    slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
+  state.counters["max_ms"] = slowest;
+  UseScreen(80, 25);
 }
-BENCHMARK(BM_FullMapRedrawToTerminalText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullMapRedrawToTerminalText)->Args({80, 25})->Args({200, 60})->Unit(benchmark::kMillisecond);
 
 void BM_PlotAllStations(benchmark::State& state) {
   BenchStation st;
@@ -208,6 +230,7 @@ class ShippedMapStation {
 
 void BM_RichestShippedMapAllFeatures(benchmark::State& state) {
   ShippedMapStation st;
+  UseScreen(int(state.range(0)), int(state.range(1)));
   double slowest = 0;  // the slowest single redraw, milliseconds
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -220,7 +243,8 @@ void BM_RichestShippedMapAllFeatures(benchmark::State& state) {
   state.counters["points"] = double(G.map.Slots[size_t(G.map.CurrentSlot)].PointCount);
   state.counters["labels"] = double(st.labels_);
   state.counters["stations"] = double(G.dec.StationTop + 1);
+  UseScreen(80, 25);
 }
-BENCHMARK(BM_RichestShippedMapAllFeatures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichestShippedMapAllFeatures)->Args({80, 25})->Args({200, 60})->Unit(benchmark::kMillisecond);
 
 }  // namespace

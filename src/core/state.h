@@ -52,8 +52,12 @@ struct ScreenLayout {
   bool ScreenSaved = false;          // the screen saver blanked the screen
   bool RedrawPending = false;        // the screen is marked for a full redraw
   bool Replaying = false;            // the map is being replayed (received lines are not echoed)
-  int ScreenRows = 25;         // text rows in use
-  float CellHeight = 8;        // virtual units per text row
+  int ScreenRows = 25;         // text rows in use: the layout's, or the terminal's when it is taller
+  int ScreenCols = 80;         // text columns in use: the terminal's width (the pages keep 80)
+  int LayoutRows = 25;         // the layout F7 chose (25, 43 or 50): it sets the map's scale
+  float CellHeight = 8;        // virtual units per text row (8 in the 25-row layout)
+  float CellWidth = 8;         // virtual units per text column
+  float ScreenMidX = 320, ScreenMidY = 100;  // the view centre on the virtual screen
   float Row1 = 8, Row2 = 16, Row3 = 24, Row5 = 40;  // y of 1, 2, 3 and 5 rows, virtual units
   float Above7 = 144, Above6 = 152, Above4 = 168, Above3 = 176, Above2 = 184, Above1 = 192;  // rows above the bottom
   float BottomEdge = 199, EdgeAbove = 191;  // bottom edge and the edge one row above it

@@ -195,15 +195,17 @@ void ShowDxCalls() {
   std::vector<std::string> lines;
   if (!ReadData(DxCallsFile, lines)) return;
   const std::vector<std::string> items = Items(lines);
-  const float h = G.scr.CellHeight, vScale = G.view.VScale;
+  const float h = G.scr.CellHeight, w = G.scr.CellWidth;
+  // (x from 8 to 616 and y up to 349 x 4/7 on the screen of 80 x 25)
+  const float right = w * float(G.scr.ScreenCols - 3), bottom = 349.0f / 350 * h * float(G.scr.ScreenRows);
   for (size_t i = 0; i + 2 < items.size(); i += 3) {
     const std::string& name = items[i];
     if (name == "END") break;
     const float lat = float(text::Val(items[i + 1])), lon = float(text::Val(items[i + 2]));
     const float x = Xval(lon), y = Yval(lat);
-    if (y > h && y < 349 * vScale && x > 8 && x < 616)
-      PutMapName(CInt(y / h), CInt(x / 8 + 3), text::Left(text::RTrim(name), CInt((616 - x) / 8)), CInt(y / h),
-                 CInt(x / 8));
+    if (y > h && y < bottom && x > w && x < right)
+      PutMapName(CInt(y / h), CInt(x / w + 3), text::Left(text::RTrim(name), CInt((right - x) / w)), CInt(y / h),
+                 CInt(x / w));
   }
 }
 
@@ -230,7 +232,7 @@ void MileMarkers() {
     if (text::UCase(items[i + 1]) == "NS") {
       const float y = Yval(c);
       pen.MoveTo(0, y, true);
-      pen.LineTo(640, y);
+      pen.LineTo(G.scr.CellWidth * float(G.scr.ScreenCols), y);
     } else {
       const float x = Xval(c);
       pen.MoveTo(x, 0, true);

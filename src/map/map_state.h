@@ -69,6 +69,7 @@ enum class MapTextSide : uint8_t {
   Symbol,       // a symbol: never moves
   RightOfMark,  // a station name: beside its symbol, right first, then left, above, below
   LeftOfPoint,  // a label ending at its point: then right of it, above, below
+  AtOneOf,      // a label with places of its own to choose from, in order (a range ring's number)
 };
 
 // One text of the map page, as asked for and as placed.
@@ -87,6 +88,7 @@ struct MapText {
   std::string call;  // the station's Call9; "" for place names and overlays
   bool live = false; // placed and on the screen
   uint8_t attr = 0;  // its colour byte, the screen's pen when it was asked for
+  std::vector<std::pair<int, int>> places;  // AtOneOf: the places (row, column) it may take
 };
 
 struct MapTextLayer {

@@ -118,6 +118,8 @@ std::vector<std::pair<int, int>> Candidates(const MapText& t) {
                            {ar + 1, ac - len},
                            {ar - 2, ac - len / 2},
                            {ar + 2, ac - len / 2}});
+  } else if (t.side == MapTextSide::AtOneOf) {
+    out.insert(out.end(), t.places.begin(), t.places.end());
   } else if (t.side == MapTextSide::LeftOfPoint) {
     const int r = t.prefRow;
     out.insert(out.end(), {{r, ac + 1},
@@ -327,6 +329,19 @@ void PutMapLabel(int row, int col, std::string_view text, int pointRow, int poin
   t.maxRow = G.scr.ScreenRows - 2;
   t.maxCol = platform::Screen().VisibleCols();
   t.side = MapTextSide::LeftOfPoint;
+  Put(std::move(t));
+}
+
+void PutMapTextAtOneOf(std::string_view text, const std::vector<std::pair<int, int>>& places) {
+  if (places.empty()) return;
+  MapText t;
+  t.text = std::string(text);
+  t.row = t.anchorRow = places[0].first;
+  t.col = t.anchorCol = places[0].second;
+  t.places.assign(places.begin() + 1, places.end());
+  t.maxRow = G.scr.ScreenRows - 2;
+  t.maxCol = platform::Screen().VisibleCols();
+  t.side = MapTextSide::AtOneOf;
   Put(std::move(t));
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "map/map_state.h"
@@ -48,6 +49,9 @@ void PutMapName(int row, int col, std::string_view text, int symbolRow, int symb
 // A label asked for at (row, col), ending just left of its point at (pointRow, pointCol).
 void PutMapLabel(int row, int col, std::string_view text, int pointRow, int pointCol);
 
+// A text that may stand at any of `places` (row, column of its first character), the first that
+// is free, in their order; none free: it is left out (it never pushes another text away).
+void PutMapTextAtOneOf(std::string_view text, const std::vector<std::pair<int, int>>& places);
 // Takes the symbol and name of station `call9` off the screen (before it is drawn again).
 void EraseStationTexts(std::string_view call9);
 // Clears the line dots inside and beside every text on the screen (after lines were drawn).

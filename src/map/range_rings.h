@@ -1,4 +1,4 @@
-// The range and bearing from the view centre to the map cursor, with the range-ring labels.
+// The range and bearing from the view centre to the map cursor, with the range rings.
 // Entry points: RangeBearing (the line pass with map lines off, the station read-out, the PLOTS
 // menu), GreatCircle and RangeBearingText (the read-out's arithmetic and text, also for tests).
 #pragma once
@@ -19,7 +19,10 @@ RangeAndBearing GreatCircle(float lat1, float lon1, float lat2, float lon2);
 // characters of the distance and its unit ("mi" or "ft"; "km" or "m " with metric units).
 std::string RangeBearingText(float rangeNm, float bearing, bool metric);
 
-// Shows range and bearing at row 4; with ringLabels not 0 first labels the four range rings.
+// Shows range and bearing at row 4; with ringLabels not 0 first draws the four range rings.
 void RangeBearing(int ringLabels);
+// The four range rings round the view centre (a quarter of the range apart, in statute miles) as
+// circles in the map's line dots, each with its number where it covers no other text.
+void DrawRangeRings();
 
 }  // namespace kelm

@@ -77,7 +77,7 @@ void FinishRedraw() {
   V().CursorLat = G.set.CenterLat;
   V().CursorLon = G.set.CenterLon;
   ShowCursor();
-  platform::Platform().SetMousePosition(320, int(V().ScreenMidY));
+  platform::Platform().SetMousePosition(int(G.scr.ScreenMidX), int(G.scr.ScreenMidY));
   if (G.set.ViewRange < 128 && !V().ZoomMessage.empty())
     platform::Screen().PrintAt(G.scr.ScreenRows - 1, 2, V().ZoomMessage);
 }
@@ -106,6 +106,7 @@ void Redraw(bool choose) {
   }
   if (G.map.PlotRequest != 0) RunRequestedPlot();
   if (V().KeyDuringRedraw.empty()) PlotAllStations();
+  if (!V().ShowMapLines) RangeBearing(1);
   FlushMapText();
   if (G.dec.HookedIndex >= 0) HookNearestStation();
   if (G.dec.OwnPositionUnset) ShowFirstRunHints();
@@ -149,7 +150,8 @@ void PltLines() {
     v.CursorRow = v.CursorCol = 0;
   }
   if (m.LockedSlot >= 0 && m.LockedSlot < MapSlotCount) m.CurrentSlot = m.LockedSlot;
-  if (!v.ShowMapLines) RangeBearing(1);
+  // (With the map lines off the range rings stand in for them: the redraw draws them with the
+  // stations, so their numbers give way to every name.)
   MapSlot& slot = ShownSlot();
 
   v.MapScale = 10000 / G.set.ViewRange;
@@ -158,9 +160,9 @@ void PltLines() {
   v.LastLineUnitsPerDegree = unitsPerDegree;
   const float sy = v.MapScale / unitsPerDegree, sx = sy * v.LonAspect;
   const float ox =
-      (G.set.CenterLon - (slot.CenterLon + G.set.MapOffsetX / 120000)) * v.MapScale * v.LonAspect + 320;
+      (G.set.CenterLon - (slot.CenterLon + G.set.MapOffsetX / 120000)) * v.MapScale * v.LonAspect + G.scr.ScreenMidX;
   const float oy =
-      (G.set.CenterLat - (slot.CenterLat + G.set.MapOffsetY / 120000)) * v.MapScale * v.VScale + v.ScreenMidY;
+      (G.set.CenterLat - (slot.CenterLat + G.set.MapOffsetY / 120000)) * v.MapScale * v.VScale + G.scr.ScreenMidY;
   ShowStatus(slot.FileName);
 
   v.KeyDuringRedraw.clear();
@@ -231,7 +233,7 @@ void PlotLabels() {
     bool visible = true;
     if (v.PerspectiveOn) {
       Perspective(x, y);
-      if (y < 136) visible = false;  // the far half of the tilted view
+      if (PerspectiveHeight(y) < 136) visible = false;  // the far half of the tilted view
     }
     int colour = G.set.LabelColor;
     if (text::Mid(name, 3, 1) == "_") {
@@ -271,10 +273,12 @@ void dolabels(float x, float y, std::string_view textIn, int rowOffset, int colo
     Drawsymbol(text::Mid(label, symbolAt - 2, 2), x, y, colour);
     label = text::Mid(label, symbolAt + 1);
   }
-  const float h = G.scr.CellHeight;
+  const float h = G.scr.CellHeight, w = G.scr.CellWidth;
   const float length = float(label.size());
-  if (y >= 2 * h && y <= float(G.scr.ScreenRows - 2) * h && x < 632 && x >= 8 * length + 8) {
-    const int pointRow = int(std::nearbyint(y / h)), pointCol = int(std::nearbyint(x / 8));
+  // (x < 632 and x >= 8 x length + 8 on the screen of 80 columns)
+  if (y >= 2 * h && y <= float(G.scr.ScreenRows - 2) * h && x < w * float(G.scr.ScreenCols - 1) &&
+      x >= w * length + w) {
+    const int pointRow = int(std::nearbyint(y / h)), pointCol = int(std::nearbyint(x / w));
     const int row = pointRow - rowOffset;
     const int col = pointCol - int(label.size());
     platform::ColourScope pen(colour);
@@ -301,12 +305,16 @@ void ShowScaleLegend() {
       1, 2,
       unit + (number.size() <= 4 ? text::Right("  " + number, 4) : text::Left(text::NumBare(value), 5)));
   if (!V().PerspectiveOn) return;
-  platform::Screen().PrintAt(3, 74, "ALT(ft)");
-  platform::Screen().PrintAt(23, 75, "[ =UP");
-  platform::Screen().PrintAt(24, 75, "] =DN");
+  // The altitude scale at the right edge, its rows those of the 25-row screen scaled to the rows
+  // in use (the altitudes are placed by the same scale).
+  const int right = G.scr.ScreenCols;
+  auto row = [](int r25) { return int(std::nearbyint(float(r25) * float(G.scr.ScreenRows) / 25)); };
+  platform::Screen().PrintAt(row(3), right - 6, "ALT(ft)");
+  platform::Screen().PrintAt(G.scr.ScreenRows - 2, right - 5, "[ =UP");
+  platform::Screen().PrintAt(G.scr.ScreenRows - 1, right - 5, "] =DN");
   for (int j = 0; j <= 4; ++j) {
     const double feet = double(j) * G.view.ReferenceRange * 250;
-    if (feet < 999999) platform::Screen().PrintAt(21 - 4 * j, 74, ThousandsField(feet, 7));
+    if (feet < 999999) platform::Screen().PrintAt(row(21 - 4 * j), right - 6, ThousandsField(feet, 7));
   }
 }
 

@@ -92,7 +92,7 @@ void ShowSymbolChart() {
       const int col = column + side * 40;
       const bool overlay = side == 1 && text::InStr(ChartOverlayCodes, std::string(1, code)) > 0;
       const std::string symbol{overlay ? '3' : table, code};
-      Drawsymbol(symbol, float(col * 8), float(row * 8), 15);
+      Drawsymbol(symbol, float(col) * G.scr.CellWidth, float(row) * G.scr.CellHeight, 15);
       platform::Screen().PrintAt(row, col + 2,
                                  std::string(1, code) + " " + text::Left(SymbolNameOf(table, code), 5));
     }

@@ -51,8 +51,8 @@ float CosLat() {
 // the pen however far off their ends lie), tilted when the perspective view is on.
 void RawPoint(float lat, float lon, float& x, float& y) {
   const ViewState& v = V();
-  x = (G.set.CenterLon - lon) * v.MapScale * v.LonAspect + 320;
-  y = (G.set.CenterLat - lat) * v.MapScale * v.VScale + v.ScreenMidY;
+  x = (G.set.CenterLon - lon) * v.MapScale * v.LonAspect + G.scr.ScreenMidX;
+  y = (G.set.CenterLat - lat) * v.MapScale * v.VScale + G.scr.ScreenMidY;
   if (v.PerspectiveOn) Perspective(x, y);
 }
 
@@ -159,22 +159,24 @@ void Drawsymbol(std::string_view symbol, float x, float y, int colour) {
 
 void indocalls(float x, float y, std::string_view symbol, float age, char mark, std::string_view label) {
   G.diag.LastOperation = "indocalls";
-  const float h = G.scr.CellHeight;
-  if (!(y > h && y <= float(G.scr.ScreenRows - 2) * h && x > 8 && x < 616)) return;
+  const float h = G.scr.CellHeight, w = G.scr.CellWidth;
+  // The name never passes the third column from the right edge (616 of 640 on 80 columns).
+  const float rightEdge = w * float(G.scr.ScreenCols - 3);
+  if (!(y > h && y <= float(G.scr.ScreenRows - 2) * h && x > w && x < rightEdge)) return;
   if (symbol == "/ " || symbol == "\\ ") return;
   const std::string& lastKey = G.keys.LastCommandKey;
   if (lastKey == "J" && age > 2) return;
   if (mark == ' ' && lastKey == "*") return;
   int row = int(std::nearbyint((y + 1) / h));
   if (!symbol.empty() && symbol[0] != '/' && symbol != "\\m") ++row;
-  const int col = int(std::nearbyint(x / 8 + 3));
-  const int room = int((616 - x) / 8);
+  const int col = int(std::nearbyint(x / w + 3));
+  const int room = int((rightEdge - x) / w);
   const std::string whole = text::RTrim(label), name = text::Left(whole, room);
   // A name cut at the screen's right edge is offered whole first: the placement then moves it to a
   // free side where it can be read, and shows the cut form at its own place only when none is free.
   if (OnMapPage())
     PutMapName(row, col, name.size() < whole.size() ? whole : name, int(std::nearbyint(y / h)),
-               int(std::nearbyint(x / 8)), name.size() < whole.size() ? std::string_view(name) : std::string_view());
+               int(std::nearbyint(x / w)), name.size() < whole.size() ? std::string_view(name) : std::string_view());
   else
     platform::Screen().PrintAt(row, col, name);
 }
@@ -199,8 +201,10 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
   std::string symbol{p.table, p.code};
   const char mark = row.At(ColMark);
 
-  const bool inView =
-      std::fabs(s.CenterLon - lon) < range / (40 * CosLat()) && std::fabs(s.CenterLat - lat) < range / 50;
+  // The window of the screen of 80 x 25 (range / (40 cos) across, range / 50 down from the
+  // centre), widened with the screen.
+  const bool inView = std::fabs(s.CenterLon - lon) < range / (40 * CosLat()) * (G.scr.ScreenMidX / 320) &&
+                      std::fabs(s.CenterLat - lat) < range / 50 * (G.scr.ScreenMidY / 100);
   if (!inView && symbol != "\\l") return;
   plotted = true;
   G.diag.LastOperation = "DrwUnit. Sym=" + symbol;
@@ -242,9 +246,9 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
       float feet = float(text::Val(row.Mid(a + 3))) - s.GroundLevelFt;
       if (feet < 0) feet = 0;
       const float lift = feet / (10000 * G.view.ReferenceRange) * 292 * v.VScale * 8;
-      y = 292 * 4.0f / 7 - lift;
+      y = (292 * 4.0f / 7 - lift) * G.scr.ScreenMidY / 100;  // on the altitude scale of the legend
       byAltitude = true;
-    } else if (y < 238 * 4.0f / 7) {
+    } else if (PerspectiveHeight(y) < 238 * 4.0f / 7) {
       return;  // the far half of the tilted view
     }
   }
@@ -296,7 +300,7 @@ void DrwUnit(bool /*forced*/, int index, std::string_view filter, bool& plotted)
     const int close = open > 0 ? text::InStr(open + 1, row.View(), "}") : 0;
     if (close > open + 1) {
       label = text::Mid(row.View(), open + 1, close - open - 1);
-      x -= 8 * float(label.size() + 4);
+      x -= G.scr.CellWidth * float(label.size() + 4);
     }
   }
   indocalls(x, y, symbol, age, mark, label);

@@ -87,11 +87,11 @@ std::string PositionText(float lat, float lon) {
 // Projection
 
 float Xval(float lon) {
-  return Project(G.set.CenterLon - lon, V().MapScale * V().LonAspect, 320);
+  return Project(G.set.CenterLon - lon, V().MapScale * V().LonAspect, G.scr.ScreenMidX);
 }
 
 float Yval(float lat) {
-  return Project(G.set.CenterLat - lat, V().MapScale * V().VScale, V().ScreenMidY);
+  return Project(G.set.CenterLat - lat, V().MapScale * V().VScale, G.scr.ScreenMidY);
 }
 
 void ScreenToGeo(float x, float y, float& lat, float& lon) {
@@ -101,21 +101,33 @@ void ScreenToGeo(float x, float y, float& lat, float& lon) {
     lon = G.set.CenterLon;
     return;
   }
-  lon = G.set.CenterLon - (x - 320) / (v.MapScale * v.LonAspect);
-  lat = G.set.CenterLat - (y - v.ScreenMidY) / (v.MapScale * v.VScale);
+  lon = G.set.CenterLon - (x - G.scr.ScreenMidX) / (v.MapScale * v.LonAspect);
+  lat = G.set.CenterLat - (y - G.scr.ScreenMidY) / (v.MapScale * v.VScale);
 }
 
 void Perspective(float& x, float& y) {
   const ViewState& v = V();
-  if (y > 360) y = 360;
-  const float e = v.PerspTop + v.PerspNum / (v.PerspDen - y);
-  x = 640 - e * v.PerspSlope + (e - v.ScreenMidY) * x / v.ScreenMidY;
-  y = e;
+  // The tilt is that of a screen 200 units high (its far edge at 150): a taller screen is tilted
+  // as if scaled to that height and back. The squeeze keeps the centre column in place, which on
+  // the 80-column screen is x = 640 - 3.2 e + (e - 100) x / 100.
+  const float midX = G.scr.ScreenMidX, scale = G.scr.ScreenMidY > 0 ? 100 / G.scr.ScreenMidY : 1;
+  float yn = y * scale;
+  if (yn > 360) yn = 360;
+  const float e = v.PerspTop + v.PerspNum / (v.PerspDen - yn);
+  x = midX + (x - midX) * (e - v.PerspTop) / v.PerspTop;
+  y = e / scale;
+}
+
+float PerspectiveHeight(float y) {
+  return G.scr.ScreenMidY > 0 ? y * 100 / G.scr.ScreenMidY : y;
 }
 
 bool CellOf(float x, float y, int& row, int& col) {
-  const float c = std::nearbyint(x / 8), r = std::nearbyint(y / 8);
-  if (!(c > 0 && c < 81 && r > 0 && r < 26)) return false;
+  // Every map element takes its cell from here, at the layout's scale: symbols, names, place
+  // names and lines alike (a symbol placed at the 25-row scale in a 50-row layout stood a screen
+  // half away from its call).
+  const float c = std::nearbyint(x / G.scr.CellWidth), r = std::nearbyint(y / G.scr.CellHeight);
+  if (!(c > 0 && c <= float(G.scr.ScreenCols) && r > 0 && r <= float(G.scr.ScreenRows))) return false;
   col = int(c);
   row = int(r);
   return true;
@@ -171,8 +183,8 @@ void ShowCursor() {
     scr.PutCell(v.CursorRow, v.CursorCol, ' ');
   scr.SetMarkedCell(0, 0);
   v.CursorRow = v.CursorCol = 0;
-  v.CursorX = (G.set.CenterLon - v.CursorLon) * v.MapScale * v.LonAspect + 320;
-  v.CursorY = (G.set.CenterLat - v.CursorLat) * v.MapScale * v.VScale + v.ScreenMidY;
+  v.CursorX = (G.set.CenterLon - v.CursorLon) * v.MapScale * v.LonAspect + G.scr.ScreenMidX;
+  v.CursorY = (G.set.CenterLat - v.CursorLat) * v.MapScale * v.VScale + G.scr.ScreenMidY;
   if (!(std::fabs(v.CursorX) <= 10000)) v.CursorX = -50;
   if (!(std::fabs(v.CursorY) <= 10000)) v.CursorY = -50;
   float x = v.CursorX, y = v.CursorY;

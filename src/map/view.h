@@ -1,5 +1,6 @@
-// The map view: the flat projection of latitude and longitude onto the virtual screen of 640 x 200
-// units and back, the perspective tilt, text cells, the zoom keys and the mouse zoom bar, the range
+// The map view: the flat projection of latitude and longitude onto the virtual screen (640 x 200
+// units on 80 x 25 cells of 8 x 8 units; as many cells as the screen has, at the layout's cell
+// height) and back, the perspective tilt, text cells, the zoom keys and the mouse zoom bar, the range
 // limits, the region hint, the map cursor and the map status line.
 // Entry points: Xval, Yval, ScreenToGeo, Perspective, CellOf (everything that places something on
 // the map); Zoom, IsZoomKey, MoveMapCursor, CursorToCenter, TogglePerspective,
@@ -14,18 +15,21 @@
 
 namespace kelm {
 
-// x of a longitude (degrees west): 320 at the view centre, growing eastward; 20000 or -20000 for
+// x of a longitude (degrees west): G.scr.ScreenMidX (320) at the view centre, growing eastward; 20000 or -20000 for
 // a point more than two ranges east or west, so later integer conversions stay in range.
 float Xval(float lon);
-// y of a latitude: ScreenMidY at the view centre, growing southward; +-20000 as for Xval.
+// y of a latitude: G.scr.ScreenMidY (100) at the view centre, growing southward; +-20000 as for Xval.
 float Yval(float lat);
 // The latitude and longitude shown at virtual point (x, y) (no tilt undone).
 void ScreenToGeo(float x, float y, float& lat, float& lon);
-// Tilts (x, y) as seen from above and behind: the bottom edge stays, the top edge moves to y 150 at
-// half width around x 320.
+// Tilts (x, y) as seen from above and behind: the bottom edge stays, the top edge moves to three
+// quarters down (y 150 of 200) at half width around the centre column.
 void Perspective(float& x, float& y);
-// The text cell of virtual point (x, y) (each coordinate / 8, rounded half to even); true when it
-// lies on the screen (0 < column < 81, 0 < row < 26), and only then are row and column set.
+// A tilted y as on a screen 200 units high (the height the tilt's thresholds are given for).
+float PerspectiveHeight(float y);
+// The text cell of virtual point (x, y) (x / CellWidth and y / CellHeight, rounded half to even);
+// true when it lies on the screen (0 < column <= ScreenCols, 0 < row <= ScreenRows: 80 and 25 on
+// the screen of 80 x 25), and only then are row and column set.
 bool CellOf(float x, float y, int& row, int& col);
 
 // The zoom keys of the map page (PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn, Home, taken by the second byte

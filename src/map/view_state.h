@@ -1,5 +1,6 @@
-// State of the map view: the projection factors onto the virtual screen of 640 x 200 units (80 x 25
-// text cells of 8 x 8 units), the perspective tilt, the map cursor, the zoom bar and region hint,
+// State of the map view: the projection factors onto the virtual screen (640 x 200 units on 80 x 25
+// text cells of 8 x 8 units; as many cells as the terminal shows, G.scr's geometry), the
+// perspective tilt, the map cursor, the zoom bar and region hint,
 // the redraw bookkeeping, the map-menu feature switches that the configuration does not keep, and
 // the display filter the map shares with the list pages. Reached as `G.view`. The view centre and
 // range themselves are settings (G.set.CenterLat, CenterLon, ViewRange; the configuration keeps
@@ -20,11 +21,10 @@ struct ViewState {
   float MapScale = 0;          // 10000 / ViewRange, refreshed by every line pass; 0 before the first redraw
   float LonAspect = 1.3714f;   // 1.3714 x CosCenterLat, refreshed by every line pass
   float VScale = 4.0f / 7.0f;  // vertical layout factor; map Y values are stored multiplied by it
-  float ScreenMidY = 100;      // y of the view centre, virtual units
-  float PerspTop = 100;        // perspective: y the far edge tends to, virtual units
+  // (The view centre on the virtual screen is G.scr.ScreenMidX, ScreenMidY: it follows the size.)
+  float PerspTop = 100;        // perspective: y the far edge tends to, on a screen 200 units high
   float PerspNum = 20000;      // perspective: numerator of the depth term (700k x 350k / 4, k = 4/7)
   float PerspDen = 400;        // perspective: denominator base of the depth term (700k)
-  float PerspSlope = 3.2f;     // perspective: 320 / ScreenMidY, the squeeze towards the far edge
   bool PerspectiveOn = false;  // the tilted view is on (the Y key)
   float LastLineUnitsPerDegree = 600;  // units a degree of the slot the last line pass drew (zoom limit)
 

@@ -31,6 +31,7 @@ const std::vector<Waitable*>& Waitables();
 struct MouseState {
   int x = 0, y = 0;   // pointer position in virtual screen units (640 x 200 on 25 rows)
   int buttons = 0;    // bit 0 left, bit 1 right
+  int col = 0, row = 0;  // the text cell pointed at, counted from 1 (0: not known, x and y hold)
 };
 
 // A broken-down calendar time.
@@ -65,8 +66,9 @@ class Backend {
   virtual int RunShell(const std::string& command) = 0;
   // Colour on or off where the display can show it (the cells keep their colour bytes either way).
   virtual void SetColourOn(bool) {}
-  // The rows the display has room for (a terminal's height; 25 where there is none).
+  // The rows and columns the display has room for (a terminal's size; 25 x 80 where there is none).
   virtual int TerminalRows() { return 25; }
+  virtual int TerminalCols() { return 80; }
   // True for the virtual (test) backend: waiting advances the clock instead of sleeping.
   virtual bool IsVirtual() const { return false; }
   // The serial devices plugged in, by their stable names (see SerialDevicesPresent in

@@ -336,6 +336,14 @@ int TerminalBackend::TerminalRows() {
   return LINES;
 }
 
+int TerminalBackend::TerminalCols() {
+  if (!cursesOn_) return 80;
+  struct winsize ws {};
+  if (::ioctl(opt_.outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  ::set_term(screen_);
+  return COLS;
+}
+
 // The curses attributes and colour pair of a colour byte (pairs made as they are first needed).
 int TerminalBackend::CellAttributes(uint8_t attr, short& pair) {
   pair = 0;
@@ -476,6 +484,8 @@ MouseState TerminalBackend::ReadMouse() {
     mouseCol_ = r.col;
     mouseRow_ = r.row;
     mouse_ = MouseFromCell(r.col, r.row, 0, Model().VisibleRows());
+    mouse_.col = r.col;
+    mouse_.row = r.row;
   }
   mouse_.buttons = r.buttons;
   return mouse_;

@@ -55,6 +55,7 @@ class TerminalBackend : public Backend {
   // Colour is drawn when asked for, the terminal has it and NO_COLOR is not set.
   void SetColourOn(bool on) override;
   int TerminalRows() override;
+  int TerminalCols() override;
 
   // Gives the terminal back as it was; the backend draws nothing after it. Safe to repeat.
   void Restore();

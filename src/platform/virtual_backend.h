@@ -35,6 +35,7 @@ class VirtualBackend : public Backend {
   // other one stands for a scripted device and is there).
   std::vector<std::string> serialDevices, missingDevices;
   int TerminalRows() override { return terminalRows; }
+  int TerminalCols() override { return terminalCols; }
 
   // Scripting.
   void SetTime(double epoch) { now_ = epoch; }
@@ -56,7 +57,8 @@ class VirtualBackend : public Backend {
   double deadline = 1e300;
   // When true, tones advance the virtual clock by their length as a real speaker would.
   bool tonesTakeTime = true;
-  int terminalRows = 25;  // the height of the terminal the station is shown on
+  int terminalRows = 25;  // the size of the terminal the station is shown on
+  int terminalCols = 80;
   // Called with each key as it is read, before the station acts on it (a test looks at the screen
   // the key meets: an open question or menu).
   std::function<void(const std::string&)> onKeyRead;

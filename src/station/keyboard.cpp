@@ -371,19 +371,20 @@ int LargerLayoutRows() {
   return 25;
 }
 
+// The cell height of a layout: 8 units in the 25-row layout; the cells of the 50-row layout split
+// the 200 virtual units evenly, those of 43 rows as before.
+float LayoutCellHeight(int layoutRows) {
+  if (layoutRows == 50) return 4.0f;
+  if (layoutRows == 43) return 8 * 4.0f / 7;
+  return 14 * 4.0f / 7;
+}
+
 void ScreenRowsKey() {
-  const int before = G.scr.ScreenRows, larger = LargerLayoutRows();
-  if (G.scr.ScreenRows == larger || G.scr.ScreenRows != 25) {
-    G.scr.ScreenRows = 25;
-    G.scr.CellHeight = 14 * 4.0f / 7;
-  } else {
-    G.scr.ScreenRows = larger;
-    // The cells of the 50-row layout split the 200 virtual units evenly, those of 43 rows as before.
-    G.scr.CellHeight = larger == 50 ? 4.0f : 8 * 4.0f / 7;
-  }
-  if (larger != 25 || G.scr.ScreenRows != before) {
+  const int before = G.scr.LayoutRows, larger = LargerLayoutRows();
+  G.scr.LayoutRows = G.scr.LayoutRows == larger || G.scr.LayoutRows != 25 ? 25 : larger;
+  if (larger != 25 || G.scr.LayoutRows != before) {
+    ApplyScreenSize();
     ComputeScreenRows(G.keys.PendingKey);
-    platform::Screen().SetVisibleRows(G.scr.ScreenRows);
     G.scr.RedrawPending = true;
   }
 }
@@ -551,6 +552,30 @@ void AfterDispatch() {
 
 }  // namespace
 
+void ApplyScreenSize() {
+  platform::Backend& b = platform::Platform();
+  G.loop.TerminalRowsSeen = b.TerminalRows();
+  G.loop.TerminalColsSeen = b.TerminalCols();
+  // A terminal larger than the layout is used whole: the map takes every row and column of it (the
+  // pages keep their 80 columns), at the layout's scale. Smaller than 80 x 25 (or than the layout),
+  // the terminal backend shows the size it needs instead.
+  G.scr.ScreenRows = std::clamp(std::max(G.scr.LayoutRows, G.loop.TerminalRowsSeen), 25, platform::MaxScreenRows);
+  G.scr.ScreenCols = std::clamp(G.loop.TerminalColsSeen, platform::PageCols, platform::MaxScreenCols);
+  G.scr.CellHeight = LayoutCellHeight(G.scr.LayoutRows);
+}
+
+void FollowTerminalSize() {
+  platform::Backend& b = platform::Platform();
+  if (b.TerminalRows() == G.loop.TerminalRowsSeen && b.TerminalCols() == G.loop.TerminalColsSeen) return;
+  const ShownPage page = NoteShownPage();
+  const int rows = G.scr.ScreenRows, cols = G.scr.ScreenCols;
+  ApplyScreenSize();
+  if (G.scr.ScreenRows == rows && G.scr.ScreenCols == cols) return;
+  std::string unused;
+  ComputeScreenRows(unused);
+  ShowPageAgain(page);  // at once, at the new size
+}
+
 std::vector<std::string> DispatchedKeys() {
   std::vector<std::string> keys;
   for (char digit = '0'; digit <= '9'; ++digit) keys.emplace_back(1, digit);  // the saved map views
@@ -559,8 +584,18 @@ std::vector<std::string> DispatchedKeys() {
   return keys;
 }
 
-std::string MapMouseKey(const platform::MouseState& mouse) {
+std::string MapMouseKey(const platform::MouseState& pointer) {
   ViewState& v = G.view;
+  // A pointer given by its cell points at that cell on the screen's own scale: on the map at the
+  // point whose cell it is (x / CellWidth and y / CellHeight rounded), on a list at its line (rows
+  // counted from the cell's top).
+  platform::MouseState mouse = pointer;
+  float listY = float(mouse.y);
+  if (mouse.col > 0 && mouse.row > 0) {
+    mouse.x = int(std::lround(float(mouse.col) * G.scr.CellWidth));
+    mouse.y = int(std::lround(float(mouse.row) * G.scr.CellHeight));
+    listY = (float(mouse.row) - 0.5f) * G.scr.CellHeight;
+  }
   const bool moved = v.LastMouseX >= 0 && (mouse.x != v.LastMouseX || mouse.y != v.LastMouseY);
   v.LastMouseX = mouse.x;
   v.LastMouseY = mouse.y;
@@ -578,7 +613,7 @@ std::string MapMouseKey(const platform::MouseState& mouse) {
   const bool onMap = OnMapPage();
   if (mouse.buttons & 2) {
     if (!onMap) {
-      SetListCursorY(float(mouse.y));
+      SetListCursorY(listY);
       return platform::ExtKey(platform::scan::Home);
     }
     platform::Screen().PrintAt(G.scr.ScreenRows / 2 + 1, 26, "ZOOM .1 .2 .5  1  2  4  8  16");
@@ -589,7 +624,7 @@ std::string MapMouseKey(const platform::MouseState& mouse) {
     v.ZoomBarShown = true;
     return "c";
   }
-  if (!onMap) SetListCursorY(float(mouse.y));
+  if (!onMap) SetListCursorY(listY);
   if (v.ZoomBarShown) {
     v.ZoomBarShown = false;
     G.set.ViewRange *= std::exp2(std::floor((float(mouse.x) - 312) / 24));
@@ -605,7 +640,7 @@ void MouseStep() {
   G.keys.KeyText = MapMouseKey(platform::Platform().ReadMouse());
   if (G.keys.KeyText == "c") {
     G.keys.KeyText.clear();
-    platform::Platform().SetMousePosition(320, int(G.view.ScreenMidY));
+    platform::Platform().SetMousePosition(int(G.scr.ScreenMidX), int(G.scr.ScreenMidY));
   }
 }
 

@@ -10,6 +10,12 @@
 namespace kelm {
 
 void KeyboardStep();
+// The screen's size from the terminal's and the layout F7 chose: G.scr.ScreenRows, ScreenCols and
+// the cell height (ComputeScreenRows derives the rest).
+void ApplyScreenSize();
+// A terminal that changed its size since the last look: the screen takes the new size and the
+// page on it is drawn again at once (each main-loop pass).
+void FollowTerminalSize();
 // The mouse handler: may put key text into G.keys.KeyText.
 void MouseStep();
 // The mouse as keys: on the map the cursor follows the pointer; a click is Enter, the right button

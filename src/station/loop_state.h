@@ -17,6 +17,7 @@ struct LoopState {
   float LastKeyTime = 0;       // time of the last command key
   std::string HeldMouseKey;    // a click read in a pass a queued key took, acted on in the next
   bool MouseAvailable = false;  // the mouse answered at start-up
+  int TerminalRowsSeen = 0, TerminalColsSeen = 0;  // the terminal's size the screen was last fitted to
   std::array<std::string, CharTableLines> CharTable;  // lines of SYSTEM\CHARS.SYS
 };
 

@@ -262,8 +262,9 @@ void SetBuiltInSettings() {
 
 void StartStation(const std::string& commandLine, const StartOptions& options) {
   G.scr.DisplayMode = "OTHR";
-  G.scr.ScreenRows = 25;
+  G.scr.LayoutRows = 25;
   G.set.ScreenLines = 25;
+  ApplyScreenSize();  // the terminal's size, whole
   G.loop.MouseAvailable = platform::Platform().MouseAvailable();
   LoadDefaults(commandLine, G.files.ConfigFileName, G.files.BackupReload);
 
@@ -466,6 +467,8 @@ void MainLoopPass() {
   if (G.loop.MouseAvailable) MouseStep();
   KeyboardStep();
   if (G.files.QuitRequested) return;
+  // A new terminal size redraws the page: between the operator's questions, never under one.
+  FollowTerminalSize();
   double nextPortTry;
   {
     RunningLoopDuties duties;

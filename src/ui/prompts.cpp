@@ -221,8 +221,9 @@ void WaitSeconds(double seconds) {
 }
 
 void PrintAtVirtual(std::string_view text, float x, float y) {
-  const double col = std::nearbyint(x / 8.0), row = std::nearbyint(y / 8.0);
-  if (col > 0 && col < 81 && row > 0 && row < 26) platform::Screen().PrintAt(int(row), int(col), text);
+  const double col = std::nearbyint(x / G.scr.CellWidth), row = std::nearbyint(y / G.scr.CellHeight);
+  if (col > 0 && col <= G.scr.ScreenCols && row > 0 && row <= G.scr.ScreenRows)
+    platform::Screen().PrintAt(int(row), int(col), text);
 }
 
 void EchoPacketLine(std::string_view text, int column) {
@@ -285,7 +286,11 @@ void ComputeScreenRows(std::string& pendingKeyOut) {
   l.EdgeAbove = float(n - 1) * h - 1;
   l.ListPageLength = n - 9;
   l.TitleScale = float(n) / 25.0f;
+  // The virtual screen is as large as the cells the terminal shows: its centre is the view's.
+  l.ScreenMidX = l.CellWidth * float(l.ScreenCols) / 2;
+  l.ScreenMidY = h * float(n) / 2;
   platform::Screen().SetVisibleRows(n);
+  platform::Screen().SetVisibleCols(l.ScreenCols);
   const std::string& mode = G.scr.DisplayMode;
   const char third = mode.size() >= 3 ? mode[2] : '\0';
   if (third == 'H' || third == 'D')

@@ -29,7 +29,7 @@ char AnswerLetter(const std::string& key);
 bool Toggle(bool& on);
 // Waits up to 30 s for a key, upper-cased; Enter and a timeout give "".
 void WaitKey(std::string& keyOut);
-// Prints at the text cell of a virtual map point, only inside the 80 x 25 screen.
+// Prints at the text cell of a virtual map point, only inside the screen.
 void PrintAtVirtual(std::string_view text, float x, float y);
 void ShowTitleScreen();
 // Recomputes the derived row positions; sets `pendingKeyOut` to the key that shows the page again.

@@ -5,8 +5,11 @@
 // text. Run with KELM_UPDATE_GOLDEN=1 to rewrite the golden files after a deliberate change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,14 +22,19 @@
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
 #include "harness/harness.h"
+#include "harness/screen_picture.h"
 #include "map/map_fixture.h"
 #include "map/map_text.h"
+#include "map/range_rings.h"
+#include "map/station_labels.h"
 #include "map/redraw.h"
 #include "map/view.h"
 #include "map/view_state.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "station/keyboard.h"
 #include "text/text.h"
+#include "ui/prompts.h"
 
 namespace kelm {
 namespace {
@@ -43,6 +51,9 @@ std::string ReplaceAll(std::string s, const std::string& from, const std::string
     s.replace(at, from.size(), to);
   return s;
 }
+
+struct Scene;
+const std::vector<Scene>& Scenes();
 
 class DemoMapTest : public ::testing::TestWithParam<int> {
  protected:
@@ -74,7 +85,8 @@ class DemoMapTest : public ::testing::TestWithParam<int> {
       const MapText& a = runs[i];
       if (a.side == MapTextSide::Symbol) continue;
       const int len = int(a.text.size());
-      EXPECT_EQ(scr.Read(a.row, a.col, len), text::Left(a.text, 80 - a.col + 1)) << "shown whole: " << a.text;
+      EXPECT_EQ(scr.Read(a.row, a.col, len), text::Left(a.text, scr.VisibleCols() - a.col + 1)) << "shown whole: " << a.text;
+      EXPECT_LE(a.row, G.scr.ScreenRows - 2) << a.text << ": over the status rows";
       for (int c = a.col - 1; c <= a.col + len; ++c)
         EXPECT_EQ(scr.Dots(a.row, c), 0) << "a dot at column " << c << " of " << a.text;
       for (size_t j = 0; j < runs.size(); ++j) {
@@ -90,7 +102,7 @@ class DemoMapTest : public ::testing::TestWithParam<int> {
       for (int c = col - 1; c <= col + len; ++c)
         EXPECT_EQ(scr.Dots(row, c), 0) << "a dot beside the cursor read-out, row " << row << " column " << c;
     // Symbols: each station in view shows its symbol at its cell, unless another station shares
-    // the cell or the map cursor stands on it.
+    // the cell (the map cursor shows the character under it).
     std::map<std::pair<int, int>, int> stationsAt;
     struct Seen {
       int row, col;
@@ -102,8 +114,8 @@ class DemoMapTest : public ::testing::TestWithParam<int> {
       const RowPosition p = RowLatLon(G.dec.StationLine[size_t(i)].View());
       if (p.lat == 0 || p.lon == 0) continue;
       const float range = G.set.ViewRange;
-      if (!(std::fabs(G.set.CenterLon - p.lon) < range / (40 * G.view.CosCenterLat) &&
-            std::fabs(G.set.CenterLat - p.lat) < range / 50))
+      if (!(std::fabs(G.set.CenterLon - p.lon) < range / (40 * G.view.CosCenterLat) * G.scr.ScreenMidX / 320 &&
+            std::fabs(G.set.CenterLat - p.lat) < range / 50 * G.scr.ScreenMidY / 100))
         continue;
       int row = 0, col = 0;
       if (!CellOf(Xval(p.lon), Yval(p.lat), row, col)) continue;
@@ -113,8 +125,13 @@ class DemoMapTest : public ::testing::TestWithParam<int> {
     ASSERT_FALSE(seen.empty());
     for (const Seen& s : seen) {
       if (stationsAt[{s.row, s.col}] > 1) continue;
-      if (s.row == G.view.CursorRow && s.col == G.view.CursorCol) continue;
       EXPECT_EQ(char(scr.Cell(s.row, s.col)), s.code) << s.call << " at row " << s.row << " column " << s.col;
+      // Its name (the call in this label format) stands whole next to it, or is left out: never
+      // a screen away at another scale.
+      for (const MapText& t : runs) {
+        if (t.side == MapTextSide::Symbol || t.call != text::Pad(s.call, 9)) continue;
+        EXPECT_LE(std::abs(t.row - s.row), 2) << s.call << ": its name on row " << t.row << ", its symbol on " << s.row;
+      }
     }
   }
 
@@ -155,6 +172,119 @@ TEST_P(DemoMapTest, GoldenScreenWithNoTextOverlappingAndEverySymbolVisible) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, DemoMapTest, ::testing::Values(8, 16, 32, 64, 128));
+
+// The demo as a newcomer meets it: the map on the demo's own station at range 32, after the demo
+// channel's first thirteen stations in view were heard (then all of them): at most one of them
+// goes without its label standing whole beside it.
+TEST(DemoNewcomer, AtThirtyTwoMilesTheCallsOfTheDemoStandWhole) {
+  testing::Station st(Jan1At1000);
+  st.Start();
+  G.set.DeadReckoningOn = false;
+  G.set.StreetOutputOn = false;
+  G.dec.StationLine[0] = "N0DEMO    @010950z3944.00N/10459.00W-KELM demo station";
+  testing::SetCentre(39.7333f, 104.9833f, 32);
+  RedrawMap();
+  // The stations in view and those whose label stands whole.
+  auto count = [](std::string& missing) {
+    const std::vector<MapText> runs = MapTextRuns();
+    int inView = 0, whole = 0;
+    missing.clear();
+    for (int i = 0; i <= G.dec.StationTop; ++i) {
+      const RowPosition p = RowLatLon(G.dec.StationLine[size_t(i)].View());
+      int row = 0, col = 0;
+      if (p.lat == 0 || !CellOf(Xval(p.lon), Yval(p.lat), row, col) || row < 2 || row > G.scr.ScreenRows - 3)
+        continue;
+      ++inView;
+      const std::string call9(G.dec.StationLine[size_t(i)].Mid(1, 9));
+      const std::string label = text::RTrim(StationLabel(G.dec.StationLine[size_t(i)], G.set.LabelFormat));
+      bool shown = false;
+      for (const MapText& t : runs) shown |= t.side != MapTextSide::Symbol && t.call == call9 && t.text == label;
+      if (shown)
+        ++whole;
+      else
+        missing += text::RTrim(call9) + " ";
+    }
+    return std::pair{inView, whole};
+  };
+  std::vector<std::string> lines;
+  ASSERT_EQ(platform::ReadLines("DEMO\\TRAFFIC.TXT", lines), 0);
+  bool thirteen = false;
+  for (std::string line : lines) {
+    if (line.empty() || line[0] == '#') continue;
+    line = ReplaceAll(ReplaceAll(ReplaceAll(line, "{DHM}", "010955"), "{MYCALL9}", "N0DEMO   "), "{MYCALL}", "N0DEMO");
+    st.vb().Advance(11);
+    HandOnRxLine(line);
+    std::string missing;
+    if (thirteen || count(missing).first < 13) continue;
+    thirteen = true;
+    // As heard, each station drawn on its own among those shown, and after a redraw.
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1) RedrawMap();
+      const auto [inView, whole] = count(missing);
+      EXPECT_GE(whole, inView - 1) << (pass ? "redrawn" : "as heard") << ", without their labels: " << missing << "\n"
+                                   << testing::TerminalPicture();
+    }
+  }
+  ASSERT_TRUE(thirteen);
+}
+
+// The demo map on the larger layouts and on larger terminals, and with the range rings of the
+// PLOTS menu, each compared whole (with its colours) with its golden screen
+// (golden/demo_<name>.golden beside this file) and checked as above: no text covered or touching
+// another, no symbol covered (by a ring, a notice or the cursor), every symbol beside its name.
+struct Scene {
+  const char* name;
+  int cols, rows, layout;
+  float range;
+  bool rings;
+};
+
+const std::vector<Scene>& Scenes() {
+  static const std::vector<Scene> scenes = {
+      {"80x43_32mi", 80, 43, 43, 32, false},   {"80x43_128mi", 80, 43, 43, 128, false},
+      {"80x50_32mi", 80, 50, 50, 32, false},   {"80x50_128mi", 80, 50, 50, 128, false},
+      {"120x40_64mi", 120, 40, 25, 64, false}, {"200x60_64mi", 200, 60, 25, 64, false},
+      {"rings_16mi", 80, 25, 25, 16, true},    {"rings_64mi", 80, 25, 25, 64, true},
+  };
+  return scenes;
+}
+
+class DemoSceneTest : public DemoMapTest {};
+
+TEST_P(DemoSceneTest, GoldenScreenWithColoursAndEverythingReadable) {
+  const Scene& scene = Scenes()[size_t(GetParam())];
+  st_.vb().terminalRows = scene.rows;
+  st_.vb().terminalCols = scene.cols;
+  G.scr.LayoutRows = scene.layout;
+  ApplyScreenSize();
+  std::string unused;
+  ComputeScreenRows(unused);
+  testing::SetCentre(39.68f, 104.95f, scene.range);
+  RedrawMap();
+  if (scene.rings) RangeBearing(1);  // MAPS, Plots, RngRngs over the map shown
+  const std::string picture = testing::ColourPicture();
+  CheckReadable();
+  if (::testing::Test::HasFailure()) std::cerr << picture;
+  const std::string path =
+      std::string(KELM_TEST_DATA_DIR) + "/../map/golden/demo_" + scene.name + ".golden";
+  if (std::getenv("KELM_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(path, std::ios::binary) << picture;
+    GTEST_SKIP() << "golden screen written";
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << path;
+  std::stringstream golden;
+  golden << in.rdbuf();
+  EXPECT_EQ(picture, golden.str()) << "the screen now:\n" << picture;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DemoSceneTest, ::testing::Range(0, int(Scenes().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           std::string name = Scenes()[size_t(info.param)].name;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 // A moving station drawn again between redraws takes its old symbol and name with it, and its
 // name finds a free place among the texts already shown.

@@ -141,7 +141,7 @@ TEST_F(MapMenuTest, ShowAndPlotsBranches) {
 
   platform::Screen().Clear();
   Menu("PR");
-  EXPECT_EQ(st_.Read(23, 39, 4), " 64 ") << "the outer ring label";
+  EXPECT_EQ(st_.Read(23, 39, 2), "64") << "the outer ring's number, on the ring below the centre";
   platform::Screen().Clear();
   G.view.CursorLat = 39.74f;
   G.view.CursorLon = 104.99f;

@@ -1,16 +1,19 @@
 // Range and bearing from the view centre to the map cursor: worked great-circle values (a long
-// pair, pairs across the date line, short ones), the read-out's units and look, and the range-ring
-// labels on the map page.
+// pair, pairs across the date line, short ones), the read-out's units and look, and the range
+// rings with their numbers on the map page.
 #include "map/range_rings.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
-#include <tuple>
+#include <utility>
 
 #include "core/state.h"
 #include "harness/harness.h"
 #include "map/map_fixture.h"
+#include "map/map_text.h"
+#include "map/redraw.h"
 #include "map/view_state.h"
 #include "platform/screen.h"
 
@@ -84,7 +87,10 @@ TEST(RangeBearingText, UnitsAndLook) {
   }
 }
 
-TEST(RangeBearing, RingLabelsAndTheReadOutOnTheMapPage) {
+// The rings are circles in the map's line dots, a quarter of the range apart, each with its
+// number on it below the centre (rows 15, 18, 20 and 23 at range 64, as the station has always
+// printed them), and the read-out of the cursor.
+TEST(RangeBearing, RingsAreDrawnWithTheirNumbersAndTheReadOut) {
   testing::Station st;
   st.Start();
   platform::Screen().Clear();
@@ -92,28 +98,44 @@ TEST(RangeBearing, RingLabelsAndTheReadOutOnTheMapPage) {
   G.view.CursorLat = 41;
   G.view.CursorLon = 100;
   RangeBearing(1);
-  EXPECT_EQ(st.Read(15, 39, 4), " 16 ");
-  EXPECT_EQ(st.Read(18, 39, 4), " 32 ");
-  EXPECT_EQ(st.Read(20, 39, 4), " 48 ");
-  EXPECT_EQ(st.Read(23, 39, 4), " 64 ");
+  EXPECT_EQ(st.Read(15, 39, 4), "16  ");
+  EXPECT_EQ(st.Read(18, 39, 4), "32  ");
+  EXPECT_EQ(st.Read(20, 39, 4), "48  ");
+  EXPECT_EQ(st.Read(23, 39, 4), "64  ");
   EXPECT_EQ(st.Read(4, 2, 11), "000" + Deg + " 69.0mi");
   EXPECT_EQ(G.diag.LastOperation, "RR");
-
-  // Printed over the map's lines, the labels and the read-out clear the dots in and beside them.
-  platform::Screen().Clear();
-  for (int r = 2; r <= 23; ++r)
-    for (int c = 1; c <= 80; ++c) platform::Screen().SetDots(r, c, 0x3f);
-  RangeBearing(1);
-  for (const auto& [row, col, len] : {std::tuple{15, 39, 4}, std::tuple{23, 39, 4}, std::tuple{4, 2, 11}}) {
-    for (int c = col - 1; c <= col + len; ++c) EXPECT_EQ(platform::Screen().Dots(row, c), 0) << row << "," << c;
-    EXPECT_NE(platform::Screen().Dots(row, col + len + 1), 0) << "the lines further on stay";
+  // Each ring passes through the cells of its radius east, west and north of the centre (row
+  // 12, column 40): 16 miles are 20.7 units down and 40.0 across at 40 N.
+  const platform::ScreenModel& scr = platform::Screen();
+  for (int i = 1; i <= 4; ++i) {
+    const float down = float(i) * 20.69f / 8, across = float(i) * 40.0f / 8;
+    int hits = 0;
+    for (const auto& [r, c] : {std::pair{12.5f, 40 + across}, std::pair{12.5f, 40 - across}, std::pair{12.5f - down, 40.0f}})
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) hits += scr.Dots(int(std::nearbyint(r)) + dr, int(std::nearbyint(c)) + dc) != 0;
+    EXPECT_GE(hits, 3) << "ring " << i;
   }
+
+  // A place name where the number would go: the number finds another place on its ring, and the
+  // name is left whole; the ring's dots do not run through it.
+  platform::Screen().Clear();
+  BeginMapText();
+  G.scr.DisplayMode = " MP";
+  dolabels(40 * 8 + 3 * 8, 15 * 8, "Castle Rock", 0, 1);  // ends at column 42 of row 15
+  RangeBearing(1);
+  FlushMapText();
+  EXPECT_EQ(st.Read(15, 32, 11), "Castle Rock") << st.Row(15);
+  EXPECT_EQ(st.Row(15).find("16"), std::string::npos) << st.Row(15);
+  int shown16 = 0;
+  for (int r = 2; r <= 23; ++r) shown16 += st.Row(r).find("16") != std::string::npos;
+  EXPECT_EQ(shown16, 1) << "the first ring's number stands elsewhere on its ring\n" << st.Dump();
+  for (int c = 31; c <= 43; ++c) EXPECT_EQ(scr.Dots(15, c), 0) << "column " << c;
 
   platform::Screen().Clear();
   G.view.CursorLat = 40;
   G.view.CursorLon = 101;
   RangeBearing(0);
-  EXPECT_EQ(st.Read(15, 39, 4), "    ") << "no ring labels";
+  EXPECT_EQ(st.Read(15, 39, 4), "    ") << "no rings";
   EXPECT_EQ(st.Read(4, 2, 3), "270") << "the cursor west of the centre";
 }
 

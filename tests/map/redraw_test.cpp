@@ -207,7 +207,13 @@ TEST_F(RedrawTest, LinePassIsSkippedWhenTheMapIsTooCoarseOrSwitchedOff) {
   View(40, 100, 64);
   G.view.ShowMapLines = false;
   RedrawMap();
-  EXPECT_EQ(Dots(), 0);
+  // No map line: the range rings stand in for them, the only dots on the screen.
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      if (platform::Screen().Dots(r, c) == 0) continue;
+      EXPECT_EQ(platform::Screen().DotAttr(r, c), platform::ColourAttr(platform::colour::Magenta)) << r << "," << c;
+    }
+  }
   EXPECT_EQ(st_.Read(1, 12, 17), "Features OFF = A ");
   EXPECT_TRUE(Shows("Alpha")) << "the place names stay";
 }

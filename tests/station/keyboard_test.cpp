@@ -3,10 +3,14 @@
 // screen, the list cursor's paging, G on a tracked station, and the steps after every key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "decode/decode_state.h"
 #include "map/map_files.h"
 #include "map/map_state.h"
 #include "map/view_state.h"
+#include "station/keyboard.h"
+#include "map/view.h"
 #include "pages/lists.h"
 #include "pages/page_state.h"
 #include "pages/pages_fixture.h"
@@ -122,26 +126,35 @@ TEST_F(KeyboardTest, AKeyTypedWhileAKeyIsQueuedIsActedOnAfterIt) {
   EXPECT_EQ(G.scr.DisplayMode, "POS") << "then the typed one, not lost";
 }
 
+// F7 switches between the 25-row layout and the larger one the terminal has room for (or the
+// configured 43). The screen takes every row of a taller terminal either way; the layout sets the
+// map's scale: the larger layout's cells split the 200 virtual units of the 25-row screen.
 TEST_F(KeyboardTest, F7OffersTheLargerLayoutTheTerminalHasRoomFor) {
   struct Case {
-    int terminalRows, screenLines, first, second;
+    int terminalRows, screenLines, larger;
   } cases[] = {
-      {24, 25, 25, 25},  // no room: nothing changes
-      {25, 43, 43, 25},  // configured: offered whatever the terminal
-      {43, 25, 43, 25},
-      {49, 25, 43, 25},
-      {60, 25, 50, 25},
-      {60, 43, 43, 25},  // the configured layout wins
+      {24, 25, 25},  // no room: nothing changes
+      {25, 43, 43},  // configured: offered whatever the terminal
+      {43, 25, 43},
+      {49, 25, 43},
+      {60, 25, 50},
+      {60, 43, 43},  // the configured layout wins
   };
   for (const Case& c : cases) {
     st_.vb().terminalRows = c.terminalRows;
+    st_.Pass();  // the loop follows the terminal's size
     G.set.ScreenLines = c.screenLines;
+    const int rows = std::max(25, c.terminalRows);
+    EXPECT_EQ(G.scr.ScreenRows, rows) << c.terminalRows << ": the terminal used whole";
+    EXPECT_EQ(G.scr.CellHeight, 8) << c.terminalRows << ": the 25-row scale";
     Key(platform::ExtKey(scan::F7));
-    EXPECT_EQ(G.scr.ScreenRows, c.first) << c.terminalRows << "/" << c.screenLines;
-    EXPECT_EQ(platform::Screen().VisibleRows(), c.first);
-    EXPECT_NEAR(G.scr.CellHeight * float(c.first), 200, 4) << "the cells fill the virtual screen";
+    EXPECT_EQ(G.scr.LayoutRows, c.larger) << c.terminalRows << "/" << c.screenLines;
+    EXPECT_EQ(G.scr.ScreenRows, std::max(rows, c.larger)) << c.terminalRows << "/" << c.screenLines;
+    EXPECT_EQ(platform::Screen().VisibleRows(), G.scr.ScreenRows);
+    EXPECT_NEAR(G.scr.CellHeight * float(c.larger), 200, 4) << "the layout's cells fill the virtual screen";
     Key(platform::ExtKey(scan::F7));
-    EXPECT_EQ(G.scr.ScreenRows, c.second) << c.terminalRows << "/" << c.screenLines;
+    EXPECT_EQ(G.scr.LayoutRows, 25) << c.terminalRows << "/" << c.screenLines;
+    EXPECT_EQ(G.scr.ScreenRows, rows);
   }
 }
 
@@ -223,6 +236,61 @@ TEST_F(KeyboardTest, StepKeysHookTheNextAndPreviousStationWrapping) {
   EXPECT_EQ(G.dec.HookedIndex, 0) << "past the last station the first one follows";
   Keys(",");
   EXPECT_EQ(G.dec.HookedIndex, 2);
+}
+
+// A terminal that changes its size gets the page on it drawn again at once at the new size: the
+// map over every row and column, a list with as many lines as the rows allow; smaller again, the
+// screen follows back.
+TEST_F(KeyboardTest, ResizingTheTerminalDrawsThePageAgainAtTheNewSize) {
+  PutStations(40);
+  Put("EAST      !211400z3940.00N/10220.00W-");  // 2.5 degrees east of the centre: beyond column 80
+  G.set.CenterLat = 39.6667f;
+  G.set.CenterLon = 104.8333f;
+  G.set.ViewRange = 64;
+  Keys(" ");
+  auto shown = [&](const std::string& what) { return st_.Dump().find(what) != std::string::npos; };
+  EXPECT_FALSE(shown("EAST"));
+  st_.vb().terminalCols = 160;
+  st_.vb().terminalRows = 40;
+  st_.Pass();
+  EXPECT_EQ(platform::Screen().VisibleCols(), 160);
+  EXPECT_EQ(platform::Screen().VisibleRows(), 40);
+  EXPECT_EQ(G.scr.DisplayMode, " MP");
+  EXPECT_TRUE(shown("EAST")) << "the map uses the columns it has now\n" << st_.Dump();
+  EXPECT_EQ(Read(40, 1, 10), " DISPLAYS:") << "the prompt line is the bottom row";
+
+  Keys("p");
+  EXPECT_EQ(G.scr.ListPageLength, 31);
+  st_.vb().terminalCols = 80;
+  st_.vb().terminalRows = 25;
+  st_.Pass();
+  EXPECT_EQ(G.scr.DisplayMode, "POS") << "the same page";
+  EXPECT_EQ(G.scr.ListPageLength, 16);
+  EXPECT_EQ(platform::Screen().VisibleCols(), 80);
+  EXPECT_EQ(Read(25, 1, 10), " DISPLAYS:");
+  EXPECT_EQ(Read(2, 3, 11), " POSITIONS ");
+}
+
+// A click on the map points at the middle of its cell at the layout's scale: on the 50-row layout
+// a row is 4 virtual units, not 8.
+TEST_F(KeyboardTest, AClickOnTheMapPointsAtItsCellOnTheLayoutsScale) {
+  st_.vb().terminalRows = 50;
+  st_.Pass();
+  Key(platform::ExtKey(scan::F7));
+  ASSERT_EQ(G.scr.LayoutRows, 50);
+  Keys(" ");
+  platform::MouseState m;
+  m.col = 10;
+  m.row = 30;
+  MapMouseKey(m);  // the first reading only notes the pointer
+  m.row = 31;
+  MapMouseKey(m);
+  float lat = 0, lon = 0;
+  ScreenToGeo(10 * 8, 31 * 4, lat, lon);
+  EXPECT_NEAR(G.view.CursorLat, lat, 1e-4);
+  EXPECT_NEAR(G.view.CursorLon, lon, 1e-4);
+  EXPECT_EQ(G.view.CursorRow, 31);
+  EXPECT_EQ(G.view.CursorCol, 10);
 }
 
 TEST_F(KeyboardTest, ALockedKeyboardRefusesTheInputMenu) {
