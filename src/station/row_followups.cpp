@@ -13,6 +13,7 @@
 #include "decode/station_table.h"
 #include "gps/gps_output.h"
 #include "gps/streets.h"
+#include "map/hooking.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
 #include "map/view.h"
@@ -71,6 +72,7 @@ void AfterRowCommitted(const CommittedRow& c) {
   }
 
   if (OnPositionsPage()) PrintPositionsLine(cur);
+  RefreshStationInfo(cur);
   // A row from the network feed is left to the periodic export (every AuxRefreshSecs): a busy feed
   // stores thousands of rows a second, and rewriting the files for each one kept the disk busy and
   // the station behind its feed.
