@@ -432,6 +432,7 @@ int DecodeLines(const BatchSetup& setup, const LineSource& next, const RecordSin
   G.set.BeepsOff = true;         // no speaker
   G.set.StreetOutputOn = false;  // no export files
   G.scr.ScreenDozing = true;      // no screen: nothing is drawn, a connect message is decoded as a line
+  G.dec.Heard.on = false;         // no station page to show what each station sent
   for (const auto& [name, value] : setup.sets) {
     std::string problem;
     if (!SetSettingByName(name, value, &problem)) {

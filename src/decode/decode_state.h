@@ -16,6 +16,7 @@
 #include "decode/call_index.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
+#include "decode/station_history.h"
 #include "decode/telemetry.h"
 
 namespace kelm {
@@ -156,6 +157,7 @@ struct DecodeState {
   std::string LastLoggedLine;  // last chronological line the beacon log wrote, "" none yet
   TelemetryStore Telemetry;    // the telemetry definitions heard, by the station they describe
 
+  HeardHistoryStore Heard;  // what each station was heard sending: times, count, its last packets as heard
   RxPacket rx;  // the line being decoded and what the header parser and the dispatcher found
   LineClock LineClockReading;  // the clock as read for the line being decoded (epoch < 0: not read yet)
 

@@ -13,6 +13,7 @@
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
+#include "decode/station_history.h"
 #include "decode/status_lines.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -330,6 +331,7 @@ void ClearStations() {
   }
   d.StationTop = 0;
   ReindexStations();
+  ForgetHeardHistory();
   ClearStatusLists();
   ClearMessages();
 }

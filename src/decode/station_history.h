@@ -1,0 +1,49 @@
+// What the station has heard from each station and object, beside its row: when it was first and
+// last heard, how many packets, and its last packets as they were heard (the line as it came, with
+// the time and whether it came by the network feed). Kept by Call9 for the stations heard since
+// start; when it holds KeptHistoryStations, those no longer in the station table go.
+// Entry points: RememberHeardLine (the receive path, after each line is stored), HeardHistoryOf
+// (the station page, the positions list), ForgetHeardHistory.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace kelm {
+
+constexpr int KeptPacketsPerStation = 10;  // packets kept of each station
+constexpr int KeptHistoryStations = 640;   // stations kept before those no longer in the table go
+constexpr size_t KeptPacketBytes = 512;    // a longer line is kept cut here
+
+struct HeardPacket {
+  double epoch = 0;      // when it was heard, seconds since the epoch (UTC)
+  bool network = false;  // it came by the network feed
+  std::string line;      // the monitor line as it was heard
+};
+
+struct HeardHistory {
+  double firstHeard = 0, lastHeard = 0;  // seconds since the epoch (UTC)
+  long packets = 0;                      // packets heard since the first
+  std::array<HeardPacket, KeptPacketsPerStation> recent;  // a ring, `next` the slot written next
+  int next = 0, kept = 0;
+  // The kept packets, newest first: `k` 0 the newest, up to kept - 1.
+  const HeardPacket& Newest(int k) const {
+    return recent[size_t((next - 1 - k + 2 * KeptPacketsPerStation) % KeptPacketsPerStation)];
+  }
+};
+
+struct HeardHistoryStore {
+  bool on = true;                                        // kept at all (not by the batch decoder)
+  std::unordered_map<std::string, HeardHistory> byCall;  // Call9 -> what was heard
+};
+
+// Notes `line`, heard at `epoch`, for the station or object `call9`.
+void RememberHeardLine(std::string_view call9, std::string_view line, double epoch, bool network);
+// What was heard from `call9`, nullptr when nothing since start.
+const HeardHistory* HeardHistoryOf(std::string_view call9);
+// Forgets everything heard (the table was cleared).
+void ForgetHeardHistory();
+
+}  // namespace kelm
