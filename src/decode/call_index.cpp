@@ -6,15 +6,7 @@
 
 namespace kelm {
 
-CallIndex::Key CallIndex::MakeKey(std::string_view call9) {
-  const CallKey c = CallKey::Of(call9);
-  Key k;
-  std::memcpy(&k.lo, c.c, 8);
-  k.hi = static_cast<uint8_t>(c.c[8]);
-  return k;
-}
-
-uint32_t CallIndex::Home(const Key& k) {
+uint32_t CallIndex::Home(const CallKey& k) {
   uint64_t h = (k.lo ^ (uint64_t(k.hi) << 56 | uint64_t(k.hi))) * 0x9E3779B97F4A7C15ull;
   h ^= h >> 29;
   return uint32_t(h) & (Slots - 1);
@@ -25,28 +17,27 @@ void CallIndex::Clear() {
   count_ = 0;
 }
 
-int CallIndex::Probe(const Key& k) const {
+CallIndex::Place CallIndex::Locate(const CallKey& k) const {
   uint32_t i = Home(k);
   for (int n = 0; n < Slots; ++n, i = (i + 1) & (Slots - 1)) {
     const Slot& s = slots_[i];
-    if (s.stamp == 0) return -1;
-    if (s.Holds(k)) return int(i);
+    if (s.stamp == 0) return Place{0, int(i)};
+    if (s.Holds(k)) return Place{s.stamp, int(i)};
   }
-  return -1;
+  return Place{};
 }
 
-uint32_t CallIndex::Find(std::string_view call9) const {
-  const int at = Probe(MakeKey(call9));
-  return at < 0 ? 0 : slots_[size_t(at)].stamp;
+uint32_t CallIndex::Find(const CallKey& k) const {
+  return Locate(k).stamp;
 }
 
-CallIndex::Hit CallIndex::Lookup(std::string_view call9) const {
+CallIndex::Hit CallIndex::Lookup(const CallKey& k) const {
   Hit h;
-  const int at = Probe(MakeKey(call9));
-  if (at < 0) return h;
-  const Slot& s = slots_[size_t(at)];
+  const Place at = Locate(k);
+  if (at.stamp == 0) return h;
+  const Slot& s = slots_[size_t(at.slot)];
   h.stamp = s.stamp;
-  h.slot = at;
+  h.slot = at.slot;
   h.row = s.row;
   h.shift = uint8_t(removed_ - s.removed);
   return h;
@@ -59,33 +50,27 @@ void CallIndex::Remember(int slot, int row) {
   s.removed = removed_;
 }
 
-void CallIndex::Put(std::string_view call9, uint32_t stamp) {
-  if (stamp == 0) return;
-  const Key k = MakeKey(call9);
-  uint32_t i = Home(k);
-  for (int n = 0; n < Slots; ++n, i = (i + 1) & (Slots - 1)) {
-    Slot& s = slots_[i];
-    if (s.stamp == 0) {
-      // Keep at least one empty slot so every probe ends.
-      if (count_ >= Slots - 1) return;
-      s.lo = k.lo;
-      s.hi = k.hi;
-      s.stamp = stamp;
-      s.row = 0;
-      ++count_;
-      return;
-    }
-    if (s.Holds(k)) {
-      s.stamp = stamp;
-      s.row = 0;
-      return;
-    }
+void CallIndex::PutAt(const Place& place, const CallKey& k, uint32_t stamp) {
+  if (stamp == 0 || place.slot < 0) return;
+  Slot& s = slots_[size_t(place.slot)];
+  if (s.stamp == 0) {
+    // Keep at least one empty slot so every probe ends.
+    if (count_ >= Slots - 1) return;
+    s.lo = k.lo;
+    s.hi = k.hi;
+    ++count_;
   }
+  s.stamp = stamp;
+  s.row = 0;
 }
 
-void CallIndex::Erase(std::string_view call9) {
-  int at = Probe(MakeKey(call9));
-  if (at < 0) return;
+uint32_t CallIndex::EraseIfStamp(const CallKey& k, uint32_t stamp) {
+  const Place at = Locate(k);
+  if (at.stamp != 0 && at.stamp == stamp) EraseAt(at.slot);
+  return at.stamp;
+}
+
+void CallIndex::EraseAt(int at) {
   // Backward-shift: move later members of the probe run into the hole when their home allows it.
   uint32_t hole = uint32_t(at);
   uint32_t j = hole;

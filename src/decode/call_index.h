@@ -17,22 +17,33 @@
 
 namespace kelm {
 
-// The 9-character call key of a row: the call as it stands in columns 1-9, blank-padded.
+// The 9-character call key of a row: the call as it stands in columns 1-9, blank-padded, held as
+// two words so that comparing and hashing it reads no memory.
 struct CallKey {
-  char c[9];
+  uint64_t lo = 0;  // characters 1-8
+  uint8_t hi = 0;   // character 9
   static CallKey Of(std::string_view call9) {
+    if (call9.size() >= 9) return At(call9.data());  // the usual case: a padded call
+    char c[9];
+    std::memset(c, ' ', 9);
+    std::memcpy(c, call9.data(), call9.size());
+    return At(c);
+  }
+  // The 9 characters at `row`.
+  static CallKey At(const char* row) {
     CallKey k;
-    if (call9.size() >= 9) {  // the usual case: a padded call
-      std::memcpy(k.c, call9.data(), 9);
-      return k;
-    }
-    std::memset(k.c, ' ', 9);
-    std::memcpy(k.c, call9.data(), call9.size());
+    std::memcpy(&k.lo, row, 8);
+    k.hi = static_cast<uint8_t>(row[8]);
     return k;
   }
-  std::string_view View() const { return std::string_view(c, 9); }
   // Columns 1-9 of a row (at `row`) hold this call.
-  bool In(const char* row) const { return std::memcmp(row, c, 9) == 0; }
+  bool In(const char* row) const { return At(row) == *this; }
+  // Writes the call into columns 1-9 of a row (at `row`).
+  void Put(char* row) const {
+    std::memcpy(row, &lo, 8);
+    row[8] = static_cast<char>(hi);
+  }
+  bool operator==(const CallKey& o) const { return lo == o.lo && hi == o.hi; }
 };
 
 class CallIndex {
@@ -41,13 +52,23 @@ class CallIndex {
 
   // Forgets every call.
   void Clear();
-  // The stamp stored for `call9` (blank-padded or cut to 9 characters), 0 when absent.
-  uint32_t Find(std::string_view call9) const;
-  // Stores `stamp` for `call9`, replacing what was there.
-  void Put(std::string_view call9, uint32_t stamp);
-  // Removes `call9` when present.
-  void Erase(std::string_view call9);
+  // The stamp stored for `k`, 0 when absent.
+  uint32_t Find(const CallKey& k) const;
+  // Stores `stamp` for `k`, replacing what was there.
+  void Put(const CallKey& k, uint32_t stamp) { PutAt(Locate(k), k, stamp); }
+  // The stamp stored for `k` (0 when absent); `k` is removed when that stamp is `stamp`.
+  uint32_t EraseIfStamp(const CallKey& k, uint32_t stamp);
   int Count() const { return count_; }
+
+  // One probe for `k`: the stamp it holds (0 when absent) and the slot that holds it, or the free
+  // slot where it would go (-1 when the index is full).
+  struct Place {
+    uint32_t stamp = 0;
+    int slot = -1;
+  };
+  Place Locate(const CallKey& k) const;
+  // Stores `stamp` for `k` at `place`, which Locate gave for `k` with no change of the index since.
+  void PutAt(const Place& place, const CallKey& k, uint32_t stamp);
 
   // A lookup that also gives where the stamp was last found: `row` as it was then, and `shift`
   // rows lower, the place it has now if every row removed since lay before it. Either may be
@@ -58,18 +79,13 @@ class CallIndex {
     int row = 0;
     int shift = 0;
   };
-  Hit Lookup(std::string_view call9) const;
+  Hit Lookup(const CallKey& k) const;
   // Notes that the stamp of `slot` (from Lookup) was found in row `row`.
   void Remember(int slot, int row);
   // A row of the table was removed (the later rows moved down one).
   void RowRemoved() { ++removed_; }
 
  private:
-  struct Key {
-    uint64_t lo = 0;  // characters 1-8
-    uint8_t hi = 0;   // character 9
-    bool operator==(const Key& o) const { return lo == o.lo && hi == o.hi; }
-  };
   // 16 bytes, so four slots share a cache line.
   struct Slot {
     uint64_t lo = 0;      // key characters 1-8
@@ -77,12 +93,11 @@ class CallIndex {
     uint8_t hi = 0;       // key character 9
     uint8_t removed = 0;  // removals counted when the row below was noted (modulo 256)
     uint16_t row = 0;     // row the stamp was last found in, 0 none
-    Key key() const { return Key{lo, hi}; }
-    bool Holds(const Key& k) const { return lo == k.lo && hi == k.hi; }
+    CallKey key() const { return CallKey{lo, hi}; }
+    bool Holds(const CallKey& k) const { return lo == k.lo && hi == k.hi; }
   };
-  static Key MakeKey(std::string_view call9);
-  static uint32_t Home(const Key& k);
-  int Probe(const Key& k) const;  // slot holding k, or -1
+  static uint32_t Home(const CallKey& k);
+  void EraseAt(int slot);
 
   std::array<Slot, Slots> slots_{};
   int count_ = 0;
@@ -119,9 +134,10 @@ class StampedIndex {
     duplicates_ = 0;
     for (int i = 1; i <= top; ++i) {
       stamps_[size_t(i)] = uint32_t(i);
-      const std::string_view call(callOf(i), 9);
-      if (index_.Find(call) == 0)
-        index_.Put(call, uint32_t(i));
+      const CallKey k = CallKey::At(callOf(i));
+      const CallIndex::Place place = index_.Locate(k);
+      if (place.stamp == 0)
+        index_.PutAt(place, k, uint32_t(i));
       else
         duplicates_ += 1;
     }
@@ -134,7 +150,7 @@ class StampedIndex {
   int Find(const CallKey& k, int top, CallOf callOf) {
     if (top < 1) return -1;
     if (top_ != top) Reindex(top, callOf);  // rows were added or removed behind the index's back
-    const CallIndex::Hit hit = index_.Lookup(k.View());
+    const CallIndex::Hit hit = index_.Lookup(k);
     if (hit.stamp == 0) return -1;
     const int i = LocateHinted(stamps_.data(), top, hit);
     if (i > 0 && k.In(callOf(i))) {
@@ -143,7 +159,7 @@ class StampedIndex {
     }
     // Rows were rewritten or reordered behind the index's back: the rows decide.
     Reindex(top, callOf);
-    const uint32_t again = index_.Find(k.View());
+    const uint32_t again = index_.Find(k);
     return again ? int(again) : -1;
   }
 
@@ -156,38 +172,34 @@ class StampedIndex {
       return;
     }
     stamps_[size_t(i)] = next_++;
-    const CallKey k = CallKey::Of(std::string_view(callOf(i), 9));
-    const uint32_t have = index_.Find(k.View());
-    const int at = have ? LocateStamp(stamps_.data(), 1, i - 1, have) : -1;
+    const CallKey k = CallKey::At(callOf(i));
+    const CallIndex::Place place = index_.Locate(k);
+    const int at = place.stamp ? LocateStamp(stamps_.data(), 1, i - 1, place.stamp) : -1;
     if (at > 0 && k.In(callOf(at)))
       duplicates_ += 1;
     else
-      index_.Put(k.View(), stamps_[size_t(i)]);
+      index_.PutAt(place, k, stamps_[size_t(i)]);
     top_ = i;
   }
 
-  // Before row `index` is removed: true when its call `k` is indexed by this row.
-  bool IndexedAt(const CallKey& k, int index) const {
-    return index_.Find(k.View()) == stamps_[size_t(index)];
-  }
-
-  // Row `index` of rows 1..top was removed and the later rows moved down one (`indexed` from
-  // IndexedAt before); the stamps follow, the vacated stamp is cleared when `clearVacated`, and a
-  // later row with the same call becomes its first row.
+  // Row `index` of rows 1..top, whose call was `k`, was removed and the later rows moved down one;
+  // the stamps follow, the vacated stamp is cleared when `clearVacated`, and when the index named
+  // this row for `k`, a later row with the same call becomes its first row.
   template <class CallOf>
-  void Removed(int index, int top, const CallKey& k, bool indexed, bool clearVacated, CallOf callOf) {
+  void Removed(int index, int top, const CallKey& k, bool clearVacated, CallOf callOf) {
+    const uint32_t gone = stamps_[size_t(index)];
+    const bool indexed = index_.EraseIfStamp(k, gone) == gone;
     index_.RowRemoved();
     stamps_.Remove(size_t(index), size_t(top));
     stamps_[size_t(top)] = clearVacated ? 0 : stamps_[size_t(top) - 1];
     const int newTop = top - 1;
     if (indexed) {
-      index_.Erase(k.View());
       int next = -1;
       if (duplicates_ > 0)
         for (int i = index; i <= newTop && next < 0; ++i)
           if (k.In(callOf(i))) next = i;
       if (next > 0) {
-        index_.Put(k.View(), stamps_[size_t(next)]);
+        index_.Put(k, stamps_[size_t(next)]);
         duplicates_ -= 1;
       }
     } else if (duplicates_ > 0) {
@@ -205,8 +217,8 @@ class StampedIndex {
       if (stamps_[size_t(i)] <= stamps_[size_t(i - 1)] || stamps_[size_t(i)] >= next_) return false;
     int firsts = 0;  // rows that are the first holding their call
     for (int i = 1; i <= top; ++i) {
-      const CallKey k = CallKey::Of(std::string_view(callOf(i), 9));
-      const uint32_t stamp = index_.Find(k.View());
+      const CallKey k = CallKey::At(callOf(i));
+      const uint32_t stamp = index_.Find(k);
       const int first = stamp ? LocateStamp(stamps_.data(), 1, top, stamp) : -1;
       if (first < 1 || first > i || !k.In(callOf(first))) return false;
       if (first == i) ++firsts;

@@ -319,20 +319,18 @@ void VicinityEstimate(std::string_view line, int fromEnd) {
   }
   if (c == 0) return;
   int e = 0;
-  for (int col = c + 3; col <= c + 9; ++col) {
+  for (int col = c + 3; col <= c + 9 && e == 0; ++col) {
     const int ch = CharAt(line, col);
-    if (ch != 0 && std::string_view(",:*\\/>").find(char(ch)) != std::string_view::npos) {
-      e = col;
-      break;
-    }
+    if (ch == ',' || ch == ':' || ch == '*' || ch == '\\' || ch == '/' || ch == '>') e = col;
   }
   if (e == 0) return;
-  const std::string digi = text::Pad(MidView(line, c, e - c), 9);
+  const std::string_view digi = MidView(line, c, e - c);  // (3 to 9 characters: FindStation pads it)
   int idx = FindStation(digi);
   if (idx == 0) {
+    const std::string padded = text::Pad(digi, 9);
     idx = -1;
     for (int i = 1; i <= d.StationTop; ++i)
-      if (d.StationLine[size_t(i)].Mid(1, 9) == digi) {
+      if (d.StationLine[size_t(i)].Mid(1, 9) == padded) {
         idx = i;
         break;
       }

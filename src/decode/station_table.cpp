@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "decode/decode_state.h"
 #include "decode/df_bearing.h"
+#include "decode/held_rows.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
@@ -145,8 +146,7 @@ void RemoveRow(int index) {
   const int top = Top();
   if (index < 1 || index > top) return;
   const bool agreed = CheckIndexThisTime() && IndexAgrees();
-  const CallKey k = CallKey::Of(d.StationLine[size_t(index)].Mid(1, 9));
-  const bool indexed = d.StationIndex.IndexedAt(k, index);
+  const CallKey k = CallKey::At(StationCall(index));
   d.StationTop = top - 1;
   // Only the arrays' row maps move; the removed row's slot becomes row `top`.
   auto shift = [&](auto& arr) {
@@ -166,10 +166,11 @@ void RemoveRow(int index) {
     d.StationSendStep[size_t(top)] = 0;
   }
   // The index: a later row with the same call becomes its first row.
-  d.StationIndex.Removed(index, top, k, indexed, top <= MaxStationTop, StationCall);
+  d.StationIndex.Removed(index, top, k, top <= MaxStationTop, StationCall);
   FollowDeletion(d.WatchedWxStation, index);
   FollowDeletion(G.dec.AlarmStation, index);
   FollowDeletion(d.rx.ExtraRow, index);
+  RowRemoved(RowTable::Stations, index);
   // A deferred row whose station is deleted is dropped, not stored later over whichever station
   // has moved into its place.
   if (G.dec.DeferredRow == index) G.dec.DeferredRowTime = 0;
@@ -214,7 +215,8 @@ int AddStation(std::string_view call9) {
   const int i = std::min(Top() + 1, MaxStationTop);
   d.StationTop = i;
   StationRow& row = d.StationLine[size_t(i)];
-  row = text::Pad(call9, 9);
+  row = std::string_view();
+  CallKey::Of(call9).Put(row.c.data());  // (the call blank-padded or cut to 9 columns)
   row.SetMid(ColMark, " @");
   row.SetMid(ColTime, ZuluStamp());
   row.SetMid(ColPosition, NoPosition);
@@ -236,7 +238,10 @@ void DeleteStation(int index) {
   if (ask && G.dec.StationLine[size_t(index)].At(ColKind) == '+') {
     std::string answer;
     float number = 0;
+    const HeldRow held(RowTable::Stations, index);  // the table may move while the question is open
     if (!AskLine(answer, number, "KILL from everyone elses screen too (Y/N) [N]")) return;  // Esc: kept
+    index = held.Index();
+    if (index < 1) return;
     if (std::string_view(answer).starts_with("Y")) {
       KillOwnObject(index);
       return;
@@ -282,7 +287,7 @@ bool CommitStationRow(int index, const StationRow& update) {
   }
 
   // Merge: the mark stays; "%" in the work row's mark replaces the whole tail.
-  const CallKey oldCall = CallKey::Of(row.Mid(1, 9));
+  const CallKey oldCall = CallKey::At(row.c.data());
   // (Both records are 80 columns wide, so whole column ranges are copied at once.)
   std::copy_n(w.c.begin(), 9, row.c.begin());
   const size_t tailEnd = w.At(ColMark) == '%' ? w.c.size() : w.Trimmed().size();

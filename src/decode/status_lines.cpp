@@ -7,6 +7,7 @@
 
 #include "core/state.h"
 #include "decode/decode_state.h"
+#include "decode/held_rows.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "platform/platform.h"
@@ -34,13 +35,13 @@ void RemoveOldestEntry() {
   auto& d = G.dec;
   const int top = Top();
   if (top < 1) return;
-  const CallKey k = CallKey::Of(d.StatusLines[1].Mid(1, 9));
-  const bool indexed = d.StatusIndex.IndexedAt(k, 1);
+  const CallKey k = CallKey::At(EntryCall(1));
   d.StatusLines.Remove(1, size_t(top));
   d.StatusLines[size_t(top)] = "";
   d.StatusTop = top - 1;
   if (d.rx.FiledStatusEntry >= 1) d.rx.FiledStatusEntry -= 1;
-  d.StatusIndex.Removed(1, top, k, indexed, true, EntryCall);
+  d.StatusIndex.Removed(1, top, k, true, EntryCall);
+  RowRemoved(RowTable::StatusLines, 1);
 }
 
 }  // namespace

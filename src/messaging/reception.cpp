@@ -28,13 +28,13 @@
 #include "transmit/transmit_state.h"
 #include "ui/morse.h"
 #include "ui/prompts.h"
+#include "ui/while_asked.h"
 
 namespace kelm {
 
 using text::InStr;
 using text::Left;
 using text::Mid;
-using text::Right;
 using text::RTrim;
 using text::UCase;
 
@@ -70,9 +70,15 @@ struct HeardKey {
   MessageText said;
 };
 
+// `a` and `b` are the same text. (The first characters are compared before the rest: the ring is
+// scanned whole for every message heard, and most of its entries differ at once.)
+bool Same(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+
 bool Matches(const HeardMessage& h, const HeardKey& k) {
-  return h.at != 0 && h.sender == k.sender && h.addressee == k.addressee && h.number == k.said.number &&
-         h.said == text::RTrimView(k.said.text);
+  return h.at != 0 && Same(h.number, k.said.number) && Same(h.sender, k.sender) && Same(h.addressee, k.addressee) &&
+         Same(h.said, text::RTrimView(k.said.text));
 }
 
 // The remembered message `k` repeats, when its last copy was heard within the repeat window;
@@ -132,11 +138,13 @@ void StoreIncoming(std::string_view monitorLine, const HeardKey& heard, const st
     ++m.IncomingCount;
     m.IncomingLines[size_t(m.IncomingCount)] = storeLine;
     AppendChrono(Left(storeLine, 9) + " " + TimeStampLocal() + Mid(WithoutNumber(storeLine), 10));
+    // The page opens by itself (with a radiogram's receipt) once no question is open: under one
+    // it would cover what the operator is answering.
     if (!G.scr.ScreenDozing) {
       if (Mid(storeLine, 11, 3) != "NS\\")
-        ShowMessagePage();
+        WhenNotAsked("message page", [] { ShowMessagePage(); });
       else
-        AutoReceipt();
+        WhenNotAsked("radiogram receipt", [] { AutoReceipt(); });
     }
     ReadNewestAloud();
   }
@@ -286,12 +294,27 @@ void TrafficHeard(std::string_view line, int colonPos, std::string_view sender, 
   RememberHeard(m.HeardTraffic, heard);
 
   m.TrafficNewest = m.TrafficNewest % MaxMessages + 1;
-  const std::string from = RTrim(sender);
+  // «FROM>TO» in 11 columns, then ":" and the text with its number in at most 71 (built in a
+  // reused buffer: traffic between other stations is a good part of a busy channel).
+  static std::string built;
+  const std::string_view from = text::RTrimView(sender);
   const int n = std::min(int(from.size()), 9);
-  const std::string fromTo = Left(from + ">" + Right(addressee, 10 - n) + "    ", 11);
+  built.assign(from);
+  built += '>';
+  built.append(text::RightView(addressee, 10 - n));
+  built.append("    ");
+  if (built.size() > 11) built.resize(11);
+  const size_t head = built.size();
+  built += ':';
+  built.append(parts.text);
+  if (!parts.number.empty()) {
+    built += '{';
+    built.append(parts.number);
+  }
+  if (built.size() > head + 71) built.resize(head + 71);
   TrafficLine& stored = m.TrafficLines[size_t(m.TrafficNewest)];
-  stored = fromTo + Left(":" + FiledMessageText(parts), 71);
-  const std::string kind = Mid(line, colonPos + 5, 5);
+  stored = built;
+  const std::string_view kind = text::MidView(line, colonPos + 5, 5);
   const int at = kind.size() == 5 ? InStr(TrafficClasses, kind) : 0;
   if (at > 1) stored.Set(12, TrafficClasses[size_t(at - 2)]);
 

@@ -220,10 +220,9 @@ TEST(StampedIndex, AgreesWithTheRowsOnlyWhileItFollowedThem) {
   index.Added(6, callOf);
   EXPECT_TRUE(index.Agrees(6, callOf));
   const CallKey c2 = CallKey::Of("C2");
-  const bool indexed = index.IndexedAt(c2, 2);
   rows.erase(rows.begin() + 2);  // row 2 removed: row 4's C2 (now row 3) becomes the first
   rows.push_back(std::string(9, ' '));
-  index.Removed(2, 6, c2, indexed, true, callOf);
+  index.Removed(2, 6, c2, true, callOf);
   EXPECT_TRUE(index.Agrees(5, callOf));
   EXPECT_EQ(index.Find(c2, 5, callOf), 3);
 

@@ -444,6 +444,26 @@ TEST_F(Reception, TrafficBetweenOtherStationsIsFiledOnceWithItsClassMark) {
   EXPECT_EQ(G.msg.TrafficNewest, (n + MaxMessages - 1) % MaxMessages + 1) << "the ring wraps from 40 to 1";
 }
 
+// A traffic line: the sender and as much of the addressee's end as fits in 11 columns, then ":"
+// and the text with its number, cut at the line's 80 columns.
+TEST_F(Reception, TrafficLinesKeepTheirColumns) {
+  const std::string longText(90, 'x');
+  struct Case {
+    const char *from, *to;
+    std::string text, line;
+  } cases[] = {
+      {"N0A", "N1OTHER", "hi{12", "N0A>N1OTHER:hi{12"},
+      {"NOCALL-15", "N1OTHER", "hi", "NOCALL-15>R:hi"},
+      {"N0A", "N1", "hi", "N0A>N1    :hi"},
+      {"NOCALL-15", "N1OTHER", longText + "{7", "NOCALL-15>R:" + longText.substr(0, 80 - 12)},
+      {"N0B", "NWS-WARN", "storm{AB1}", "N0B>WS-WARN!storm{AB1"},
+  };
+  for (const auto& c : cases) {
+    HearMessage(c.from, c.to, c.text);
+    EXPECT_EQ(G.msg.TrafficLines[size_t(G.msg.TrafficNewest)].Trimmed(), c.line) << c.from << " " << c.to;
+  }
+}
+
 TEST_F(Reception, TheTrafficPageListsTheRingOldestFirstWithTheNewestInView) {
   HearMessage("NOCALL-3", "N1OTHER", "first");
   HearMessage("NOCALL-3", "N1OTHER", "second");
