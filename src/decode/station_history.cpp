@@ -23,9 +23,9 @@ void RememberHeardLine(std::string_view call9, std::string_view line, double epo
   auto& byCall = Store().byCall;
   auto it = byCall.find(std::string(call9));
   if (it == byCall.end()) {
-    // Full: the stations the table no longer holds go, all at once (the table holds at most 303,
-    // so more than half the room comes free: a sweep per few hundred new stations).
-    if (int(byCall.size()) >= KeptHistoryStations)
+    // A call leaves with its last row (ForgetHeardHistoryOf); one a report renamed away is swept
+    // out here, once the store holds as many stations as the table has rows.
+    if (int(byCall.size()) >= MaxStations)
       std::erase_if(byCall, [](const auto& entry) { return FindStation(entry.first) < 0; });
     it = byCall.emplace(std::string(call9), HeardHistory{}).first;
     it->second.firstHeard = epoch;
@@ -45,6 +45,11 @@ const HeardHistory* HeardHistoryOf(std::string_view call9) {
   const auto& byCall = Store().byCall;
   const auto it = byCall.find(std::string(call9));
   return it == byCall.end() ? nullptr : &it->second;
+}
+
+void ForgetHeardHistoryOf(std::string_view call9) {
+  if (Store().byCall.empty() || FindStation(call9) >= 0) return;
+  Store().byCall.erase(std::string(call9));
 }
 
 void ForgetHeardHistory() {

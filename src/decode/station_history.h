@@ -1,9 +1,12 @@
 // What the station has heard from each station and object, beside its row: when it was first and
 // last heard, how many packets, and its last packets as they were heard (the line as it came, with
-// the time and whether it came by the network feed). Kept by Call9 for the stations heard since
-// start; when it holds KeptHistoryStations, those no longer in the station table go.
+// the time and whether it came by the network feed). Kept by Call9 for the stations of the station
+// table heard since start: a call's history goes with its last row, so it holds at most as many
+// stations as the table has rows, each with at most KeptPacketsPerStation lines of at most
+// KeptPacketBytes (the decoder takes none longer than 165).
 // Entry points: RememberHeardLine (the receive path, after each line is stored), HeardHistoryOf
-// (the station page, the positions list), ForgetHeardHistory.
+// (the station page, the positions list), ForgetHeardHistoryOf (the table removed a row),
+// ForgetHeardHistory.
 #pragma once
 
 #include <array>
@@ -14,7 +17,6 @@
 namespace kelm {
 
 constexpr int KeptPacketsPerStation = 10;  // packets kept of each station
-constexpr int KeptHistoryStations = 640;   // stations kept before those no longer in the table go
 constexpr size_t KeptPacketBytes = 512;    // a longer line is kept cut here
 
 struct HeardPacket {
@@ -43,6 +45,8 @@ struct HeardHistoryStore {
 void RememberHeardLine(std::string_view call9, std::string_view line, double epoch, bool network);
 // What was heard from `call9`, nullptr when nothing since start.
 const HeardHistory* HeardHistoryOf(std::string_view call9);
+// Forgets what was heard from `call9` when no row of the station table holds it any more.
+void ForgetHeardHistoryOf(std::string_view call9);
 // Forgets everything heard (the table was cleared).
 void ForgetHeardHistory();
 

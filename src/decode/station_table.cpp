@@ -167,6 +167,9 @@ void RemoveRow(int index) {
   }
   // The index: a later row with the same call becomes its first row.
   d.StationIndex.Removed(index, top, k, top <= MaxStationTop, StationCall);
+  char call[9];
+  k.Put(call);
+  ForgetHeardHistoryOf(std::string_view(call, 9));  // what was heard from it, with its last row
   FollowDeletion(d.WatchedWxStation, index);
   FollowDeletion(G.dec.AlarmStation, index);
   FollowDeletion(d.rx.ExtraRow, index);

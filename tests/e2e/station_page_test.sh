@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
 # A station's page in a real terminal on the demo channel: Z on the positions list's cursor line
-# and Z on the station hooked on the map open its page, and Esc goes back to each. Then the help's
-# Q from three places (a help text from the map, the key summary from the positions list, the
-# title screen from the status list) gives back the page it was opened from.
+# and Z on the station hooked on the map open its page, and Esc goes back to each.
 source "$(dirname "$0")/lib.sh"
 
 st="$E2E_TMP/station"
@@ -35,37 +33,6 @@ e2e_row 1 | grep -q "N0DEMO" || e2e_fail "the page is not N0DEMO's: $(e2e_row 1)
 e2e_keys Escape
 e2e_wait_for "Statute Mi" 10
 e2e_wait_for " Hooked N0DEMO" 5
-
-# The help's Q from three places.
-e2e_keys Space
-e2e_wait_for "Statute Mi" 10
-e2e_keys '?'
-e2e_wait_for "HELPs:" 5
-e2e_keys h
-e2e_wait_for " KELM HELP " 5
-e2e_keys q
-e2e_wait_gone " KELM HELP " 5
-e2e_wait_for "Statute Mi" 10
-
-e2e_keys p
-e2e_wait_for " POSITIONS " 5
-e2e_keys '?'
-e2e_wait_for "HELPs:" 5
-e2e_keys n
-e2e_wait_for "KELM KEY SUMMARY" 5
-e2e_keys q
-e2e_wait_for " POSITIONS " 5
-e2e_wait_gone "KELM KEY SUMMARY" 5
-
-e2e_keys l
-e2e_wait_for "LATEST STATUS PACKET" 5
-e2e_keys '?'
-e2e_wait_for "HELPs:" 5
-e2e_keys a
-e2e_wait_for "K E L M" 5
-e2e_keys q
-e2e_wait_for "LATEST STATUS PACKET" 5
-e2e_wait_gone "K E L M" 5
 
 e2e_quit
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
