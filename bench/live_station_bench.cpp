@@ -10,16 +10,10 @@
 //   the status row (the line carries a character that no other line and no page shows).
 // Each reports its median, 99th percentile and maximum over range(0) samples.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <fstream>
-#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -28,179 +22,35 @@
 
 #include "pty_station.h"
 #include "receive_corpus.h"
+#include "station_peers.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-// The benchmark's TNC: the master side of a pseudo-terminal whose slave the station opens.
-class BenchTnc {
- public:
-  explicit BenchTnc(double floodLinesPerSecond) : rate_(floodLinesPerSecond) {
-    fd_ = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(fd_);
-    unlockpt(fd_);
-    char name[128] = {};
-    ptsname_r(fd_, name, sizeof name);
-    slave_ = name;
-    // The flood: the churning corpus without the lines a terminal would mangle and without the
-    // probe's marker character.
-    for (std::string& l : kelm::bench::MakeChurningCorpus(20000, 9)) {
-      bool plain = l.size() < 200;
-      for (unsigned char c : l) plain = plain && c >= 32 && c < 126;
-      if (plain) flood_.push_back(l + "\r\n");
-    }
-  }
-  ~BenchTnc() {
-    Stop();
-    if (fd_ >= 0) close(fd_);
-  }
-  const std::string& SlavePath() const { return slave_; }
-
-  void Start() {
-    running_ = true;
-    thread_ = std::thread([this] { Run(); });
-  }
-  void Stop() {
-    running_ = false;
-    if (thread_.joinable()) thread_.join();
-  }
-  // Writes `line` to the station as the TNC would; the time it was written.
-  Clock::time_point Send(const std::string& line) {
-    std::lock_guard<std::mutex> lock(writeMutex_);
-    const auto at = Clock::now();
-    WriteAll(line);
-    return at;
-  }
-  long Acks() const { return acks_; }
-  long Flooded() const { return flooded_; }
-
- private:
-  void WriteAll(const std::string& s) {
-    size_t done = 0;
-    while (done < s.size()) {
-      const ssize_t n = write(fd_, s.data() + done, s.size() - done);
-      if (n <= 0) return;
-      done += size_t(n);
-    }
-  }
-  void Run() {
-    auto next = Clock::now();
-    auto nextMessage = next + std::chrono::seconds(2);
-    size_t i = 0;
-    int msg = 0;
-    bool command = false;
-    std::string heard;
-    char buf[4096];
-    while (running_) {
-      pollfd p{fd_, POLLIN, 0};
-      const auto now = Clock::now();
-      const int wait = std::max(0, int(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()));
-      if (poll(&p, 1, wait) > 0 && (p.revents & POLLIN)) {
-        const ssize_t n = read(fd_, buf, sizeof buf);
-        if (n <= 0) continue;
-        // Command mode after a Ctrl-C: each command line gets the prompt; "conv" leaves it.
-        for (ssize_t k = 0; k < n; ++k) {
-          const char c = buf[k];
-          if (c == 3) {
-            command = true;
-            heard.clear();
-            Send("\r\ncmd:");
-          } else if (c == '\r') {
-            if (command) {
-              const bool conv = heard == "conv" || heard == "CONV";
-              Send("\r\n" + heard + "\r\n" + (conv ? "" : "cmd:"));
-              command = !conv;
-            } else if (heard.find(":ack") != std::string::npos) {
-              acks_ += 1;
-            }
-            heard.clear();
-          } else {
-            heard += c;
-          }
-        }
-      }
-      if (Clock::now() >= next) {
-        Send(flood_[i++ % flood_.size()]);
-        flooded_ += 1;
-        next += std::chrono::microseconds(long(1e6 / rate_));
-        if (Clock::now() > next + std::chrono::seconds(1)) next = Clock::now();  // never a burst to catch up
-      }
-      if (Clock::now() >= nextMessage) {  // a message to the station: it answers with an acknowledgement
-        Send("N0MSG>KELM,WIDE2-1::NOCALL   :bench message {" + std::to_string(++msg % 100) + "\r\n");
-        nextMessage += std::chrono::seconds(2);
-      }
-    }
-  }
-
-  int fd_ = -1;
-  std::string slave_;
-  double rate_;
-  std::vector<std::string> flood_;
-  std::thread thread_;
-  std::atomic<bool> running_{false};
-  std::mutex writeMutex_;
-  std::atomic<long> acks_{0}, flooded_{0};
-};
-
-// The station's terminal: what it writes is collected, and a probe waits for a marker in it.
-struct Terminal {
-  int fd = -1;
-  std::string seen;  // output since the last Mark()
-  void Mark() { seen.clear(); }
-  // Reads until `marker` appears in the output since Mark() or `timeout` seconds pass; the time
-  // it appeared, or nothing.
-  bool WaitFor(const std::string& marker, double timeout, Clock::time_point& at) {
-    const auto give_up = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
-    char buf[8192];
-    for (;;) {
-      const auto now = Clock::now();
-      if (now >= give_up) return false;
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 5) > 0) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) return false;
-        const size_t before = seen.size();
-        seen.append(buf, size_t(n));
-        if (seen.find(marker, before >= marker.size() ? before - marker.size() + 1 : 0) != std::string::npos) {
-          at = Clock::now();
-          return true;
-        }
-      }
-    }
-  }
-  void Drain(int quietMs) {
-    char buf[8192];
-    pollfd p{fd, POLLIN, 0};
-    const auto until = Clock::now() + std::chrono::milliseconds(quietMs * 20);
-    while (Clock::now() < until && poll(&p, 1, quietMs) > 0)
-      if (read(fd, buf, sizeof buf) <= 0) return;
-  }
-};
-
-struct Stats {
-  double median, p99, max;
-};
-Stats Summary(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  if (v.empty()) return {0, 0, 0};
-  auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))]; };
-  return {at(0.5), at(0.99), v.back()};
-}
+using namespace kelm::bench;
 
 // range(0) samples of each kind, range(1) flood lines per second.
 void BM_LiveKeyAndLineToScreen(benchmark::State& state) {
   const int samples = int(state.range(0));
-  BenchTnc tnc(double(state.range(1)));
-  const std::string dir = kelm::bench::StationWithTnc(tnc.SlavePath());
-  Terminal term;
-  const pid_t pid = kelm::bench::StartStationOnPty(dir, {}, term.fd);
+  // The flood: the churning corpus without the lines a terminal would mangle and without the
+  // probe's marker character; a message to the station every 2 s.
+  std::vector<std::string> flood;
+  for (std::string& l : MakeChurningCorpus(20000, 9)) {
+    bool plain = l.size() < 200;
+    for (unsigned char c : l) plain = plain && c >= 32 && c < 126;
+    if (plain) flood.push_back(l);
+  }
+  ScriptedTnc tnc(
+      double(state.range(1)), [&flood](long i) { return flood[size_t(i) % flood.size()]; }, 2.0,
+      [](int k) { return "N0MSG>KELM,WIDE2-1::NOCALL   :bench message {" + std::to_string(k % 100); });
+  const std::string dir = StationWithTnc(tnc.SlavePath());
+  int fd = -1;
+  const pid_t pid = StartStationOnPty(dir, {}, fd);
+  StationScreen term(fd);
   tnc.Start();
-  term.Drain(500);  // start-up, the TNC set up, the table filling
-  // The flood fills the table before the measurement starts.
-  for (int i = 0; i < 200 && tnc.Flooded() < 2000; ++i) term.Drain(20);
+  // Start-up, the TNC set up, the table filling before the measurement starts.
+  Clock::time_point at;
+  term.WaitFor("DISPLAYS:", 20, at);
+  for (int i = 0; i < 200 && tnc.Flooded() < 2000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
   std::vector<double> keys, lines;
   int keyMisses = 0, lineMisses = 0;
@@ -211,7 +61,7 @@ void BM_LiveKeyAndLineToScreen(benchmark::State& state) {
       const bool latest = i % 2 == 0;
       term.Mark();
       const auto sent = Clock::now();
-      if (write(term.fd, latest ? "L" : "H", 1) != 1) break;
+      term.Write(latest ? "L" : "H");
       Clock::time_point shown;
       if (term.WaitFor(latest ? "LATEST STATUS" : "HEARD @", 3, shown))
         keys.push_back(Seconds(sent, shown));
@@ -221,7 +71,7 @@ void BM_LiveKeyAndLineToScreen(benchmark::State& state) {
       // A heard line: its echo on the status row.
       term.Mark();
       std::ostringstream probe;
-      probe << "PRB" << (i % 10000) << ">KELM,WIDE1-1:>probe ~~~~ " << i << "\r\n";
+      probe << "PRB" << (i % 10000) << ">KELM,WIDE1-1:>probe ~~~~ " << i;
       const auto written = tnc.Send(probe.str());
       if (term.WaitFor("~~", 3, shown))
         lines.push_back(Seconds(written, shown));
@@ -241,9 +91,9 @@ void BM_LiveKeyAndLineToScreen(benchmark::State& state) {
   state.counters["station_peak_rss_kb"] = memoryKb("VmHWM");
   state.counters["station_rss_kb"] = memoryKb("VmRSS");
   tnc.Stop();
-  kelm::bench::StopChild(pid);
-  close(term.fd);
-  kelm::bench::RemoveStationDir(dir);
+  StopChild(pid);
+  close(fd);
+  RemoveStationDir(dir);
 
   const Stats k = Summary(keys), l = Summary(lines);
   state.counters["key_median_ms"] = k.median * 1e3;
@@ -261,7 +111,9 @@ void BM_LiveKeyAndLineToScreen(benchmark::State& state) {
   };
   state.counters["key_over_20ms"] = over20(keys);
   state.counters["line_over_20ms"] = over20(lines);
-  state.counters["acks_sent"] = double(tnc.Acks());
+  long acks = 0;
+  for (const auto& f : tnc.Frames()) acks += f.text.find(":ack") != std::string::npos;
+  state.counters["acks_sent"] = double(acks);
   state.counters["flood_lines"] = double(tnc.Flooded());
 }
 BENCHMARK(BM_LiveKeyAndLineToScreen)->Args({1000, 100})->Iterations(1)->Unit(benchmark::kSecond);

@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "decode/decode_state.h"
 #include "decode/df_bearing.h"
+#include "decode/held_rows.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
@@ -168,6 +169,7 @@ void RemoveRow(int index) {
   FollowDeletion(d.WatchedWxStation, index);
   FollowDeletion(G.dec.AlarmStation, index);
   FollowDeletion(d.rx.ExtraRow, index);
+  RowRemoved(RowTable::Stations, index);
   // A deferred row whose station is deleted is dropped, not stored later over whichever station
   // has moved into its place.
   if (G.dec.DeferredRow == index) G.dec.DeferredRowTime = 0;
@@ -235,7 +237,10 @@ void DeleteStation(int index) {
   if (ask && G.dec.StationLine[size_t(index)].At(ColKind) == '+') {
     std::string answer;
     float number = 0;
+    const HeldRow held(RowTable::Stations, index);  // the table may move while the question is open
     if (!AskLine(answer, number, "KILL from everyone elses screen too (Y/N) [N]")) return;  // Esc: kept
+    index = held.Index();
+    if (index < 1) return;
     if (std::string_view(answer).starts_with("Y")) {
       KillOwnObject(index);
       return;

@@ -7,6 +7,7 @@
 
 #include "core/state.h"
 #include "decode/decode_state.h"
+#include "decode/held_rows.h"
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "platform/platform.h"
@@ -40,6 +41,7 @@ void RemoveOldestEntry() {
   d.StatusTop = top - 1;
   if (d.rx.FiledStatusEntry >= 1) d.rx.FiledStatusEntry -= 1;
   d.StatusIndex.Removed(1, top, k, true, EntryCall);
+  RowRemoved(RowTable::StatusLines, 1);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "text/text.h"
 #include "transmit/transmit_state.h"
 #include "ui/prompts.h"
+#include "ui/while_asked.h"
 
 namespace kelm {
 
@@ -428,9 +429,14 @@ void QuitDialog() {
     ShowPromptLine(" Config NOT saved: the station runs on.  Q then ESC ends without saving.");
     return;
   }
-  if (!RestoreTnc(key)) {  // Esc at the TNC's beacon question: the station runs on
-    RedrawMap();
-    return;
+  {
+    // The TNC is in command mode for the restore and its question: nothing else goes to it
+    // meanwhile (the loop's duties wait; what is heard waits on the port).
+    LoopDutiesHeld tncDialogue;
+    if (!RestoreTnc(key)) {  // Esc at the TNC's beacon question: the station runs on
+      RedrawMap();
+      return;
+    }
   }
   G.files.QuitRequested = true;
 }

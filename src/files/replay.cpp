@@ -22,6 +22,7 @@
 #include "platform/screen.h"
 #include "text/text.h"
 #include "ui/prompts.h"
+#include "ui/while_asked.h"
 
 namespace kelm {
 
@@ -106,7 +107,7 @@ bool WaitAndAnswerKeys(float seconds) {
     }
     const double left = end - platform::EpochNow();
     if (left <= 0) return true;
-    platform::Idle(left);
+    WaitForOperator(left);
   }
 }
 
@@ -119,6 +120,8 @@ bool ReplayLoop(const NextLine& next) {
   float unused = 0;
   if (!AskLine(filter, unused, typed)) return false;
   filter = text::Trim(filter);
+  // The station goes on receiving during the replay; what it would draw waits for its end.
+  AskScope page(Asked::Page);
   RedrawMap();
   G.scr.DisplayMode = " MP";
   G.scr.Replaying = true;

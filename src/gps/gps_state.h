@@ -32,7 +32,10 @@ struct GpsState {
   bool ClockLockRequest = false;  // the next GPS time sets the station clock's minutes and seconds
   std::array<Satellite, MaxSatellites> Sats;  // satellites from the GSV sentences
   std::string SatBuffer;                      // aux bytes for the satellite page not yet ending in a line
-  bool NmeaFixComplete = false;   // the NMEA wait got a complete fix
+  bool NmeaFixComplete = false;   // the GPS read got a complete fix
+  bool Reading = false;           // a read of the own GPS is under way
+  float ReadStart = 0;            // when it began, seconds since midnight
+  std::string AuxText;            // text from the aux port not yet taken as sentences
   bool NmeaFixChanged = false;    // the last sentence changed the own position
 };
 

@@ -229,11 +229,6 @@ struct FieldReader {
   }
 };
 
-// The pause after a position sentence of the own GPS.
-void NmeaPause() {
-  WaitSeconds(0.2);
-}
-
 }  // namespace
 
 NmeaRecord ParseNmea(std::string_view line, int position, char table, std::string_view localStamp,
@@ -395,8 +390,9 @@ bool HandleNmea(std::string_view line, int position, std::string_view call, std:
       break;
     case NmeaKind::Gga:
     case NmeaKind::Gll:
+      // (No pause after the own GPS's position sentence: the read takes the sentences as they
+      // come, and a pause here held the keys and every port for 0.2 s each time.)
       gps.GotPosition = true;
-      if (!heard) NmeaPause();
       if (s.loran) gps.LineKind = "LOR:";
       if (!s.clockField.empty() && gps.ClockLockRequest) LockClockTo(s.clockField);
       if (s.positionBad) {

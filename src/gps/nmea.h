@@ -73,5 +73,8 @@ void SatelliteDisplay(int mode, std::string& text);
 void SatellitePage();
 // Draws the satellite page from the table.
 void DrawSatellitePage();
+// True when the GPS the satellite page shows shares the TNC port (a GPS port mode or the
+// single-port switch): the page then reads the TNC port itself.
+bool SatellitesOnTncPort();
 
 }  // namespace kelm

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "core/display_mode.h"
 #include "core/state.h"
@@ -16,6 +17,7 @@
 #include "serial/ports.h"
 #include "text/text.h"
 #include "ui/prompts.h"
+#include "ui/while_asked.h"
 
 namespace kelm {
 
@@ -98,6 +100,8 @@ void SatelliteDisplay(int mode, std::string& textIn) {
   if (OnSatellitePage()) DrawSatellitePage();
 }
 
+bool SatellitesOnTncPort() { return G.set.GpsPortMode != 0 || G.set.HspMode != 0; }
+
 void DrawSatellitePage() {
   auto& scr = platform::Screen();
   const float now = Now();
@@ -138,7 +142,9 @@ void DrawSatellitePage() {
     }
   }
   scr.PrintAt(G.scr.ScreenRows - 1, 46, "SIGNAL: dB, one # per 5 dB");
-  ShowPromptLine(" KELM is suspended.  Any KEY to exit.");
+  // With the GPS on the aux port the station goes on receiving under the page (the station of old
+  // was suspended); with the GPS on the TNC port the page holds the port, and says so.
+  ShowPromptLine(SatellitesOnTncPort() ? " KELM is suspended.  Any KEY to exit." : " Any KEY to exit.");
 }
 
 void SatellitePage() {
@@ -146,14 +152,19 @@ void SatellitePage() {
   G.scr.DisplayMode = "SATS";
   ClearScreen();
   DrawSatellitePage();
-  const bool onTncPort = G.set.GpsPortMode != 0 || G.set.HspMode != 0;
+  const bool onTncPort = SatellitesOnTncPort();
   if (G.set.HspMode != 0 && !HspSwitchOnGps()) HspSwitch(true);
+  // The page reads the GPS itself and draws what it sends; the loop's duties go on meanwhile (the
+  // GPS step leaves the aux port to the page), held only when the GPS shares the TNC port.
+  AskScope page(Asked::Page);
+  std::optional<LoopDutiesHeld> held;
+  if (onTncPort) held.emplace();
   for (;;) {
     if (!InKey().empty()) break;
     std::string bytes = AuxReadAll();
     if (onTncPort) bytes += TncReadAll();
     if (!bytes.empty()) SatelliteDisplay(2, bytes);
-    platform::Idle(1.0);
+    WaitForOperator(1.0);
   }
   if (HspSwitchOnGps()) HspSwitch(false);
   G.gps.SatBuffer.clear();

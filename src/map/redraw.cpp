@@ -29,6 +29,7 @@
 #include "platform/screen.h"
 #include "text/text.h"
 #include "ui/prompts.h"
+#include "ui/while_asked.h"
 #include "weather/wx_alerts.h"
 
 namespace kelm {
@@ -178,7 +179,8 @@ void PltLines() {
       if (tilt) Perspective(x, y);
     };
     for (int p = 1; p <= count; ++p) {
-      if (p % KeyPollPoints == 1) {
+      // (A redraw the loop's duties make under an open question leaves the keys to the question.)
+      if (p % KeyPollPoints == 1 && !InLoopDuties()) {
         const std::string key = platform::Platform().ReadKeyNoWait();
         if (!key.empty()) {
           v.KeyDuringRedraw = key;

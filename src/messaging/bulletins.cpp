@@ -19,6 +19,7 @@
 #include "text/text.h"
 #include "ui/morse.h"
 #include "ui/prompts.h"
+#include "ui/while_asked.h"
 
 namespace kelm {
 
@@ -119,7 +120,8 @@ void FileBulletin(std::string_view line, int colonPos, std::string_view sender, 
     }
   }
   m.BulletinLines[size_t(at)] = fresh;
-  if (replaced == 0 && Mid(fresh, 14, 3) == "NS\\" && !Dozing()) ShowRadiogram(1, 0);
+  if (replaced == 0 && Mid(fresh, 14, 3) == "NS\\" && !Dozing())  // (after the question open, if any)
+    WhenNotAsked("radiogram form", [] { ShowRadiogram(1, 0); });
   if (G.set.PrinterLogMask & 1) platform::PrintLine(RTrim(fresh));
 }
 

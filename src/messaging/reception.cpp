@@ -28,6 +28,7 @@
 #include "transmit/transmit_state.h"
 #include "ui/morse.h"
 #include "ui/prompts.h"
+#include "ui/while_asked.h"
 
 namespace kelm {
 
@@ -137,11 +138,13 @@ void StoreIncoming(std::string_view monitorLine, const HeardKey& heard, const st
     ++m.IncomingCount;
     m.IncomingLines[size_t(m.IncomingCount)] = storeLine;
     AppendChrono(Left(storeLine, 9) + " " + TimeStampLocal() + Mid(WithoutNumber(storeLine), 10));
+    // The page opens by itself (with a radiogram's receipt) once no question is open: under one
+    // it would cover what the operator is answering.
     if (!G.scr.ScreenDozing) {
       if (Mid(storeLine, 11, 3) != "NS\\")
-        ShowMessagePage();
+        WhenNotAsked("message page", [] { ShowMessagePage(); });
       else
-        AutoReceipt();
+        WhenNotAsked("radiogram receipt", [] { AutoReceipt(); });
     }
     ReadNewestAloud();
   }

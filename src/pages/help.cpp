@@ -18,6 +18,7 @@
 #include "text/text.h"
 #include "ui/prompts.h"
 #include "ui/teletype.h"
+#include "ui/while_asked.h"
 
 namespace kelm {
 
@@ -101,6 +102,7 @@ void ViewTextFile(std::string_view name, int where) {
   platform::Screen().PrintAt(1, 1, text::Space(platform::PageCols));  // the loading note goes
   platform::Screen().Locate(1, 1);
   TeletypeReset();
+  AskScope page(Asked::Page);  // the station goes on receiving under the text; its drawing waits
   double lastKeyTime = platform::EpochNow();
   int printed = 0;
   bool closed = false;  // Q or Esc ended the viewing, or the time without a key ran out
@@ -125,7 +127,7 @@ void ViewTextFile(std::string_view name, int where) {
     }
     const double idle = now - lastKeyTime;
     if (idle > ViewerIdleLimit) break;
-    if (key.empty() && printed >= pageLength) platform::Idle(ViewerIdleLimit - idle + 0.01);
+    if (key.empty() && printed >= pageLength) WaitForOperator(ViewerIdleLimit - idle + 0.01);
   }
   // The last page stays up until a key (or the time without one) ends the viewing, as every other
   // page of the file does. Returning as soon as the last line was printed left the operator's Q,
@@ -143,7 +145,7 @@ void ViewTextFile(std::string_view name, int where) {
     }
     const double idle = platform::EpochNow() - lastKeyTime;
     if (idle > ViewerIdleLimit) break;
-    if (key.empty()) platform::Idle(ViewerIdleLimit - idle + 0.01);
+    if (key.empty()) WaitForOperator(ViewerIdleLimit - idle + 0.01);
   }
   ShowPromptLine("");
 }
@@ -155,6 +157,7 @@ namespace {
 // reach the station's keys as the quit command.
 void UntilAKey() {
   std::string key;
+  AskScope page(Asked::Page);
   WaitKey(key);
 }
 

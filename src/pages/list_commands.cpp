@@ -7,6 +7,7 @@
 #include "core/display_mode.h"
 #include "core/state.h"
 #include "decode/decode_state.h"
+#include "decode/held_rows.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
@@ -70,6 +71,7 @@ void RemoveStatusEntry(int k) {
   d.StatusLines.Remove(size_t(k), size_t(top));
   d.StatusLines[size_t(top)] = "";
   d.StatusTop = top - 1;
+  RowRemoved(RowTable::StatusLines, k);
   if (d.rx.FiledStatusEntry == k)
     d.rx.FiledStatusEntry = -1;
   else if (d.rx.FiledStatusEntry > k)
@@ -117,13 +119,17 @@ void FindGridSquare(const std::string& square) {
 }  // namespace
 
 void PositionCommands() {
-  const int i = EntryUnderCursor(false);
-  if (i < 0 || i > StationTop()) return;
-  G.dec.CurStation = i;
-  ShowStationInfo(i);
+  const int entry = EntryUnderCursor(false);
+  if (entry < 0 || entry > StationTop()) return;
+  G.dec.CurStation = entry;
+  ShowStationInfo(entry);
+  // The station goes on receiving while the menu is open: the row follows its station.
+  const HeldRow held(RowTable::Stations, entry);
   std::string key;
   AskKey(key, "CMDS:  Alarm, Delete, Edit, HOME, Move, Purge, Radar, Special, Track, UPlink");
   ShowPromptLine("");
+  const int i = held.Index();
+  if (i < 0) return;  // the station itself made room for a newer one
   StationRow& row = G.dec.StationLine[size_t(i)];
   if (key == "A" || key == "R" || key == "S" || key == "T") {
     row.Set(ColMark, row.At(ColMark) == key[0] ? ' ' : key[0]);
@@ -136,11 +142,11 @@ void PositionCommands() {
     CursorUpOneLine();
   } else if (key == "E") {
     std::string position(row.Mid(ColPosition, 18));
-    if (!AskPositionText(position)) return;
+    if (!AskPositionText(position) || held.Index() < 0) return;
     const RowPosition p = RowLatLon(std::string(18, ' ') + position);
     G.view.CursorLat = p.lat;
     G.view.CursorLon = p.lon;
-    G.dec.HookedIndex = i;
+    G.dec.HookedIndex = held.Index();
     MoveHookedStation();
   } else if (IsHome(key)) {
     LimitRangeForSymbol(row.At(ColSymbol));
@@ -156,7 +162,7 @@ void PositionCommands() {
     if (sure != "Y") return;
     G.pages.PosListTop = 0;
     G.pages.HeardListTop = 0;
-    for (int n = 0; n < i; ++n) RemoveStation(1);
+    for (int n = 0, last = held.Index(); n < last; ++n) RemoveStation(1);
     RedrawPositionsPageInPlace();
     SetListCursorLine(5);
   } else if (key == "U") {
@@ -166,14 +172,18 @@ void PositionCommands() {
 }
 
 void StatusListCommands() {
-  const int k = EntryUnderCursor(true);
-  if (k < 0 || k > StatusTop()) return;
-  const std::string call(G.dec.StatusLines[size_t(k)].Mid(1, 9));
-  const int st = FindStation(call);
-  if (st >= 0) ShowStationInfo(st);
+  const int entry = EntryUnderCursor(true);
+  if (entry < 0 || entry > StatusTop()) return;
+  const std::string call(G.dec.StatusLines[size_t(entry)].Mid(1, 9));
+  const int station = FindStation(call);
+  if (station >= 0) ShowStationInfo(station);
+  // The line and the station follow their entries while the menu is open (see held_rows.h).
+  const HeldRow heldLine(RowTable::StatusLines, entry), heldStation(RowTable::Stations, station);
   std::string key;
   AskKey(key, "L-LIST HOOKED COMMANDS:  All packets, Create posit, Delete, HOMEmap, Send");
   ShowPromptLine("");
+  const int k = heldLine.Index(), st = heldStation.Index();
+  if (k < 0) return;
   if (key == "S") {
     if (st < 0) return;
     G.dec.HookedIndex = st;

@@ -23,7 +23,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/error_numbers.h"
 
@@ -103,22 +105,13 @@ bool SomebodysControllingTerminal(dev_t rdev) {
   return found;
 }
 
-// Makes a fresh socket connect to the first address of host:port; `inProgress` tells a
+// Makes a fresh socket connect to the first address of `list` that takes it; `inProgress` tells a
 // connection that is still under way, `why` the reason when there is no socket.
-OwnedFd ConnectSocket(const std::string& host, const std::string& port, bool& inProgress, std::string& why) {
+OwnedFd ConnectTo(const addrinfo* list, bool& inProgress, std::string& why) {
   inProgress = false;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* list = nullptr;
-  const int found = getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
-  if (found != 0 || !list) {
-    why = found == EAI_SYSTEM ? std::string(std::strerror(errno)) : std::string(gai_strerror(found));
-    return OwnedFd();
-  }
   why = "No address";
   OwnedFd sock;
-  for (addrinfo* ai = list; ai; ai = ai->ai_next) {
+  for (const addrinfo* ai = list; ai; ai = ai->ai_next) {
     OwnedFd s(::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol));
     if (!s) {
       why = std::strerror(errno);
@@ -138,6 +131,33 @@ OwnedFd ConnectSocket(const std::string& host, const std::string& port, bool& in
     }
     why = std::strerror(errno);
   }
+  return sock;
+}
+
+// The reason a lookup failed, in the system's words.
+std::string LookupFailure(int found) {
+  return found == EAI_SYSTEM ? std::string(std::strerror(errno)) : std::string(gai_strerror(found));
+}
+
+addrinfo Hints(int flags) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = flags;
+  return hints;
+}
+
+// Makes a fresh socket connect to the first address of host:port (the name looked up in place).
+OwnedFd ConnectSocket(const std::string& host, const std::string& port, bool& inProgress, std::string& why) {
+  inProgress = false;
+  const addrinfo hints = Hints(0);
+  addrinfo* list = nullptr;
+  const int found = getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
+  if (found != 0 || !list) {
+    why = LookupFailure(found);
+    return OwnedFd();
+  }
+  OwnedFd sock = ConnectTo(list, inProgress, why);
   freeaddrinfo(list);
   return sock;
 }
@@ -335,13 +355,46 @@ std::string TtyDevice::Describe() const {
 
 // ---- TcpDevice ----------------------------------------------------------------------------------
 
+// A name lookup under way in the background (the C library's own asynchronous getaddrinfo): the
+// loop never waits for a name server. One abandoned while under way (the device closed meanwhile)
+// is kept until it is over, since the library still writes into it.
+struct TcpDevice::Lookup {
+  std::string host, port;
+  addrinfo hints = Hints(0);
+  gaicb request{};
+  bool Pending() { return gai_error(&request) == EAI_INPROGRESS; }
+  ~Lookup() {
+    if (request.ar_result) freeaddrinfo(request.ar_result);
+  }
+};
+
+namespace {
+
+std::vector<std::unique_ptr<TcpDevice::Lookup>>& AbandonedLookups() {
+  static std::vector<std::unique_ptr<TcpDevice::Lookup>> held;
+  return held;
+}
+
+}  // namespace
+
+void TcpDevice::DropLookup() {
+  if (!lookup_) return;
+  auto& abandoned = AbandonedLookups();
+  abandoned.erase(std::remove_if(abandoned.begin(), abandoned.end(), [](auto& l) { return !l->Pending(); }),
+                  abandoned.end());
+  if (lookup_->Pending() && gai_cancel(&lookup_->request) != EAI_CANCELED) abandoned.push_back(std::move(lookup_));
+  lookup_.reset();
+}
+
 TcpDevice::TcpDevice(std::string host, std::string port, bool waitFirst)
-    : host_(std::move(host)), port_(std::move(port)) {
+    : host_(std::move(host)), port_(std::move(port)), waitFirst_(waitFirst) {
   if (waitFirst)
     OpenNow();
   else
     Reopen();
 }
+
+TcpDevice::~TcpDevice() { DropLookup(); }
 
 OwnedFd TcpDevice::OpenFd() {
   bool inProgress = false;
@@ -352,14 +405,50 @@ OwnedFd TcpDevice::OpenFd() {
   return s;
 }
 
+OwnedFd TcpDevice::StartConnecting(bool& inProgress, std::string& why) {
+  inProgress = false;
+  // A host written as an address needs no lookup.
+  const addrinfo numeric = Hints(AI_NUMERICHOST);
+  addrinfo* list = nullptr;
+  if (getaddrinfo(host_.c_str(), port_.c_str(), &numeric, &list) == 0 && list) {
+    OwnedFd s = ConnectTo(list, inProgress, why);
+    freeaddrinfo(list);
+    return s;
+  }
+  // A name: looked up in the background, the connection made once the address is known.
+  if (!lookup_) {
+    lookup_ = std::make_unique<Lookup>();
+    lookup_->host = host_;
+    lookup_->port = port_;
+    lookup_->request.ar_name = lookup_->host.c_str();
+    lookup_->request.ar_service = lookup_->port.c_str();
+    lookup_->request.ar_request = &lookup_->hints;
+    gaicb* one[1] = {&lookup_->request};
+    if (const int started = getaddrinfo_a(GAI_NOWAIT, one, 1, nullptr); started != 0) {
+      why = LookupFailure(started);
+      lookup_.reset();
+      return OwnedFd();
+    }
+  }
+  if (lookup_->Pending()) return OwnedFd();  // still looking: no failure yet
+  const int found = gai_error(&lookup_->request);
+  OwnedFd s;
+  if (found != 0 || !lookup_->request.ar_result)
+    why = LookupFailure(found);
+  else
+    s = ConnectTo(lookup_->request.ar_result, inProgress, why);
+  lookup_.reset();
+  return s;
+}
+
 bool TcpDevice::Reopen() {
   if (fd_) return true;
   std::string why;
   if (!connecting_) {
     bool inProgress = false;
-    OwnedFd s = ConnectSocket(host_, port_, inProgress, why);
+    OwnedFd s = StartConnecting(inProgress, why);
     if (!s) {
-      OpenFailed(why);
+      if (!lookup_) OpenFailed(why);
       return false;
     }
     if (!inProgress) {
@@ -368,7 +457,9 @@ bool TcpDevice::Reopen() {
     }
     connecting_ = std::move(s);
   }
-  const int r = ConnectResult(connecting_.Get(), ReconnectWaitMs, why);
+  // A device not waited for at first (the network feed) is never waited for: the connection's
+  // progress is looked at again on the next call.
+  const int r = ConnectResult(connecting_.Get(), waitFirst_ ? ReconnectWaitMs : 0, why);
   if (r == 1) fd_ = std::move(connecting_);
   if (r == -1) {
     OpenFailed(why);

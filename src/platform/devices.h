@@ -6,6 +6,7 @@
 // Called by: the serial layer (serial/devices picks one by port name), tools and tests.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,22 +89,32 @@ class TtyDevice : public ByteDevice {
 
 // A TCP connection to `host`:`port`. The first connection is waited for (a few seconds) unless
 // `waitFirst` is false; after the link drops, and for a connection not waited for, Reopen() starts
-// a new connection without waiting and reports it once it is made. Connecting() tells a connection
-// under way from one that failed (refused, unreachable).
+// a new connection without waiting and reports it once it is made: a host name is looked up in the
+// background meanwhile, and a connection not waited for at first is never waited for at all.
+// Connecting() tells a lookup or a connection under way from one that failed (refused,
+// unreachable, no such host).
 class TcpDevice : public ByteDevice {
  public:
   TcpDevice(std::string host, std::string port, bool waitFirst = true);
+  ~TcpDevice() override;
   bool Reopen() override;
-  bool Connecting() const override { return bool(connecting_); }
+  bool Connecting() const override { return bool(connecting_) || bool(lookup_); }
   std::string Describe() const override;
+  struct Lookup;
 
  protected:
   OwnedFd OpenFd() override;
   long WriteSome(const char* data, size_t size) override;
 
  private:
+  // A socket connecting to the host: at once for an address, after the background lookup for a
+  // name (nothing while it runs, and `why` empty).
+  OwnedFd StartConnecting(bool& inProgress, std::string& why);
+  void DropLookup();
   std::string host_, port_;
+  bool waitFirst_;
   OwnedFd connecting_;  // a connection under way, not yet usable
+  std::unique_ptr<Lookup> lookup_;  // a name lookup under way
 };
 
 // The serial devices plugged in, by their stable names: the links in `devDir`/serial/by-id (which

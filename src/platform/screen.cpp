@@ -262,6 +262,73 @@ std::string ScreenModel::Dump() const {
   return out;
 }
 
+void ScreenModel::TakeSnapshot(Snapshot& into) const {
+  into.rows = visibleRows_;
+  into.cols = visibleCols_;
+  const size_t n = size_t(into.rows) * size_t(into.cols);
+  into.cells.resize(n);
+  into.attrs.resize(n);
+  into.dots.resize(n);
+  into.dotAttrs.resize(n);
+  for (int r = 1; r <= into.rows; ++r) {
+    const size_t from = At(r, 1), to = size_t(r - 1) * size_t(into.cols), len = size_t(into.cols);
+    std::copy_n(&cells_[from], len, &into.cells[to]);
+    std::copy_n(&attrs_[from], len, &into.attrs[to]);
+    std::copy_n(&dots_[from], len, &into.dots[to]);
+    std::copy_n(&dotAttrs_[from], len, &into.dotAttrs[to]);
+  }
+  into.row = row_;
+  into.col = col_;
+  into.attr = attr_;
+  into.highlightRow = highlightRow_;
+  into.markedRow = markedRow_;
+  into.markedCol = markedCol_;
+}
+
+ScreenModel::RowCells ScreenModel::CellsDiffering(const Snapshot& s, int row) const {
+  RowCells differ;
+  if (row < 1 || row > s.rows || s.rows != visibleRows_ || s.cols != visibleCols_) return differ;
+  const size_t here = At(row, 1), there = size_t(row - 1) * size_t(s.cols);
+  for (size_t c = 0; c < size_t(s.cols); ++c)
+    if (cells_[here + c] != s.cells[there + c] || attrs_[here + c] != s.attrs[there + c] ||
+        dots_[here + c] != s.dots[there + c] || dotAttrs_[here + c] != s.dotAttrs[there + c])
+      differ.set(c);
+  return differ;
+}
+
+void ScreenModel::CopyCellsInto(Snapshot& s, int row, const RowCells& cells) const {
+  if (row < 1 || row > s.rows || s.rows != visibleRows_ || s.cols != visibleCols_) return;
+  const size_t here = At(row, 1), there = size_t(row - 1) * size_t(s.cols);
+  for (size_t c = 0; c < size_t(s.cols); ++c) {
+    if (!cells.test(c)) continue;
+    s.cells[there + c] = cells_[here + c];
+    s.attrs[there + c] = attrs_[here + c];
+    s.dots[there + c] = dots_[here + c];
+    s.dotAttrs[there + c] = dotAttrs_[here + c];
+  }
+}
+
+void ScreenModel::PutCells(const Snapshot& s, int row, const RowCells& cells) {
+  if (row < 1 || row > s.rows || s.rows != visibleRows_ || s.cols != visibleCols_ || cells.none()) return;
+  const size_t here = At(row, 1), there = size_t(row - 1) * size_t(s.cols);
+  for (size_t c = 0; c < size_t(s.cols); ++c) {
+    if (!cells.test(c)) continue;
+    cells_[here + c] = s.cells[there + c];
+    attrs_[here + c] = s.attrs[there + c];
+    dots_[here + c] = s.dots[there + c];
+    dotAttrs_[here + c] = s.dotAttrs[there + c];
+  }
+  Changed(row);
+}
+
+void ScreenModel::PutCursor(const Snapshot& s) {
+  row_ = s.row;
+  col_ = s.col;
+  attr_ = s.attr;
+  SetHighlightRow(s.highlightRow);
+  SetMarkedCell(s.markedRow, s.markedCol);
+}
+
 ScreenModel& Screen() {
   static ScreenModel screen;
   return screen;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -129,6 +130,28 @@ class ScreenModel {
   void MarkAllChanged();
   // A text dump of the visible rows, one line per row with trailing blanks removed (for tests).
   std::string Dump() const;
+
+  // What the visible part of the screen holds (its cells with their colours and dots) and where
+  // the print position, the print colour, the highlighted row and the marked cell are: taken and
+  // put back around drawing that must wait (the held drawing of ui/while_asked).
+  struct Snapshot {
+    int rows = 0, cols = 0;  // the visible size it was taken at
+    std::vector<CellChar> cells;
+    std::vector<uint8_t> attrs, dots, dotAttrs;
+    int row = 1, col = 1, highlightRow = 0, markedRow = 0, markedCol = 0;
+    uint8_t attr = DefaultAttr;
+  };
+  using RowCells = std::bitset<MaxScreenCols>;  // bit c - 1 for column c
+  // Takes the snapshot into `into` (its storage is reused).
+  void TakeSnapshot(Snapshot& into) const;
+  // The cells of row `row` that differ from `s` (none outside it, or when the size changed since).
+  RowCells CellsDiffering(const Snapshot& s, int row) const;
+  // The cells of row `row` marked in `cells` go into `s` as the screen has them now.
+  void CopyCellsInto(Snapshot& s, int row, const RowCells& cells) const;
+  // The cells of row `row` marked in `cells` are put back as `s` has them.
+  void PutCells(const Snapshot& s, int row, const RowCells& cells);
+  // The print position, the print colour, the highlighted row and the marked cell as in `s`.
+  void PutCursor(const Snapshot& s);
 
  private:
   static size_t At(int row, int col) { return size_t(row - 1) * MaxScreenCols + size_t(col - 1); }

@@ -8,6 +8,7 @@
 #include "serial/ports.h"
 #include "serial/serial_state.h"
 #include "serial/tnc_control.h"
+#include "serial/tnc_lines.h"
 #include "text/text.h"
 
 namespace kelm {
@@ -32,7 +33,7 @@ void HspSwitch(bool toGps) {
     ShowStatus("HSP returned to TNC...");
     G.ser.AuxLastTime = Now();
     TncPace(0.1);
-    TncReadAll();  // GPS sentences that arrived while switching
+    DropTncReplies();  // GPS sentences that arrived while switching (a monitor line is decoded)
   }
 }
 

@@ -166,8 +166,10 @@ bool OpenPorts(bool drawPortState) {
     // The port's state is on the status line before the TNC is talked to, which takes a while
     // when nothing answers.
     if (drawPortState) DrawOperStatus();
-    G.ser.PathSetInTnc = G.set.UnprotoPath;  // InitTnc sets the TNC to the default path
-    InitTnc(1);
+    G.ser.PathSetInTnc = G.set.UnprotoPath;  // the set-up sets the TNC to the default path
+    // The set-up runs as a job of the main loop (about 3 s of pacing, whether the TNC answers or
+    // not); a packet due meanwhile goes out after it.
+    StartTncJob(TncSetUpJob());
   } else {
     ClosePort(G.ser.Tnc);
   }
@@ -198,7 +200,10 @@ bool TncCanTransmit() {
   return G.set.TncPortOn && G.set.TncDeviceKind == "TNC" && G.set.TransmitOn && ch && ch->Healthy();
 }
 
-int TncBytesWaiting() { return int(G.ser.TncRxBuffer.size()) + DeviceBytes(G.ser.Tnc); }
+int TncBytesWaiting() {
+  const size_t heard = G.ser.TncHeard.size() - std::min(G.ser.TncHeardAt, G.ser.TncHeard.size());
+  return int(G.ser.TncRxBuffer.size() + heard) + DeviceBytes(G.ser.Tnc);
+}
 
 std::string TncReadAll() {
   FinishTncJob();  // a job's replies are its own
@@ -214,6 +219,10 @@ std::string TncReadGulp(int max) {
   std::string bytes = ch ? ch->Read(max) : std::string();
   if (!bytes.empty()) G.ser.Tnc.Unanswered = false;
   return bytes;
+}
+
+std::string TncTakeReceived() {
+  return DeviceBytes(G.ser.Tnc) > 0 ? DeviceReadAll(G.ser.Tnc) : std::string();
 }
 
 void TncWrite(std::string_view bytes) {
@@ -369,7 +378,7 @@ double CheckPorts() {
 void CheckTncAnswered() {
   SerialPort& port = G.ser.Tnc;
   if (port.Installed || !port.Channel || !port.Channel->Healthy()) return;
-  if (DeviceBytes(port) > 0 || !G.ser.TncRxBuffer.empty()) return;
+  if (DeviceBytes(port) > 0 || !G.ser.TncRxBuffer.empty() || G.ser.TncHeardAt < G.ser.TncHeard.size()) return;
   ShowStatus("TNC not responding ");
   port.Unanswered = true;
   const std::string head = "TNC port " + NoticeName(port) + ": no answer";

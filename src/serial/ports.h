@@ -35,13 +35,17 @@ platform::Channel* TncChannel();
 // station's transmit switch on.
 bool TncCanTransmit();
 
-// Bytes received on the TNC port and not yet read, the line reader's pending bytes included
-// (0 when the port is not open or its device is gone).
+// Bytes received on the TNC port and not yet read, the line reader's pending bytes and the heard
+// lines it has set aside included (0 when the port is not open or its device is gone).
 int TncBytesWaiting();
 // Every byte waiting on the TNC port, removed.
 std::string TncReadAll();
 // Up to `max` bytes from the TNC port's device, past the line reader's pending bytes (its gulps).
 std::string TncReadGulp(int max);
+// Every byte the TNC port's device has received, past the line reader's pending bytes, without
+// waiting for a running TNC job: the line reader's own read, which sorts the heard lines from the
+// replies a job waits for.
+std::string TncTakeReceived();
 // Writes to the TNC port (through the error handler); nothing when the port is not open.
 void TncWrite(std::string_view bytes);
 

@@ -42,6 +42,12 @@ struct SerialState {
   SerialPort Aux;                                 // channel 2: the aux port (GPS, weather station, DF unit)
   FeedLink Feed;                                  // the network feed beside the TNC
   std::string TncRxBuffer;                        // bytes read from the TNC port not yet returned as a line
+  // Whole heard lines (each ending in its CR) taken from TncRxBuffer and waiting for the receive
+  // step from TncHeardAt on: the lines of a pass beyond its budget, and the monitor lines a TNC job
+  // found among the replies it reads.
+  std::string TncHeard;
+  size_t TncHeardAt = 0;
+  double TncPartialSince = 0;  // since when TncRxBuffer holds a line without its CR (epoch seconds), 0 none
   std::string AuxRxBuffer;                        // bytes read from the aux port not yet returned as a line
   std::array<std::string, ViewRingSize> ViewRing;  // last TNC lines longer than 2 characters, written cyclically
   int ViewRingNext = 0;                           // next ViewRing slot to write, 0..12
@@ -49,6 +55,9 @@ struct SerialState {
   std::string PathSetInTnc = DefaultDigiPath;     // digipeater path last sent to the TNC after DestCommand
   std::string PathAfterTncJob;  // the path the TNC has once the running TNC job is done
   float LastTransmitTime = 0;                     // when the last packet was sent, seconds since midnight
+  // When the last packet that went out on a path of its choosing was sent (every packet but the
+  // answers, which take whichever path the TNC has): the path switch waits 5 s after it.
+  float LastPathFrameTime = 0;
   bool FrameAwaitingDigipeat = false;  // a frame went to a TNC that was up, not yet looked at by the digipeat check
   double TncQuietUntil = 0;  // the TNC takes no further bytes before this time (epoch seconds), 0 none
   std::string PortStateShown;                     // the port states the operating status line last showed
@@ -63,6 +72,7 @@ struct SerialState {
   ConfiguredTncPort DemoTncPort;  // the operator's TNC port while the demo TNC replaces it
   TncJob Job;              // the TNC dialogue the main loop runs step by step (empty: none)
   bool InJobStep = false;  // a step of Job runs: its own TNC writes and reads do not finish the job
+  bool TncInCommandMode = false;  // Job has taken the TNC into command mode (its lines are replies)
 };
 
 }  // namespace kelm

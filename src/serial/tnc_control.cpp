@@ -174,7 +174,7 @@ TncJob TncInitJob(int mode) {
   job.Then([] {
     ShowStatus(" ");
     CheckTncAnswered();  // a TNC that echoed nothing at all is off, unplugged or at another speed
-    G.ser.LastTransmitTime = Now() - 3.5f;
+    G.ser.LastTransmitTime = G.ser.LastPathFrameTime = Now() - 3.5f;
     ShowMenuLine(false);
   });
   return job;
@@ -185,12 +185,16 @@ void InitTnc(int mode) {
   FinishTncJob();
 }
 
+TncJob TncSetUpJob() {
+  TncJob job = TncInitJob(1);
+  // What the TNC said to its set-up is dropped (the monitor lines among it are decoded).
+  job.Pace(0.02).Then([] { DropTncReplies(); });
+  return job;
+}
+
 void SetUpReturnedTnc() {
   if (!G.set.TncPortOn) return;
-  TncJob job = TncInitJob(1);
-  // What the TNC said to its set-up is dropped, as after the start-up.
-  job.Pace(0.02).Then([] { TncReadAll(); });
-  StartTncJobFirst(std::move(job));
+  StartTncJobFirst(TncSetUpJob());
 }
 
 TncJob TncIdentityJob(std::string_view positionText) {
@@ -213,7 +217,7 @@ TncJob TncIdentityJob(std::string_view positionText) {
   job.Write(G.ser.DestCommand + TncSafe(path) + "\r").Pace(0.1);
   job.Then([path] { G.ser.PathSetInTnc = path; });
   job.Write("conv").Pace(0.05);
-  G.ser.PathAfterTncJob = path;
+  job.SetsPath(path);
   return job;
 }
 
@@ -247,6 +251,7 @@ void SendToTnc(int mode, std::string_view packetText) {
   // The time the TNC is done with the packet, as when the gap was waited here.
   const double gapLeft = G.ser.TncQuietUntil > 0 ? std::max(0.0, G.ser.TncQuietUntil - platform::EpochNow()) : 0;
   G.ser.LastTransmitTime = Now() + float(gapLeft);
+  if (mode != 3) G.ser.LastPathFrameTime = G.ser.LastTransmitTime;
 }
 
 }  // namespace
@@ -257,9 +262,24 @@ void TransmitPacket(int mode, std::string_view packetText) {
   const FeedRoute route = FeedRouteOf(mode, packetText);
   if (route != FeedRoute::RadioOnly) FeedTransmit(packetText);
   if (route == FeedRoute::FeedOnly) return;  // an answer to the network is not for the radio
-  // A packet that comes while a TNC job runs goes to the TNC after it, as the job's last step, so
-  // the loop is not held for the dialogue.
-  if (DeferBehindTncJob([mode, text = std::string(packetText)] { SendToTnc(mode, text); })) return;
+  const auto send = [mode, text = std::string(packetText)] { SendToTnc(mode, text); };
+  if (!G.ser.InJobStep) {
+    // An answer to the packet being decoded (an acknowledgement, selecting no path) goes out at
+    // the TNC's next moment in converse mode, in a path switch's pause at once: the sender's
+    // station waits for it.
+    if (mode == 3 && AnswerDuringTncJob(send)) return;
+    // Any other packet that comes while a TNC job runs goes to the TNC after it, as the job's last
+    // step, so the loop is not held for the dialogue.
+    if (DeferBehindTncJob(send)) return;
+    // The gap the TNC needs after the last frame is waited for by a job step, not in place: a
+    // second packet in a row does not hold the keys and the receive path.
+    if (TncChannel() && G.ser.TncQuietUntil - platform::EpochNow() > WaitResolution) {
+      TncJob job;
+      job.Then(send);
+      StartTncJob(std::move(job));
+      return;
+    }
+  }
   SendToTnc(mode, packetText);
 }
 

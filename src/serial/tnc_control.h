@@ -22,6 +22,10 @@ std::string TncSafe(std::string_view s);
 // main loop to run (see tnc_job.h), asking its question (if any) when it is made.
 void InitTnc(int mode);
 TncJob TncInitJob(int mode);
+// The start-up set-up of the TNC as a job (TncInitJob(1)), then what the TNC said to it dropped
+// (DropTncReplies): OpenPorts starts it, so the station answers keys while a TNC that does not
+// answer takes its seconds.
+TncJob TncSetUpJob();
 // A TNC port that came back after being down: a TNC that lost its power has forgotten its
 // settings, so it gets the start-up initialisation again, as a job of the main loop (the operator
 // is not held), ahead of anything else for the TNC; a packet due meanwhile goes out after it.
@@ -31,7 +35,10 @@ void EnterCommandMode();
 // A command line: the text, then the CR and the pause.
 void SendCommand(std::string_view text);
 // Sends one line in converse mode (one UI frame). Mode 2 runs the path warnings; modes above 1
-// also go out on the second radio port in two-port mode.
+// also go out on the second radio port in two-port mode; mode 3 answers the packet being decoded.
+// Never waits: while a TNC job runs the packet goes after it (an answer at the TNC's next moment in
+// converse mode, see AnswerDuringTncJob), and the gap the TNC needs after the last frame is waited
+// out by a job step.
 void TransmitPacket(int mode, std::string_view text);
 // Before a status transmission: MYCALL, disconnect, the TNC's beacon text with `positionText`
 // (the own position, symbol table and symbol code, as columns 19-37 of the own row) marked as off

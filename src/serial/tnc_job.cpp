@@ -58,7 +58,19 @@ TncJob& TncJob::Then(std::function<void()> action) {
   return *this;
 }
 
+TncJob& TncJob::SetsPath(std::string path) {
+  pathAfter_ = std::move(path);
+  return *this;
+}
+
 struct TncJobRunner {
+  // The path the TNC has once the running jobs and `added` are done.
+  static void NotePath(const TncJob& added) {
+    if (added.pathAfter_)
+      G.ser.PathAfterTncJob = *added.pathAfter_;
+    else if (G.ser.Job.Empty())
+      G.ser.PathAfterTncJob = G.ser.PathSetInTnc;
+  }
   static void Append(TncJob& to, TncJob& from) {
     for (TncJob::Step& s : from.steps_) to.steps_.push_back(std::move(s));
   }
@@ -69,6 +81,15 @@ struct TncJobRunner {
     to.steps_.insert(at, std::make_move_iterator(from.steps_.begin()), std::make_move_iterator(from.steps_.end()));
   }
   static void PopFront(TncJob& job) { job.steps_.pop_front(); }
+  // `from` goes where the TNC is next in converse mode: before the pause under way at the front,
+  // else before the first pause that has not begun (after the dialogue under way), else last.
+  static void InsertWhereConversing(TncJob& to, TncJob& from) {
+    auto at = to.steps_.begin();
+    if (at == to.steps_.end() || at->kind != TncJob::Step::Hold) {
+      while (at != to.steps_.end() && (at->kind != TncJob::Step::Hold || at->started)) ++at;
+    }
+    to.steps_.insert(at, std::make_move_iterator(from.steps_.begin()), std::make_move_iterator(from.steps_.end()));
+  }
 
   // Runs the front step as far as it can go now: 0 when it is done, else the seconds until it
   // should be looked at again.
@@ -85,6 +106,10 @@ struct TncJobRunner {
       }
       s.started = true;
       s.startedAt = now;
+      // Ctrl-C takes the TNC into command mode; a pause (the path switch's wait for the channel)
+      // comes while it is in converse mode. (The line reader sorts the heard lines by it.)
+      if (s.kind == TncJob::Step::Write && s.bytes.starts_with('\x03')) G.ser.TncInCommandMode = true;
+      if (s.kind == TncJob::Step::Hold) G.ser.TncInCommandMode = false;
       if (s.kind == TncJob::Step::Pace) {
         if (s.seconds == 0.05) TncWrite("\r");
         if (!TncChannel()) return 0;
@@ -131,12 +156,14 @@ struct TncJobRunner {
 };
 
 void StartTncJob(TncJob job) {
+  TncJobRunner::NotePath(job);
   TncJobRunner::Append(G.ser.Job, job);
   TncJobStep();
   if (!TncChannel()) FinishTncJob();  // nothing to wait for
 }
 
 void StartTncJobFirst(TncJob job) {
+  if (G.ser.Job.Empty()) TncJobRunner::NotePath(job);  // (ahead of others, it sets no later path)
   TncJobRunner::Prepend(G.ser.Job, job);
   TncJobStep();
   if (!TncChannel()) FinishTncJob();
@@ -145,10 +172,18 @@ void StartTncJobFirst(TncJob job) {
 bool TncJobRunning() { return !G.ser.Job.Empty(); }
 
 bool DeferBehindTncJob(std::function<void()> action) {
-  if (G.ser.InJobStep || G.ser.Job.Empty()) return false;
+  if (G.ser.InJobStep || G.ser.Job.Empty()) return false;  // (the path after the jobs stays)
   TncJob last;
   last.Then(std::move(action));
   TncJobRunner::Append(G.ser.Job, last);
+  return true;
+}
+
+bool AnswerDuringTncJob(std::function<void()> action) {
+  if (G.ser.InJobStep || G.ser.Job.Empty()) return false;
+  TncJob answer;
+  answer.Then(std::move(action));
+  TncJobRunner::InsertWhereConversing(G.ser.Job, answer);
   return true;
 }
 
@@ -170,6 +205,7 @@ double TncJobStep() {
     throw;
   }
   G.ser.InJobStep = false;
+  if (G.ser.Job.Empty()) G.ser.TncInCommandMode = false;
   return wait;
 }
 

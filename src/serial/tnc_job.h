@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kelm {
@@ -27,6 +28,10 @@ class TncJob {
   TncJob& Hold(std::function<double()> secondsLeft);
   // Runs `action` at this point of the sequence.
   TncJob& Then(std::function<void()> action);
+  // The job leaves the TNC on digipeater path `path` (the path switch, the identity refresh):
+  // G.ser.PathAfterTncJob becomes it when the job is started. A job that sets none leaves the path
+  // the TNC has once the jobs before it are done.
+  TncJob& SetsPath(std::string path);
 
   bool Empty() const { return steps_.empty(); }
 
@@ -43,6 +48,7 @@ class TncJob {
     double startedAt = 0, dueAt = 0;
   };
   std::deque<Step> steps_;
+  std::optional<std::string> pathAfter_;
 };
 
 // Starts `job`, after the steps of a job still running (in the order they were started). With no
@@ -55,6 +61,11 @@ void StartTncJobFirst(TncJob job);
 // returns true; otherwise returns false and the caller goes on at once. A packet sent while a
 // dialogue runs goes out after it, in order, without holding the loop.
 bool DeferBehindTncJob(std::function<void()> action);
+// While a job runs (and not from one of its own steps), puts `action` (an answer to a packet just
+// heard, which selects no path) at the TNC's next moment in converse mode and returns true: ahead
+// of the job's pause when that is under way (the pause then counts from the answer), else right
+// after the command dialogue under way, before the job's next pause. False when no job runs.
+bool AnswerDuringTncJob(std::function<void()> action);
 // True while a job has steps left.
 bool TncJobRunning();
 // Runs every step that is due; returns the seconds until the next one is (a large number when no

@@ -8,12 +8,14 @@
 #include "text/text.h"
 #include "ui/morse.h"
 #include "ui/prompts.h"
+#include "ui/while_asked.h"
 
 namespace kelm {
 
 void SoundErrorAlert() { PlayMorse("EH"); }
 
 [[noreturn]] void FatalErrorScreen(int errorNumber) {
+  ShowDutiesDrawing();  // raised under an open question, the screen is still seen and answered
   auto& scr = platform::Screen();
   scr.PrintLine("");
   scr.Print("***");

@@ -19,7 +19,7 @@
 #include "files/file_state.h"
 #include "files/persistence.h"
 #include "gps/gps_state.h"
-#include "gps/nmea.h"
+#include "gps/own_gps.h"
 #include "gps/streets.h"
 #include "map/hooking.h"
 #include "map/map_state.h"
@@ -46,6 +46,7 @@
 #include "transmit/speed_beacon.h"
 #include "transmit/transmit_state.h"
 #include "ui/prompts.h"
+#include "ui/while_asked.h"
 #include "weather/wx_station.h"
 
 namespace kelm {
@@ -58,6 +59,8 @@ constexpr float DeferredRowDelay = 2.3f;    // a row the decoder postponed is co
 constexpr float WaitMargin = 0.01f;         // the idle wait ends just after the timer it waits for
 constexpr float LongestIdle = 5.5f;         // the longest wait of an idle pass, seconds
 constexpr int TncLineBytes = 5;             // more bytes waiting than this: the TNC has a line for us
+
+double DutiesWhileAsked();  // below, with the steps of a pass
 
 bool WxConfigured() { return G.set.WxStationKind != 0; }
 bool DfConfigured() { return G.set.DfUnitKind != 0; }
@@ -100,19 +103,13 @@ void DeferredRowStep() {
   RefreshListLine(row, " Pos");
 }
 
-// The GPS on the aux port.
+// The GPS on the aux port: its read goes step by step (gps/own_gps.h), never waiting for a
+// sentence. (It waited up to 3 s of old, holding the keys and every port at each refresh.)
 void GpsStep() {
-  if (G.set.GpsOn && !G.set.AuxOff) {
-    G.keys.KeyText += AuxReadAll();
-    if (SecondsSince(G.ser.AuxLastTime) > GpsReadPeriod()) {
-      NmeaWait();
-    } else if (OnSatellitePage()) {
-      SatelliteDisplay(2, G.keys.KeyText);
-      G.keys.KeyText.clear();
-    }
-  } else if (G.set.HspMode != 0 && !G.set.AuxOff) {
+  if (G.set.GpsOn && !G.set.AuxOff)
+    OwnGpsStep(GpsReadPeriod());
+  else if (G.set.HspMode != 0 && !G.set.AuxOff)
     HspStep();
-  }
 }
 
 // The weather station or DF unit on the aux port.
@@ -237,7 +234,8 @@ void LoadDefaults(const std::string& commandLine, std::string& cfgNameOut, bool&
   ComputeScreenRows(pending);
   SetBuiltInSettings();
   ShowTitleScreen();
-  ShowPromptLine(" **|  Packet Processing is SUSPENDED while YELLOW-boxed PROMPTS are visible |**");
+  // (No notice that packets wait while a question is open: they do not. The station of old showed
+  // one here, under the title.)
   ReadCharTable();
 }
 
@@ -337,48 +335,54 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
   }
   if (portsConflict) ShowWarning("*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
   if (G.set.TncPortOn) TncPortOpened();
-  FlushTncInput();
+  // (What the TNC said to its set-up is dropped at the end of the set-up job, which the loop runs;
+  // the monitor lines among it are decoded. The station of old waited here for it, then emptied
+  // the port.)
   G.loop.LastKeyTime = Now();
   G.tx.FadeChangedTime = Now();  // the fade time just loaded counts as set now
   if (G.set.NetworkMode == "M") G.files.LastNetworkTime = Now();
   NoteConfigAtStart();  // what the operator changes from here on is saved on the way out
   G.diag.FileName = "COMM";
+  // From here on the station listens while the operator is asked something. (Not before: the
+  // new-user questions come before the ports, the map and the settings are there.)
+  SetLoopDuties(DutiesWhileAsked);
 }
 
 namespace {
 // Tries the ports whose device is gone again, tells a failed open or a lost device on the question
-// line with the system's reason, and redraws the operating status line on the map when a port's
-// state changed. Returns the seconds until the next try of a port that is down.
+// line with the system's reason (after the question the operator is asked, if one is open), and
+// redraws the operating status line on the map when a port's state changed. Returns the seconds
+// until the next try of a port that is down.
 double PortsStep() {
   const double nextTry = CheckPorts();
   if (const std::string notice = TakePortNotice(); !notice.empty() && !G.scr.ScreenDozing)
-    ShowOnQuestionLine(notice);
+    WhenNotAsked("port notice", [notice] { ShowOnQuestionLine(notice); });
   if (std::string state = PortStateText(); state != G.ser.PortStateShown) {
     G.ser.PortStateShown = std::move(state);
     if (!G.scr.ScreenDozing && OnMapPage()) DrawOperStatus();
   }
   return nextTry;
 }
-}  // namespace
 
-void MainLoopPass() {
-  G.diag.LastErrorCode = 0;
-  // The clock is read once for the timers the pass starts with; the steps that follow may wait on
-  // the operator or the TNC and read it again where they need it.
-  G.loop.NowSeconds = Now();
+// The steps of a pass before the keyboard: the tick, the deferred row, the TNC job and the TNC's
+// lines, the feed.
+void StepsBeforeKeys() {
   if (std::fabs(G.loop.NowSeconds - G.loop.NextHousekeeping) > HousekeepingPeriod) Housekeeping();
   DeferredRowStep();
-  // A TNC job's due step comes first: while a job runs, what the TNC sends is its replies.
+  // A TNC job's due step comes first: while a job runs, the TNC's replies are its own, and only
+  // the monitor lines among them go to the receive path.
   TncJobStep();
-  if (!TncJobRunning() && G.set.TncPortOn && G.set.TncDeviceKind == "TNC" && TncBytesWaiting() > TncLineBytes)
+  if (G.set.TncPortOn && G.set.TncDeviceKind == "TNC" &&
+      (TncBytesWaiting() > TncLineBytes || TncSecondsToNextLine() == 0))
     ReceiveFromTnc();
   FeedStep();
-  G.keys.KeyText.clear();
-  if (G.loop.MouseAvailable) MouseStep();
-  KeyboardStep();
-  if (G.files.QuitRequested) return;
-  if (const std::string fault = platform::TakePrinterFault(); !fault.empty()) ShowOnQuestionLine(fault);
-  FollowTerminalSize();
+}
+
+// The steps after the keyboard: the printer's notice, the ports, the aux port, the street files.
+// Returns the seconds until the next try of a port that is down.
+double StepsAfterKeys() {
+  if (const std::string fault = platform::TakePrinterFault(); !fault.empty())
+    WhenNotAsked("printer notice", [fault] { ShowOnQuestionLine(fault); });
   const double nextPortTry = PortsStep();
   GpsStep();
   WxDfStep();
@@ -386,23 +390,96 @@ void MainLoopPass() {
     WriteStreetFiles();
     G.ser.AuxLastTime = Now();
   }
-  // Give up the time slice: wait for input or the next timer, whichever comes first (the clock
-  // read again: the steps may have waited).
+  return nextPortTry;
+}
+
+// Seconds until some step has work (the clock read again: the steps may have waited).
+float SecondsToNextStep(double nextPortTry) {
   const float now = Now();
   float wait = G.loop.NextHousekeeping + HousekeepingPeriod - now + WaitMargin;
   if (G.dec.DeferredRowTime != 0) wait = std::fmin(wait, DeferredRowDelay + WaitMargin - (now - G.dec.DeferredRowTime));
   wait = std::fmin(wait, HspSecondsToNextStep());  // the single-port switch is due
-  if (G.set.GpsOn && !G.set.AuxOff)  // the next NMEA wait is due
-    wait = std::fmin(wait, G.ser.AuxLastTime + GpsReadPeriod() - now + WaitMargin);
+  wait = std::fmin(wait, OwnGpsSecondsToNextStep(GpsReadPeriod()) + WaitMargin);  // the GPS read
   wait = std::fmin(wait, float(FeedSecondsToNextStep()));  // a feed retry or silence check is due
   wait = std::fmin(wait, float(nextPortTry) + WaitMargin);  // a port that is down is tried again
   wait = std::fmin(wait, float(TncJobStep()));  // a TNC job's next step is due
-  if (!TncJobRunning() && TncBytesWaiting() > TncLineBytes && G.set.TncPortOn) wait = 0;
-  // A queued key (a page to show again after F7, a click held back) is acted on at once: waiting
-  // for the next timer left the screen half drawn for seconds.
-  if (!G.keys.PendingKey.empty() || !G.loop.HeldMouseKey.empty()) wait = 0;
+  if (G.set.TncPortOn && G.set.TncDeviceKind == "TNC")
+    wait = std::fmin(wait, float(TncSecondsToNextLine()));  // heard lines wait
   if (FeedHasWork()) wait = 0;  // feed lines wait to be decoded
-  platform::Idle(std::fmax(0.0f, std::fmin(wait, LongestIdle)));
+  return std::fmax(0.0f, std::fmin(wait, LongestIdle));
+}
+
+// What the operator's dialogue is working on, kept across a run of the duties: the receive path
+// sets the station it works on and the work row, the handler's notes, for every line.
+class DialogueWork {
+ public:
+  DialogueWork()
+      : station_(G.dec.CurStation),
+        work_(G.dec.WorkLine),
+        file_(G.diag.FileName),
+        operation_(G.diag.LastOperation),
+        error_(G.diag.LastErrorCode) {}
+  ~DialogueWork() {
+    G.dec.CurStation = station_;
+    G.dec.WorkLine = work_;
+    G.diag.FileName = file_;
+    G.diag.LastOperation = operation_;
+    G.diag.LastErrorCode = error_;
+  }
+  DialogueWork(const DialogueWork&) = delete;
+  DialogueWork& operator=(const DialogueWork&) = delete;
+
+ private:
+  int station_;
+  StationRow work_;
+  std::string file_, operation_;
+  int error_;
+};
+
+// The loop's duties while the operator is asked something (ui/while_asked.h): every step of a pass
+// but the keyboard.
+//
+// Beyond the station of old, which read no packet while a question was on the screen: the
+// station receives, decodes, acknowledges and transmits all the while; what the duties would draw
+// over the question is held until it closes, and what would open a page or the terminal waits.
+double DutiesWhileAsked() {
+  DialogueWork keep;
+  G.loop.NowSeconds = Now();
+  StepsBeforeKeys();
+  const double nextPortTry = StepsAfterKeys();
+  return SecondsToNextStep(nextPortTry);
+}
+}  // namespace
+
+void MainLoopPass() {
+  G.diag.LastErrorCode = 0;
+  // What the receive path could not open while a question was (the message page, the terminal of
+  // an incoming connection, a notice) comes first, now that none is open.
+  RunWhatWaited();
+  // The clock is read once for the timers the pass starts with; the steps that follow may wait on
+  // the operator or the TNC and read it again where they need it.
+  G.loop.NowSeconds = Now();
+  {
+    RunningLoopDuties duties;
+    StepsBeforeKeys();
+  }
+  G.keys.KeyText.clear();
+  if (G.loop.MouseAvailable) MouseStep();
+  KeyboardStep();
+  if (G.files.QuitRequested) return;
+  // A new terminal size redraws the page: between the operator's questions, never under one.
+  FollowTerminalSize();
+  double nextPortTry;
+  {
+    RunningLoopDuties duties;
+    nextPortTry = StepsAfterKeys();
+  }
+  // Give up the time slice: wait for input or the next timer, whichever comes first.
+  float wait = SecondsToNextStep(nextPortTry);
+  // A queued key (a page to show again after F7, a click held back) is acted on at once: waiting
+  // for the next timer left the screen half drawn for seconds; so is what waited for a question.
+  if (!G.keys.PendingKey.empty() || !G.loop.HeldMouseKey.empty() || SomethingWaitsForTheOperator()) wait = 0;
+  platform::Idle(wait);
 }
 
 namespace {
@@ -417,6 +494,7 @@ void FatalFromLoop(int errorNumber) {
 }  // namespace
 
 void MainLoop() {
+  SetLoopDuties(DutiesWhileAsked);  // (also when the start-up ended on the fatal path)
   while (!G.files.QuitRequested) {
     try {
       MainLoopPass();
@@ -439,38 +517,6 @@ void ProgramStart(const std::string& commandLine, const StartOptions& options) {
   MainLoop();
 }
 
-void NmeaWait() {
-  if (!AuxPortUp()) {  // no aux port, or its device is gone: nothing can arrive, so no wait
-    G.ser.AuxLastTime = Now();
-    return;
-  }
-  ShowStatus("Getting NMEA fix... ");
-  G.gps.NmeaFixComplete = false;
-  G.dec.NmeaPartialFix = false;
-  G.gps.GotPosition = G.gps.GotCourse = false;
-  const float start = Now();
-  for (;;) {
-    if (G.gps.NmeaFixComplete || SecondsSince(start) > 3) {
-      // The next wait comes a refresh period later, fix or none: a silent GPS costs 3 s per
-      // period instead of holding every pass of the loop.
-      G.ser.AuxLastTime = Now();
-      Housekeeping();
-      return;
-    }
-    std::string line = AuxReadLine(std::fmax(0.05f, 3.0f - SecondsSince(start)));
-    if (!line.empty() && static_cast<unsigned char>(line[0]) < 32) line.erase(0, 1);
-    if (!line.empty() && line[0] == '$') {
-      G.dec.CurStation = 0;
-      G.gps.NmeaFixChanged = false;
-      const std::string call(G.dec.StationLine[0].Mid(1, 9));
-      std::string work = G.dec.WorkLine.Str();
-      HandleNmea(line, 0, call, work);
-      G.dec.WorkLine = work;
-      if (G.gps.NmeaFixChanged) CommitStationRow(0, G.dec.WorkLine);
-    }
-  }
-}
-
 void Housekeeping() {
   // The source is seeded from the clock before the tick's offset is drawn from it (drawn first, the
   // offset of the first tick came from an unseeded source: stations started together beaconed at
@@ -483,7 +529,9 @@ void Housekeeping() {
     G.set.TransmitOn = true;
   }
   if (Now() - G.ser.LastTncLineTime > 9) G.dec.NmeaPartialFix = false;
-  if ((G.set.NetworkMode == "M" || G.set.NetworkMode == "S") &&
+  // The shared backup is saved or reloaded between the operator's questions, never under one: a
+  // reload replaces the stations a dialogue may be working on.
+  if ((G.set.NetworkMode == "M" || G.set.NetworkMode == "S") && !OperatorAsked() &&
       SecondsSince(G.files.LastNetworkTime) > G.set.NetworkPeriod) {
     G.files.LastNetworkTime = Now();
     G.diag.FileName = NetworkBackupName();
@@ -504,12 +552,15 @@ void Housekeeping() {
     }
     ShowMessage("HOOK or hit OPS-ALARMclear to silence ALARM");
   }
-  if (G.set.ScreenSaverOn && SecondsSince(G.loop.LastKeyTime) > 300) {
+  // (Neither the screen saver nor the long-idle ordering of the lists comes while the operator is
+  // asked something: one would blank the question, the other move the rows a dialogue works on.)
+  if (G.set.ScreenSaverOn && !OperatorAsked() && SecondsSince(G.loop.LastKeyTime) > 300) {
     platform::Screen().Clear();
     platform::Screen().PrintAt(1, 1, "ScrnSaved...");
     G.scr.ScreenSaved = true;
   }
-  if (!G.scr.ScreenDozing && SecondsSince(G.loop.LastKeyTime) > 9999 && text::Mid(platform::DateText(), 4, 2) != "01") {
+  if (!G.scr.ScreenDozing && !OperatorAsked() && SecondsSince(G.loop.LastKeyTime) > 9999 &&
+      text::Mid(platform::DateText(), 4, 2) != "01") {
     G.loop.LastKeyTime = Now();
     if (G.dec.StationTop > 16) {
       OrderLists();

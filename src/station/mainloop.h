@@ -39,7 +39,5 @@ void MainLoop();
 void MainLoopPass();
 // The periodic tick.
 void Housekeeping();
-// The NMEA wait of the GPS step.
-void NmeaWait();
 
 }  // namespace kelm

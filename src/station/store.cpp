@@ -17,6 +17,7 @@
 #include "serial/serial_state.h"
 #include "station/loop_state.h"
 #include "transmit/transmit_state.h"
+#include "ui/while_asked.h"
 #include "weather/weather_state.h"
 
 namespace kelm {
@@ -81,6 +82,7 @@ void ResetStation() {
   Renew(G.gps);
   Renew(G.wx);
   Renew(G.gate);
+  ResetWhileAsked();
 }
 
 struct StoreSnapshot {

@@ -17,6 +17,7 @@
 #include "text/text.h"
 #include "ui/morse.h"
 #include "ui/prompts.h"
+#include "ui/while_asked.h"
 #include "ui/teletype.h"
 
 namespace kelm {
@@ -104,6 +105,13 @@ void TerminalSetup(std::string_view message) {
 }
 
 void TncTerminal(std::string_view target, std::string_view message) {
+  // A station connecting while the operator is asked something: the terminal opens once the
+  // question is closed (it would take the keys of the one open). The station of old read no
+  // connection report while a question was open, so met the same order.
+  if (OperatorAsked() || InLoopDuties()) {
+    WhenNotAsked("terminal", [t = std::string(target), m = std::string(message)] { TncTerminal(t, m); });
+    return;
+  }
   G.diag.LastOperation = "TNCcomms";  // a receive-buffer overflow now is not reported
   if (!G.set.TncPortOn || TncChannel() == nullptr) return;
   bool gpsSide = target == "G";

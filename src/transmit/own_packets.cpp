@@ -8,6 +8,7 @@
 #include "core/time_stamps.h"
 #include "decode/decode_state.h"
 #include "decode/df.h"
+#include "decode/held_rows.h"
 #include "decode/own_station.h"
 #include "decode/positions.h"
 #include "decode/station_table.h"
@@ -454,14 +455,17 @@ void KillObject(int index) {
 }
 
 void MoveHookedStation() {
-  const int h = G.dec.HookedIndex;
-  if (h < 0 || h > G.dec.StationTop) return;
+  const int h0 = G.dec.HookedIndex;
+  if (h0 < 0 || h0 > G.dec.StationTop) return;
   ShowCursor();
-  G.dec.CurStation = h;
-  StationRow work = G.dec.StationLine[size_t(h)];
+  G.dec.CurStation = h0;
+  StationRow work = G.dec.StationLine[size_t(h0)];
   work.SetMid(ColPosition, LatLonText(G.view.CursorLat, G.view.CursorLon, work.At(ColTable)));
+  // The station goes on receiving during the questions: the row follows its station.
+  const HeldRow held(RowTable::Stations, h0);
   const bool accepted = EditPositionLine(work);
-  if (accepted && !G.set.LockOn) {
+  const int h = held.Index();
+  if (accepted && !G.set.LockOn && h >= 0) {
     if (h != 0) work.Set(ColKind, '+');
     G.dec.WorkLine = work;
     CommitStationRow(h, work);

@@ -19,6 +19,7 @@
 #include "transmit/transmit_state.h"
 #include "ui/morse.h"
 #include "ui/prompts.h"
+#include "ui/while_asked.h"
 
 namespace kelm {
 
@@ -67,9 +68,13 @@ void SwitchTncPath() {
   const std::string path = G.tx.PathForThisFrame;
   TncJob job;
   // The pause counts from the last frame, whose time is known only once the steps before this
-  // one have run (a frame queued behind a running job). With no TNC there is nothing to pause for.
+  // one have run (a frame queued behind a running job): it must leave the TNC on its own path
+  // before the path changes. An answer sent meanwhile (an acknowledgement goes out at once, in the
+  // pause) does not lengthen it: it chose no path, so it may leave on either, and a message every
+  // few seconds would otherwise keep the switch, and every frame behind it, waiting for ever.
+  // With no TNC there is nothing to pause for.
   job.Hold([] {
-    const double left = TncChannel() ? 5.01 - double(SecondsSince(G.ser.LastTransmitTime)) : 0;
+    const double left = TncChannel() ? 5.01 - double(SecondsSince(G.ser.LastPathFrameTime)) : 0;
     if (left > 0) ShowMessage("Pause, changing DIGI ");
     return left;
   });
@@ -83,7 +88,7 @@ void SwitchTncPath() {
   // for its turn are kept for the receive step (dropping all that waited lost up to 5 s of the
   // channel at every switch, and the gateway switches twice for every packet it sends).
   job.Pace(0.02).Then([] { DropTncReplies(); });
-  G.ser.PathAfterTncJob = path;
+  job.SetsPath(path);
   StartTncJob(std::move(job));
 }
 
@@ -222,6 +227,9 @@ void ReadTncPath() {
 }
 
 void EnterNewPath() {
+  // The operator's dialogue with the TNC in command mode: the loop's duties wait until it is over
+  // (a packet or a heard line read meanwhile would go into it).
+  LoopDutiesHeld tncDialogue;
   EnterCommandMode();
   DrawSetupStatus();
   ReadTncPath();

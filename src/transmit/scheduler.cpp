@@ -131,8 +131,21 @@ void ObjectStep(int i) {
   if (due > clock && due < tx.NextObjectDue) tx.NextObjectDue = due;
   if (!((due < clock && G.set.TransmitOn) || XmtForced())) return;
   SelectPath(1);
-  WaitSeconds(G.set.HfMode ? 0.8 : 0.4);
-  BuildObjectPacket(i);
+  // The pause before an object report is a step of a TNC job (after the path switch, if one was
+  // started), so it holds neither the keys nor the receive path; the report is the object as it
+  // stands now. (It was waited for in place, 0.4 s on VHF and 0.8 s on HF, for every object.)
+  const double pause = G.set.HfMode ? 0.8 : 0.4;
+  TncJob report;
+  report.Hold([pause, until = -1.0]() mutable {
+    if (!TncChannel()) return 0.0;  // no TNC: nothing to pause for
+    const double now = platform::EpochNow();
+    if (until < 0) until = now + pause;  // counted from when the job comes to it
+    return until - now;
+  });
+  report.Then([text = text::RTrim(ObjectPacketText(i))] {
+    if (!text.empty()) TransmitPacket(2, text);
+  });
+  StartTncJob(std::move(report));
   if (XmtForced()) return;
   float step = float(G.dec.StationSendStep[size_t(i)]);
   DecayPeriod(step, 1.7f, 1, true, due);

@@ -9,9 +9,9 @@
 #include "decode/decode_state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
-#include "serial/ports.h"
 #include "text/text.h"
 #include "text/utf8.h"
+#include "ui/while_asked.h"
 
 namespace kelm {
 
@@ -62,6 +62,7 @@ void ShowPromptLine(std::string_view text) {
 }
 
 std::optional<std::string> ReadLineFromKeyboard(int maxLength, bool masked) {
+  AskScope asked;
   std::string line;  // as typed: a character beyond ASCII is kept as its UTF-8 bytes
   int chars = 0;     // characters in it (what `maxLength` counts, and the cursor's offset)
   const int row = platform::Screen().CursorRow(), col = platform::Screen().CursorCol();
@@ -76,7 +77,7 @@ std::optional<std::string> ReadLineFromKeyboard(int maxLength, bool masked) {
     platform::Screen().ShowCaret(row, col + chars);
     std::string key = InKey();
     if (key.empty()) {
-      platform::Idle(1.0);
+      WaitForOperator(1.0);
       continue;
     }
     if (key.size() > 1 && key[0] != '\0') {  // a character of several bytes
@@ -109,7 +110,14 @@ std::optional<std::string> ReadLineFromKeyboard(int maxLength, bool masked) {
 }
 
 bool AskLine(std::string& answer, float& number, std::string& prompt) {
+  // The loop's duties never ask the operator (the question would take the keys of the one open):
+  // a question from inside them is cancelled. A notice ("X") is only drawn, and held as drawing is.
+  if (InLoopDuties() && answer != "X") {
+    answer.clear();
+    return false;
+  }
   const int row = G.scr.ScreenRows - 2;
+  AskScope asked;
   std::optional<std::string> typed;
   {
     // The question is boxed in yellow, as the prompt line's reminder says.
@@ -155,6 +163,9 @@ std::optional<std::string> AskNumber(std::string_view prompt, float& value) {
 }
 
 void AskKey(std::string& keyOut, std::string_view menuText) {
+  keyOut.clear();
+  if (InLoopDuties()) return;  // (see AskLine)
+  AskScope asked;
   const std::string menu =
       menuText == "H" ? std::string("Hit any key to continue...") : std::string(menuText);
   {
@@ -176,6 +187,8 @@ bool Toggle(bool& on) {
 
 void WaitKey(std::string& keyOut) {
   keyOut.clear();
+  if (InLoopDuties()) return;  // (see AskLine)
+  AskScope asked;
   const double start = platform::EpochNow();
   for (;;) {
     std::string key = InKey();
@@ -186,19 +199,24 @@ void WaitKey(std::string& keyOut) {
     }
     const double waited = platform::EpochNow() - start;
     if (waited > 30) break;
-    if (G.set.WxStationKind != 0) AuxReadAll();  // a weather station must not overflow the port
-    platform::Idle(30.0 - waited + 0.01);
+    // (The weather station's records are read meanwhile by the loop's duties, which keep its port
+    // from running over, as they do at any time.)
+    WaitForOperator(30.0 - waited + 0.01);
   }
   G.keys.LastCommandKey = keyOut;
 }
 
 void WaitSeconds(double seconds) {
+  // A pause of the operator's side holds the duties' drawing as a question does; one inside the
+  // duties is only a wait.
+  std::optional<AskScope> asked;
+  if (!InLoopDuties()) asked.emplace();
   double start = platform::SecondsSinceMidnight();
   for (;;) {
     const double now = platform::SecondsSinceMidnight();
     if (now < start) start = now;  // midnight: start again
     if (now > start + seconds) return;
-    platform::IdleChannels(start + seconds - now + 0.001);  // a key typed ahead must not end the wait early
+    PauseForOperator(start + seconds - now + 0.001);  // a key typed ahead must not end the wait early
   }
 }
 

@@ -14,41 +14,10 @@ kiss=$(sed -n 's/^kisshub listening on //p' "$E2E_TMP/hub.out")
 agw=$(sed -n 's/^kisshub AGW listening on //p' "$E2E_TMP/hub.out")
 [ -n "$kiss" ] && [ -n "$agw" ] || e2e_fail "kisshub did not start"
 
-# A station directory with call $2 on TNC port $3; retries are held at most 10 s apart.
-make_station() {
-  local dir=$1 call=$2 port=$3
-  mkdir -p "$dir"
-  awk -v call="$call" -v port="$port" '
-    { sub(/\r$/, "") }
-    NR == 1 { printf "%-9s %s\r\n", call, substr($0, 11); next }
-    NR == 2 { printf "%-9s %s\r\n", call, substr($0, 11); next }
-    NR == 4 { printf "\"%s\",\"TNC\"\r\n", port; next }
-    NR == 6 { printf "-1,\"9600\",\"ECHO\"\r\n"; next }
-    NR == 8 { printf " 10 , Maximum seconds between packets\r\n"; next }
-    { printf "%s\r\n", $0 }' "$E2E_SOURCE/tests/data/CFIG821.KEL" >"$dir/CFIG821.KEL"
-}
-make_station "$E2E_TMP/a" N0AAA "agw:$agw"
-make_station "$E2E_TMP/b" N0BBB "kiss-tcp:$kiss"
-
-E2E_SOCKET="$E2E_TMP/tmux.sock"
-e2e_tmux -f /dev/null new-session -d -x 80 -y 25 -s e2e -n b "'$E2E_BUILD/kelm' --dir '$E2E_TMP/b' --set LockOn=0" ||
-  e2e_fail "tmux did not start"
-e2e_tmux set-option -t e2e status off >/dev/null
-e2e_tmux new-window -t e2e -n a "'$E2E_BUILD/kelm' --dir '$E2E_TMP/a' --set LockOn=0"
-screen_of() { e2e_tmux capture-pane -p -t "e2e:$1"; }
-wait_on() {  # wait_on WINDOW TEXT SECONDS
-  local i=0
-  while [ "$i" -lt $(($3 * 10)) ]; do
-    screen_of "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  echo "---- station $1 ----" >&2
-  screen_of "$1" >&2
-  e2e_fail "\"$2\" did not appear on station $1 within $3 s"
-}
-wait_on a "DISPLAYS:" 15
-wait_on b "DISPLAYS:" 15
+source "$(dirname "$0")/two_stations_lib.sh"
+two_station_dir "$E2E_TMP/a" N0AAA "agw:$agw"
+two_station_dir "$E2E_TMP/b" N0BBB "kiss-tcp:$kiss"
+two_station_start
 wait_on a "TNC OK" 15
 
 e2e_tmux send-keys -t e2e:a S

@@ -98,7 +98,9 @@ gps_satellite_page() {
   e2e_wait_for "GPS:  DGPS" 5
   e2e_keys P
   e2e_wait_for "AZ-EL DISPLAY" 5
-  e2e_wait_for "KELM is suspended.  Any KEY to exit." 5
+  # The GPS is on the aux port: the station goes on receiving under the page.
+  e2e_wait_for " Any KEY to exit." 5
+  e2e_screen | grep -q "suspended" && e2e_fail "the satellite page says the station is suspended"
   e2e_screen | grep -qE '^ +AZ-EL DISPLAY +PRN +AZ +EL +SIGNAL' || e2e_fail "no satellite table heading"
   local _
   for _ in $(seq 150); do e2e_screen | grep -qE ' 7  24[5-9]  20  42 #{8}' && break; sleep 0.1; done

@@ -13,42 +13,10 @@ for _ in $(seq 50); do grep -q listening "$E2E_TMP/hub.out" && break; sleep 0.1;
 hub=$(sed -n 's/^kisshub listening on //p' "$E2E_TMP/hub.out")
 [ -n "$hub" ] || e2e_fail "kisshub did not start"
 
-# A station directory with call $2 on the hub; retries are held at most 10 s apart.
-make_station() {
-  local dir=$1 call=$2
-  mkdir -p "$dir"
-  awk -v call="$call" -v port="kiss-tcp:$hub" '
-    { sub(/\r$/, "") }
-    NR == 1 { printf "%-9s %s\r\n", call, substr($0, 11); next }
-    NR == 2 { printf "%-9s %s\r\n", call, substr($0, 11); next }
-    NR == 4 { printf "\"%s\",\"TNC\"\r\n", port; next }
-    NR == 6 { printf "-1,\"9600\",\"ECHO\"\r\n"; next }
-    NR == 8 { printf " 10 , Maximum seconds between packets\r\n"; next }
-    { printf "%s\r\n", $0 }' "$E2E_SOURCE/tests/data/CFIG821.KEL" >"$dir/CFIG821.KEL"
-}
-make_station "$E2E_TMP/a" N0AAA
-make_station "$E2E_TMP/b" N0BBB
-
-# One tmux server, a window per station.
-E2E_SOCKET="$E2E_TMP/tmux.sock"
-e2e_tmux -f /dev/null new-session -d -x 80 -y 25 -s e2e -n b "'$E2E_BUILD/kelm' --dir '$E2E_TMP/b' --set LockOn=0" ||
-  e2e_fail "tmux did not start"
-e2e_tmux set-option -t e2e status off >/dev/null
-e2e_tmux new-window -t e2e -n a "'$E2E_BUILD/kelm' --dir '$E2E_TMP/a' --set LockOn=0"
-screen_of() { e2e_tmux capture-pane -p -t "e2e:$1"; }
-wait_on() {  # wait_on WINDOW TEXT SECONDS
-  local i=0
-  while [ "$i" -lt $(($3 * 10)) ]; do
-    screen_of "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  echo "---- station $1 ----" >&2
-  screen_of "$1" >&2
-  e2e_fail "\"$2\" did not appear on station $1 within $3 s"
-}
-wait_on a "DISPLAYS:" 15
-wait_on b "DISPLAYS:" 15
+source "$(dirname "$0")/two_stations_lib.sh"
+two_station_dir "$E2E_TMP/a" N0AAA "kiss-tcp:$hub"
+two_station_dir "$E2E_TMP/b" N0BBB "kiss-tcp:$hub"
+two_station_start
 
 # A composes three messages to B; Enter at "To:" keeps the addressee for the second and third.
 send() {  # send TO TEXT

@@ -236,7 +236,10 @@ TEST_F(GpsOutputTest, SatellitePageShowsEachSatelliteUntilAKey) {
   EXPECT_NE(dump.find("  7  245  20  42 ########"), std::string::npos);
   EXPECT_NE(dump.find(" 15  115  53  --"), std::string::npos);  // not tracked
   EXPECT_NE(dump.find(" 24   10   5  12 ##"), std::string::npos);
-  EXPECT_NE(station_.Row(25).find("KELM is suspended.  Any KEY to exit."), std::string::npos);
+  // The GPS is on the aux port: the station goes on receiving under the page, which says only how
+  // to leave it.
+  EXPECT_EQ(station_.Row(25).find("suspended"), std::string::npos);
+  EXPECT_NE(station_.Row(25).find("Any KEY to exit."), std::string::npos);
   EXPECT_EQ(G.scr.DisplayMode, "OTHR");
   EXPECT_GE(station_.Epoch(), t + 3);
 }

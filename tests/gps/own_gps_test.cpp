@@ -2,6 +2,7 @@
 // through the single-port switch (HSP on DTR, ESP by Ctrl-E), and the start-up placeholder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "decode/decode_fixture.h"
 #include "decode/decode_state.h"
 #include "gps/gps_state.h"
+#include "gps/own_gps.h"
 #include "gps/streets.h"
 #include "platform/channel.h"
 #include "platform/files.h"
@@ -92,17 +94,35 @@ TEST_F(AuxGpsTest, TheAltitudeOfTheGgaSurvivesTheRmcIntoTheBeaconAndTheStreetFil
   EXPECT_NE(street.find("/084/022/A=005244"), std::string::npos) << street;
 }
 
-TEST_F(AuxGpsTest, ASilentGpsCostsThreeSecondsPerPeriod) {
-  station_.RunFor(31);
-  const double waitStart = station_.Epoch();
-  station_.RunFor(4);
-  EXPECT_EQ(G.dec.StationLine[0].Mid(19, 7), "0000.00");
-  EXPECT_GE(station_.Epoch() - waitStart, 3);
-  // The loop is not held again until the next period.
-  const unsigned long before = station_.vb().idleCalls;
-  station_.RunFor(20);
-  EXPECT_GT(station_.vb().idleCalls, before);
-  EXPECT_LT(SecondsSince(G.ser.AuxLastTime), 30);
+// A read that never completes a fix (a GPS that is silent, sends positions without a course,
+// sends garbled sentences or never ends a line) is steps of the loop: a key typed during it is
+// read at once, the read gives up 3 s after it began, and the next one comes a period later.
+TEST_F(AuxGpsTest, AReadThatNeverCompletesNeverHoldsTheKeys) {
+  const std::string ggaOnly = WithChecksum("$GPGGA,140510,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,*");
+  struct Case {
+    const char* name;
+    std::string every;  // sent every 0.2 s
+  } cases[] = {
+      {"silent", ""},
+      {"positions without a course", ggaOnly},
+      {"garbled", "$GPRMC,1405\x01\xff,A,48*00\r\n$GPVTG,,,,*7F\r\n"},
+      {"no line end", "$GPRMC,140510,A,4807.038,N,01131.000,E"},
+  };
+  double keyReadAt = 0;
+  station_.vb().onKeyRead = [&](const std::string&) { keyReadAt = station_.Epoch(); };
+  for (const Case& c : cases) {
+    const double base = station_.Epoch();
+    G.ser.AuxLastTime = station_.Clock();
+    if (!c.every.empty())
+      for (int k = 1; k <= 200; ++k) aux_->Script(base + 0.2 * k, c.every);
+    station_.Key("H", 31);  // a second into the read
+    station_.RunFor(40);
+    EXPECT_NEAR(keyReadAt, base + 31, 0.02) << c.name;
+    EXPECT_FALSE(G.gps.Reading) << c.name;
+    EXPECT_GT(G.ser.AuxLastTime, float(std::fmod(base, 86400.0)) + 32.9f) << c.name << ": the read gave up after 3 s";
+    EXPECT_LT(G.ser.AuxLastTime, float(std::fmod(base, 86400.0)) + 33.2f) << c.name;
+    EXPECT_LE(G.gps.AuxText.size(), size_t(GpsLineLimit)) << c.name;
+  }
 }
 
 TEST(StartUp, AConfiguredGpsStartsTheOwnPositionEmpty) {

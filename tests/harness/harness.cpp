@@ -10,6 +10,7 @@
 #include "files/file_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "serial/tnc_job.h"
 #include "station/mainloop.h"
 
 namespace kelm::testing {
@@ -46,6 +47,14 @@ Station::~Station() {
 }
 
 void Station::Start(const std::string& commandLine, const StartOptions& options) {
+  StartLeavingTheTncSetUpToTheLoop(commandLine, options);
+  try {
+    FinishTncJob();
+  } catch (const RestartLoop&) {
+  }
+}
+
+void Station::StartLeavingTheTncSetUpToTheLoop(const std::string& commandLine, const StartOptions& options) {
   try {
     StartStation(commandLine, options);
   } catch (const RestartLoop&) {

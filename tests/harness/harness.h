@@ -23,8 +23,11 @@ class Station {
   Station(const Station&) = delete;
   Station& operator=(const Station&) = delete;
 
-  // Runs the start-up sequence (no loop) with the "/" switch text `commandLine`.
+  // Runs the start-up sequence (no loop) with the "/" switch text `commandLine`, and then the
+  // TNC's set-up, which the loop runs as a job, to its end: the tests go on from a set-up TNC.
   void Start(const std::string& commandLine = "", const StartOptions& options = {});
+  // The start-up sequence alone: the TNC's set-up is left to the loop's passes.
+  void StartLeavingTheTncSetUpToTheLoop(const std::string& commandLine = "", const StartOptions& options = {});
   // Runs main-loop passes until `seconds` of virtual time have passed (or the station quits).
   void RunFor(double seconds);
   // Runs one pass.

@@ -15,6 +15,7 @@
 #include "messaging/message_state.h"
 #include "platform/channel.h"
 #include "serial/ports.h"
+#include "serial/tnc_job.h"
 #include "text/text.h"
 
 namespace kelm::testing {
@@ -47,6 +48,7 @@ class MessagingTest : public ::testing::Test {
 
   // The frames sent to the TNC since the last call (each line up to its CR).
   std::vector<std::string> Sent() {
+    FinishTncJob();  // a frame that waits for the TNC's gap after the one before goes out first
     std::vector<std::string> frames;
     std::string cur;
     for (char c : tnc_->Written()) {

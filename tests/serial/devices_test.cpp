@@ -5,6 +5,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -347,6 +349,26 @@ TEST(TcpDevice, RefusedConnectionIsUnhealthyAndReopenDoesNotBlock) {
   EXPECT_LT(platform::SteadyNow() - start, 0.5);
   EXPECT_EQ(ch->Fault(), "Connection refused");
   EXPECT_NE(OpenDevice("tcp:no-such-host.invalid:8001", "9600", {})->Fault(), "");
+}
+
+// A connection not waited for (the network feed's) never waits: a host name is looked up in the
+// background, and every call to carry the connection on returns at once until it is known (here:
+// that there is no such host).
+TEST(TcpDevice, ANameIsLookedUpInTheBackgroundWithoutWaiting) {
+  TcpDevice feed("no-such-host.invalid", "14580", false);
+  EXPECT_TRUE(feed.Connecting());
+  double longest = 0;
+  const double start = platform::SteadyNow();
+  while (feed.Connecting() && platform::SteadyNow() - start < 60) {
+    const double before = platform::SteadyNow();
+    EXPECT_FALSE(feed.Reopen());
+    longest = std::max(longest, platform::SteadyNow() - before);
+    ::usleep(5000);
+  }
+  EXPECT_FALSE(feed.Connecting()) << "the lookup ended";
+  EXPECT_FALSE(feed.Healthy());
+  EXPECT_NE(feed.Fault(), "");
+  EXPECT_LT(longest, 0.01) << "no call waited for the name server";
 }
 
 TEST(OpenDevice, KissNamesPutTheAdapterOnTheTransport) {

@@ -12,6 +12,7 @@
 #include "serial/kiss_adapter.h"
 #include "serial/serial_fixture.h"
 #include "serial/serial_state.h"
+#include "serial/tnc_job.h"
 #include "serial/tnc_control.h"
 #include "serial/tnc_job.h"
 #include "transmit/transmit_state.h"
@@ -83,6 +84,7 @@ void StartWithTncPort(Station& st, const std::string& portName) {
   G.set.TncPortOn = true;
   G.set.TncPortName = portName;
   OpenPorts();
+  FinishTncJob();  // the TNC's set-up, which the loop would run
 }
 
 TEST(DeviceFault, ReportedOnceWhileGoneAndThePortWorksAgainWhenItIsBack) {

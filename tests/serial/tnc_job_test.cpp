@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/state.h"
 #include "decode/own_station.h"
 #include "files/config.h"
@@ -142,17 +144,26 @@ TEST_F(JobFixture, AKeyDuringTheDialogueIsAnsweredAtOnce) {
   EXPECT_EQ(Bytes(Log(*fake)), Bytes(StatusSequence));
 }
 
-// While the dialogue runs, what the TNC sends is its replies (as when the dialogue waited in
-// place), not heard traffic; the receive step takes the lines again once it is over.
-TEST_F(JobFixture, RepliesAreTheDialoguesAndHeardLinesComeAfter) {
+// While the dialogue runs, a monitor line the TNC prints is heard at once (it reaches the receive
+// path before the dialogue is over), while the TNC's replies still go to the dialogue: its prompt
+// answers it ("TNC not responding" stays away) and no reply is decoded as heard traffic.
+TEST_F(JobFixture, HeardLinesGoToTheReceivePathAndRepliesToTheDialogue) {
   testing::HandedOn handed;
-  fake->Script(st.Epoch() + 0.3, "W1AW>KELM:>during\r");
+  Answering(0.05);
+  fake->Script(st.Epoch() + 0.3, "W1AW>KELM:>during\r\n");
   BuildStatusPacket();
-  while (TncJobRunning()) st.Pass();
-  EXPECT_TRUE(handed.lines().empty());
-  fake->Script(st.Epoch() + 1, "W1AW>KELM:>after\r");
+  std::vector<std::string> heardWhileRunning;
+  while (TncJobRunning()) {
+    st.Pass();
+    if (TncJobRunning()) heardWhileRunning = handed.lines();
+  }
+  EXPECT_EQ(heardWhileRunning, std::vector<std::string>{"W1AW>KELM:>during"});
+  EXPECT_EQ(st.Read(1, 61, 19).find("not responding"), std::string::npos);
   st.RunFor(2);
-  EXPECT_EQ(handed.lines(), std::vector<std::string>{"W1AW>KELM:>after"});
+  EXPECT_EQ(std::count_if(handed.lines().begin(), handed.lines().end(),
+                          [](const std::string& l) { return l.find("W1AW") != std::string::npos; }),
+            1);
+  EXPECT_EQ(Bytes(Log(*fake)), Bytes(StatusSequence));
 }
 
 // A command written while the dialogue runs goes after all of it, with the gap the report left.

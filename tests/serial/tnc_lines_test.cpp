@@ -1,6 +1,6 @@
 // The TNC line reader and the receive step on a scripted port and the virtual clock: line ends,
-// leading control characters, partial lines and their timeout, folded lines, the view ring, one
-// line per call, and a burst that arrives while a prompt holds the loop.
+// leading control characters, partial lines and their timeout, folded lines, the view ring, the
+// monitor lines among a dialogue's replies, and a burst that arrives while a question is open.
 #include <gtest/gtest.h>
 
 #include "core/state.h"
@@ -24,8 +24,10 @@ struct LinesFixture : ::testing::Test {
 };
 
 using TncReadLine_ = LinesFixture;
+using ReceiveFromTnc_ = LinesFixture;
 
-TEST_F(TncReadLine_, CleansTheStartOfEachLine) {
+// The receive step and the reply reader clean each line's start the same way.
+TEST_F(ReceiveFromTnc_, CleansTheStartOfEachLine) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
@@ -33,7 +35,7 @@ TEST_F(TncReadLine_, CleansTheStartOfEachLine) {
   } cases[] = {
       {"AB\rCD\r", {"AB", "CD"}, ""},
       {"N0CALL>KELMT3:>x\r\nN0CALL>KELMT3:>y\r\n", {"N0CALL>KELMT3:>x", "N0CALL>KELMT3:>y"}, "\n"},
-      {std::string("\n\0N0CALL>KELMT3:>z\r", 18), {"N0CALL>KELMT3:>z"}, ""},
+      {std::string("\n\0N0CALL>KELMT3:>z\r", 19), {"N0CALL>KELMT3:>z"}, ""},
       {"\x02" "STX kept\r", {"\x02" "STX kept"}, ""},
       {"\x01\x07\x02" "after junk\r", {"\x02" "after junk"}, ""},
       {"\r\r", {"", ""}, ""},
@@ -41,10 +43,14 @@ TEST_F(TncReadLine_, CleansTheStartOfEachLine) {
   };
   for (const Case& c : cases) {
     G.ser.TncRxBuffer.clear();
+    testing::HandedOn handedOn;
     fake->Inject(c.bytes);
-    for (const std::string& expected : c.lines) EXPECT_EQ(TncReadLine(1), expected);
+    ReceiveFromTnc();
+    EXPECT_EQ(handedOn.lines(), c.lines) << c.bytes;
     EXPECT_EQ(TncReadAll(), c.left);
   }
+  fake->Inject("\x01\x07\x02" "reply\r");
+  EXPECT_EQ(TncReadLine(1), "\x02" "reply");
 }
 
 TEST_F(TncReadLine_, SecondLineOfAGulpComesFromTheBufferWithoutReadingThePort) {
@@ -60,9 +66,9 @@ TEST_F(TncReadLine_, SecondLineOfAGulpComesFromTheBufferWithoutReadingThePort) {
 
 TEST_F(TncReadLine_, PartialLineWaitsForItsCrOrThePromptThenTimesOutAfterOneSecond) {
   const double start = st.Epoch();
-  fake->Inject("N0CALL>KELMT3:>par");
-  fake->Script(start + 0.4, "tial\r");
-  EXPECT_EQ(TncReadLine(1), "N0CALL>KELMT3:>partial");
+  fake->Inject("MYCALL was N0");
+  fake->Script(start + 0.4, "CALL\r");
+  EXPECT_EQ(TncReadLine(1), "MYCALL was N0CALL");
   EXPECT_NEAR(st.Epoch() - start, 0.4, 1e-6);
 
   fake->Inject("\ncmd:");
@@ -72,6 +78,20 @@ TEST_F(TncReadLine_, PartialLineWaitsForItsCrOrThePromptThenTimesOutAfterOneSeco
   EXPECT_EQ(TncReadLine(1), "no end");  // any other text without a CR is returned after the timeout
   EXPECT_NEAR(st.Epoch() - start, 1.4, 1e-6);
   EXPECT_EQ(G.ser.TncRxBuffer, "");
+}
+
+// A monitor line among the replies is no reply: it is set aside for the receive step, whole, and
+// so is the start of one that is still coming when the reply's time is over.
+TEST_F(TncReadLine_, MonitorLinesAmongTheRepliesGoToTheReceiveStep) {
+  const double start = st.Epoch();
+  fake->Inject("W1AW>KELM,WIDE1-1:>heard first\r\nMYCALL was NOCALL\r\nW1AW-2>KELM:>hea");
+  EXPECT_EQ(TncReadLine(1), "MYCALL was NOCALL");
+  EXPECT_EQ(TncReadLine(1), "") << "the start of a heard line is no reply";
+  EXPECT_NEAR(st.Epoch() - start, 1, 1e-6);
+  fake->Inject("rd second\r");
+  testing::HandedOn handedOn;
+  ReceiveFromTnc();
+  EXPECT_EQ(handedOn.lines(), (std::vector<std::string>{"W1AW>KELM,WIDE1-1:>heard first", "W1AW-2>KELM:>heard second"}));
 }
 
 TEST_F(TncReadLine_, FlushDiscardsCommandEchoes) {
@@ -85,20 +105,38 @@ TEST_F(TncReadLine_, FlushDiscardsCommandEchoes) {
   EXPECT_EQ(TncBytesWaiting(), 4);
 }
 
-using ReceiveFromTnc_ = LinesFixture;
-
-TEST_F(ReceiveFromTnc_, OneLinePerCallWithLineFeedsRemoved) {
+TEST_F(ReceiveFromTnc_, EveryWholeLineInOneCallWithLineFeedsRemoved) {
   using namespace std::string_literals;
   testing::HandedOn handedOn;
   fake->Inject("N0CALL>KELMT3,WIDE:>a folded\n line\r\n"s + "\n\0X1>KELMT3:>b\r"s + "N0CALL>KELMT3:>c\r");
   ReceiveFromTnc();
-  EXPECT_EQ(handedOn.lines(), std::vector<std::string>{"N0CALL>KELMT3,WIDE:>a folded line"});
-  EXPECT_EQ(G.ser.RxLine, "N0CALL>KELMT3,WIDE:>a folded line");
-  ReceiveFromTnc();
-  ReceiveFromTnc();
-  ReceiveFromTnc();  // nothing waits: nothing is handed on
   EXPECT_EQ(handedOn.lines(), (std::vector<std::string>{"N0CALL>KELMT3,WIDE:>a folded line", "X1>KELMT3:>b",
                                                         "N0CALL>KELMT3:>c"}));
+  EXPECT_EQ(G.ser.RxLine, "N0CALL>KELMT3:>c");
+  ReceiveFromTnc();  // nothing waits: nothing is handed on
+  EXPECT_EQ(handedOn.lines().size(), 3u);
+}
+
+// A line without its CR waits a second for it, then is taken as it is; the loop is not held
+// meanwhile (the receive step never waits) and is told when to look again.
+TEST_F(ReceiveFromTnc_, ALineWithoutItsCrIsTakenAfterASecondWithoutWaiting) {
+  testing::HandedOn handedOn;
+  const double start = st.Epoch();
+  fake->Inject("N0CALL>KELMT3:>cut");
+  ReceiveFromTnc();
+  EXPECT_TRUE(handedOn.lines().empty());
+  EXPECT_EQ(st.Epoch(), start);
+  EXPECT_NEAR(TncSecondsToNextLine(), 1, 0.01);
+  st.vb().Advance(0.5);
+  ReceiveFromTnc();
+  EXPECT_TRUE(handedOn.lines().empty());
+  EXPECT_NEAR(TncSecondsToNextLine(), 0.5, 0.01);
+  st.vb().Advance(0.5);
+  ReceiveFromTnc();
+  EXPECT_EQ(handedOn.lines(), std::vector<std::string>{"N0CALL>KELMT3:>cut"});
+  fake->Inject("\r\n");  // the CR that came late ends an empty line; its LF starts nothing
+  ReceiveFromTnc();
+  EXPECT_EQ(TncSecondsToNextLine(), 86400) << "a lone LF is no line waiting";
 }
 
 TEST_F(ReceiveFromTnc_, ViewRingKeepsTheLastThirteenLongerThanTwoCharacters) {
@@ -131,7 +169,9 @@ TEST_F(ReceiveFromTnc_, SatelliteDisplayTakesTheLinesWhenTheGpsSharesThePort) {
   EXPECT_EQ(G.ser.ViewRingNext, 0);
 }
 
-TEST(ReceiveBurst, ThousandLinesWhileAPromptHoldsTheLoopArriveCompleteAndInOrder) {
+// A burst arriving while the operator answers a question is decoded while the question is open,
+// every line, in order.
+TEST(ReceiveBurst, ThousandLinesWhileAQuestionIsOpenAreDecodedMeanwhileCompleteAndInOrder) {
   Station st;
   platform::FakeChannel* fake = testing::InstallFakeTnc();
   st.Start();
@@ -140,12 +180,13 @@ TEST(ReceiveBurst, ThousandLinesWhileAPromptHoldsTheLoopArriveCompleteAndInOrder
   std::string burst;
   for (int i = 1; i <= 1000; ++i) burst += "N0BRST>KELMT3,WIDE1-1:>burst line " + std::to_string(i) + "\r\n";
   fake->Script(st.Epoch() + 0.5, burst);
+  size_t heardWhileAsked = 0;
+  st.vb().onKeyRead = [&](const std::string&) { heardWhileAsked = handedOn.lines().size(); };
   st.vb().ScriptKey(st.Epoch() + 2, "X");
   std::string key;
   WaitKey(key);  // the operator takes 2 s to answer a question
   EXPECT_EQ(key, "X");
-  EXPECT_TRUE(handedOn.lines().empty());
-  st.RunFor(5);
+  EXPECT_EQ(heardWhileAsked, 1000u);
   ASSERT_EQ(handedOn.lines().size(), 1000u);
   for (int i = 1; i <= 1000; ++i)
     ASSERT_EQ(handedOn.lines()[i - 1], "N0BRST>KELMT3,WIDE1-1:>burst line " + std::to_string(i));

@@ -63,7 +63,7 @@ struct RealStation {
   void Receive(const testing::HandedOn& got, size_t count, double seconds) {
     const double end = platform::SteadyNow() + seconds;
     while (got.lines().size() < count && platform::SteadyNow() < end) {
-      if (TncBytesWaiting() > 5)
+      if (TncBytesWaiting() > 5 || TncSecondsToNextLine() == 0)
         ReceiveFromTnc();
       else
         platform::Idle(0.2);

@@ -12,6 +12,7 @@
 #include "decode/decode_state.h"
 #include "decode/station_table.h"
 #include "pages/path_page.h"
+#include "serial/serial_fixture.h"
 #include "serial/serial_state.h"
 #include "serial/tnc_control.h"
 #include "serial/tnc_job.h"
@@ -80,27 +81,68 @@ TEST(SelectPath, KeysAreAnsweredWhileTheSwitchWaitsAndTheNextFrameFollowsIt) {
   EXPECT_LT(answered - pressed, 0.02);
   EXPECT_TRUE(switching) << "the key was answered during the switch";
   a.st.RunFor(10);
-  ASSERT_FALSE(TncJobRunning());
-  ASSERT_GE(a.tnc->log.size(), 2u);
-  EXPECT_EQ(a.tnc->log[a.tnc->log.size() - 2].line, "NOCALL>KELMT3,WIDE:first");
-  EXPECT_EQ(a.tnc->log.back().line, "NOCALL>KELMT3,WIDE3-3:second");
+  const auto first = a.tnc->Frames("first"), second = a.tnc->Frames("second");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(first[0].line, "NOCALL>KELMT3,WIDE:first");
+  EXPECT_EQ(second[0].line, "NOCALL>KELMT3,WIDE3-3:second");
+  EXPECT_GT(second[0].at, first[0].at + 5);
 }
 
-// What the TNC hears while the switch waits its 5 s is decoded after the switch; what the TNC says
-// to the switch's commands is not.
-TEST(SelectPath, PacketsHeardWhileTheSwitchWaitsAreKeptAndItsRepliesDropped) {
+// What the TNC hears while the switch waits its 5 s, and while it talks to the TNC in command
+// mode, is decoded at once, never lost; what the TNC says to the switch's commands is not decoded.
+TEST(SelectPath, PacketsHeardDuringTheSwitchAreDecodedAtOnceAndItsRepliesDropped) {
   AirStation a;
   a.Start();
   a.st.RunFor(20);
   TransmitPacket(1, "first");
+  const double t = a.st.Epoch();
+  a.tnc->ctrlCTimes.clear();
   ASSERT_TRUE(UseNamedPath("W3"));
-  a.tnc->HearAt(a.st.Epoch() + 1, "N0AAA>KELMT3,WIDE1-1:!3944.00N/10459.00W-heard in the pause");
-  a.tnc->HearAt(a.st.Epoch() + 3, "N0BBB>KELMT3:>heard in the pause too");
-  a.st.RunFor(15);
+  a.tnc->HearAt(t + 1, "N0AAA>KELMT3,WIDE1-1:!3944.00N/10459.00W-heard in the pause");
+  a.tnc->HearAt(t + 3, "N0BBB>KELMT3:>heard in the pause too");
+  testing::HandedOn handed;
+  std::vector<double> handedAt;
+  while (TncJobRunning() && a.tnc->ctrlCTimes.empty()) {
+    const double passAt = a.st.Epoch();  // (a pass ends with the loop's wait: it acts when it starts)
+    a.st.Pass();
+    while (handedAt.size() < handed.lines().size()) handedAt.push_back(passAt);
+  }
+  ASSERT_EQ(handed.lines().size(), 2u) << "both in the pause";
+  EXPECT_NEAR(handedAt[0], t + 1, 0.01) << "at once";
+  EXPECT_NEAR(handedAt[1], t + 3, 0.01);
+  // The switch's dialogue: a frame the TNC prints in command mode goes to the receive path, its
+  // replies to the switch.
+  a.tnc->HearAt(a.st.Epoch() + 0.05, "N0CCC>KELMT3:>heard in command mode");
+  a.st.RunFor(10);
   ASSERT_FALSE(TncJobRunning());
+  ASSERT_EQ(handed.lines().size(), 3u);
+  EXPECT_EQ(handed.lines()[2], "N0CCC>KELMT3:>heard in command mode");
   EXPECT_GT(FindStation(text::Pad("N0AAA", 9)), 0);
-  EXPECT_GT(FindStation(text::Pad("N0BBB", 9)), 0);
+  EXPECT_GT(FindStation(text::Pad("N0CCC", 9)), 0);
+  EXPECT_NE(a.tnc->written.find("UN KELMT3 VIA WIDE3-3\r"), std::string::npos);
   EXPECT_EQ(G.ser.TncRxBuffer.find("UN"), std::string::npos) << "no echo of the switch is left for the receive step";
+}
+
+// With an alternate path on 80 % of the frames the TNC is switched around most acknowledgements:
+// a message arriving during a switch (its pause, its dialogue) is acknowledged all the same.
+TEST(SelectPath, EveryMessageIsAcknowledgedWhileThePathSwitchesAroundTheAcknowledgements) {
+  AirStation a;
+  a.Start();
+  G.set.AltPaths[1] = {"W3", 80};
+  G.set.MaxBeaconSecs = 8;  // the own position and status (with its identity refresh) often
+  a.st.RunFor(20);
+  const double t = a.st.Epoch();
+  a.tnc->ctrlCTimes.clear();
+  for (int k = 0; k < 35; ++k)
+    a.tnc->HearAt(t + 3 * k, "N0MSG>KELMT3,WIDE2-1::NOCALL   :number " + std::to_string(k) + "{" + std::to_string(k + 1));
+  a.st.RunFor(35 * 3 + 20);
+  std::map<int, double> acked;  // message number: when its first acknowledgement went out
+  for (const auto& f : a.tnc->Frames(":N0MSG    :ack")) acked.emplace(std::stoi(f.frame.text.substr(14)), f.at);
+  ASSERT_EQ(acked.size(), 35u);
+  for (const auto& [number, at] : acked)
+    EXPECT_LT(at - (t + 3 * (number - 1)), 2) << "message " << number << " acknowledged late";
+  EXPECT_GT(a.tnc->ctrlCTimes.size(), 10u) << "the TNC was in command mode around many of them";
 }
 
 TEST(SelectPath, AlternatesWinTheirShareOverAThousandFrames) {

@@ -92,6 +92,7 @@ TEST(WxStationOnAir, OwnReportCarriesTheWeatherTags) {
   platform::FakeChannel* aux = fake.get();
   UseAuxChannel(std::move(fake));
   for (double t = 1; t < 120; t += 2) aux->Script(a.st.Epoch() + t, Record + "\r\n");
+  G.tx.NextPositionDue = Now() + 20;  // the next report comes after the first readings
   a.st.RunFor(120);
   const auto frames = a.tnc->Frames("@");
   ASSERT_FALSE(frames.empty());

@@ -1,0 +1,46 @@
+# Two stations side by side, for the scenarios where one talks to the other through kisshub:
+#   two_station_dir DIR CALL PORT    a station directory with call CALL on TNC port PORT (retries are
+#                                    held at most 10 s apart)
+#   two_station_start [A-ARGS]       one tmux server with a window per station, "a" and "b" (their
+#                                    directories $E2E_TMP/a and $E2E_TMP/b; A-ARGS are more options
+#                                    for station a), both waited for until their map is up
+#   screen_of WINDOW                 the screen of a station's window
+#   wait_on WINDOW TEXT SECONDS      waits for TEXT on that screen, else fails showing it
+# Sourced after lib.sh.
+
+two_station_dir() {
+  local dir=$1 call=$2 port=$3
+  mkdir -p "$dir"
+  awk -v call="$call" -v port="$port" '
+    { sub(/\r$/, "") }
+    NR == 1 { printf "%-9s %s\r\n", call, substr($0, 11); next }
+    NR == 2 { printf "%-9s %s\r\n", call, substr($0, 11); next }
+    NR == 4 { printf "\"%s\",\"TNC\"\r\n", port; next }
+    NR == 6 { printf "-1,\"9600\",\"ECHO\"\r\n"; next }
+    NR == 8 { printf " 10 , Maximum seconds between packets\r\n"; next }
+    { printf "%s\r\n", $0 }' "$E2E_SOURCE/tests/data/CFIG821.KEL" >"$dir/CFIG821.KEL"
+}
+
+screen_of() { e2e_tmux capture-pane -p -t "e2e:$1"; }
+
+wait_on() {
+  local i=0
+  while [ "$i" -lt $(($3 * 10)) ]; do
+    screen_of "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  echo "---- station $1 ----" >&2
+  screen_of "$1" >&2
+  e2e_fail "\"$2\" did not appear on station $1 within $3 s"
+}
+
+two_station_start() {
+  E2E_SOCKET="$E2E_TMP/tmux.sock"
+  e2e_tmux -f /dev/null new-session -d -x 80 -y 25 -s e2e -n b "'$E2E_BUILD/kelm' --dir '$E2E_TMP/b' --set LockOn=0" ||
+    e2e_fail "tmux did not start"
+  e2e_tmux set-option -t e2e status off >/dev/null
+  e2e_tmux new-window -t e2e -n a "'$E2E_BUILD/kelm' --dir '$E2E_TMP/a' --set LockOn=0 $*"
+  wait_on a "DISPLAYS:" 15
+  wait_on b "DISPLAYS:" 15
+}
