@@ -153,6 +153,12 @@ class RecordWriter {
     p_ = std::to_chars(p_, p_ + 24, v).ptr;
   }
   void Double(double v) {
+    // A whole number below 100000 is written as that integer: the shortest form of the general
+    // route is then its plain digits too (1e+05 is the first that is shorter in exponent form).
+    if (v > -100000 && v < 100000 && v == double(long(v)) && !(v == 0 && std::signbit(v))) {
+      Int(long(v));
+      return;
+    }
     Need(32);
     p_ = std::to_chars(p_, p_ + 32, v).ptr;
   }
@@ -432,7 +438,7 @@ int DecodeLines(const BatchSetup& setup, const LineSource& next, const RecordSin
   G.set.BeepsOff = true;         // no speaker
   G.set.StreetOutputOn = false;  // no export files
   G.scr.ScreenDozing = true;      // no screen: nothing is drawn, a connect message is decoded as a line
-  G.dec.Heard.on = false;         // no station page to show what each station sent
+  G.dec.KeepHistory = setup.keepHistory;  // no pages, logs or answers read it
   for (const auto& [name, value] : setup.sets) {
     std::string problem;
     if (!SetSettingByName(name, value, &problem)) {

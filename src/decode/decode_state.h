@@ -197,6 +197,13 @@ struct DecodeState {
   int AlarmShown = -1;           // alarm station last shown
   float RxLineCount = 0;         // radio lines received since the last channel-load sample
   bool LogWriteRequest = false;  // the full chronological list asks for the beacon log on the next tick
+
+  // ---- What only the station's pages, logs and answers read
+  // The last header and heard-direct mark of each row, the stations' hourly activity counts, the
+  // track memory, the chronological list and the traffic ring (with the telemetry definitions
+  // filed from it) are kept. The batch decoder, whose records read none of them, turns this off:
+  // keeping them was a good part of its time.
+  bool KeepHistory = true;
 };
 
 }  // namespace kelm

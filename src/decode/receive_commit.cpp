@@ -24,7 +24,7 @@ void HandOnRxLine(std::string& rxLine, HeardFrom source) {
   // The line as heard, for the station's page (the decoder rewrites it); no allocation once the
   // buffer has grown to the lines heard.
   static std::string heard;
-  if (d.Heard.on) heard.assign(rxLine);
+  if (d.KeepHistory) heard.assign(rxLine);
   DoRcvPkt(rxLine);
   const int station = d.CurStation;
   rx.LineStation = station;
@@ -46,7 +46,7 @@ void HandOnRxLine(std::string& rxLine, HeardFrom source) {
     G.dec.DeferredRowTime = 0;
     if (CommitStationRow(deferred, StationRow(G.dec.DeferredRowText))) ownRowPending = false;
   }
-  if (d.Heard.on && station > -1 && station <= std::min(d.StationTop, MaxStationTop))
+  if (d.KeepHistory && station > -1 && station <= std::min(d.StationTop, MaxStationTop))
     RememberHeardLine(d.StationLine[size_t(station)].Mid(1, 9), heard, Clock().epoch, rx.FromNetwork);
   if (ownRowPending && station > -1) {
     d.CurStation = station;

@@ -19,7 +19,7 @@ HeardHistoryStore& Store() {
 }  // namespace
 
 void RememberHeardLine(std::string_view call9, std::string_view line, double epoch, bool network) {
-  if (!Store().on) return;
+  if (!G.dec.KeepHistory) return;
   auto& byCall = Store().byCall;
   auto it = byCall.find(std::string(call9));
   if (it == byCall.end()) {

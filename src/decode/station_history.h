@@ -37,7 +37,6 @@ struct HeardHistory {
 };
 
 struct HeardHistoryStore {
-  bool on = true;                                        // kept at all (not by the batch decoder)
   std::unordered_map<std::string, HeardHistory> byCall;  // Call9 -> what was heard
 };
 

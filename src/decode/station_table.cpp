@@ -298,7 +298,7 @@ bool CommitStationRow(int index, const StationRow& update) {
     std::copy(w.c.begin() + (ColKind - 1), w.c.begin() + tailEnd, row.c.begin() + (ColKind - 1));
   if (index > 0 && !RowHasCall(row, oldCall)) ReindexStations();  // the report renamed the row
 
-  if (newPoint) {
+  if (newPoint && d.KeepHistory) {
     if (d.TrackCount >= TrackFullCount) SaveTracks();
     if (d.TrackCount >= TrackFullCount) DropOldestTrackPoints(10);  // the save failed: room is made all the same
     d.TrackCount = std::max(d.TrackCount, 0) + 1;

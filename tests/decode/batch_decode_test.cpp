@@ -11,7 +11,11 @@
 #include <fstream>
 #include <string>
 
+#include "core/state.h"
+#include "decode/decode_state.h"
+#include "decode/field_corpus.h"
 #include "decode/json_fields.h"
+#include "messaging/message_state.h"
 
 namespace kelm {
 namespace {
@@ -212,6 +216,9 @@ TEST(BatchDecode, DecodedFieldsOnlyWhenTheLineCarriesThem) {
       {"N6TLM>KELM:T#48,143,7.5,0,---,255,01101001",
        ",\"telemetry\":{\"sequence\":\"48\",\"values\":[143,7.5,0,null,255],\"bits\":\"01101001\"}"},
       {"N6TLM>KELM:T#007,1,2", ",\"telemetry\":{\"sequence\":\"007\",\"values\":[1,2]}"},
+      // Whole numbers in their shortest form: plain digits below 100000, then an exponent.
+      {"N6TLM>KELM:T#9,99999,100000,-0,-12,12.0,1",
+       ",\"telemetry\":{\"sequence\":\"9\",\"values\":[99999,1e+05,-0,-12,12],\"bits\":\"1\"}"},
       {"N6TLM>KELM:T#no commas", ""},
   };
   std::string log;
@@ -294,6 +301,42 @@ TEST(BatchDecode, ASettingIsRefusedAsTheStationRefusesIt) {
       EXPECT_EQ(said.rfind(p.shown + ": " + c.said, 0), 0u) << said;
       EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
+}
+
+// The batch decoder keeps none of the history only the station's pages, logs and answers read
+// (headers, activity, track memory, chronological list, traffic ring): its records are the same
+// byte for byte as with that history kept, over every kind of line and a full, overflowing table
+// (with traffic between other stations heard again and again).
+TEST(BatchDecode, TheRecordsAreTheSameWithoutTheStationsHistory) {
+  std::vector<std::string> lines;
+  for (const auto& f : testing::FieldCorpus(7).Make(3000)) lines.push_back(f.line);
+  for (int i = 0; i < 400; ++i)
+    lines.push_back("N" + std::to_string(i % 37) + "TFC>KELM,WIDE*::N1OTHER  :net at " + std::to_string(i % 5) + "{" +
+                    std::to_string(i % 7) + "");
+  auto run = [&](bool keepHistory) {
+    BatchSetup setup;
+    setup.sets = {{"MyCall", testing::FieldCorpus::OwnCall}, {"PrinterLogMask", "2"}};
+    setup.startEpoch = 1800540300;
+    setup.step = 11;
+    setup.keepHistory = keepHistory;
+    size_t next = 0;
+    std::string records, error;
+    EXPECT_EQ(DecodeLines(
+                  setup, [&](std::string& l) { return next < lines.size() && (l = lines[next++], true); },
+                  [&](std::string_view r) { return records.append(r), true; }, error),
+              0);
+    return records;
+  };
+  const std::string kept = run(true);
+  EXPECT_GT(G.dec.ChronoCount, 0);
+  EXPECT_GT(G.dec.TrackCount, 0);
+  EXPECT_NE(G.msg.TrafficLines[1].Trimmed(), "");
+  const std::string skipped = run(false);
+  EXPECT_EQ(G.dec.ChronoCount, 0) << "the history was not kept";
+  EXPECT_EQ(G.dec.TrackCount, 0);
+  EXPECT_EQ(G.msg.TrafficLines[1].Trimmed(), "");
+  EXPECT_EQ(std::count(skipped.begin(), skipped.end(), '\n'), long(lines.size()));
+  EXPECT_TRUE(kept == skipped) << "the records differ";
 }
 
 }  // namespace
