@@ -201,7 +201,8 @@ struct DecodeState {
   // ---- What only the station's pages, logs and answers read
   // The last header and heard-direct mark of each row, the stations' hourly activity counts, the
   // track memory, the chronological list and the traffic ring (with the telemetry definitions
-  // filed from it) are kept. The batch decoder, whose records read none of them, turns this off:
+  // filed from it) and what each station was heard sending (G.dec.Heard, for its page) are kept.
+  // The batch decoder, whose records read none of them, turns this off:
   // keeping them was a good part of its time.
   bool KeepHistory = true;
 };
