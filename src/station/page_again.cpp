@@ -3,20 +3,24 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
+#include "decode/positions.h"
 #include "gateway/gateway.h"
 #include "gps/nmea.h"
 #include "map/redraw.h"
+#include "map/view_state.h"
 #include "messaging/message_commands.h"
 #include "pages/lists.h"
 #include "pages/page_state.h"
 #include "pages/path_page.h"
+#include "pages/station_page.h"
 #include "pages/traffic.h"
 #include "ui/prompts.h"
 
 namespace kelm {
 
 ShownPage NoteShownPage() {
-  return {G.scr.DisplayMode, G.pages.ListCursorY};
+  return {G.scr.DisplayMode, G.pages.ListCursorY, OnMapPage() ? G.dec.HookedIndex : -1};
 }
 
 void ShowPageAgain(const ShownPage& page) {
@@ -41,7 +45,19 @@ void ShowPageAgain(const ShownPage& page) {
     DrawGatewayPage();
   } else if (is("SATS")) {
     DrawSatellitePage();
+  } else if (is("STN") && G.pages.StationShown >= 0) {
+    ShowStationPage(G.pages.StationShown);
   } else {
+    // The map, with the station that was hooked on it hooked again (the redraw keeps the hook on
+    // the station nearest the cursor, which goes onto it).
+    if (page.hooked >= 0 && page.hooked <= G.dec.StationTop) {
+      G.dec.HookedIndex = page.hooked;
+      const RowPosition p = RowLatLon(G.dec.StationLine[size_t(page.hooked)].View());
+      if (p.lat != 0 || p.lon != 0) {
+        G.view.CursorLat = p.lat;
+        G.view.CursorLon = p.lon;
+      }
+    }
     RedrawMap();
     return;
   }
