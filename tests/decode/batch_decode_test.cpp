@@ -44,8 +44,10 @@ TEST(AppendJsonString, EscapesControlsAndStrayBytes) {
   }
 }
 
-// Long strings go out eight plain bytes at a time: each escape comes out the same wherever it
-// stands, inside a word, across a word's end or in the tail.
+// Long strings go out a block of plain bytes at a time, the last bytes in a block that overlaps
+// what was written: each escape comes out the same wherever it stands, inside a block, across a
+// block's end or in the tail, in strings of every length around the block's, alone or with a
+// second escape close behind (the short run between them written byte by byte).
 TEST(AppendJsonString, EscapesAlikeAtEveryPlaceOfALongString) {
   struct Case {
     std::string in, want;
@@ -56,14 +58,22 @@ TEST(AppendJsonString, EscapesAlikeAtEveryPlaceOfALongString) {
       {"\xc3\xa9", "\xc3\xa9"}, {"\xe2\x82\xac", "\xe2\x82\xac"},
       {"\xff", "\\u00ff"},    {"\xc3(", "\\u00c3("},
   };
-  const std::string plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+  const std::string plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghij";
   for (const auto& c : cases)
-    for (size_t at = 0; at <= 20; ++at) {
-      const std::string in = plain.substr(0, at) + c.in + plain.substr(at);
-      std::string out = "x";  // appended after what is there
-      AppendJsonString(out, in);
-      EXPECT_EQ(out, "x\"" + plain.substr(0, at) + c.want + plain.substr(at) + "\"") << at;
-    }
+    for (size_t length = 0; length <= 40; ++length)
+      for (size_t at = 0; at <= length; ++at)
+        for (size_t gap : {size_t(0), size_t(1), size_t(3), size_t(40)}) {
+          const std::string before = plain.substr(0, at), after = plain.substr(at, length - at);
+          const size_t second = std::min(gap, after.size());  // gap 40: no second escape
+          const bool two = gap < 40;
+          const std::string in =
+              before + c.in + after.substr(0, second) + (two ? "\"" : "") + after.substr(second);
+          std::string out = "x";  // appended after what is there
+          AppendJsonString(out, in);
+          EXPECT_EQ(out, "x\"" + before + c.want + after.substr(0, second) + (two ? "\\\"" : "") +
+                             after.substr(second) + "\"")
+              << length << " " << at << " " << gap;
+        }
 }
 
 std::string BinaryDir() {
