@@ -259,7 +259,7 @@ void StationPageKey() {
   int station = -1;
   if (OnMapPage()) {
     station = G.dec.HookedIndex >= 0 ? G.dec.HookedIndex : NearestStation();
-  } else if (ListCursorPage() || DisplayModeStartsWith("POS-J")) {
+  } else if (ListCursorPage()) {
     SelectListLine();
     station = G.dec.CurStation;
   } else if (OnStationPage()) {

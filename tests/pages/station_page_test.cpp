@@ -85,23 +85,29 @@ TEST_F(StationPageTest, GoldenPagesOfAWeatherAMovingMicEAndATelemetryStation) {
 // Esc goes back where it was: the same list page with its cursor, or the map with the station
 // still hooked.
 TEST_F(StationPageTest, OpenedFromAListAndFromTheMapEscGoesBack) {
-  st_.Type("p");
-  Pass();
-  st_.Key(platform::ExtKey(platform::scan::Down));
-  st_.Key(platform::ExtKey(platform::scan::Down));
-  Pass();
-  const int cursorRow = platform::Screen().HighlightRow();
-  const int listed = G.pages.RowEntry[size_t(cursorRow)];
-  ASSERT_GT(listed, 0);
-  st_.Type("z");
-  Pass();
-  EXPECT_EQ(G.scr.DisplayMode, "STN");
-  EXPECT_EQ(ShownStation(), listed);
-  EXPECT_NE(st_.Row(1).find(text::RTrim(G.dec.StationLine[size_t(listed)].Mid(1, 9))), std::string::npos) << st_.Row(1);
-  st_.Type("\x1b");
-  Pass();
-  EXPECT_EQ(G.scr.DisplayMode, "POS");
-  EXPECT_EQ(platform::Screen().HighlightRow(), cursorRow) << "the list cursor where it was";
+  // The lists with a cursor line: positions, heard, status (whose line names the station).
+  for (const char* list : {"p", "h", "l"}) {
+    st_.Type(list);
+    Pass();
+    const std::string mode = G.scr.DisplayMode;
+    st_.Key(platform::ExtKey(platform::scan::Down));
+    st_.Key(platform::ExtKey(platform::scan::Down));
+    Pass();
+    const int cursorRow = platform::Screen().HighlightRow();
+    const int entry = G.pages.RowEntry[size_t(cursorRow)];
+    ASSERT_GT(entry, 0) << list;
+    const int listed = G.pages.RowsAreStatus ? FindStation(G.dec.StatusLines[size_t(entry)].Mid(1, 9)) : entry;
+    ASSERT_GT(listed, 0) << list;
+    st_.Type("z");
+    Pass();
+    EXPECT_EQ(G.scr.DisplayMode, "STN") << list;
+    EXPECT_EQ(ShownStation(), listed) << list;
+    EXPECT_NE(st_.Row(1).find(text::RTrim(G.dec.StationLine[size_t(listed)].Mid(1, 9))), std::string::npos) << st_.Row(1);
+    st_.Type("\x1b");
+    Pass();
+    EXPECT_EQ(G.scr.DisplayMode, mode) << list;
+    EXPECT_EQ(platform::Screen().HighlightRow(), cursorRow) << list << ": the list cursor where it was";
+  }
 
   // The map: the station hooked there.
   const int kf = FindStation("KF0XQV-2 ");
