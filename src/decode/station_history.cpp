@@ -27,6 +27,10 @@ void RememberHeardLine(std::string_view call9, std::string_view line, double epo
     // out here, once the store holds as many stations as the table has rows.
     if (int(byCall.size()) >= MaxStations)
       std::erase_if(byCall, [](const auto& entry) { return FindStation(entry.first) < 0; });
+    if (int(byCall.size()) >= MaxStations)  // (rows of one call twice): the one heard longest ago
+      byCall.erase(std::min_element(byCall.begin(), byCall.end(), [](const auto& a, const auto& b) {
+        return a.second.lastHeard < b.second.lastHeard;
+      }));
     it = byCall.emplace(std::string(call9), HeardHistory{}).first;
     it->second.firstHeard = epoch;
   }

@@ -250,7 +250,7 @@ void FindCommand() {
   // station's traffic, the JUST page starts at it, the station page shows its page; a sorted
   // positions list pages to where the station stands in it.
   if (st >= 0 && OnStationPage()) {
-    ShowStationPage(st);
+    OpenStationPage(st);
     return;
   }
   if (DisplayModeIs("ALL")) {

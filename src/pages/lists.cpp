@@ -29,6 +29,7 @@
 #include "pages/list_refresh.h"
 #include "pages/page_state.h"
 #include "pages/path_page.h"
+#include "pages/station_page.h"
 #include "pages/traffic.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -343,6 +344,13 @@ std::string ListPageKey() {
 
 bool ZoomAndPagingStep(const std::string& key) {
   if (!IsZoomKey(key)) return false;
+  if (OnStationPage()) {  // its packets page; the map's range stays as it was
+    const int scan = platform::ScanOf(key);
+    if (scan == platform::scan::PgDn || scan == platform::scan::PgUp)
+      ScrollStationPage(scan == platform::scan::PgDn ? 1 : -1);
+    G.keys.LastCommandKey = "Z";  // the page is drawn: nothing to show after it
+    return true;
+  }
   if (!OnListPage()) return Zoom(key);
   switch (platform::ScanOf(key)) {
     case platform::scan::PgUp:

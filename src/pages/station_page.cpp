@@ -108,6 +108,7 @@ class Lines {
     if (int(out_.size()) < rows_) out_.emplace_back(text::CutAtCharacter(line, PageWidth));
   }
   int Left() const { return rows_ - int(out_.size()); }
+  size_t Size() const { return out_.size(); }
   std::vector<std::string> Take() { return std::move(out_); }
 
  private:
@@ -230,18 +231,52 @@ std::string SourceOf(std::string_view line) {
   return gt == std::string_view::npos ? "" : std::string(line.substr(0, gt));
 }
 
+// The row's text from the comment column on. A row holds 80 columns, so a longer report's tail is
+// cut at the row's end: it is taken whole from the packet it came in when that holds the row's
+// tail as it stands (an uncompressed position or weather report does).
+std::string WholeTail(const StationRow& row, const HeardHistory* heard) {
+  std::string tail = text::RTrim(row.Mid(ColComment));
+  if (heard == nullptr || tail.empty() || text::RTrim(row.View()).size() < row.c.size()) return tail;
+  for (int k = 0; k < heard->kept; ++k) {
+    const std::string& line = heard->Newest(k).line;
+    const size_t colon = line.find(':');
+    const size_t at = colon == std::string::npos ? colon : line.find(tail, colon);
+    if (at == std::string::npos) continue;
+    std::string whole = line.substr(at);
+    while (!whole.empty() && (whole.back() == '\r' || whole.back() == '\n' || whole.back() == ' ')) whole.pop_back();
+    return whole;
+  }
+  return tail;
+}
+
+// A Mic-E report's row carries «/kind/Mn/message» (or «/kind/Cn/Custom  n») after its course and
+// speed: «kind Mn: message», taken off the front of `comment`; "" when the comment does not
+// start so.
+std::string MicEText(std::string& comment) {
+  const size_t k = comment.size() > 1 && comment[0] == '/' ? comment.find('/', 1) : std::string::npos;
+  if (k == std::string::npos || k + 4 > comment.size() || (comment[k + 1] != 'M' && comment[k + 1] != 'C') ||
+      comment[k + 2] < '0' || comment[k + 2] > '7' || comment[k + 3] != '/')
+    return "";
+  const size_t end = std::min(comment.size(), k + 4 + 10);  // the message takes 10 columns
+  std::string message = text::Trim(comment.substr(k + 4, end - k - 4));
+  while (!message.empty() && message.back() == '.') message.pop_back();
+  const std::string out = comment.substr(1, k - 1) + " " + comment.substr(k + 1, 2) + (message.empty() ? "" : ": " + message);
+  comment.erase(0, end);
+  return out;
+}
+
 }  // namespace
 
-std::vector<std::string> StationPageLines(int index, int rows) {
+StationPageText StationPageLines(int index, int rows, int firstPacket) {
   Lines lines(rows);
   const auto& d = G.dec;
-  if (index < 0 || index > std::min(d.StationTop, MaxStationTop)) return lines.Take();
+  if (index < 0 || index > std::min(d.StationTop, MaxStationTop)) return {};
   const StationRow& row = d.StationLine[size_t(index)];
   const std::string call9(row.Mid(1, 9));
   const HeardHistory* heard = HeardHistoryOf(call9);
   const RowPosition p = RowLatLon(row.View());
   const char kind = row.At(ColKind), table = row.At(ColTable), code = row.At(ColSymbol);
-  const std::string tail = text::RTrim(row.Mid(ColComment));
+  const std::string tail = WholeTail(row, heard);
   const double now = platform::EpochNow();
 
   // The title: the call, what it is, and the way back.
@@ -311,6 +346,10 @@ std::vector<std::string> StationPageLines(int index, int rows) {
       ((comment[3] == '/' && Whole(comment.substr(0, 3)) && Whole(comment.substr(4, 3))) || !PhgText(comment).empty() ||
        comment.substr(0, 3) == "DFS"))
     comment = comment.substr(7);
+  if (!weather) lines.Add(" Message", platform::VisibleControls(MicEText(comment)));
+  if (const size_t a = comment.find("/A="); a != std::string::npos && a + 9 <= comment.size() &&
+                                            Whole(std::string_view(comment).substr(a + 3, 6)))
+    comment.erase(a, 9);  // (the altitude is shown with the course)
   lines.Add(" Comment", platform::VisibleControls(text::Trim(comment)));
 
   // When and how it was heard.
@@ -344,30 +383,110 @@ std::vector<std::string> StationPageLines(int index, int rows) {
     lines.Add(" Heard", index == 0 ? "this station" : "not since start (the row came from a backup)");
   }
 
-  // The last packets as they were heard, newest first, as many as the rows left hold.
+  // The last packets as they were heard, newest first from `firstPacket`, each whole (wrapped
+  // under its text), as many as the rows left hold; PgDn and PgUp page through the rest.
+  StationPageText out;
   if (heard && heard->kept > 0 && lines.Left() >= 2) {
-    lines.Push(" Last packets heard, newest first:");
-    for (int k = 0; k < heard->kept && lines.Left() > 0; ++k) {
+    out.packetsKept = heard->kept;
+    const int first = std::clamp(firstPacket, 0, heard->kept - 1);
+    std::vector<std::string> packets;
+    int left = lines.Left() - 1;  // the rows below the title
+    int k = first;
+    for (; k < heard->kept && left > 0; ++k) {
       const HeardPacket& hp = heard->Newest(k);
-      lines.Push(" " + LocalClockText(hp.epoch) + (hp.network ? " net " : " ") + platform::VisibleControls(hp.line));
+      const std::string lead = " " + LocalClockText(hp.epoch) + (hp.network ? " net " : " ");
+      std::string rest = platform::VisibleControls(hp.line);
+      std::vector<std::string> rows;
+      do {
+        const std::string part(text::CutAtCharacter(rest, PageWidth - int(lead.size())));
+        rows.push_back((rows.empty() ? lead : std::string(lead.size(), ' ')) + part);
+        rest.erase(0, std::max<size_t>(part.size(), 1));
+      } while (!rest.empty());
+      if (int(rows.size()) > left) {
+        if (k > first) break;  // whole on the next page
+        rows.resize(size_t(left));  // longer than the whole area: what fits
+      }
+      left -= int(rows.size());
+      for (std::string& r : rows) packets.push_back(std::move(r));
     }
+    out.packetsShown = k - first;
+    std::string title = " Last packets heard, newest first";
+    if (first > 0 || k < heard->kept)
+      title += " (" + std::to_string(first + 1) + "-" + std::to_string(k) + " of " + std::to_string(heard->kept) +
+               (k < heard->kept ? ", PgDn older" : "") + (first > 0 ? ", PgUp newer" : "") + ")";
+    out.labelled = int(lines.Size());
+    lines.Push(title + ":");
+    for (std::string& r : packets) lines.Push(std::move(r));
+  } else {
+    out.labelled = int(lines.Size());
   }
-  return lines.Take();
+  out.lines = lines.Take();
+  return out;
+}
+
+void OpenStationPage(int index) {
+  G.pages.StationPacketsFrom = 0;
+  ShowStationPage(index);
 }
 
 void ShowStationPage(int index) {
   if (index < 0 || index > std::min(G.dec.StationTop, MaxStationTop)) return;
   ClearScreen();
   G.scr.DisplayMode = "STN";
-  G.pages.StationShown = index;
+  G.pages.StationShown = G.dec.StationLine[size_t(index)].Mid(1, 9);
   // Every row above the status lines (which stay, with the ports' states).
-  const std::vector<std::string> lines = StationPageLines(index, G.scr.ScreenRows - 3);
-  for (size_t i = 0; i < lines.size(); ++i) platform::Screen().PrintAt(int(i) + 1, 1, lines[i]);
+  const StationPageText page = StationPageLines(index, G.scr.ScreenRows - 3, G.pages.StationPacketsFrom);
+  auto& scr = platform::Screen();
+  for (size_t i = 0; i < page.lines.size(); ++i) {
+    const std::string& line = page.lines[i];
+    const int row = int(i) + 1;
+    if (i == 0) {
+      platform::ColourScope c(platform::colour::Yellow);
+      scr.PrintAt(row, 1, line);
+    } else if (int(i) < page.labelled) {
+      {
+        platform::ColourScope c(platform::colour::LightCyan);
+        scr.PrintAt(row, 1, text::Left(line, LabelWidth));
+      }
+      if (line.size() > size_t(LabelWidth)) scr.PrintAt(row, LabelWidth + 1, line.substr(LabelWidth));
+    } else if (int(i) == page.labelled) {
+      platform::ColourScope c(platform::colour::LightCyan);
+      scr.PrintAt(row, 1, line);
+    } else {
+      scr.PrintAt(row, 1, line);
+    }
+  }
   ShowMenuLine(false);
 }
 
+void ScrollStationPage(int direction) {
+  const int index = ShownStation();
+  if (index < 0) return;
+  const StationPageText page = StationPageLines(index, G.scr.ScreenRows - 3, G.pages.StationPacketsFrom);
+  int& from = G.pages.StationPacketsFrom;
+  if (direction > 0 && from + page.packetsShown < page.packetsKept) {
+    from += std::max(1, page.packetsShown);
+  } else if (direction < 0 && from > 0) {
+    // Back by as many as the page before this one holds: the largest step that still reaches here.
+    int back = 1;
+    while (back < from) {
+      const StationPageText before = StationPageLines(index, G.scr.ScreenRows - 3, from - back - 1);
+      if (before.packetsShown < back + 1) break;
+      ++back;
+    }
+    from -= back;
+  } else {
+    return;
+  }
+  ShowStationPage(index);
+}
+
+int ShownStation() {
+  return G.pages.StationShown.empty() ? -1 : FindStation(G.pages.StationShown);
+}
+
 void RefreshStationPage(int index) {
-  if (OnStationPage() && index == G.pages.StationShown) ShowStationPage(index);
+  if (OnStationPage() && index >= 0 && index == ShownStation()) ShowStationPage(index);
 }
 
 }  // namespace kelm

@@ -259,15 +259,15 @@ void StationPageKey() {
   int station = -1;
   if (OnMapPage()) {
     station = G.dec.HookedIndex >= 0 ? G.dec.HookedIndex : NearestStation();
-  } else if (ListCursorPage() || DisplayModeStartsWith("POS-J")) {
+  } else if (ListCursorPage()) {
     SelectListLine();
     station = G.dec.CurStation;
   } else if (OnStationPage()) {
-    station = G.pages.StationShown;
+    station = ShownStation();
   }
   if (station < 0 || station > Top()) return;
   if (!OnStationPage()) G.loop.StationPageReturn = NoteShownPage();
-  ShowStationPage(station);
+  OpenStationPage(station);
 }
 
 // Esc: from the station page back to the page it was opened from; elsewhere the map cursor goes
@@ -533,6 +533,8 @@ void ShowAfterZoom() {
     ShowPositionList();
   } else if (page == "A") {
     ShowChronoPage(true);
+  } else if (page == "Z") {
+    // The station's page, which drew its packets itself.
   } else if (page == "C") {
     if (!OnMapPage()) {
       G.keys.LastCommandKey = " ";

@@ -12,7 +12,7 @@ namespace kelm {
 struct ShownPage {
   std::string mode;        // the display mode of the page (G.scr.DisplayMode)
   float listCursorY = 0;   // where the list cursor stood on it
-  int hooked = -1;         // the station hooked on the map, -1 none
+  std::string hooked;      // the Call9 of the station hooked on the map, "" none
 };
 
 // The page on the screen now.

@@ -13,6 +13,7 @@
 #include "pages/page_state.h"
 #include "pages/pages_fixture.h"
 #include "pages/path_page.h"
+#include "pages/station_page.h"
 #include "platform/keys.h"
 #include "platform/terminal_draw.h"
 #include "serial/tnc_control.h"
@@ -191,7 +192,7 @@ TEST_F(ListCommandsTest, FindOnEachListPageFindsTheCallWhereThatPageShowsIt) {
       EXPECT_EQ(G.pages.RowEntry[size_t(platform::Screen().HighlightRow())], c.entry) << c.open << "\n" << st_.Dump();
     }
   }
-  EXPECT_EQ(G.pages.StationShown, FindStation(Call(7))) << "the station page shows the found station";
+  EXPECT_EQ(ShownStation(), FindStation(Call(7))) << "the station page shows the found station";
   Keys("a/st025\r");
   EXPECT_EQ(G.scr.DisplayMode, "ALL");
   EXPECT_NE(Row(2).find("ONLY FROM THE STATION ST025"), std::string::npos) << Row(2);

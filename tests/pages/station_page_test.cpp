@@ -14,6 +14,7 @@
 #include "core/state.h"
 #include "decode/decode_state.h"
 #include "decode/receive_commit.h"
+#include "decode/station_history.h"
 #include "decode/station_table.h"
 #include "harness/harness.h"
 #include "harness/screen_picture.h"
@@ -84,23 +85,29 @@ TEST_F(StationPageTest, GoldenPagesOfAWeatherAMovingMicEAndATelemetryStation) {
 // Esc goes back where it was: the same list page with its cursor, or the map with the station
 // still hooked.
 TEST_F(StationPageTest, OpenedFromAListAndFromTheMapEscGoesBack) {
-  st_.Type("p");
-  Pass();
-  st_.Key(platform::ExtKey(platform::scan::Down));
-  st_.Key(platform::ExtKey(platform::scan::Down));
-  Pass();
-  const int cursorRow = platform::Screen().HighlightRow();
-  const int listed = G.pages.RowEntry[size_t(cursorRow)];
-  ASSERT_GT(listed, 0);
-  st_.Type("z");
-  Pass();
-  EXPECT_EQ(G.scr.DisplayMode, "STN");
-  EXPECT_EQ(G.pages.StationShown, listed);
-  EXPECT_NE(st_.Row(1).find(text::RTrim(G.dec.StationLine[size_t(listed)].Mid(1, 9))), std::string::npos) << st_.Row(1);
-  st_.Type("\x1b");
-  Pass();
-  EXPECT_EQ(G.scr.DisplayMode, "POS");
-  EXPECT_EQ(platform::Screen().HighlightRow(), cursorRow) << "the list cursor where it was";
+  // The lists with a cursor line: positions, heard, status (whose line names the station).
+  for (const char* list : {"p", "h", "l"}) {
+    st_.Type(list);
+    Pass();
+    const std::string mode = G.scr.DisplayMode;
+    st_.Key(platform::ExtKey(platform::scan::Down));
+    st_.Key(platform::ExtKey(platform::scan::Down));
+    Pass();
+    const int cursorRow = platform::Screen().HighlightRow();
+    const int entry = G.pages.RowEntry[size_t(cursorRow)];
+    ASSERT_GT(entry, 0) << list;
+    const int listed = G.pages.RowsAreStatus ? FindStation(G.dec.StatusLines[size_t(entry)].Mid(1, 9)) : entry;
+    ASSERT_GT(listed, 0) << list;
+    st_.Type("z");
+    Pass();
+    EXPECT_EQ(G.scr.DisplayMode, "STN") << list;
+    EXPECT_EQ(ShownStation(), listed) << list;
+    EXPECT_NE(st_.Row(1).find(text::RTrim(G.dec.StationLine[size_t(listed)].Mid(1, 9))), std::string::npos) << st_.Row(1);
+    st_.Type("\x1b");
+    Pass();
+    EXPECT_EQ(G.scr.DisplayMode, mode) << list;
+    EXPECT_EQ(platform::Screen().HighlightRow(), cursorRow) << list << ": the list cursor where it was";
+  }
 
   // The map: the station hooked there.
   const int kf = FindStation("KF0XQV-2 ");
@@ -111,7 +118,7 @@ TEST_F(StationPageTest, OpenedFromAListAndFromTheMapEscGoesBack) {
   st_.Type("z");
   Pass();
   EXPECT_EQ(G.scr.DisplayMode, "STN");
-  EXPECT_EQ(G.pages.StationShown, kf);
+  EXPECT_EQ(ShownStation(), kf);
   st_.Type("\x1b");
   Pass();
   EXPECT_EQ(G.scr.DisplayMode, " MP");
@@ -138,6 +145,85 @@ TEST_F(StationPageTest, PacketsAsHeardAreShownSafelyAndTheNewestComesAtOnce) {
       const platform::CellChar cell = platform::Screen().Cell(r, c);
       EXPECT_FALSE(!platform::IsUnicodeCell(cell) && (cell < 32 || cell == 127)) << "a control byte at " << r << "," << c;
     }
+}
+
+
+// Its last packets are shown whole, wrapped under their text: those the rows do not hold are paged
+// with PgDn and PgUp (which leave the map's range alone), each page holding whole packets, and
+// the pages together show each of the kept packets once, newest first.
+TEST_F(StationPageTest, LongPacketsWrapAndPageWithPgDnAndPgUp) {
+  for (int k = 0; k < KeptPacketsPerStation + 2; ++k) {
+    st_.vb().Advance(40);
+    std::string line = "N0LONG>KELM,WIDE2-1:>packet " + std::to_string(k) + " " + std::string(100, char('a' + k));
+    HandOnRxLine(line);
+  }
+  const int i = FindStation("N0LONG   ");
+  ASSERT_GT(i, 0);
+  const float range = G.set.ViewRange;
+  st_.Type("p");
+  Pass();
+  while (G.pages.RowEntry[size_t(platform::Screen().HighlightRow())] != i) {
+    st_.Key(platform::ExtKey(platform::scan::Down));
+    Pass();
+  }
+  st_.Type("z");
+  Pass();
+  ASSERT_EQ(ShownStation(), i);
+  ASSERT_EQ(G.scr.DisplayMode, "STN") << st_.Dump();
+  std::vector<int> seen;  // the packets shown, by their number, page after page
+  auto readPage = [&] {
+    std::vector<int> onPage;
+    for (int r = 1; r <= 22; ++r) {
+      const std::string row = st_.Row(r);
+      const size_t at = row.find(":>packet ");
+      if (at == std::string::npos) continue;
+      const int n = std::stoi(row.substr(at + 9));
+      onPage.push_back(n);
+      // Its text goes on whole in the row below, under the packet's text.
+      const std::string rest = st_.Row(r + 1);
+      EXPECT_EQ(text::Trim(rest.substr(0, 10)), "") << rest;
+      EXPECT_NE(rest.find(std::string(10, char('a' + n))), std::string::npos) << rest;
+    }
+    return onPage;
+  };
+  for (int page = 0; page < 6 && int(seen.size()) < KeptPacketsPerStation; ++page) {
+    const std::vector<int> onPage = readPage();
+    ASSERT_FALSE(onPage.empty()) << st_.Dump();
+    seen.insert(seen.end(), onPage.begin(), onPage.end());
+    st_.Key(platform::ExtKey(platform::scan::PgDn));
+    Pass();
+  }
+  std::vector<int> want;
+  for (int n = KeptPacketsPerStation + 1; n >= 2; --n) want.push_back(n);
+  EXPECT_EQ(seen, want) << "each kept packet once, newest first";
+  EXPECT_NE(st_.Row(1).find("N0LONG"), std::string::npos);
+  for (int page = 0; page < 6; ++page) {
+    st_.Key(platform::ExtKey(platform::scan::PgUp));
+    Pass();
+  }
+  EXPECT_EQ(readPage().front(), KeptPacketsPerStation + 1) << "PgUp back to the newest";
+  EXPECT_EQ(G.set.ViewRange, range) << "the paging keys did not zoom the map";
+}
+
+// The page follows its station by its call while the table moves its row (an earlier station
+// deleted); a report longer than the row shows its comment whole from the packet it came in.
+TEST_F(StationPageTest, FollowsItsStationAndShowsTheWholeComment) {
+  std::string line = "N0FULL>KELM:!3941.00N/10451.00W-a comment far longer than the row holds: it goes on to its end here";
+  HandOnRxLine(line);
+  const int i = FindStation("N0FULL   ");
+  ASSERT_GT(i, 1);
+  ShowStationPage(i);
+  const std::string page = st_.Dump();
+  EXPECT_NE(page.find("Comment    a comment far longer than the row holds: it goes on to its end here"), std::string::npos)
+      << page;
+  DeleteStation(1);
+  ASSERT_EQ(FindStation("N0FULL   "), i - 1);
+  EXPECT_EQ(ShownStation(), i - 1);
+  st_.vb().Advance(40);
+  line = "N0FULL>KELM:>now heard again";
+  HandOnRxLine(line);
+  EXPECT_NE(st_.Dump().find(":>now heard again"), std::string::npos) << "its page drawn again with the packet";
+  EXPECT_NE(st_.Row(1).find("N0FULL"), std::string::npos) << st_.Row(1);
 }
 
 }  // namespace
