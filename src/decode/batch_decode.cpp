@@ -62,13 +62,14 @@ size_t PlainPrefix(const char* p) {
   return Block;
 }
 
-// Writes `s` as a JSON string at `p`, which has room for 6 * s.size() + 2 bytes; returns the end.
-// Printable ASCII goes out in runs, a block at a time: each block is stored whole and as much of
-// it kept as is plain (the room never runs short: a byte takes at least one place, an escaped one
-// six). The last bytes of a run are read in the block that ends with the string, overlapping
-// plain bytes already written (stored again as they were); byte by byte only where the string or
-// the run is shorter than a block.
-char* EscapeInto(char* p, std::string_view s) {
+// Writes `s` as a JSON string at `p`, which has room for 6 * s.size() + 2 + Block bytes; returns
+// the end. `readable` bytes from s.data() on may be read (at least s.size(): more where the string
+// lies in a larger record). Printable ASCII goes out in runs, a block at a time: each block is
+// stored whole and as much of it kept as is plain and belongs to the string. Where fewer than a
+// block's bytes are left to read, the last ones are read in the block that ends with the string,
+// overlapping plain bytes already written (stored again as they were); byte by byte only where
+// the string or the run is shorter than a block.
+char* EscapeInto(char* p, std::string_view s, size_t readable) {
   static const char hex[] = "0123456789abcdef";
   const std::array<bool, 256>& plain = Plain();
   *p++ = '"';
@@ -76,9 +77,9 @@ char* EscapeInto(char* p, std::string_view s) {
   const size_t n = s.size();
   size_t i = 0, runStart = 0;
   while (i < n) {
-    if (n - i >= Block) {
+    if (readable - i >= Block) {
       std::memcpy(p, q + i, Block);
-      const size_t k = PlainPrefix(q + i);
+      const size_t k = std::min(PlainPrefix(q + i), n - i);
       p += k;
       i += k;
       if (k == Block) continue;
@@ -168,6 +169,29 @@ struct RecordBlock {
   std::string_view View() const { return {bytes.data(), used}; }
 };
 
+// The line number as decimal text, counted up in place: the first field of every record. Its
+// digits lie at the start of Room bytes, all of which may be read.
+class LineNumber {
+ public:
+  static constexpr size_t Room = 24;  // a long's digits and more
+  std::string_view Next() {
+    size_t i = length_;
+    while (i > 0 && digits_[i - 1] == '9') digits_[--i] = '0';
+    if (i == 0) {  // one digit more: 9..9 + 1 is 10..0
+      std::memmove(digits_.data() + 1, digits_.data(), length_);
+      digits_[0] = '1';
+      ++length_;
+    } else {
+      ++digits_[i - 1];
+    }
+    return {digits_.data(), length_};
+  }
+
+ private:
+  std::array<char, Room> digits_{};
+  size_t length_ = 0;  // no digits: zero
+};
+
 // Writes one record straight into the block: a record is a few hundred bytes, which the many small
 // writes of its fields would otherwise each append (and check for room) one by one. Only a string
 // or a reservation checks: it makes room for itself and Slack bytes more, and the writer starts
@@ -201,10 +225,10 @@ class RecordWriter {
     Short(24);
     p_ = v >= 0 ? PutUnsigned(p_, uint64_t(v)) : std::to_chars(p_, p_ + 24, v).ptr;
   }
-  // Digits already written out (at most 20).
+  // The digits of a line number (LineNumber::Next), copied as a whole room at once.
   void Digits(std::string_view digits) {
-    Short(20);
-    std::memcpy(p_, digits.data(), digits.size());
+    Short(LineNumber::Room);
+    std::memcpy(p_, digits.data(), LineNumber::Room);
     p_ += digits.size();
   }
   void Double(double v) {
@@ -221,9 +245,11 @@ class RecordWriter {
     Short(48);
     p_ = PutFixed6(p_, v);
   }
-  void Str(std::string_view s) {
-    Need(6 * s.size() + 2 + Slack);
-    p_ = EscapeInto(p_, s);
+  void Str(std::string_view s) { Str(s, s.size()); }
+  // A string in a larger record, of which `readable` bytes from s.data() on may be read.
+  void Str(std::string_view s, size_t readable) {
+    Need(6 * s.size() + 2 + Block + Slack);
+    p_ = EscapeInto(p_, s, readable);
   }
   // Room for `n` bytes written in place; Commit(end) keeps what was written up to `end`.
   char* Reserve(size_t n) {
@@ -405,25 +431,6 @@ void PutTelemetry(RecordWriter& w, std::string_view text) {
   w.Lit("}");
 }
 
-// The line number as decimal text, counted up in place: the first field of every record.
-class LineNumber {
- public:
-  std::string_view Next() {
-    size_t i = Size;
-    while (i > start_ && digits_[i - 1] == '9') digits_[--i] = '0';
-    if (i == start_)
-      digits_[--start_] = '1';
-    else
-      ++digits_[i - 1];
-    return {digits_.data() + start_, Size - start_};
-  }
-
- private:
-  static constexpr size_t Size = 20;  // a long's digits
-  std::array<char, Size> digits_{};
-  size_t start_ = Size;  // no digits: zero
-};
-
 // The JSON object of the input line numbered `n` after it went through the receive path.
 void AppendResult(RecordBlock& out, std::string_view n) {
   const auto& d = G.dec;
@@ -436,16 +443,21 @@ void AppendResult(RecordBlock& out, std::string_view n) {
   const bool stored = st >= 0 && st <= d.StationTop;
   const StationRow* stationRow = stored ? &d.StationLine[size_t(st)] : nullptr;
   const std::string_view row = stored ? stationRow->Trimmed() : std::string_view();
-  // The position the commit decoded, when it stored this row whole; else the row is read.
+  // The position the commit decoded, when it stored this row whole; else the row is read, unless
+  // it holds the text of no position (a station heard without one: the row reads as 0, 0).
+  const auto noPosition = [&] {
+    return std::memcmp(stationRow->c.data() + ColPosition - 1, NoPosition.data(), NoPosition.size()) == 0;
+  };
   const RowPosition p = !stored                        ? RowPosition{}
                         : d.rx.StoredPositionRow == st ? d.rx.StoredPosition
+                        : noPosition()                 ? RowPosition{}
                                                        : RowLatLon(stationRow->View());
   const bool position = stored && !(p.lat == 0 && p.lon == 0) && std::isfinite(p.lat) && std::isfinite(p.lon);
-  if (stored) {
+  if (stored) {  // (the call and the row lie in the row's 80 columns, all of which may be read)
     w.Lit(",\"call\":");
-    w.Str(text::RTrimView(text::LeftView(row, 9)));
+    w.Str(text::RTrimView(text::LeftView(row, 9)), StationRow::Width);
     w.Lit(",\"row\":");
-    w.Str(row);
+    w.Str(row, StationRow::Width);
   } else {
     w.Lit(",\"call\":null,\"row\":null");
   }
@@ -454,9 +466,9 @@ void AppendResult(RecordBlock& out, std::string_view n) {
     w.Fixed6(p.lat);
     w.Lit(",\"lon\":");
     w.Fixed6(p.lon == 0 ? 0.0f : -p.lon);  // east-positive
-    const char symbolText[2] = {p.table, p.code};
+    const char symbolText[Block] = {p.table, p.code};
     w.Lit(",\"symbol\":");
-    w.Str(std::string_view(symbolText, 2));
+    w.Str(std::string_view(symbolText, 2), Block);
   } else {
     w.Lit(",\"lat\":null,\"lon\":null,\"symbol\":null");
   }
@@ -476,7 +488,8 @@ void AppendResult(RecordBlock& out, std::string_view n) {
   const int k = d.rx.FiledStatusEntry;
   if (k >= 0 && k <= d.StatusTop) {
     const std::string_view entry = d.StatusLines[size_t(k)].Trimmed();
-    w.Str(entry.substr(std::min<size_t>(17, entry.size())));
+    const size_t from = std::min<size_t>(17, entry.size());
+    w.Str(entry.substr(from), TextLine80::Width - from);  // (in the entry's 80 columns)
   } else {
     w.Null();
   }
@@ -504,8 +517,8 @@ void AppendResult(RecordBlock& out, std::string_view n) {
 
 void AppendJsonString(std::string& out, std::string_view s) {
   const size_t at = out.size();
-  out.resize(at + 6 * s.size() + 2);
-  char* end = EscapeInto(out.data() + at, s);
+  out.resize(at + 6 * s.size() + 2 + Block);
+  char* end = EscapeInto(out.data() + at, s, s.size());
   out.resize(size_t(end - out.data()));
 }
 

@@ -191,6 +191,28 @@ TEST(BatchDecode, MonitorLogGivesOneValidObjectPerLine) {
   EXPECT_NE(Line(r.out, 12).find("\"call\":\"N5LAST\""), std::string::npos);
 }
 
+// A line that stores no position shows the position its station's row holds: none for a station
+// first heard without one, the stored one for a station heard before with one (the row read anew,
+// in either order of the two lines' records).
+TEST(BatchDecode, ALineWithoutAPositionShowsTheOneTheRowHolds) {
+  struct Case {
+    std::string log, last;  // the last record holds `last`
+  } cases[] = {
+      {"N1ABC>KELM:>status first\n", "\"lat\":null,\"lon\":null,\"symbol\":null"},
+      {"N1ABC>KELM:>status first\nN1ABC>KELM:>status again\n", "\"lat\":null,\"lon\":null,\"symbol\":null"},
+      {"N0CALL-9>KELM:!4903.50N/07201.75W>Mobile\nN0CALL-9>KELM:>status after\n",
+       "\"lat\":49.058334,\"lon\":-72.029167,\"symbol\":\"/>\""},
+      {"N0CALL-9>KELM:>status before\nN0CALL-9>KELM:!3330.00S/15115.00E_\nN0CALL-9>KELM:>and after\n",
+       "\"lat\":-33.500000,\"lon\":151.250000,\"symbol\":\"/_\""},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = Decode("--time 2027-01-21T14:05:00Z", c.log);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const int lines = int(std::count(c.log.begin(), c.log.end(), '\n'));
+    EXPECT_NE(Line(r.out, lines).find(c.last), std::string::npos) << c.log << "\n" << r.out;
+  }
+}
+
 // Each decoded field only when the line carried it, in its unit: one line of each form.
 TEST(BatchDecode, DecodedFieldsOnlyWhenTheLineCarriesThem) {
   struct Case {
