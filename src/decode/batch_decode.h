@@ -17,6 +17,7 @@ struct BatchSetup {
   double startEpoch = 0;        // the virtual clock's start, seconds since the epoch (UTC)
   double step = 0;              // virtual seconds added before each line
   unsigned long long seed = 1;  // the random source
+  bool keepHistory = false;     // keep what no record reads, as the station does (the same records)
 };
 
 // Gives the next input line (without its line feed); false at the end.

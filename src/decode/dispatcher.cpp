@@ -258,7 +258,7 @@ char MarkKills(std::string& line) {
   }
   d.rx.ObjectFlag = char(CharAt(line, h0 + 10));
   if (d.rx.ObjectFlag == '_' && OldFormObject(line)) line[size_t(h0 + 9)] = '-';
-  if (d.CurStation > 0) CountActivity(d.CurStation);
+  if (d.CurStation > 0 && d.KeepHistory) CountActivity(d.CurStation);
   const char char11 = char(CharAt(line, h0 + 11));
   if (char11 == '_' && d.rx.DataType == ';') line[size_t(h0 + 10)] = '-';
   return char11;

@@ -359,7 +359,7 @@ void Parsepak(std::string& line) {
 void RememberHeader(const std::string& line) {
   auto& d = G.dec;
   const int cur = d.CurStation;
-  if (cur < 1 || cur > std::min(d.StationTop, MaxStationTop) || d.rx.ObjectFlag == '_') return;
+  if (!d.KeepHistory || cur < 1 || cur > std::min(d.StationTop, MaxStationTop) || d.rx.ObjectFlag == '_') return;
   const int h = d.rx.HeaderEnd;
   kelm::StationHeader& header = d.StationHeader[size_t(cur)];
   const std::string_view head = LeftView(line, std::min(h, 49));

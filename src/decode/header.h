@@ -20,7 +20,8 @@ LineRoute PrepareLine(std::string& line);
 // Parses and filters the header into G.dec (Call9, FromEnd, HeaderEnd, PacketTo, AcceptCode,
 // PacketTag, MicEStatusForm); may rewrite `line` when it unwraps relayed packets.
 void Parsepak(std::string& line);
-// Stores the packet's header in StationHeader of CurStation (a heard station other than the own).
+// Stores the packet's header in StationHeader of CurStation (a heard station other than the own),
+// when the history is kept (DecodeState::KeepHistory).
 void RememberHeader(const std::string& line);
 
 // Longest line that is decoded.

@@ -14,6 +14,7 @@
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
+#include "decode/station_history.h"
 #include "decode/status_lines.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -166,6 +167,9 @@ void RemoveRow(int index) {
   }
   // The index: a later row with the same call becomes its first row.
   d.StationIndex.Removed(index, top, k, top <= MaxStationTop, StationCall);
+  char call[9];
+  k.Put(call);
+  ForgetHeardHistoryOf(std::string_view(call, 9));  // what was heard from it, with its last row
   FollowDeletion(d.WatchedWxStation, index);
   FollowDeletion(G.dec.AlarmStation, index);
   FollowDeletion(d.rx.ExtraRow, index);
@@ -294,7 +298,7 @@ bool CommitStationRow(int index, const StationRow& update) {
     std::copy(w.c.begin() + (ColKind - 1), w.c.begin() + tailEnd, row.c.begin() + (ColKind - 1));
   if (index > 0 && !RowHasCall(row, oldCall)) ReindexStations();  // the report renamed the row
 
-  if (newPoint) {
+  if (newPoint && d.KeepHistory) {
     if (d.TrackCount >= TrackFullCount) SaveTracks();
     if (d.TrackCount >= TrackFullCount) DropOldestTrackPoints(10);  // the save failed: room is made all the same
     d.TrackCount = std::max(d.TrackCount, 0) + 1;
@@ -335,6 +339,7 @@ void ClearStations() {
   }
   d.StationTop = 0;
   ReindexStations();
+  ForgetHeardHistory();
   ClearStatusLists();
   ClearMessages();
 }

@@ -68,6 +68,7 @@ int AddStatusLine(std::string_view call9) {
 
 void AppendChrono(std::string_view entryText) {
   auto& d = G.dec;
+  if (!d.KeepHistory) return;
   const TextLine80 entry(entryText);
   if (d.ChronoCount >= MaxChrono) {
     const std::string logged = text::RTrim(d.LastLoggedLine);

@@ -13,7 +13,8 @@ namespace kelm {
 int FindStatusLine(std::string_view call9);
 // Appends a new entry for `call9` (removing the oldest when the list is full); returns its index.
 int AddStatusLine(std::string_view call9);
-// Appends an 80-column entry to the chronological list.
+// Appends an 80-column entry to the chronological list (when the history is kept:
+// DecodeState::KeepHistory).
 void AppendChrono(std::string_view entry);
 // The newest chronological entry, "" when the list is empty.
 std::string_view NewestChrono();

@@ -17,7 +17,8 @@ namespace kelm {
 // Marks the first unacknowledged outgoing line to `sender` with the message number `number`
 // acknowledged and makes the next line to that station due at once.
 void AckReceived(std::string_view sender, std::string_view number);
-// Files a message between other stations in the traffic ring.
+// Files a message between other stations in the traffic ring (nothing when the history is not
+// kept: DecodeState::KeepHistory).
 void TrafficHeard(std::string_view line, int colonPos, std::string_view sender, std::string_view addressee);
 // The number of the newest message heard from `call9` to the own call, "" none (what the reply
 // form of an own message to that station acknowledges).

@@ -277,6 +277,7 @@ std::string LastNumberFrom(std::string_view call9) {
 }
 
 void TrafficHeard(std::string_view line, int colonPos, std::string_view sender, std::string_view addressee) {
+  if (!G.dec.KeepHistory) return;
   auto& m = G.msg;
   const std::string_view said = text::MidView(line, colonPos + 11);
   if (ReadAnswer(said).kind == AnswerKind::Ack) return;

@@ -11,7 +11,11 @@
 #include <fstream>
 #include <string>
 
+#include "core/state.h"
+#include "decode/decode_state.h"
+#include "decode/field_corpus.h"
 #include "decode/json_fields.h"
+#include "messaging/message_state.h"
 
 namespace kelm {
 namespace {
@@ -40,8 +44,10 @@ TEST(AppendJsonString, EscapesControlsAndStrayBytes) {
   }
 }
 
-// Long strings go out eight plain bytes at a time: each escape comes out the same wherever it
-// stands, inside a word, across a word's end or in the tail.
+// Long strings go out a block of plain bytes at a time, the last bytes in a block that overlaps
+// what was written: each escape comes out the same wherever it stands, inside a block, across a
+// block's end or in the tail, in strings of every length around the block's, alone or with a
+// second escape close behind (the short run between them written byte by byte).
 TEST(AppendJsonString, EscapesAlikeAtEveryPlaceOfALongString) {
   struct Case {
     std::string in, want;
@@ -52,14 +58,22 @@ TEST(AppendJsonString, EscapesAlikeAtEveryPlaceOfALongString) {
       {"\xc3\xa9", "\xc3\xa9"}, {"\xe2\x82\xac", "\xe2\x82\xac"},
       {"\xff", "\\u00ff"},    {"\xc3(", "\\u00c3("},
   };
-  const std::string plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+  const std::string plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghij";
   for (const auto& c : cases)
-    for (size_t at = 0; at <= 20; ++at) {
-      const std::string in = plain.substr(0, at) + c.in + plain.substr(at);
-      std::string out = "x";  // appended after what is there
-      AppendJsonString(out, in);
-      EXPECT_EQ(out, "x\"" + plain.substr(0, at) + c.want + plain.substr(at) + "\"") << at;
-    }
+    for (size_t length = 0; length <= 40; ++length)
+      for (size_t at = 0; at <= length; ++at)
+        for (size_t gap : {size_t(0), size_t(1), size_t(3), size_t(40)}) {
+          const std::string before = plain.substr(0, at), after = plain.substr(at, length - at);
+          const size_t second = std::min(gap, after.size());  // gap 40: no second escape
+          const bool two = gap < 40;
+          const std::string in =
+              before + c.in + after.substr(0, second) + (two ? "\"" : "") + after.substr(second);
+          std::string out = "x";  // appended after what is there
+          AppendJsonString(out, in);
+          EXPECT_EQ(out, "x\"" + before + c.want + after.substr(0, second) + (two ? "\\\"" : "") +
+                             after.substr(second) + "\"")
+              << length << " " << at << " " << gap;
+        }
 }
 
 std::string BinaryDir() {
@@ -177,6 +191,28 @@ TEST(BatchDecode, MonitorLogGivesOneValidObjectPerLine) {
   EXPECT_NE(Line(r.out, 12).find("\"call\":\"N5LAST\""), std::string::npos);
 }
 
+// A line that stores no position shows the position its station's row holds: none for a station
+// first heard without one, the stored one for a station heard before with one (the row read anew,
+// in either order of the two lines' records).
+TEST(BatchDecode, ALineWithoutAPositionShowsTheOneTheRowHolds) {
+  struct Case {
+    std::string log, last;  // the last record holds `last`
+  } cases[] = {
+      {"N1ABC>KELM:>status first\n", "\"lat\":null,\"lon\":null,\"symbol\":null"},
+      {"N1ABC>KELM:>status first\nN1ABC>KELM:>status again\n", "\"lat\":null,\"lon\":null,\"symbol\":null"},
+      {"N0CALL-9>KELM:!4903.50N/07201.75W>Mobile\nN0CALL-9>KELM:>status after\n",
+       "\"lat\":49.058334,\"lon\":-72.029167,\"symbol\":\"/>\""},
+      {"N0CALL-9>KELM:>status before\nN0CALL-9>KELM:!3330.00S/15115.00E_\nN0CALL-9>KELM:>and after\n",
+       "\"lat\":-33.500000,\"lon\":151.250000,\"symbol\":\"/_\""},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = Decode("--time 2027-01-21T14:05:00Z", c.log);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const int lines = int(std::count(c.log.begin(), c.log.end(), '\n'));
+    EXPECT_NE(Line(r.out, lines).find(c.last), std::string::npos) << c.log << "\n" << r.out;
+  }
+}
+
 // Each decoded field only when the line carried it, in its unit: one line of each form.
 TEST(BatchDecode, DecodedFieldsOnlyWhenTheLineCarriesThem) {
   struct Case {
@@ -212,6 +248,9 @@ TEST(BatchDecode, DecodedFieldsOnlyWhenTheLineCarriesThem) {
       {"N6TLM>KELM:T#48,143,7.5,0,---,255,01101001",
        ",\"telemetry\":{\"sequence\":\"48\",\"values\":[143,7.5,0,null,255],\"bits\":\"01101001\"}"},
       {"N6TLM>KELM:T#007,1,2", ",\"telemetry\":{\"sequence\":\"007\",\"values\":[1,2]}"},
+      // Whole numbers in their shortest form: plain digits below 100000, then an exponent.
+      {"N6TLM>KELM:T#9,99999,100000,-0,-12,12.0,1",
+       ",\"telemetry\":{\"sequence\":\"9\",\"values\":[99999,1e+05,-0,-12,12],\"bits\":\"1\"}"},
       {"N6TLM>KELM:T#no commas", ""},
   };
   std::string log;
@@ -294,6 +333,42 @@ TEST(BatchDecode, ASettingIsRefusedAsTheStationRefusesIt) {
       EXPECT_EQ(said.rfind(p.shown + ": " + c.said, 0), 0u) << said;
       EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
+}
+
+// The batch decoder keeps none of the history only the station's pages, logs and answers read
+// (headers, activity, track memory, chronological list, traffic ring): its records are the same
+// byte for byte as with that history kept, over every kind of line and a full, overflowing table
+// (with traffic between other stations heard again and again).
+TEST(BatchDecode, TheRecordsAreTheSameWithoutTheStationsHistory) {
+  std::vector<std::string> lines;
+  for (const auto& f : testing::FieldCorpus(7).Make(3000)) lines.push_back(f.line);
+  for (int i = 0; i < 400; ++i)
+    lines.push_back("N" + std::to_string(i % 37) + "TFC>KELM,WIDE*::N1OTHER  :net at " + std::to_string(i % 5) + "{" +
+                    std::to_string(i % 7) + "");
+  auto run = [&](bool keepHistory) {
+    BatchSetup setup;
+    setup.sets = {{"MyCall", testing::FieldCorpus::OwnCall}, {"PrinterLogMask", "2"}};
+    setup.startEpoch = 1800540300;
+    setup.step = 11;
+    setup.keepHistory = keepHistory;
+    size_t next = 0;
+    std::string records, error;
+    EXPECT_EQ(DecodeLines(
+                  setup, [&](std::string& l) { return next < lines.size() && (l = lines[next++], true); },
+                  [&](std::string_view r) { return records.append(r), true; }, error),
+              0);
+    return records;
+  };
+  const std::string kept = run(true);
+  EXPECT_GT(G.dec.ChronoCount, 0);
+  EXPECT_GT(G.dec.TrackCount, 0);
+  EXPECT_NE(G.msg.TrafficLines[1].Trimmed(), "");
+  const std::string skipped = run(false);
+  EXPECT_EQ(G.dec.ChronoCount, 0) << "the history was not kept";
+  EXPECT_EQ(G.dec.TrackCount, 0);
+  EXPECT_EQ(G.msg.TrafficLines[1].Trimmed(), "");
+  EXPECT_EQ(std::count(skipped.begin(), skipped.end(), '\n'), long(lines.size()));
+  EXPECT_TRUE(kept == skipped) << "the records differ";
 }
 
 }  // namespace
