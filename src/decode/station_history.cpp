@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "core/state.h"
 #include "decode/decode_state.h"
@@ -12,8 +13,27 @@ namespace kelm {
 
 namespace {
 
+constexpr size_t SpareEntries = 8;
+// A few entries of stations gone, taken again by new ones: storage only (whatever they held is
+// cleared when taken), so it is left out of the station's state.
+std::vector<HeardHistoryStore::Map::node_type> spare;
+
 HeardHistoryStore& Store() {
   return G.dec.Heard;
+}
+
+// The entry of a station heard for the first time: a spare one when there is one, its lines'
+// storage kept (on a busy feed that churns the table, a station comes for each one that goes).
+HeardHistoryStore::Map::iterator NewEntry(std::string_view call9) {
+  if (spare.empty()) return Store().byCall.emplace(std::string(call9), HeardHistory{}).first;
+  auto node = std::move(spare.back());
+  spare.pop_back();
+  node.key().assign(call9);
+  HeardHistory& h = node.mapped();
+  h.firstHeard = h.lastHeard = 0;
+  h.packets = 0;
+  h.next = h.kept = 0;  // (the old lines stay as storage: only the `kept` newest are read)
+  return Store().byCall.insert(std::move(node)).position;
 }
 
 }  // namespace
@@ -31,7 +51,7 @@ void RememberHeardLine(std::string_view call9, std::string_view line, double epo
       byCall.erase(std::min_element(byCall.begin(), byCall.end(), [](const auto& a, const auto& b) {
         return a.second.lastHeard < b.second.lastHeard;
       }));
-    it = byCall.emplace(std::string(call9), HeardHistory{}).first;
+    it = NewEntry(call9);
     it->second.firstHeard = epoch;
   }
   HeardHistory& h = it->second;
@@ -52,8 +72,10 @@ const HeardHistory* HeardHistoryOf(std::string_view call9) {
 }
 
 void ForgetHeardHistoryOf(std::string_view call9) {
-  if (Store().byCall.empty() || FindStation(call9) >= 0) return;
-  Store().byCall.erase(std::string(call9));
+  auto& store = Store();
+  if (store.byCall.empty() || FindStation(call9) >= 0) return;
+  auto node = store.byCall.extract(std::string(call9));
+  if (!node.empty() && spare.size() < SpareEntries) spare.push_back(std::move(node));
 }
 
 void ForgetHeardHistory() {

@@ -37,7 +37,8 @@ struct HeardHistory {
 };
 
 struct HeardHistoryStore {
-  std::unordered_map<std::string, HeardHistory> byCall;  // Call9 -> what was heard
+  using Map = std::unordered_map<std::string, HeardHistory>;
+  Map byCall;  // Call9 -> what was heard
 };
 
 // Notes `line`, heard at `epoch`, for the station or object `call9`.
