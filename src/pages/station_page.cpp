@@ -20,7 +20,6 @@
 #include "map/map_state.h"
 #include "map/range_rings.h"
 #include "map/symbol_chart.h"
-#include "map/symbols.h"
 #include "pages/page_state.h"
 #include "pages/telemetry_page.h"
 #include "platform/files.h"
@@ -284,7 +283,7 @@ StationPageText StationPageLines(int index, int rows, int firstPacket) {
   if (index == 0) what = "this station";
   if (kind == '*' || kind == '+' || kind == '-' || kind == '_') {
     what = (kind == '-' || kind == '_') ? "object, killed" : "object";
-    if (heard && heard->kept > 0) what += ", sent by " + SourceOf(heard->Newest(0).line);
+    if (heard && heard->kept > 0) what += ", sent by " + platform::VisibleControls(SourceOf(heard->Newest(0).line));
   }
   if (!G.map.SymbolNamesLoaded) ReadSymbolNames();
   std::string symbol = SymbolNameOf(table, code);

@@ -45,6 +45,10 @@ TEST(TextHelpers, LeftRightInStr) {
       const std::string kept = std::string(text, 'x') + (text > 2 ? " y" : "");
       EXPECT_EQ(RTrimView(kept + std::string(blanks, ' ')), kept) << text << " " << blanks;
     }
+  // Only a blank is dropped: not a byte one bit away from it, nor a NUL.
+  EXPECT_EQ(RTrimView("abcdefg\xa0         "), "abcdefg\xa0");
+  EXPECT_EQ(RTrimView(std::string("abcdefgh\0          ", 19)), std::string("abcdefgh\0", 9));
+  EXPECT_EQ(RTrimView("abcdefg!        "), "abcdefg!");
   EXPECT_EQ(InStr("ABC", ""), 0);
   EXPECT_EQ(InStr("", "A"), 0);
   EXPECT_EQ(CharAt("AB", 2), 'B');
