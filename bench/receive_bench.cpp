@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "core/state.h"
 #include "decode/decode_state.h"
@@ -118,7 +119,9 @@ std::string LogFile(size_t n, bool churning) {
 }
 
 // kelm --decode on a monitor log of range(0) lines (range(1): the churning corpus), the records
-// written to a file.
+// written to a file: five single runs. The _median row gives the median time and lines per
+// second (items_per_second), the _max row the slowest run's time (its items_per_second is the
+// fastest run's: each statistic is taken of every column).
 void BM_BatchDecode(benchmark::State& state) {
   const size_t n = size_t(state.range(0));
   const std::string file = LogFile(n, state.range(1) != 0);
@@ -140,6 +143,14 @@ void BM_BatchDecode(benchmark::State& state) {
   state.counters["peak_rss_kb"] = double(PeakRssKb());
   state.counters["rss_growth_kb"] = double(PeakRssKb() - rssBefore);
 }
-BENCHMARK(BM_BatchDecode)->Args({100000, 0})->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BatchDecode)
+    ->Args({100000, 0})
+    ->Args({1500000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 }  // namespace

@@ -2,7 +2,7 @@
 // screen: " MP" the map, "READ" the message page, "BLTN" the bulletins, "TRAF" the traffic page,
 // "VIEW" one station's view, "POS", "POS-J", "POH" and "POD" the positions pages, "LSL" the status
 // list, "SATS" the satellite page, "TLM" telemetry, "GATE" the gateway page, "CD" the cap grid,
-// "DOZ" the screen saver, "OTHR" any other page. Tests of the mode go through these, never through the text itself.
+// "DOZ" the screen saver, "STN" one station's page, "OTHR" any other page. Tests of the mode go through these, never through the text itself.
 // Called by: every subsystem that draws only when its page is on the screen.
 #pragma once
 
@@ -28,5 +28,6 @@ inline bool OnPositionsPage() { return DisplayModeStartsWith("POS"); }
 inline bool OnSatellitePage() { return DisplayModeStartsWith("SATS"); }
 inline bool OnTelemetryPage() { return DisplayModeStartsWith("TLM"); }
 inline bool OnGatewayPage() { return DisplayModeIs("GATE"); }
+inline bool OnStationPage() { return DisplayModeIs("STN"); }
 
 }  // namespace kelm

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/assert.h"
 #include "core/setting_table.h"
 #include "core/settings_by_name.h"
 #include "core/state.h"
@@ -39,45 +41,66 @@ const std::array<bool, 256>& Plain() {
   return plain;
 }
 
-// True when one of the eight bytes at `p` is not plain: below 0x20, from 0x80 on, a quote or a
-// backslash. (A byte below 0x20 borrows in the subtraction; only a byte that is itself not plain
-// can start a borrow, so the test is exact.)
-bool AnyEscaped(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-  auto anyZero = [](uint64_t x) { return (x - ones) & ~x & highs; };
-  const uint64_t control = (w - ones * 0x20) & ~w & highs;
-  return ((w & highs) | control | anyZero(w ^ (ones * '"')) | anyZero(w ^ (ones * '\\'))) != 0;
+// The bytes a string is read in at once (the compiler's portable vectors: each test one compare of
+// the whole block).
+constexpr size_t Block = 16;
+typedef unsigned char ByteBlock __attribute__((vector_size(Block)));
+
+// How many of the Block bytes at `p` are plain before the first that is not (Block when all are).
+size_t PlainPrefix(const char* p) {
+  ByteBlock v;
+  std::memcpy(&v, p, Block);
+  // Each lane all ones where the byte is below 0x20, from 0x80 on, a quote or a backslash.
+  const ByteBlock bad = ByteBlock((v < 0x20) | (v >= 0x80) | (v == '"') | (v == '\\'));
+  uint64_t half[2];
+  std::memcpy(half, &bad, Block);
+  for (size_t h = 0; h < 2; ++h) {
+    uint64_t m = half[h];
+    if constexpr (std::endian::native == std::endian::big) m = __builtin_bswap64(m);
+    if (m) return h * 8 + size_t(std::countr_zero(m) / 8);  // (memory order is lane order)
+  }
+  return Block;
 }
 
-// Writes `s` as a JSON string at `p`, which has room for 6 * s.size() + 2 bytes; returns the end.
-char* EscapeInto(char* p, std::string_view s) {
+// Writes `s` as a JSON string at `p`, which has room for 6 * s.size() + 2 + Block bytes; returns
+// the end. `readable` bytes from s.data() on may be read (at least s.size(): more where the string
+// lies in a larger record). Printable ASCII goes out in runs, a block at a time: each block is
+// stored whole and as much of it kept as is plain and belongs to the string. Where fewer than a
+// block's bytes are left to read, the last ones are read in the block that ends with the string,
+// overlapping plain bytes already written (stored again as they were); byte by byte only where
+// the string or the run is shorter than a block.
+char* EscapeInto(char* p, std::string_view s, size_t readable) {
   static const char hex[] = "0123456789abcdef";
-  *p++ = '"';
   const std::array<bool, 256>& plain = Plain();
+  *p++ = '"';
+  const char* const q = s.data();
   const size_t n = s.size();
-  size_t i = 0;
+  size_t i = 0, runStart = 0;
   while (i < n) {
-    // Printable ASCII goes out in runs, found eight bytes at a time.
-    size_t run = i;
-    while (run + 8 <= n && !AnyEscaped(s.data() + run)) run += 8;
-    while (run < n && plain[static_cast<unsigned char>(s[run])]) ++run;
-    std::memcpy(p, s.data() + i, run - i);
-    p += run - i;
-    i = run;
+    if (readable - i >= Block) {
+      std::memcpy(p, q + i, Block);
+      const size_t k = std::min(PlainPrefix(q + i), n - i);
+      p += k;
+      i += k;
+      if (k == Block) continue;
+    } else if (n >= Block && n - Block >= runStart) {
+      const size_t from = n - Block, back = i - from;
+      std::memcpy(p - back, q + from, Block);
+      const size_t k = PlainPrefix(q + from) - back;  // (bytes from..i-1 are plain)
+      p += k;
+      i += k;
+    } else {
+      while (i < n && plain[static_cast<unsigned char>(q[i])]) *p++ = q[i++];
+    }
     if (i >= n) break;
-    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const unsigned char c = static_cast<unsigned char>(q[i]);
     if (c == '"' || c == '\\') {
       *p++ = '\\';
       *p++ = char(c);
       ++i;
-      continue;
-    }
-    // A well-formed UTF-8 character is copied; any other byte stands for its Latin-1 character.
-    const int len = c >= 0x80 ? text::Utf8At(s, i).length : 0;
-    if (len > 1) {
-      std::memcpy(p, s.data() + i, size_t(len));
+    } else if (const int len = c >= 0x80 ? text::Utf8At(s, i).length : 0; len > 1) {
+      // A well-formed UTF-8 character is copied; any other byte stands for its Latin-1 character.
+      std::memcpy(p, q + i, size_t(len));
       p += len;
       i += size_t(len);
     } else {
@@ -86,26 +109,52 @@ char* EscapeInto(char* p, std::string_view s) {
       p += 6;
       ++i;
     }
+    runStart = i;
   }
   *p++ = '"';
   return p;
 }
 
+// The two digits of 0..99, in turn.
+constexpr char Pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes `v` in decimal at `p` (at most 20 bytes); returns the end. Below 1000 (courses, speeds,
+// degrees: most numbers of a record) without the general conversion.
+char* PutUnsigned(char* p, uint64_t v) {
+  if (v < 10) {
+    *p = char('0' + v);
+    return p + 1;
+  }
+  if (v < 100) {
+    std::memcpy(p, Pairs + 2 * v, 2);
+    return p + 2;
+  }
+  if (v < 1000) {
+    *p = char('0' + v / 100);
+    std::memcpy(p + 1, Pairs + 2 * (v % 100), 2);
+    return p + 3;
+  }
+  return std::to_chars(p, p + 20, v).ptr;
+}
+
 // Writes `x` (a single-precision value) at `p` with six decimals, as printf's "%.6f" writes it;
 // returns the end (at most 48 bytes). A float has 24 significant bits, so x * 10^6 is exact in a
 // double and rounding it to the nearest integer (ties to even, as printf rounds) gives the printed
-// digits; the rare value too large for that takes the general route.
+// digits; the rare value too large for that takes the general route. (Below 2^52, adding 2^52 and
+// taking it away again rounds to the nearest integer, ties to even, as nearbyint does in the
+// default rounding mode, without its call.)
 char* PutFixed6(char* p, float value) {
   const double x = double(value);
-  const double scaled = std::nearbyint(std::fabs(x) * 1e6);
-  if (!(std::isfinite(x) && scaled < 1e15)) return std::to_chars(p, p + 48, x, std::chars_format::fixed, 6).ptr;
-  static constexpr char Pairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
+  const double a = std::fabs(x) * 1e6;
+  if (!(std::isfinite(x) && a < 1e15)) return std::to_chars(p, p + 48, x, std::chars_format::fixed, 6).ptr;
+  constexpr double Two52 = 4503599627370496.0;
+  const double scaled = (a + Two52) - Two52;
   const uint64_t v = uint64_t(scaled);
   if (std::signbit(x)) *p++ = '-';
-  p = std::to_chars(p, p + 24, v / 1000000).ptr;
+  p = PutUnsigned(p, v / 1000000);
   uint32_t f = uint32_t(v % 1000000);
   *p++ = '.';
   for (int i = 4; i >= 0; i -= 2, f /= 100) std::memcpy(p + i, Pairs + 2 * (f % 100), 2);
@@ -120,26 +169,50 @@ struct RecordBlock {
   std::string_view View() const { return {bytes.data(), used}; }
 };
 
+// The line number as decimal text, counted up in place: the first field of every record. Its
+// digits lie at the start of Room bytes, all of which may be read.
+class LineNumber {
+ public:
+  static constexpr size_t Room = 24;  // a long's digits and more
+  std::string_view Next() {
+    size_t i = length_;
+    while (i > 0 && digits_[i - 1] == '9') digits_[--i] = '0';
+    if (i == 0) {  // one digit more: 9..9 + 1 is 10..0
+      std::memmove(digits_.data() + 1, digits_.data(), length_);
+      digits_[0] = '1';
+      ++length_;
+    } else {
+      ++digits_[i - 1];
+    }
+    return {digits_.data(), length_};
+  }
+
+ private:
+  std::array<char, Room> digits_{};
+  size_t length_ = 0;  // no digits: zero
+};
+
 // Writes one record straight into the block: a record is a few hundred bytes, which the many small
-// writes of its fields would otherwise each append (and check for room) one by one.
+// writes of its fields would otherwise each append (and check for room) one by one. Only a string
+// or a reservation checks: it makes room for itself and Slack bytes more, and the writer starts
+// with Slack bytes free, which the short writes between them (literals, numbers) use. A record
+// writes far less than that between two strings (its longest stretch is the five telemetry values).
 class RecordWriter {
  public:
+  static constexpr size_t Slack = 1024;
   explicit RecordWriter(RecordBlock& block)
-      : block_(block), p_(block.bytes.data() + block.used), end_(block.bytes.data() + block.bytes.size()) {}
+      : block_(block), p_(block.bytes.data() + block.used), end_(block.bytes.data() + block.bytes.size()) {
+    Need(Slack);
+  }
   ~RecordWriter() { block_.used = size_t(p_ - block_.bytes.data()); }
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
   template <size_t N>
   void Lit(const char (&s)[N]) {
-    Need(N - 1);
+    Short(N - 1);
     std::memcpy(p_, s, N - 1);
     p_ += N - 1;
-  }
-  void Raw(std::string_view s) {
-    Need(s.size());
-    std::memcpy(p_, s.data(), s.size());
-    p_ += s.size();
   }
   void Null() { Lit("null"); }
   void Bool(bool b) {
@@ -149,8 +222,14 @@ class RecordWriter {
       Lit("false");
   }
   void Int(long v) {
-    Need(24);
-    p_ = std::to_chars(p_, p_ + 24, v).ptr;
+    Short(24);
+    p_ = v >= 0 ? PutUnsigned(p_, uint64_t(v)) : std::to_chars(p_, p_ + 24, v).ptr;
+  }
+  // The digits of a line number (LineNumber::Next), copied as a whole room at once.
+  void Digits(std::string_view digits) {
+    Short(LineNumber::Room);
+    std::memcpy(p_, digits.data(), LineNumber::Room);
+    p_ += digits.size();
   }
   void Double(double v) {
     // A whole number below 100000 is written as that integer: the shortest form of the general
@@ -159,20 +238,22 @@ class RecordWriter {
       Int(long(v));
       return;
     }
-    Need(32);
+    Short(32);
     p_ = std::to_chars(p_, p_ + 32, v).ptr;
   }
   void Fixed6(float v) {
-    Need(48);
+    Short(48);
     p_ = PutFixed6(p_, v);
   }
-  void Str(std::string_view s) {
-    Need(6 * s.size() + 2);
-    p_ = EscapeInto(p_, s);
+  void Str(std::string_view s) { Str(s, s.size()); }
+  // A string in a larger record, of which `readable` bytes from s.data() on may be read.
+  void Str(std::string_view s, size_t readable) {
+    Need(6 * s.size() + 2 + Block + Slack);
+    p_ = EscapeInto(p_, s, readable);
   }
   // Room for `n` bytes written in place; Commit(end) keeps what was written up to `end`.
   char* Reserve(size_t n) {
-    Need(n);
+    Need(n + Slack);
     return p_;
   }
   void Commit(char* end) { p_ = end; }
@@ -181,6 +262,8 @@ class RecordWriter {
   void Need(size_t n) {
     if (size_t(end_ - p_) < n) Grow(n);
   }
+  // A short write of at most `n` bytes, into the slack the last check left.
+  void Short([[maybe_unused]] size_t n) const { KELM_ASSERT(size_t(end_ - p_) >= n); }
   void Grow(size_t n) {
     std::vector<char>& b = block_.bytes;
     const size_t at = size_t(p_ - b.data());
@@ -348,28 +431,33 @@ void PutTelemetry(RecordWriter& w, std::string_view text) {
   w.Lit("}");
 }
 
-// The JSON object of input line `n` after it went through the receive path.
-void AppendResult(RecordBlock& out, long n) {
+// The JSON object of the input line numbered `n` after it went through the receive path.
+void AppendResult(RecordBlock& out, std::string_view n) {
   const auto& d = G.dec;
   RecordWriter w(out);
   w.Lit("{\"n\":");
-  w.Int(n);
+  w.Digits(n);
   w.Lit(",\"tag\":");
   w.Str(d.rx.PacketTag);
   const int st = d.rx.LineStation;
   const bool stored = st >= 0 && st <= d.StationTop;
   const StationRow* stationRow = stored ? &d.StationLine[size_t(st)] : nullptr;
   const std::string_view row = stored ? stationRow->Trimmed() : std::string_view();
-  // The position the commit decoded, when it stored this row whole; else the row is read.
+  // The position the commit decoded, when it stored this row whole; else the row is read, unless
+  // it holds the text of no position (a station heard without one: the row reads as 0, 0).
+  const auto noPosition = [&] {
+    return std::memcmp(stationRow->c.data() + ColPosition - 1, NoPosition.data(), NoPosition.size()) == 0;
+  };
   const RowPosition p = !stored                        ? RowPosition{}
                         : d.rx.StoredPositionRow == st ? d.rx.StoredPosition
+                        : noPosition()                 ? RowPosition{}
                                                        : RowLatLon(stationRow->View());
   const bool position = stored && !(p.lat == 0 && p.lon == 0) && std::isfinite(p.lat) && std::isfinite(p.lon);
-  if (stored) {
+  if (stored) {  // (the call and the row lie in the row's 80 columns, all of which may be read)
     w.Lit(",\"call\":");
-    w.Str(text::RTrimView(text::LeftView(row, 9)));
+    w.Str(text::RTrimView(text::LeftView(row, 9)), StationRow::Width);
     w.Lit(",\"row\":");
-    w.Str(row);
+    w.Str(row, StationRow::Width);
   } else {
     w.Lit(",\"call\":null,\"row\":null");
   }
@@ -378,9 +466,9 @@ void AppendResult(RecordBlock& out, long n) {
     w.Fixed6(p.lat);
     w.Lit(",\"lon\":");
     w.Fixed6(p.lon == 0 ? 0.0f : -p.lon);  // east-positive
-    const char symbolText[2] = {p.table, p.code};
+    const char symbolText[Block] = {p.table, p.code};
     w.Lit(",\"symbol\":");
-    w.Str(std::string_view(symbolText, 2));
+    w.Str(std::string_view(symbolText, 2), Block);
   } else {
     w.Lit(",\"lat\":null,\"lon\":null,\"symbol\":null");
   }
@@ -400,7 +488,8 @@ void AppendResult(RecordBlock& out, long n) {
   const int k = d.rx.FiledStatusEntry;
   if (k >= 0 && k <= d.StatusTop) {
     const std::string_view entry = d.StatusLines[size_t(k)].Trimmed();
-    w.Str(entry.substr(std::min<size_t>(17, entry.size())));
+    const size_t from = std::min<size_t>(17, entry.size());
+    w.Str(entry.substr(from), TextLine80::Width - from);  // (in the entry's 80 columns)
   } else {
     w.Null();
   }
@@ -428,8 +517,8 @@ void AppendResult(RecordBlock& out, long n) {
 
 void AppendJsonString(std::string& out, std::string_view s) {
   const size_t at = out.size();
-  out.resize(at + 6 * s.size() + 2);
-  char* end = EscapeInto(out.data() + at, s);
+  out.resize(at + 6 * s.size() + 2 + Block);
+  char* end = EscapeInto(out.data() + at, s, s.size());
   out.resize(size_t(end - out.data()));
 }
 
@@ -467,16 +556,16 @@ int DecodeLines(const BatchSetup& setup, const LineSource& next, const RecordSin
 
   RecordBlock block;
   std::string line;
-  long n = 0;
+  LineNumber n;
   int status = 0;
   while (next(line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();  // a log's CR before the LF
     CleanReceivedLine(line);
-    ++n;
+    const std::string_view number = n.Next();
     if (setup.step > 0) vb->Advance(setup.step);
     HandOnRxLine(line);
     vb->tones.clear();
-    AppendResult(block, n);
+    AppendResult(block, number);
     if (block.used >= (1 << 20)) {
       if (!sink(block.View())) status = 1;
       block.used = 0;

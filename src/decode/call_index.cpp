@@ -2,14 +2,17 @@
 // never fills with tombstones however many stations come and go.
 #include "decode/call_index.h"
 
+#include <bit>
 #include <cstring>
 
 namespace kelm {
 
 uint32_t CallIndex::Home(const CallKey& k) {
-  uint64_t h = (k.lo ^ (uint64_t(k.hi) << 56 | uint64_t(k.hi))) * 0x9E3779B97F4A7C15ull;
-  h ^= h >> 29;
-  return uint32_t(h) & (Slots - 1);
+  // The top bits of the product: each depends on every character of the call. (The low bits of
+  // a product see only the low bytes of the key, here the first characters: calls alike in those,
+  // such as one call with several SSIDs, all started at one slot.)
+  const uint64_t h = (k.lo ^ (uint64_t(k.hi) << 56 | uint64_t(k.hi))) * 0x9E3779B97F4A7C15ull;
+  return uint32_t(h >> (64 - std::countr_zero(unsigned(Slots))));
 }
 
 void CallIndex::Clear() {

@@ -16,6 +16,7 @@
 #include "decode/call_index.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
+#include "decode/station_history.h"
 #include "decode/telemetry.h"
 
 namespace kelm {
@@ -156,6 +157,7 @@ struct DecodeState {
   std::string LastLoggedLine;  // last chronological line the beacon log wrote, "" none yet
   TelemetryStore Telemetry;    // the telemetry definitions heard, by the station they describe
 
+  HeardHistoryStore Heard;  // what each station was heard sending: times, count, its last packets as heard
   RxPacket rx;  // the line being decoded and what the header parser and the dispatcher found
   LineClock LineClockReading;  // the clock as read for the line being decoded (epoch < 0: not read yet)
 
@@ -199,7 +201,8 @@ struct DecodeState {
   // ---- What only the station's pages, logs and answers read
   // The last header and heard-direct mark of each row, the stations' hourly activity counts, the
   // track memory, the chronological list and the traffic ring (with the telemetry definitions
-  // filed from it) are kept. The batch decoder, whose records read none of them, turns this off:
+  // filed from it) and what each station was heard sending (G.dec.Heard, for its page) are kept.
+  // The batch decoder, whose records read none of them, turns this off:
   // keeping them was a good part of its time.
   bool KeepHistory = true;
 };

@@ -149,12 +149,18 @@ RowPosition RowLatLon(std::string_view row) {
     bool digits = true;
     for (int col : {19, 20, 21, 22, 24, 25, 28, 29, 30, 31, 32, 34, 35}) digits &= digit(col) <= 9;
     if (digits && r[22] == '.' && r[32] == '.') {
+      // «m.mm» as k / 100 for k = 0..999, each quotient worked out once (the same double).
+      static const std::array<double, 1000> hundredths = [] {
+        std::array<double, 1000> h{};
+        for (size_t k = 0; k < h.size(); ++k) h[k] = double(k) / 100;
+        return h;
+      }();
       const double latDeg = double(digit(19) * 10 + digit(20));
-      const double latMin = double(digit(22) * 100 + digit(24) * 10 + digit(25)) / 100;
+      const double latMin = hundredths[digit(22) * 100 + digit(24) * 10 + digit(25)];
       double lat = latDeg + (double(digit(21)) * 10 + latMin) / 60;
       if (Upper(r[25]) == 'S') lat = -lat;
       const double lonDeg = double(digit(28) * 100 + digit(29) * 10 + digit(30));
-      const double lonMin = double(digit(32) * 100 + digit(34) * 10 + digit(35)) / 100;
+      const double lonMin = hundredths[digit(32) * 100 + digit(34) * 10 + digit(35)];
       double lon = lonDeg + (double(digit(31)) * 10 + lonMin) / 60;
       if (Upper(r[35]) == 'E') lon = -lon;
       p.lat = float(lat);

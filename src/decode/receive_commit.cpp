@@ -7,6 +7,8 @@
 #include "decode/decode_state.h"
 #include "decode/dispatcher.h"
 #include "decode/handoffs.h"
+#include "decode/line_clock.h"
+#include "decode/station_history.h"
 #include "decode/station_table.h"
 #include "serial/serial_state.h"
 
@@ -19,6 +21,10 @@ void HandOnRxLine(std::string& rxLine, HeardFrom source) {
   rx.FromNetwork = source == HeardFrom::Network;
   G.ser.AnsweringNetworkLine = rx.FromNetwork;  // an answer made while this line is decoded goes back its way
   if (!rx.FromNetwork) G.dec.RxLineCount += 1;  // the radio channel's load
+  // The line as heard, for the station's page (the decoder rewrites it); no allocation once the
+  // buffer has grown to the lines heard.
+  static std::string heard;
+  if (d.KeepHistory) heard.assign(rxLine);
   DoRcvPkt(rxLine);
   const int station = d.CurStation;
   rx.LineStation = station;
@@ -40,6 +46,8 @@ void HandOnRxLine(std::string& rxLine, HeardFrom source) {
     G.dec.DeferredRowTime = 0;
     if (CommitStationRow(deferred, StationRow(G.dec.DeferredRowText))) ownRowPending = false;
   }
+  if (d.KeepHistory && station > -1 && station <= std::min(d.StationTop, MaxStationTop))
+    RememberHeardLine(d.StationLine[size_t(station)].Mid(1, 9), heard, Clock().epoch, rx.FromNetwork);
   if (ownRowPending && station > -1) {
     d.CurStation = station;
     CommitStationRow(station, StationRow(rx.RowUpdate));

@@ -14,6 +14,7 @@
 #include "decode/handoffs.h"
 #include "decode/line_clock.h"
 #include "decode/positions.h"
+#include "decode/station_history.h"
 #include "decode/status_lines.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -166,6 +167,9 @@ void RemoveRow(int index) {
   }
   // The index: a later row with the same call becomes its first row.
   d.StationIndex.Removed(index, top, k, top <= MaxStationTop, StationCall);
+  char call[9];
+  k.Put(call);
+  ForgetHeardHistoryOf(std::string_view(call, 9));  // what was heard from it, with its last row
   FollowDeletion(d.WatchedWxStation, index);
   FollowDeletion(G.dec.AlarmStation, index);
   FollowDeletion(d.rx.ExtraRow, index);
@@ -335,6 +339,7 @@ void ClearStations() {
   }
   d.StationTop = 0;
   ReindexStations();
+  ForgetHeardHistory();
   ClearStatusLists();
   ClearMessages();
 }

@@ -2,6 +2,7 @@
 #include "decode/telemetry_record.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace kelm {
 
@@ -18,6 +19,16 @@ std::optional<double> Number(std::string_view field) {
   field = Trimmed(field);
   if (!field.empty() && field.front() == '+') field.remove_prefix(1);
   if (field.empty()) return std::nullopt;
+  // Whole numbers of up to 15 digits (the usual field), with their sign: exactly the double the
+  // general reader gives, without it.
+  {
+    const bool minus = field.front() == '-';
+    const std::string_view digits = field.substr(minus ? 1 : 0);
+    uint64_t whole = 0;
+    size_t k = 0;
+    while (k < digits.size() && k < 16 && digits[k] >= '0' && digits[k] <= '9') whole = whole * 10 + uint64_t(digits[k++] - '0');
+    if (k > 0 && k <= 15 && k == digits.size()) return minus ? -double(whole) : double(whole);
+  }
   for (char c : field)
     if (!((c >= '0' && c <= '9') || c == '.' || c == '-')) return std::nullopt;
   double v = 0;

@@ -58,6 +58,16 @@ RangeAndBearing GreatCircle(float lat1, float lon1, float lat2, float lon2) {
   return out;
 }
 
+float TrueBearing(float lat1, float lon1, float lat2, float lon2) {
+  const double p1 = lat1 / Rho, p2 = lat2 / Rho;
+  const double east = (double(lon1) - double(lon2)) / Rho;  // longitudes grow westward
+  const double y = std::sin(east) * std::cos(p2);
+  const double x = std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(east);
+  if (x == 0 && y == 0) return 0;
+  const double b = std::atan2(y, x) * Rho;
+  return float(b < 0 ? b + 360 : b);
+}
+
 std::string RangeBearingText(float rangeNm, float bearing, bool metric) {
   float d = 0;
   std::string unit;

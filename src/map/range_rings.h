@@ -15,6 +15,11 @@ struct RangeAndBearing {
 };
 RangeAndBearing GreatCircle(float lat1, float lon1, float lat2, float lon2);
 
+// The true bearing (degrees, 0..360) from (lat1, lon1) to (lat2, lon2), longitudes WEST positive,
+// the initial course of the great circle in every direction (the read-out's own arithmetic gives
+// 0 along a meridian, south included); 0 for the same point.
+float TrueBearing(float lat1, float lon1, float lat2, float lon2);
+
 // The read-out text for a distance in nautical miles and a bearing: «bbb», the degree sign, five
 // characters of the distance and its unit ("mi" or "ft"; "km" or "m " with metric units).
 std::string RangeBearingText(float rangeNm, float bearing, bool metric);

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/display_mode.h"
 #include "core/state.h"
 #include "decode/decode_state.h"
 #include "decode/held_rows.h"
 #include "decode/positions.h"
+#include "decode/station_filter.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
 #include "map/hooking.h"
@@ -18,6 +20,7 @@
 #include "pages/lists.h"
 #include "pages/page_state.h"
 #include "pages/path_page.h"
+#include "pages/station_page.h"
 #include "pages/traffic.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -243,9 +246,30 @@ void FindCommand() {
     return;
   }
   const int size = PageSize();
+  // The call is found on the list page shown, in the order it shows: the traffic page shows the
+  // station's traffic, the JUST page starts at it, the station page shows its page; a sorted
+  // positions list pages to where the station stands in it.
+  if (st >= 0 && OnStationPage()) {
+    OpenStationPage(st);
+    return;
+  }
+  if (DisplayModeIs("ALL")) {
+    G.pages.ChronoListTop = 0;
+    ShowChronoPage(true, st >= 0 ? d.StationLine[size_t(st)].Mid(1, 9) : d.StatusLines[size_t(sk)].Mid(1, 9));
+    return;
+  }
+  if (st >= 0 && DisplayModeStartsWith("POS-J")) {
+    const StationRow& line = d.StationLine[size_t(st)];
+    if (MatchDisplayFilter(st, std::string{line.At(ColTable), line.At(ColSymbol)}, G.view.DisplayKey)) {
+      G.pages.JustListTop = st;
+      ShowJustPage(G.view.DisplayKey, "O");
+      OpenFoundLine(st, st);
+      return;
+    }
+  }
   if (st >= 0 && (DisplayModeStartsWith("PO") || sk < 0)) {
     G.dec.CurStation = st;
-    const int top = st / size * size;
+    int top = st / size * size;
     if (DisplayModeStartsWith("POH")) {
       G.pages.HeardListTop = top;
       ShowHeardPage();
@@ -253,6 +277,9 @@ void FindCommand() {
       G.pages.PosListTop = top;
       ShowPathPage();
     } else {
+      const std::vector<int> order = PositionsOrder();
+      const int at = int(std::find(order.begin(), order.end(), st) - order.begin());
+      top = at / size * size;
       G.pages.PosListTop = top;
       ShowPositionsPage("");
     }

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <utility>
+#include <vector>
 
 #include "core/display_mode.h"
 #include "core/errors.h"
@@ -15,15 +18,18 @@
 #include "decode/decode_state.h"
 #include "decode/positions.h"
 #include "decode/station_filter.h"
+#include "decode/station_history.h"
 #include "decode/station_table.h"
 #include "decode/status_lines.h"
 #include "map/range_rings.h"
+#include "map/symbols.h"
 #include "map/view.h"
 #include "map/view_state.h"
 #include "pages/list_paging.h"
 #include "pages/list_refresh.h"
 #include "pages/page_state.h"
 #include "pages/path_page.h"
+#include "pages/station_page.h"
 #include "pages/traffic.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -60,15 +66,86 @@ void PageLine(int row, std::string_view line) {
   platform::Screen().PrintAt(row, 1, text::PadShown(line, 80));
 }
 
-// A station's row as the position lists show it: a station heard only on the network feed so far
-// ends in NetworkListTag (over the last columns of its comment).
-std::string ListedRow(int i) {
-  std::string row = text::Pad(G.dec.StationLine[size_t(i)].View(), 80);
-  // The tag takes the last columns as shown: a comment with characters of several bytes shows in
-  // fewer columns than it has bytes, and replacing its last bytes could cut one of them.
+// The positions lists' columns beside the row: the distance and bearing from the own station and
+// the age of the last report take columns 62-80, where the comment ended (its first 16 columns
+// stay, and the station page shows it whole).
+constexpr int CommentEnd = 61;           // the last column of the comment on the lists
+constexpr char DegreeSignText[] = "\xF8";  // the PC character set's degree sign
+
+// The own position, when it is set.
+bool OwnPosition(float& lat, float& lon) {
+  const RowPosition p = RowLatLon(G.dec.StationLine[0].View());
+  if (G.dec.OwnPositionUnset || (p.lat == 0 && p.lon == 0) || !std::isfinite(p.lat) || !std::isfinite(p.lon))
+    return false;
+  lat = p.lat;
+  lon = p.lon;
+  return true;
+}
+
+// The distance of station `i` from the own position in the unit the station shows (miles, or
+// kilometres with metric units); false when either has no position.
+bool DistanceOf(int i, float& distance, float& bearing) {
+  float ownLat = 0, ownLon = 0;
+  if (i == 0 || !OwnPosition(ownLat, ownLon)) return false;
+  const StationRow& row = G.dec.StationLine[size_t(i)];
+  const RowPosition p = RowLatLon(row.View());
+  if (row.Mid(ColPosition, 18) == NoPosition || (p.lat == 0 && p.lon == 0) || !std::isfinite(p.lat) ||
+      !std::isfinite(p.lon))
+    return false;
+  distance = GreatCircle(ownLat, ownLon, p.lat, p.lon).rangeNm * (G.set.MetricOn ? 1.8516f : 1.1508f);
+  bearing = TrueBearing(ownLat, ownLon, p.lat, p.lon);
+  return true;
+}
+
+// "12.3mi" (one decimal under 100), "1234mi" (whole above), in the unit shown.
+std::string DistanceText(float d) {
+  const char* unit = G.set.MetricOn ? "km" : "mi";
+  char buf[32];
+  if (d < 99.95f)
+    std::snprintf(buf, sizeof buf, "%.1f%s", double(d), unit);
+  else
+    std::snprintf(buf, sizeof buf, "%.0f%s", double(d), unit);
+  return buf;
+}
+
+// The age of station `i`'s last report: minutes, hours or days ("0m", "47m", "5h", "3d"), from
+// when it was heard (or, for a row from a backup, its report's time stamp); "" when unknown.
+std::string AgeText(int i) {
+  const StationRow& row = G.dec.StationLine[size_t(i)];
+  double minutes = -1;
+  if (const HeardHistory* h = HeardHistoryOf(row.Mid(1, 9)))
+    minutes = (platform::EpochNow() - h->lastHeard) / 60;
+  else if (const float hours = ReportAgeHours(row.Mid(ColTime, 7)); hours > 0)
+    minutes = hours >= MaxReportAgeHours ? 60 * 48 : hours * 60;
+  if (minutes < 0) return "";
+  if (minutes < 60) return std::to_string(int(minutes)) + "m";
+  if (minutes < 24 * 60) return std::to_string(int(minutes / 60)) + "h";
+  return std::to_string(std::min(999, int(minutes / (24 * 60)))) + "d";
+}
+
+// Columns 62-80 of station `i`'s line on the positions lists.
+std::string ExtraColumnsOf(int i) {
+  float distance = 0, bearing = 0;
+  std::string dist(7, ' '), brg(4, ' ');
+  if (DistanceOf(i, distance, bearing)) {
+    dist = text::PadLeft(DistanceText(distance), 7);
+    brg = DigitsText(std::nearbyint(bearing) >= 360 ? 0 : std::nearbyint(bearing), 3) + DegreeSignText;
+  }
+  return " " + dist + " " + brg + " " + text::PadLeft(AgeText(i), 5);
+}
+
+// A station's line on the position lists at `row`: its row as stored up to the comment's end (a
+// station heard only on the network feed so far ends its comment in NetworkListTag), then the
+// distance, bearing and age columns, each part at its own columns.
+void ListedRow(int row, int i) {
+  if (row < 1 || row > LastBodyRow()) return;
+  // The comment is cut as shown: one with characters of several bytes shows in fewer columns than
+  // it has bytes, and cutting its bytes could split one of them.
+  std::string line = text::PadShown(G.dec.StationLine[size_t(i)].View(), CommentEnd);
   if (G.dec.StationHeader[size_t(i)].At(1) == NetworkOnlyMark)
-    row = text::PadShown(row, 80 - int(NetworkListTag.size())) + std::string(NetworkListTag);
-  return row;
+    line = text::PadShown(line, CommentEnd - int(NetworkListTag.size())) + std::string(NetworkListTag);
+  platform::Screen().PrintAt(row, 1, line);
+  platform::Screen().PrintAt(row, CommentEnd + 1, ExtraColumnsOf(i));
 }
 
 void ForgetRows(bool status) {
@@ -87,7 +164,8 @@ int StatusTop() {
   return std::clamp(G.dec.StatusTop, 0, MaxStatusEntry);
 }
 
-// Rows 1 to 5 of a positions-type page: key, title, time and column header.
+// Rows 1 to 5 of a positions-type page: key, title, time and column header (with the distance,
+// bearing and age columns, which say once when there is no own position to measure from).
 void PositionsHeader(std::string_view mode) {
   ClearScreen();
   G.scr.DisplayMode = std::string(mode);
@@ -97,8 +175,11 @@ void PositionsHeader(std::string_view mode) {
                                                : " POSITIONS  (80 yard Pos filter is on)  ");
   platform::Screen().PrintAt(4, 1,
                              "CALL/NAME @" + platform::TimeText() + "  LAT      LONG    CSE SPD Comments ");
+  float lat = 0, lon = 0;
+  platform::Screen().PrintAt(4, CommentEnd + 1,
+                             OwnPosition(lat, lon) ? "    DIST  BRG   AGE" : " (no own pos)   AGE");
   platform::Screen().PrintAt(
-      5, 1, "--------- -------z--------T---------$--- --- -----------------------------------");
+      5, 1, "--------- -------z--------T---------$--- --- ---------------- ------- ---- -----");
   platform::Screen().PrintAt(2, 52, "Use J cmd for symbol groups");
 }
 
@@ -117,12 +198,16 @@ void PositionsBody() {
   int last = 0;
   PageWindow(P().PosListTop, StationTop(), last);
   ForgetRows(false);
+  const std::vector<int> order = PositionsOrder();
   int row = FirstBodyRow;
-  for (int i = P().PosListTop; i <= last && row <= LastBodyRow(); ++i, ++row) {
-    PageLine(row, ListedRow(i));
+  for (int n = P().PosListTop; n <= last && row <= LastBodyRow(); ++n, ++row) {
+    const int i = order[size_t(n)];
+    ListedRow(row, i);
     NoteRow(row, i);
   }
   PageLine(row, "");
+  platform::Screen().PrintAt(
+      3, 52, P().PosSortByDistance ? "Sorted by distance (= undoes)" : "= sorts by distance         ");
 }
 
 // The header shared by the latest-status and the traffic page (rows 4 and 5).
@@ -196,6 +281,31 @@ void Follow(int& kept, int i, int j) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// The positions list's order
+
+std::vector<int> PositionsOrder() {
+  const int top = StationTop();
+  std::vector<int> order(size_t(top) + 1);
+  for (int i = 0; i <= top; ++i) order[size_t(i)] = i;
+  float lat = 0, lon = 0;
+  if (!P().PosSortByDistance || !OwnPosition(lat, lon)) return order;
+  // The own station first, then the nearest; stations without a position last, in table order.
+  std::vector<float> distance(order.size());
+  for (int i = 1; i <= top; ++i) {
+    float bearing = 0;
+    if (!DistanceOf(i, distance[size_t(i)], bearing)) distance[size_t(i)] = std::numeric_limits<float>::infinity();
+  }
+  std::stable_sort(order.begin() + 1, order.end(), [&](int a, int b) { return distance[size_t(a)] < distance[size_t(b)]; });
+  return order;
+}
+
+void TogglePositionsOrder() {
+  P().PosSortByDistance = !P().PosSortByDistance;
+  P().PosListTop = 0;
+  ShowPositionsPage("");
+}
+
+// ---------------------------------------------------------------------------------------------
 // Paging
 
 int PageSize() {
@@ -234,6 +344,13 @@ std::string ListPageKey() {
 
 bool ZoomAndPagingStep(const std::string& key) {
   if (!IsZoomKey(key)) return false;
+  if (OnStationPage()) {  // its packets page; the map's range stays as it was
+    const int scan = platform::ScanOf(key);
+    if (scan == platform::scan::PgDn || scan == platform::scan::PgUp)
+      ScrollStationPage(scan == platform::scan::PgDn ? 1 : -1);
+    G.keys.LastCommandKey = "Z";  // the page is drawn: nothing to show after it
+    return true;
+  }
   if (!OnListPage()) return Zoom(key);
   switch (platform::ScanOf(key)) {
     case platform::scan::PgUp:
@@ -364,7 +481,7 @@ void ShowJustPage(std::string_view key, std::string_view outputTarget) {
     const std::string symbol{line.At(ColTable), line.At(ColSymbol)};
     if (!MatchDisplayFilter(i, symbol, key)) continue;
     ++listed;
-    PageLine(row, ListedRow(i));
+    ListedRow(row, i);
     NoteRow(row, i);
     ++row;
     out.push_back(text::RTrim(line.View()));
@@ -416,7 +533,7 @@ void RedrawStatusPageInPlace() {
 void PrintPositionsLine(int index) {
   if (!OnPositionsPage() || index < 0 || index > StationTop() || P().RowsAreStatus) return;
   for (int row = FirstBodyRow; row <= LastBodyRow(); ++row)
-    if (P().RowEntry[size_t(row)] == index) PageLine(row, ListedRow(index));
+    if (P().RowEntry[size_t(row)] == index) ListedRow(row, index);
 }
 
 void RefreshStatusPage() {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelm {
 
@@ -37,6 +38,13 @@ void RedrawStatusPageInPlace();
 
 // Orders the latest-status list and the stations by the time of their last report (oldest first).
 void OrderLists();
+
+// The station indices in the order the positions list shows them: the table's order, or, while it
+// is sorted by distance (and the own position is set), the own station first, then by distance
+// from it, stations without a position last.
+std::vector<int> PositionsOrder();
+// The "=" key on the positions list: sorted by distance, or back to the table's order.
+void TogglePositionsOrder();
 
 // The list cursor: the screen row it is on, and moving it one line (Up -1, Down +1), which pages
 // the list when it leaves the page.

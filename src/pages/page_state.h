@@ -12,7 +12,10 @@
 namespace kelm {
 
 struct PageState {
-  int PosListTop = 0;        // first station index of the positions page shown
+  int PosListTop = 0;        // first line (in the list's order) of the positions page shown
+  bool PosSortByDistance = false;  // the positions list is sorted by distance from the own station
+  std::string StationShown;  // the Call9 of the station the station page shows ("" none)
+  int StationPacketsFrom = 0;  // the first of its last packets the page shows (0 the newest)
   int StatusListTop = 0;     // first entry of the latest-status page shown
   int HeardListTop = 0;      // first station index of the heard-per-hour page shown
   int JustListTop = 0;       // station the next JUST page starts with

@@ -164,6 +164,42 @@ std::string PageLine(const TextLine80& entry, const TelemetryRecord& r, const Te
 
 }  // namespace
 
+std::string TelemetryReadout(std::string_view call9) {
+  const auto& d = G.dec;
+  const std::string call = text::RTrim(call9);
+  for (int i = d.ChronoCount; i >= 1; --i) {
+    const auto& entry = d.ChronoList[size_t(i)];
+    TelemetryRecord r;
+    if (text::RTrim(entry.Mid(1, 9)) != call || !ReadTelemetryRecord(entry.Mid(18), r)) continue;
+    const TelemetryColumns c = TelemetryColumnsFor(call);
+    std::array<float, Channels * 3> eq{};
+    int eqPos = 1, namePos = 1, unitPos = 1;
+    for (float& e : eq) e = float(text::Val(TelemetryField(c.equations, eqPos)));
+    std::string out = "#" + std::string(r.sequence);
+    bool first = true;
+    for (int k = 1; k <= Channels; ++k) {
+      const std::string name = text::Trim(TelemetryField(c.names, namePos));
+      const std::string unit = text::Trim(TelemetryField(c.units, unitPos));
+      if (k > r.valueCount || !r.values[size_t(k - 1)]) continue;
+      const float x = float(*r.values[size_t(k - 1)]);
+      const float a = eq[size_t(3 * k - 3)], b = eq[size_t(3 * k - 2)], cc = eq[size_t(3 * k - 1)];
+      out += (first ? ": " : ", ") + name + " " + text::NumBare(a * x * x + b * x + cc) + (unit.empty() ? "" : " " + unit);
+      first = false;
+    }
+    const std::string senses = Left(c.bits, Bits);
+    std::string set;
+    for (int b = 1; b <= Bits; ++b) {
+      const std::string name = text::Trim(TelemetryField(c.names, namePos));
+      const char bit = b <= int(r.bits.size()) ? r.bits[size_t(b - 1)] : ' ';
+      const char sense = b <= int(senses.size()) ? senses[size_t(b - 1)] : '1';
+      if (bit == sense && !name.empty()) set += (set.empty() ? "" : ", ") + name;
+    }
+    if (!r.bits.empty()) out += "; bits " + std::string(r.bits) + (set.empty() ? "" : " (" + set + ")");
+    return out;
+  }
+  return "";
+}
+
 void DrawTelemetryPage(bool clear) {
   auto& scr = platform::Screen();
   if (clear) ClearScreen();

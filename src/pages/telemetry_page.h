@@ -25,6 +25,11 @@ struct TelemetryColumns {
 };
 TelemetryColumns TelemetryColumnsFor(std::string_view call);
 
+// The newest telemetry record heard from `call9`, read with its definitions: the sequence, each
+// analog channel's name, value (through its equation) and unit, and the names of the bits set as
+// their senses say; "" when none was heard.
+std::string TelemetryReadout(std::string_view call9);
+
 // The text of `list` from `position` (1-based) up to the next ",", or to the end when there is
 // none (stopping before a "{" within the last 6 characters); `position` moves past the ",". An
 // exhausted list gives "".

@@ -34,6 +34,7 @@
 #include "pages/lists.h"
 #include "pages/page_state.h"
 #include "pages/path_page.h"
+#include "pages/station_page.h"
 #include "pages/telemetry_page.h"
 #include "pages/traffic.h"
 #include "platform/files.h"
@@ -252,7 +253,36 @@ void WeatherKey() {
   if (after != WxMenuAfter::Nothing) RedrawMap();
 }
 
-void NothingKey() {}
+// Z: the page of the station on the list cursor's line, or of the station hooked on the map (the
+// one nearest the cursor when none is); Esc goes back to where it was opened.
+void StationPageKey() {
+  int station = -1;
+  if (OnMapPage()) {
+    station = G.dec.HookedIndex >= 0 ? G.dec.HookedIndex : NearestStation();
+  } else if (ListCursorPage()) {
+    SelectListLine();
+    station = G.dec.CurStation;
+  } else if (OnStationPage()) {
+    station = ShownStation();
+  }
+  if (station < 0 || station > Top()) return;
+  if (!OnStationPage()) G.loop.StationPageReturn = NoteShownPage();
+  OpenStationPage(station);
+}
+
+// Esc: from the station page back to the page it was opened from; elsewhere the map cursor goes
+// back to the centre.
+void EscKey() {
+  if (OnStationPage())
+    ShowPageAgain(G.loop.StationPageReturn);
+  else
+    CursorToCenter();
+}
+
+// =: the positions list sorted by distance from the own station, or back to the table's order.
+void SortKey() {
+  if (DisplayModeIs("POS")) TogglePositionsOrder();
+}
 void NextHookedKey() {
   StepHookedStation(1);
 }
@@ -332,7 +362,8 @@ constexpr KeyBinding SingleKeys[] = {
     {'S', SendMessageKey},    {'R', ReadMessagesKey},     // send; read messages
     {'U', UnprotoPathKey},    {'V', ViewPageKey},         // unproto path; view page
     {'W', WeatherKey},        {'X', XmtMenu},             // weather; transmit menu
-    {'Y', TogglePerspective}, {'Z', NothingKey},          // perspective; (unused)
+    {'Y', TogglePerspective}, {'Z', StationPageKey},      // perspective; a station's page
+    {'=', SortKey},           {'/', FindCommand},         // sort the positions by distance; find
     {'+', NextHookedKey},     {'>', NextHookedKey},
     {'.', NextHookedKey},     {'-', PreviousHookedKey},
     {'<', PreviousHookedKey}, {',', PreviousHookedKey},
@@ -341,7 +372,7 @@ constexpr KeyBinding SingleKeys[] = {
     {'8', CursorNorthKey},    {'2', CursorSouthKey},
     {14, ToggleNetControl},  // Ctrl-N: net control
     {'\t', SetupStatusKey},  // the setup status line
-    {27, CursorToCenter},    // Esc: cursor to the centre
+    {27, EscKey},            // Esc: back from a station's page, else the cursor to the centre
 };
 
 void DispatchSingle(char key) {
@@ -502,6 +533,8 @@ void ShowAfterZoom() {
     ShowPositionList();
   } else if (page == "A") {
     ShowChronoPage(true);
+  } else if (page == "Z") {
+    // The station's page, which drew its packets itself.
   } else if (page == "C") {
     if (!OnMapPage()) {
       G.keys.LastCommandKey = " ";

@@ -8,6 +8,8 @@
 
 #include "core/settings.h"
 
+#include "station/page_again.h"
+
 namespace kelm {
 
 struct LoopState {
@@ -18,6 +20,7 @@ struct LoopState {
   std::string HeldMouseKey;    // a click read in a pass a queued key took, acted on in the next
   bool MouseAvailable = false;  // the mouse answered at start-up
   int TerminalRowsSeen = 0, TerminalColsSeen = 0;  // the terminal's size the screen was last fitted to
+  ShownPage StationPageReturn;  // the page the station page was opened from (Esc goes back to it)
   std::array<std::string, CharTableLines> CharTable;  // lines of SYSTEM\CHARS.SYS
 };
 

@@ -3,20 +3,28 @@
 
 #include "core/display_mode.h"
 #include "core/state.h"
+#include "decode/decode_state.h"
+#include "decode/positions.h"
+#include "decode/station_table.h"
 #include "gateway/gateway.h"
 #include "gps/nmea.h"
 #include "map/redraw.h"
+#include "map/view_state.h"
 #include "messaging/message_commands.h"
 #include "pages/lists.h"
 #include "pages/page_state.h"
 #include "pages/path_page.h"
+#include "pages/station_page.h"
 #include "pages/traffic.h"
 #include "ui/prompts.h"
 
 namespace kelm {
 
 ShownPage NoteShownPage() {
-  return {G.scr.DisplayMode, G.pages.ListCursorY};
+  const int hooked = G.dec.HookedIndex;
+  const bool hookedOnMap = OnMapPage() && hooked >= 0 && hooked <= G.dec.StationTop;
+  return {G.scr.DisplayMode, G.pages.ListCursorY,
+          hookedOnMap ? std::string(G.dec.StationLine[size_t(hooked)].Mid(1, 9)) : std::string()};
 }
 
 void ShowPageAgain(const ShownPage& page) {
@@ -41,7 +49,19 @@ void ShowPageAgain(const ShownPage& page) {
     DrawGatewayPage();
   } else if (is("SATS")) {
     DrawSatellitePage();
+  } else if (is("STN") && ShownStation() >= 0) {
+    ShowStationPage(ShownStation());
   } else {
+    // The map, with the station that was hooked on it hooked again (the redraw keeps the hook on
+    // the station nearest the cursor, which goes onto it).
+    if (const int hooked = page.hooked.empty() ? -1 : FindStation(page.hooked); hooked >= 0) {
+      G.dec.HookedIndex = hooked;
+      const RowPosition p = RowLatLon(G.dec.StationLine[size_t(hooked)].View());
+      if (p.lat != 0 || p.lon != 0) {
+        G.view.CursorLat = p.lat;
+        G.view.CursorLon = p.lon;
+      }
+    }
     RedrawMap();
     return;
   }

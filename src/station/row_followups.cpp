@@ -16,6 +16,7 @@
 #include "map/redraw.h"
 #include "map/symbols.h"
 #include "map/view.h"
+#include "pages/station_page.h"
 #include "platform/platform.h"
 #include "serial/serial_state.h"
 #include "text/text.h"
@@ -71,6 +72,7 @@ void AfterRowCommitted(const CommittedRow& c) {
   }
 
   if (OnPositionsPage()) PrintPositionsLine(cur);
+  RefreshStationPage(cur);  // the station's page, when it is the one shown
   // A row from the network feed is left to the periodic export (every AuxRefreshSecs): a busy feed
   // stores thousands of rows a second, and rewriting the files for each one kept the disk busy and
   // the station behind its feed.

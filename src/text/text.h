@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -33,9 +34,24 @@ inline std::string_view LeftView(std::string_view s, int n) {
 }
 std::string_view RightView(std::string_view s, int n);
 // `s` without its trailing blanks.
+// The length of p[0..n) without its trailing blanks. Eight bytes at a time from the end (fixed-width
+// fields end in long runs of blanks), the last other byte of a word found from its bits; one by
+// one only in the n % 8 bytes at the front.
+inline size_t UnpaddedLength(const char* p, size_t n) {
+  constexpr uint64_t Blanks8 = 0x2020202020202020ull;
+  for (uint64_t w; n >= 8; n -= 8) {
+    std::memcpy(&w, p + n - 8, 8);
+    if (const uint64_t others = w ^ Blanks8) {
+      // The blanks after it are the word's last bytes in memory: its top bytes, loaded little-endian.
+      const int blanks = std::endian::native == std::endian::big ? std::countr_zero(others) : std::countl_zero(others);
+      return n - size_t(blanks / 8);
+    }
+  }
+  while (n > 0 && p[n - 1] == ' ') --n;
+  return n;
+}
 inline std::string_view RTrimView(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
+  return s.substr(0, UnpaddedLength(s.data(), s.size()));
 }
 
 // 1-based position of `find` in `s` at or after column `start`, 0 when absent or when `find` is empty.
@@ -110,10 +126,19 @@ struct FixedText {
   std::string_view Mid(int col, int len = W) const { return MidView(View(), col, len); }
   // Overwrites from `col`, clipped at both ends.
   void SetMid(int col, std::string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-      const long at = long(col) + long(i);
-      if (at >= 1 && at <= W) c[at - 1] = text[i];
+    // The columns 1..W that the text covers, copied at once unless the text lies in this record
+    // (then one by one, front to back, as the columns are written).
+    const long last = long(col) + long(text.size()) - 1;
+    const long from = col < 1 ? 1 : col, to = last < W ? last : W;
+    if (from > to) return;
+    const size_t n = size_t(to - from + 1);
+    const auto src = reinterpret_cast<uintptr_t>(text.data() + (from - col));
+    const auto own = reinterpret_cast<uintptr_t>(c.data());
+    if (src + n <= own || src >= own + W) {
+      std::memcpy(c.data() + from - 1, text.data() + (from - col), n);
+      return;
     }
+    for (long at = from; at <= to; ++at) c[size_t(at - 1)] = text[size_t(at - col)];
   }
   // Character at column `col`, 0 outside 1..W.
   char At(int col) const { return (col >= 1 && col <= W) ? c[col - 1] : '\0'; }
@@ -123,17 +148,7 @@ struct FixedText {
   std::string_view View() const { return std::string_view(c.data(), W); }
   std::string Str() const { return std::string(c.data(), W); }
   // The text without its trailing blanks.
-  std::string_view Trimmed() const {
-    size_t n = W;
-    // Eight blanks at a time first, then one by one.
-    constexpr uint64_t Blanks8 = 0x2020202020202020ull;
-    for (uint64_t w; n >= 8; n -= 8) {
-      std::memcpy(&w, c.data() + n - 8, 8);
-      if (w != Blanks8) break;
-    }
-    while (n > 0 && c[n - 1] == ' ') --n;
-    return std::string_view(c.data(), n);
-  }
+  std::string_view Trimmed() const { return std::string_view(c.data(), UnpaddedLength(c.data(), W)); }
   bool IsBlank() const { return Trimmed().empty(); }
   bool operator==(const FixedText& o) const { return c == o.c; }
 };

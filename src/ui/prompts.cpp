@@ -227,9 +227,7 @@ void PrintAtVirtual(std::string_view text, float x, float y) {
 }
 
 void EchoPacketLine(std::string_view text, int column) {
-  if (DisplayModeIs("VIEW") || G.dec.HookedIndex >= 0 || G.scr.Replaying ||
-      G.scr.ScreenDozing)
-    return;
+  if (G.scr.ScreenDozing || DisplayModeIs("VIEW") || G.dec.HookedIndex >= 0 || G.scr.Replaying) return;
   // Called for every received line: no allocation on this path.
   static constexpr std::string_view JunkNote = "Embedded Ctrl-Chars.  Packet not displayed";
   std::string_view shown = text;

@@ -44,8 +44,10 @@ TEST(AppendJsonString, EscapesControlsAndStrayBytes) {
   }
 }
 
-// Long strings go out eight plain bytes at a time: each escape comes out the same wherever it
-// stands, inside a word, across a word's end or in the tail.
+// Long strings go out a block of plain bytes at a time, the last bytes in a block that overlaps
+// what was written: each escape comes out the same wherever it stands, inside a block, across a
+// block's end or in the tail, in strings of every length around the block's, alone or with a
+// second escape close behind (the short run between them written byte by byte).
 TEST(AppendJsonString, EscapesAlikeAtEveryPlaceOfALongString) {
   struct Case {
     std::string in, want;
@@ -56,14 +58,22 @@ TEST(AppendJsonString, EscapesAlikeAtEveryPlaceOfALongString) {
       {"\xc3\xa9", "\xc3\xa9"}, {"\xe2\x82\xac", "\xe2\x82\xac"},
       {"\xff", "\\u00ff"},    {"\xc3(", "\\u00c3("},
   };
-  const std::string plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+  const std::string plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghij";
   for (const auto& c : cases)
-    for (size_t at = 0; at <= 20; ++at) {
-      const std::string in = plain.substr(0, at) + c.in + plain.substr(at);
-      std::string out = "x";  // appended after what is there
-      AppendJsonString(out, in);
-      EXPECT_EQ(out, "x\"" + plain.substr(0, at) + c.want + plain.substr(at) + "\"") << at;
-    }
+    for (size_t length = 0; length <= 40; ++length)
+      for (size_t at = 0; at <= length; ++at)
+        for (size_t gap : {size_t(0), size_t(1), size_t(3), size_t(40)}) {
+          const std::string before = plain.substr(0, at), after = plain.substr(at, length - at);
+          const size_t second = std::min(gap, after.size());  // gap 40: no second escape
+          const bool two = gap < 40;
+          const std::string in =
+              before + c.in + after.substr(0, second) + (two ? "\"" : "") + after.substr(second);
+          std::string out = "x";  // appended after what is there
+          AppendJsonString(out, in);
+          EXPECT_EQ(out, "x\"" + before + c.want + after.substr(0, second) + (two ? "\\\"" : "") +
+                             after.substr(second) + "\"")
+              << length << " " << at << " " << gap;
+        }
 }
 
 std::string BinaryDir() {
@@ -179,6 +189,28 @@ TEST(BatchDecode, MonitorLogGivesOneValidObjectPerLine) {
   EXPECT_NE(Line(r.out, 10).find("\"tag\":\"To?\",\"call\":null"), std::string::npos);
   EXPECT_NE(Line(r.out, 11).find("\"tag\":\"Long\""), std::string::npos);
   EXPECT_NE(Line(r.out, 12).find("\"call\":\"N5LAST\""), std::string::npos);
+}
+
+// A line that stores no position shows the position its station's row holds: none for a station
+// first heard without one, the stored one for a station heard before with one (the row read anew,
+// in either order of the two lines' records).
+TEST(BatchDecode, ALineWithoutAPositionShowsTheOneTheRowHolds) {
+  struct Case {
+    std::string log, last;  // the last record holds `last`
+  } cases[] = {
+      {"N1ABC>KELM:>status first\n", "\"lat\":null,\"lon\":null,\"symbol\":null"},
+      {"N1ABC>KELM:>status first\nN1ABC>KELM:>status again\n", "\"lat\":null,\"lon\":null,\"symbol\":null"},
+      {"N0CALL-9>KELM:!4903.50N/07201.75W>Mobile\nN0CALL-9>KELM:>status after\n",
+       "\"lat\":49.058334,\"lon\":-72.029167,\"symbol\":\"/>\""},
+      {"N0CALL-9>KELM:>status before\nN0CALL-9>KELM:!3330.00S/15115.00E_\nN0CALL-9>KELM:>and after\n",
+       "\"lat\":-33.500000,\"lon\":151.250000,\"symbol\":\"/_\""},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = Decode("--time 2027-01-21T14:05:00Z", c.log);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const int lines = int(std::count(c.log.begin(), c.log.end(), '\n'));
+    EXPECT_NE(Line(r.out, lines).find(c.last), std::string::npos) << c.log << "\n" << r.out;
+  }
 }
 
 // Each decoded field only when the line carried it, in its unit: one line of each form.

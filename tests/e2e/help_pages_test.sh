@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The help pages in a real terminal: ? opens the help menu, NEWuser shows the key summary a page at
 # a time (PgDn the next page, Q back), F1 and Help show the help text, the symbol chart stays until
-# a key and its Q never reaches the quit question, and U shows the path help before the path
-# question.
+# a key and its Q never reaches the quit question, U shows the path help before the path
+# question, and Q from a help text, the key summary or the title screen gives back the page each
+# was opened from (the map, the positions list, the status list).
 source "$(dirname "$0")/lib.sh"
 
 st="$E2E_TMP/station"
@@ -53,6 +54,37 @@ e2e_keys q
 e2e_wait_for "Enter a new path, or NONE" 5
 e2e_keys Enter
 e2e_wait_gone "Enter a new path, or NONE" 5
+
+# The help's Q from three places gives back each.
+e2e_keys Space
+e2e_wait_for "Statute Mi" 10
+e2e_keys '?'
+e2e_wait_for "HELPs:" 5
+e2e_keys h
+e2e_wait_for " KELM HELP " 5
+e2e_keys q
+e2e_wait_gone " KELM HELP " 5
+e2e_wait_for "Statute Mi" 10
+
+e2e_keys p
+e2e_wait_for " POSITIONS " 5
+e2e_keys '?'
+e2e_wait_for "HELPs:" 5
+e2e_keys n
+e2e_wait_for "KELM KEY SUMMARY" 5
+e2e_keys q
+e2e_wait_for " POSITIONS " 5
+e2e_wait_gone "KELM KEY SUMMARY" 5
+
+e2e_keys l
+e2e_wait_for "LATEST STATUS PACKET" 5
+e2e_keys '?'
+e2e_wait_for "HELPs:" 5
+e2e_keys a
+e2e_wait_for "K E L M" 5
+e2e_keys q
+e2e_wait_for "LATEST STATUS PACKET" 5
+e2e_wait_gone "K E L M" 5
 
 e2e_quit
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"

@@ -87,6 +87,19 @@ TEST(RangeBearingText, UnitsAndLook) {
   }
 }
 
+// The true bearing used by the lists and the station page: the great circle's initial course in
+// every direction, south along a meridian included (where the read-out's arithmetic gives 0).
+TEST(TrueBearing, EveryDirectionFromAPoint) {
+  struct Case {
+    float lat2, lon2, want;
+  } cases[] = {
+      {41, 105, 0}, {39, 105, 180}, {40, 104, 89.68f}, {40, 106, 270.32f}, {40, 105, 0},
+      {-33.9f, -151.2f, 249.59f},  // to Sydney (east longitudes negative)
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(TrueBearing(40, 105, c.lat2, c.lon2), c.want, 0.1) << c.lat2 << " " << c.lon2;
+}
+
 // The rings are circles in the map's line dots, a quarter of the range apart, each with its
 // number on it below the centre (rows 15, 18, 20 and 23 at range 64, as the station has always
 // printed them), and the read-out of the cursor.

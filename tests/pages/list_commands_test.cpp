@@ -13,6 +13,7 @@
 #include "pages/page_state.h"
 #include "pages/pages_fixture.h"
 #include "pages/path_page.h"
+#include "pages/station_page.h"
 #include "platform/keys.h"
 #include "platform/terminal_draw.h"
 #include "serial/tnc_control.h"
@@ -155,6 +156,48 @@ TEST_F(ListCommandsTest, FindOnAListPageOpensTheCommandsOnTheFoundLine) {
   EXPECT_EQ(G.pages.PosListTop, 32);
   EXPECT_EQ(G.dec.StationLine[35].At(ColMark), 'T') << "the commands acted on the found line";
   EXPECT_EQ(Read(9, 1, 10), "ST035    T");
+}
+
+// Find (/ as O, Find) on each list page finds the call on the page shown, where that page shows
+// it: the line with the list cursor (and its commands, left with Esc) on the positions list in
+// either order and on the heard and status lists, the station's own traffic on the all-traffic
+// page, the station's page on a station's page.
+TEST_F(ListCommandsTest, FindOnEachListPageFindsTheCallWhereThatPageShowsIt) {
+  PutStations(40);
+  for (int k = 1; k <= 30; ++k) PutStatus("ST" + Three(k), "2114" + Three(k).substr(1), ">status " + Three(k));
+  AppendChrono(Call(25) + " 211405 >its traffic");
+  AppendChrono(Call(26) + " 211405 >another's");
+  const int st = FindStation(Call(25)), sk = FindStatusLine(Call(25));
+  struct Case {
+    const char* open;  // the keys that show the page
+    const char* mode;  // its display mode
+    const char* find;  // the keys that find
+    bool commands;     // the found line's commands open (Esc leaves them)
+    int entry;         // what the cursor line shows, -1 no cursor line
+  } cases[] = {
+      {"p", "POS", "/st025\r", true, st},
+      {"=", "POS", "/st025\r", true, st},  // sorted by distance
+      {"h", "POH", "/st025\r", true, st},
+      {"z", "STN", "/st007\r", false, -1},  // the page of ST025, the cursor's station
+      {"l", "LSL", "/st025\r", true, sk},
+  };
+  for (const auto& c : cases) {
+    Keys(c.open);
+    ASSERT_EQ(G.scr.DisplayMode, c.mode) << c.open;
+    Keys(c.find);
+    if (c.commands) st_.Key("\x1b", 1);
+    Drain();
+    EXPECT_EQ(G.scr.DisplayMode, c.mode) << c.open;
+    if (c.entry >= 0) {
+      EXPECT_EQ(G.pages.RowEntry[size_t(platform::Screen().HighlightRow())], c.entry) << c.open << "\n" << st_.Dump();
+    }
+  }
+  EXPECT_EQ(ShownStation(), FindStation(Call(7))) << "the station page shows the found station";
+  Keys("a/st025\r");
+  EXPECT_EQ(G.scr.DisplayMode, "ALL");
+  EXPECT_NE(Row(2).find("ONLY FROM THE STATION ST025"), std::string::npos) << Row(2);
+  EXPECT_EQ(Read(6, 1, 29), Call(25) + " 211405 >its traffic") << "its traffic, not another's";
+  EXPECT_EQ(text::RTrim(Row(7)), "");
 }
 
 TEST_F(ListCommandsTest, FindWithoutAMatchSaysSo) {

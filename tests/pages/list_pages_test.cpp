@@ -79,23 +79,25 @@ TEST(DisplayFilter, MatchesByKindOfSymbol) {
 }
 
 TEST_F(PagesTest, PositionsPageListsTheRowsAsStoredAndPagesThemWithTheKeys) {
+  // The rows as stored up to the comment's end (column 61); the distance, bearing and age after.
+  auto Listed = [&](int row) { return Read(row, 1, 61); };
   PutStations(40);
   Keys("p");
   EXPECT_EQ(G.scr.DisplayMode, "POS");
   EXPECT_EQ(Read(2, 4, 37), "POSITIONS  (80 yard Pos filter is on)");
   EXPECT_EQ(text::RTrim(Read(5, 71, 10)), "Pg 1 of 3");
-  EXPECT_EQ(Row(6), G.dec.StationLine[0].Str());
-  EXPECT_EQ(Row(7), G.dec.StationLine[1].Str());
-  EXPECT_EQ(Row(22), G.dec.StationLine[16].Str());
+  EXPECT_EQ(Listed(6), G.dec.StationLine[0].Mid(1, 61));
+  EXPECT_EQ(Listed(7), G.dec.StationLine[1].Mid(1, 61));
+  EXPECT_EQ(Listed(22), G.dec.StationLine[16].Mid(1, 61));
   EXPECT_EQ(Read(25, 1, 10), " DISPLAYS:");
   Key(platform::ExtKey(platform::scan::PgDn));
   EXPECT_EQ(text::RTrim(Read(5, 71, 10)), "Pg 2 of 3");
-  EXPECT_EQ(Row(6), G.dec.StationLine[16].Str());
+  EXPECT_EQ(Listed(6), G.dec.StationLine[16].Mid(1, 61));
   Key(platform::ExtKey(platform::scan::PgUp));
   Key(platform::ExtKey(platform::scan::PgUp));
   EXPECT_EQ(text::RTrim(Read(5, 71, 10)), "Pg 3 of 3");
-  EXPECT_EQ(Row(6), G.dec.StationLine[32].Str());
-  EXPECT_EQ(Row(14), G.dec.StationLine[40].Str());
+  EXPECT_EQ(Listed(6), G.dec.StationLine[32].Mid(1, 61));
+  EXPECT_EQ(Listed(14), G.dec.StationLine[40].Mid(1, 61));
   EXPECT_EQ(text::RTrim(Row(15)), "");
 }
 
@@ -145,7 +147,7 @@ TEST_F(PagesTest, HeardUtf8ShowsAsItsCharactersInTheColumnsOfThePages) {
   EXPECT_EQ(G.dec.StatusLines[size_t(FindStatusLine(text::Pad("K1UTF", 9)))].Mid(18, int(said.size())), said)
       << "the bytes as heard";
 
-  // A station heard only on the network ends its list line in "(net)", in the last five columns.
+  // A station heard only on the network ends its comment on the list in "(net)".
   std::string net = "K3NET>KELM,TCPIP*:!3940.00N/10450.00W-M\xc3\xbc" "nchen \xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc" + std::string(30, 'z');
   HandOnRxLine(net, HeardFrom::Network);
   Keys("p");
@@ -153,7 +155,8 @@ TEST_F(PagesTest, HeardUtf8ShowsAsItsCharactersInTheColumnsOfThePages) {
   for (int r = 6; r <= 22; ++r)
     if (Row(r).rfind("K3NET", 0) == 0) netRow = r;
   ASSERT_GT(netRow, 0);
-  EXPECT_EQ(Read(netRow, 76, 5), "(net)");
+  EXPECT_EQ(Read(netRow, 57, 5), "(net)") << "at the end of the comment, before the distance";
+  EXPECT_EQ(Read(netRow, 62, 8), "   0.0mi") << "the distance in its columns";
   EXPECT_EQ(Read(netRow, 38, 7), "M\xc3\xbc" "nchen") << "the comment as sent";
 }
 

@@ -64,6 +64,10 @@ TEST(ReadTelemetryRecordTest, FieldByFieldAtTheCommas) {
       {"T#007,190,000,240,072,120,01100000 mast top", "007", {190, 0, 240, 72, 120}, "11111", "01100000"},
       {"T#12,1,2", "12", {1, 2}, "11000", ""},  // a short record keeps what it has
       {"T#12,,5,x1,  7 ,1e3,0110", "12", {5, 7}, "01010", "0110"},
+      // Whole numbers of every length and sign; a sign alone or inside is no number.
+      {"T#2,-0,1234567890123456,123456789012345,-,1-2,1", "2", {-0.0, 1234567890123456.0, 123456789012345.0},
+       "11100", "1"},
+      {"T#3,--5,-07,+12,12345678901234567890,9", "3", {-7, 12, 12345678901234567890.0, 9}, "01111", ""},
       {"T#005", nullptr, {}, "", ""},  // no comma after the sequence
       {"Temperature 21C", nullptr, {}, "", ""},
   };

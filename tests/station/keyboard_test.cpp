@@ -37,10 +37,10 @@ TEST_F(KeyboardTest, LowerCaseKeysActAsUpperCase) {
   }
 }
 
-TEST_F(KeyboardTest, ZAndKeysWithoutAnEntryChangeNothing) {
+TEST_F(KeyboardTest, KeysWithoutAnEntryChangeNothing) {
   Keys("p");
   const std::string before = st_.Dump();
-  for (const char* key : {"z", "Z", "!", "~"}) {
+  for (const char* key : {"!", "~", "#"}) {
     Keys(key);
     EXPECT_EQ(st_.Dump(), before) << key;
     EXPECT_EQ(G.scr.DisplayMode, "POS");

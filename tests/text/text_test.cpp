@@ -39,6 +39,16 @@ TEST(TextHelpers, LeftRightInStr) {
   EXPECT_EQ(InStr(-3, "A>B", ">"), 2);
   EXPECT_EQ(RTrimView("ab  "), "ab");
   EXPECT_EQ(RTrimView("   "), "");
+  // Blanks are dropped eight at a time, then one by one: runs on either side of a word's edge.
+  for (size_t text = 0; text <= 12; ++text)
+    for (size_t blanks = 0; blanks <= 20; ++blanks) {
+      const std::string kept = std::string(text, 'x') + (text > 2 ? " y" : "");
+      EXPECT_EQ(RTrimView(kept + std::string(blanks, ' ')), kept) << text << " " << blanks;
+    }
+  // Only a blank is dropped: not a byte one bit away from it, nor a NUL.
+  EXPECT_EQ(RTrimView("abcdefg\xa0         "), "abcdefg\xa0");
+  EXPECT_EQ(RTrimView(std::string("abcdefgh\0          ", 19)), std::string("abcdefgh\0", 9));
+  EXPECT_EQ(RTrimView("abcdefg!        "), "abcdefg!");
   EXPECT_EQ(InStr("ABC", ""), 0);
   EXPECT_EQ(InStr("", "A"), 0);
   EXPECT_EQ(CharAt("AB", 2), 'B');
@@ -101,6 +111,18 @@ TEST(FixedText, AssignmentPadsAndCuts) {
   EXPECT_EQ(call.View(), "ABCDEFGxy");
   call.SetMid(-1, "123");
   EXPECT_EQ(call.View(), "3BCDEFGxy");
+  // Text taken from the record itself is written column by column, front to back, as before the
+  // copy at once.
+  struct OwnText {
+    int col, from, len;
+    std::string_view after;
+  };
+  for (const OwnText& t : {OwnText{3, 1, 4, "ABABABGHI"}, OwnText{1, 3, 4, "CDEFEFGHI"},
+                           OwnText{7, 1, 5, "ABCDEFABC"}, OwnText{0, 2, 3, "CDCDEFGHI"}}) {
+    FixedText<9> own("ABCDEFGHI");
+    own.SetMid(t.col, own.Mid(t.from, t.len));
+    EXPECT_EQ(own.View(), t.after) << t.col << " " << t.from;
+  }
   EXPECT_EQ(call.Mid(8, 5), "xy");
   EXPECT_EQ(call.Mid(10, 1), "");
   EXPECT_EQ(call.At(0), '\0');

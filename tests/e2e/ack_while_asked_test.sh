@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A station goes on listening while its operator is asked: station B sits at the "To:" question
+# with a half-typed call while station A sends it a message through kisshub. B's acknowledgement
+# reaches the air (the hub's log) while the question is still open and what was typed is still
+# there; the message page that shows the message opens only after the question closes.
+source "$(dirname "$0")/lib.sh"
+
+hub_log="$E2E_TMP/hub.log"
+"$E2E_BUILD/kisshub" --port 0 --log "$hub_log" >"$E2E_TMP/hub.out" &
+hub_pid=$!
+trap 'kill $hub_pid 2>/dev/null; e2e_cleanup' EXIT
+for _ in $(seq 50); do grep -q listening "$E2E_TMP/hub.out" && break; sleep 0.1; done
+hub=$(sed -n 's/^kisshub listening on //p' "$E2E_TMP/hub.out")
+[ -n "$hub" ] || e2e_fail "kisshub did not start"
+
+source "$(dirname "$0")/two_stations_lib.sh"
+two_station_dir "$E2E_TMP/a" N0AAA "kiss-tcp:$hub"
+two_station_dir "$E2E_TMP/b" N0BBB "kiss-tcp:$hub"
+two_station_start
+
+# B opens the message question and types half a call.
+e2e_tmux send-keys -t e2e:b S
+wait_on b "To:" 5
+e2e_tmux send-keys -t e2e:b -l "N0C"
+wait_on b "N0C" 5
+
+# A sends B a message.
+e2e_tmux send-keys -t e2e:a S
+wait_on a "To:" 5
+e2e_tmux send-keys -t e2e:a N0BBB Enter
+wait_on a "Entr MsgText:" 5
+e2e_tmux send-keys -t e2e:a "while you type" Enter
+
+# B's acknowledgement goes on the air with its question open.
+acked=""
+for _ in $(seq 600); do
+  if grep -q "N0BBB>[^:]*::N0AAA    :ack[0-9]" "$hub_log"; then acked=1; break; fi
+  sleep 0.1
+done
+[ -n "$acked" ] || { screen_of b >&2; e2e_fail "B did not acknowledge within 60 s"; }
+screen_of b | grep -q "To:" || { screen_of b >&2; e2e_fail "B's question closed before its acknowledgement"; }
+screen_of b | grep -qF "N0C" || { screen_of b >&2; e2e_fail "what B's operator typed is gone"; }
+wait_on a "To N0BBB    *ACK* " 30
+
+# B's operator leaves the question; the message is on B's page.
+e2e_tmux send-keys -t e2e:b Escape
+wait_on b "Fm N0AAA    :while you type" 10
+
+for w in a b; do
+  e2e_tmux send-keys -t "e2e:$w" q
+  wait_on "$w" "Quit with changes" 5
+  e2e_tmux send-keys -t "e2e:$w" Escape
+done
+echo "1 passed, 0 failed"
