@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/display_mode.h"
 #include "core/state.h"
 #include "core/time_stamps.h"
 #include "decode/decode_state.h"
@@ -477,7 +478,9 @@ bool HandleNmea(std::string_view line, int position, std::string_view call, std:
         speed = std::floor(speed * KphPerMph);
         unit = "KPH ";
       }
-      if (speed > 0)
+      // The course and speed stand in the map's corner; on a list page that row is its column
+      // header, which they would cut.
+      if (speed > 0 && OnMapPage())
         platform::Screen().PrintAt(4, 2, s.course.substr(0, 3) + " @" + text::NumText(speed) + unit);
     }
   } else if (!heard) {

@@ -179,6 +179,7 @@ TEST_F(NmeaTest, GgaAndGllOncePerReadAndNotWhenRmcOnly) {
 TEST_F(NmeaTest, FixCompleteNeedsPositionAndCourseAndShowsSpeed) {
   G.set.GpsOn = true;
   G.gps.NmeaFixComplete = false;
+  G.scr.DisplayMode = " MP";  // the course and speed stand in the map's corner
   Own("$GPVTG,054.7,T,034.4,M,040.0,N,074.1,K");
   EXPECT_FALSE(G.gps.NmeaFixComplete);  // a course without a position
   OwnCommitted(Gga);

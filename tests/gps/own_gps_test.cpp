@@ -121,6 +121,19 @@ TEST_F(AuxGpsTest, TheOwnRowsReadOutShowsThePositionThatGoesOut) {
   EXPECT_EQ(station_.Row(23), readOut) << "another station's read-out";
 }
 
+// The own course and speed stand in the map's corner after a fix (NmeaTest shows them there); on
+// the positions page the column header under the title stays whole.
+TEST_F(AuxGpsTest, TheOwnCourseAndSpeedNeverCutAListsHeader) {
+  const double t = station_.Epoch();
+  for (int s = 1; s <= 70; ++s) aux_->Script(t + s, WithChecksum(Rmc));
+  station_.Key("p");
+  station_.Pass();
+  ASSERT_EQ(station_.Read(4, 1, 11), "CALL/NAME @");
+  station_.RunFor(35);
+  ASSERT_EQ(Cols(G.dec.StationLine[0].Str(), 38, 7), "084/022");
+  EXPECT_EQ(station_.Read(4, 1, 11), "CALL/NAME @") << station_.Row(4);
+}
+
 // A read that never completes a fix (a GPS that is silent, sends positions without a course,
 // sends garbled sentences or never ends a line) is steps of the loop: a key typed during it is
 // read at once, the read gives up 3 s after it began, and the next one comes a period later.
