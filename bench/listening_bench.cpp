@@ -23,7 +23,9 @@
 // line to its echo on the screen, 1,000 of each, outside any question: median, 99th percentile,
 // maximum, how many over 20 ms (keys) and 50 ms (lines), what the TNC was doing at the slowest
 // sample of each (in command mode, or the last frame it had been given and how long before), and
-// the numbered lines lost.
+// the numbered lines lost. A probe line drawn over in the same screen update by the line after it
+// (the echo row shows the last of them) is timed by the first later numbered line on the screen
+// and counted as superseded; a miss is a probe of which neither came within 3 s.
 //
 // BM_MessagesThroughPathSwitches: 35 messages to the station, one every 3 s, with the alternate
 // path on 80 % and reports due often (a path switch with most frames): how many were acknowledged,
@@ -122,16 +124,16 @@ class Station {
   StationScreen& Screen() { return *screen_; }
   const std::string& Dir() const { return dir_; }
   pid_t Pid() const { return pid_; }
-  // Waits for the station's first screen and the end of its TNC's set-up (the TNC left command mode).
-  bool WaitReady(const ScriptedTnc* tnc) {
-    Clock::time_point at;
-    if (!screen_->WaitFor("DISPLAYS:", 20, at)) return false;
-    for (int i = 0; tnc && i < 200; ++i) {
-      const auto ev = tnc->Events();
-      if (!ev.empty() && !ev.back().command) break;
+  // Waits for the end of the station's set-up of its TNC (the TNC left command mode). (Not for the
+  // menu line of its first screen: the echo of the heard lines shares that row and may draw over
+  // it before it reaches the terminal.)
+  bool WaitReady(const ScriptedTnc& tnc) {
+    for (int i = 0; i < 400; ++i) {
+      const auto ev = tnc.Events();
+      if (!ev.empty() && !ev.back().command) return true;
       std::this_thread::sleep_for(50ms);
     }
-    return true;
+    return false;
   }
   // A key to the station; the time it took its page's title to arrive (negative: never).
   double KeyToTitle(bool latest) {
@@ -163,7 +165,7 @@ void BM_QuestionHeldOpen(benchmark::State& state) {
   ScriptedTnc tnc(100, [](long i) { return NumberedStatus(i, 50); }, 2.0, MessageToStation);
   Station st(tnc.SlavePath(), {"PrinterTarget=printed.txt", "PrinterLogMask=8"});
   tnc.Start();
-  if (!st.WaitReady(&tnc)) state.SkipWithError("the station did not start");
+  if (!st.WaitReady(tnc)) state.SkipWithError("the station did not start");
   for (auto _ : state) {
     Clock::time_point at;
     st.Screen().Mark();
@@ -203,8 +205,12 @@ void BM_QuestionHeldOpen(benchmark::State& state) {
     for (long i = 0; i + 100 < sentBeforeClose; ++i)  // (the last second's lines may still be on their way)
       lostWhileOpen += !decodedWhileOpen.count(i);
     const std::set<long> decoded = Decoded(st.Dir());
-    long lost = 0;
-    for (long i = 0; i < sentBeforeClose; ++i) lost += !decoded.count(i);
+    long lost = 0, firstLost = -1;
+    for (long i = 0; i < sentBeforeClose; ++i)
+      if (!decoded.count(i)) {
+        ++lost;
+        if (firstLost < 0) firstLost = i;
+      }
     bool typedUnharmed = false;
     for (const auto& f : tnc.Frames())
       typedUnharmed |= f.text.find(":N0DEST   :typed at the open question{") != std::string::npos;
@@ -217,6 +223,7 @@ void BM_QuestionHeldOpen(benchmark::State& state) {
     state.counters["decoded_by_close_but_last_second"] = double(decodedWhileOpen.size());
     state.counters["lost_before_the_last_second_at_close"] = double(lostWhileOpen);
     state.counters["lost_after_close"] = double(lost);
+    state.counters["first_lost_line"] = double(firstLost);
     state.counters["typed_text_sent_as_typed"] = typedUnharmed;
   }
 }
@@ -332,7 +339,7 @@ void BM_KeysWithAGpsThatNeverCompletes(benchmark::State& state) {
   ScriptedTnc tnc(0, [](long) { return std::string(); });
   Station st(tnc.SlavePath(), {"GpsOn=-1", "AuxPortName=" + aux, "AuxBaud=4800", "AuxRefreshSecs=1"});
   tnc.Start();
-  if (!st.WaitReady(&tnc)) state.SkipWithError("the station did not start");
+  if (!st.WaitReady(tnc)) state.SkipWithError("the station did not start");
   std::this_thread::sleep_for(2s);  // reads under way
   std::vector<double> keys;
   int misses = 0;
@@ -418,7 +425,7 @@ void BM_BusyStation(benchmark::State& state) {
                                "AltPaths[1].percent=80", "MaxBeaconSecs=20", "GpsOn=-1", "AuxPortName=" + gps.Port(),
                                "AuxBaud=4800", "AuxRefreshSecs=5"});
   tnc.Start();
-  if (!st.WaitReady(&tnc)) state.SkipWithError("the station did not start");
+  if (!st.WaitReady(tnc)) state.SkipWithError("the station did not start");
   for (int k = 0; k < 3; ++k) {  // three own objects (INPUT, Up-pos)
     Clock::time_point at;
     st.Screen().Mark();
@@ -430,8 +437,11 @@ void BM_BusyStation(benchmark::State& state) {
   std::this_thread::sleep_for(5s);  // the table full, the objects and reports under way
   std::vector<double> keys, lines;
   std::vector<Clock::time_point> keyAt, lineAt;
-  int keyMisses = 0, lineMisses = 0;
+  int keyMisses = 0, lineMisses = 0, lineSuperseded = 0;
   std::mt19937 rng(7);
+  // The samples are spread over about a minute (a pause of 10-70 ms after each probe), so that
+  // status reports with their identity refresh, path switches and objects fall among them.
+  const auto samplingFrom = Clock::now();
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
       const auto sent = Clock::now();
@@ -443,18 +453,36 @@ void BM_BusyStation(benchmark::State& state) {
         keyAt.push_back(sent);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2 + rng() % 15));
+      // Each probe has a text of its own: with one for all, an earlier probe's row moving into
+      // view on the LATEST STATUS page (which shows its oldest rows, where a probe arrives about
+      // a second later, just before it goes) would count as the new probe's echo.
+      const std::string marker = "~~" + std::to_string(i) + "~~";
+      const long firstNumberedAfter = tnc.Flooded() / 5 + 1;
       st.Screen().Mark();
-      const auto written = tnc.Send("PRB" + std::to_string(i % 10000) + ">KELM,WIDE1-1:>probe ~~~~ " + std::to_string(i));
-      Clock::time_point shown;
-      if (st.Screen().WaitFor("~~", 3, shown)) {
+      const auto written = tnc.Send("PRB" + std::to_string(i) + ">KELM,WIDE1-1:>probe " + marker);
+      // The echo row shows the last line of each screen update: a probe the station decoded with
+      // the next line in one pass is drawn over before the terminal gets it. It has been handled
+      // by the time a later numbered line is on the screen, which bounds its time.
+      Clock::time_point shown, later;
+      bool seen = false, superseded = false;
+      for (const auto giveUp = Clock::now() + 3s; !seen && !superseded && Clock::now() < giveUp;) {
+        seen = st.Screen().WaitFor(marker, 0.005, shown);
+        superseded = st.Screen().FirstNumberFrom("flood line ", firstNumberedAfter, later) && (!seen || later < shown);
+      }
+      if (superseded) {
+        ++lineSuperseded;
+        shown = later;
+      }
+      if (seen || superseded) {
         lines.push_back(Seconds(written, shown));
         lineAt.push_back(written);
       } else {
         ++lineMisses;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2 + rng() % 15));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10 + rng() % 60));
     }
   }
+  const double sampledFor = Seconds(samplingFrom, Clock::now());
   const long numbered = tnc.Flooded() / 5;
   std::this_thread::sleep_for(2s);
   tnc.Stop();
@@ -465,6 +493,8 @@ void BM_BusyStation(benchmark::State& state) {
   Report(state, "line", lines);
   state.counters["key_misses"] = keyMisses;
   state.counters["line_misses"] = lineMisses;
+  state.counters["line_superseded"] = lineSuperseded;
+  state.counters["sampled_for_s"] = sampledFor;
   state.counters["key_over_20ms"] = double(std::count_if(keys.begin(), keys.end(), [](double x) { return x > 0.020; }));
   state.counters["line_over_50ms"] = double(std::count_if(lines.begin(), lines.end(), [](double x) { return x > 0.050; }));
   state.counters["numbered_lines"] = double(numbered);
@@ -493,7 +523,7 @@ void BM_MessagesThroughPathSwitches(benchmark::State& state) {
   ScriptedTnc tnc(20, [](long i) { return NumberedStatus(i, 30); }, 3.0, MessageToStation);
   Station st(tnc.SlavePath(), {"AltPaths[1].name=W3", "AltPaths[1].percent=80", "MaxBeaconSecs=10"});
   tnc.Start();
-  if (!st.WaitReady(&tnc)) state.SkipWithError("the station did not start");
+  if (!st.WaitReady(tnc)) state.SkipWithError("the station did not start");
   const int first = tnc.MessagesSent() + 1;
   for (auto _ : state) {
     while (tnc.MessagesSent() < first + 34) std::this_thread::sleep_for(100ms);
@@ -602,7 +632,7 @@ void BM_FloodCpu(benchmark::State& state) {
   if (!feed) tnc.Flooding(false);
   Station st(tnc.SlavePath(), sets);
   tnc.Start();
-  if (!st.WaitReady(&tnc)) state.SkipWithError("the station did not start");
+  if (!st.WaitReady(tnc)) state.SkipWithError("the station did not start");
   std::this_thread::sleep_for(3s);  // the feed's login
   long sent = 0;
   double cpu = 0;

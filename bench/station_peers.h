@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -58,6 +59,9 @@ struct MasterPty {
 // is echoed and answered with the prompt "cmd:" until "conv". Meanwhile it floods the station with
 // `flood(i)` at `linesPerSecond` (in command mode too: the hardest case for the station's reader)
 // and, every `messageEvery` seconds, sends `message(k)` (k from 1), a message to the station.
+// Both begin once the station has opened its port and set it up: a pseudo-terminal keeps what is
+// written to it before that in the cooked mode it is made in (its CR LF turned into two LFs, so the
+// station reads two lines as one), where a serial line would carry nothing to a port nobody opened.
 class ScriptedTnc {
  public:
   struct Frame {
@@ -110,7 +114,13 @@ class ScriptedTnc {
   bool InCommandMode() const { return command_; }
 
  private:
+  // The station has opened the port: it left the cooked mode a new pseudo-terminal starts in.
+  bool PortOpened() const {
+    termios tio{};
+    return tcgetattr(pty_.fd, &tio) == 0 && !(tio.c_lflag & ICANON);
+  }
   void Run() {
+    while (running_ && !PortOpened()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     auto next = Clock::now();
     auto nextMessage = next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(messageEvery_));
     std::string heard;
@@ -225,6 +235,19 @@ class StationScreen {
       if (cv_.wait_until(lock, giveUp) == std::cv_status::timeout && seen_.find(marker, from) == std::string::npos)
         return false;
     }
+  }
+  // The time the first text `prefix` + a number of at least `least` appeared since Mark(), if one did.
+  bool FirstNumberFrom(const std::string& prefix, long least, Clock::time_point& at) {
+    std::lock_guard<std::mutex> lock(m_);
+    for (size_t found = seen_.find(prefix); found != std::string::npos; found = seen_.find(prefix, found + 1)) {
+      const size_t digits = found + prefix.size();
+      size_t end = digits;
+      while (end < seen_.size() && seen_[end] >= '0' && seen_[end] <= '9') ++end;
+      if (end == digits || end == seen_.size() || std::atol(seen_.c_str() + digits) < least) continue;
+      at = std::find_if(chunks_.begin(), chunks_.end(), [end](const auto& c) { return c.first >= end; })->second;
+      return true;
+    }
+    return false;
   }
   void Write(const std::string& keys) const {
     if (write(fd_, keys.data(), keys.size()) < 0) return;

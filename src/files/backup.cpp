@@ -25,6 +25,7 @@
 #include "serial/tnc_control.h"
 #include "text/text.h"
 #include "transmit/transmit_state.h"
+#include "ui/notices.h"
 #include "ui/prompts.h"
 #include "ui/while_asked.h"
 
@@ -368,8 +369,10 @@ void LoadBackup(bool appendMode) {
   G.files.LastSkippedLines = skipped;
   ClearScreen();
   G.scr.RedrawPending = true;
+  // The notice tells of lost stations: it comes back over the redraw that follows the load (which
+  // took it off the screen at once) until the operator has seen it.
   if (skipped > 0)
-    ShowOnQuestionLine(name + ": " + text::NumBare(skipped) + (skipped == 1 ? " damaged line" : " damaged lines") +
+    ShowLostDataNotice(name + ": " + text::NumBare(skipped) + (skipped == 1 ? " damaged line" : " damaged lines") +
                        " skipped");
   if (G.msg.IncomingCount + G.msg.OutgoingCount > 0) G.keys.PendingKey = "R";
 }

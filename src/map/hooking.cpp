@@ -125,6 +125,24 @@ void ShowHookedStation(int index) {
 }
 
 
+namespace {
+// The read-out's position line: the report from the row's mark column on.
+std::string StationInfoLine(const StationRow& row) { return " Pos:" + text::Pad(row.Mid(ColMark), 75); }
+}  // namespace
+
+void RefreshStationInfo(int index) {
+  if (index < 0 || index > Top()) return;
+  const StationRow& row = G.dec.StationLine[size_t(index)];
+  auto& scr = platform::Screen();
+  const int r = G.scr.ScreenRows;
+  // The read-out names the station by its call (one row each in the table) above the line.
+  const std::string head = scr.Read(r - 3, 1, 8);
+  if ((head != " Hooked " && head != " Cursr@ ") || scr.Read(r - 3, 9, 9) != row.Mid(1, 9) ||
+      scr.Read(r - 2, 1, 5) != " Pos:")
+    return;
+  scr.PrintAt(r - 2, 1, StationInfoLine(row));
+}
+
 void ShowStationInfo(int index) {
   if (index < 0 || index > Top()) return;
   const StationRow& row = G.dec.StationLine[size_t(index)];
@@ -138,7 +156,7 @@ void ShowStationInfo(int index) {
   platform::Screen().PrintAt(
       G.scr.ScreenRows - 3, 1,
       std::string(hooked ? " Hooked " : " Cursr@ ") + std::string(row.Mid(1, 9)) + text::Space(36));
-  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 1, " Pos:" + text::Pad(row.Mid(ColMark), 75));
+  platform::Screen().PrintAt(G.scr.ScreenRows - 2, 1, StationInfoLine(row));
   // The hooked station's menu goes on the prompt line, which is free while a station is hooked
   // (no packet is echoed there then): in the message field its 61 characters ran into the clock
   // at column 61 and were cut. A released hook gives the prompt line its menu line back.

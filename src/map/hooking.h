@@ -21,6 +21,9 @@ void HookNearestStation();
 void StepHookedStation(int direction);
 // The station read-out under the map for station `index` (the map cursor moves to it).
 void ShowStationInfo(int index);
+// Station `index`'s row was stored anew: when its read-out is on the screen, its position line
+// shows the new report (the own row's read-out kept the position from before the GPS's first fix).
+void RefreshStationInfo(int index);
 // Shows station `index` hooked; unless LastCommandKey is "G", centres the map on it and redraws.
 void ShowHookedStation(int index);
 

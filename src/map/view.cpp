@@ -16,6 +16,7 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "text/text.h"
+#include "ui/notices.h"
 #include "ui/prompts.h"
 
 namespace kelm {
@@ -297,6 +298,9 @@ void ShowMapStatusLine() {
   if (!off.empty()) ShowMessage("Features OFF = " + off);
   const int trackPoints = G.dec.TrackCount;
   platform::Screen().PrintAt(row, 65, text::Pad(" Track Mem" + text::NumText(std::floor(trackPoints / 2.0)) + "% ", 16));
+  // Beyond the scale line of old: the ports' states end the row, over the track memory figure
+  // (the positions page shows it too), so a dropped link shows on the map.
+  EndRowWithPortStates();
 }
 
 // Moves the map centre after a tracked station that nears the edge of the view.

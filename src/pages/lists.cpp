@@ -38,6 +38,7 @@
 #include "text/text.h"
 #include "text/utf8.h"
 #include "transmit/paths.h"
+#include "ui/notices.h"
 #include "ui/prompts.h"
 
 namespace kelm {
@@ -191,6 +192,8 @@ void PositionsFooter(bool withHint) {
   platform::Screen().PrintAt(
       G.scr.ScreenRows - 1, 1,
       " =@ KELM,  /! TNC's,  *+ OBJ's,  -_ Killd,  R Radar, S Spcl, A Alarm,  T Track ");
+  // The ports' states end the row, over the legend's last words, so a dropped link shows here.
+  EndRowWithPortStates();
 }
 
 // The list body of the positions page from its top, without clearing anything else.

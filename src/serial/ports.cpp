@@ -391,6 +391,15 @@ std::string TakePortNotice() {
   return "";
 }
 
+bool PortNoticeHolds(std::string_view notice) {
+  for (SerialPort* port : {&G.ser.Tnc, &G.ser.Aux}) {
+    const std::string head = std::string(PortLabel(*port)) + " port ";
+    if (notice.substr(0, head.size()) != head) continue;
+    return port->Channel && (!port->Channel->Healthy() || port->Faulted || port->Unanswered);
+  }
+  return false;
+}
+
 void RestorePortTable() {}
 
 }  // namespace kelm

@@ -97,6 +97,9 @@ double CheckPorts();
 // The notice of a port that failed to open or lost its device, with the system's reason
 // ("TNC port /dev/ttyUSB0: No such file or directory - tried again every 2 s"), taken once; "" none.
 std::string TakePortNotice();
+// True while what a notice TakePortNotice gave still holds: the port it names is down, or its TNC
+// has not answered. Once the port works, the notice is over and the loop takes it off the screen.
+bool PortNoticeHolds(std::string_view notice);
 // After the TNC's start-up commands: when the TNC port's device (opened by name) is there but has
 // sent nothing back, not even an echo or a prompt, says "TNC not responding" on the status field
 // and keeps a notice for the question line. A port a test put in place is scripted and not judged.

@@ -60,7 +60,6 @@ struct SerialState {
   float LastPathFrameTime = 0;
   bool FrameAwaitingDigipeat = false;  // a frame went to a TNC that was up, not yet looked at by the digipeat check
   double TncQuietUntil = 0;  // the TNC takes no further bytes before this time (epoch seconds), 0 none
-  std::string PortStateShown;                     // the port states the operating status line last showed
   float LastTncLineTime = 0;    // when the last line arrived from the TNC, seconds since midnight
   std::string RxLine;           // the line being handed on from the TNC (reported by the fatal path)
   float AuxLastTime = 0;        // last aux-device action (GPS fix, street output, port switch)

@@ -51,6 +51,7 @@
 #include "transmit/operator_commands.h"
 #include "transmit/transmit_state.h"
 #include "ui/morse.h"
+#include "ui/notices.h"
 #include "ui/prompts.h"
 #include "weather/wx_menu.h"
 #include "weather/wx_station.h"
@@ -678,6 +679,7 @@ void MouseStep() {
 }
 
 void KeyboardStep() {
+  const bool queued = !G.keys.PendingKey.empty();
   // A queued key comes first. The keyboard is then left for the next pass, and a click read in
   // this pass is held for it: replaced by the queued key, a click (or a key read and dropped) was
   // lost, so a click right after a menu closed did nothing.
@@ -691,6 +693,9 @@ void KeyboardStep() {
     Reminder();
     return;
   }
+  // A key of the operator's own (not one the station queued for itself): a notice held on the
+  // screen for them has been read.
+  if (!queued) OperatorKeyTaken();
   if (G.keys.KeyText.size() == 1) G.keys.KeyText = text::UCase(G.keys.KeyText);
   G.keys.LastCommandKey = G.keys.KeyText;
   if (G.keys.KeyText.size() == 1) {

@@ -18,6 +18,7 @@ struct LoopState {
   float LoadSampleTime = 0;    // last channel-load sample, seconds since midnight
   float LastKeyTime = 0;       // time of the last command key
   std::string HeldMouseKey;    // a click read in a pass a queued key took, acted on in the next
+  std::string PortNotice;      // the port's notice last put on the question line, until it is over
   bool MouseAvailable = false;  // the mouse answered at start-up
   int TerminalRowsSeen = 0, TerminalColsSeen = 0;  // the terminal's size the screen was last fitted to
   ShownPage StationPageReturn;  // the page the station page was opened from (Esc goes back to it)

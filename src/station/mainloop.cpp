@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "core/display_mode.h"
 #include "core/errors.h"
@@ -45,6 +46,7 @@
 #include "transmit/scheduler.h"
 #include "transmit/speed_beacon.h"
 #include "transmit/transmit_state.h"
+#include "ui/notices.h"
 #include "ui/prompts.h"
 #include "ui/while_asked.h"
 #include "weather/wx_station.h"
@@ -350,17 +352,26 @@ void StartStation(const std::string& commandLine, const StartOptions& options) {
 
 namespace {
 // Tries the ports whose device is gone again, tells a failed open or a lost device on the question
-// line with the system's reason (after the question the operator is asked, if one is open), and
-// redraws the operating status line on the map when a port's state changed. Returns the seconds
-// until the next try of a port that is down.
+// line with the system's reason (after the question the operator is asked, if one is open) and
+// takes the notice away again once the port works, and keeps the ports' states at the end of the
+// operating status line's row on every page. Returns the seconds until the next try of a port that
+// is down.
 double PortsStep() {
   const double nextTry = CheckPorts();
-  if (const std::string notice = TakePortNotice(); !notice.empty() && !G.scr.ScreenDozing)
+  if (const std::string notice = TakePortNotice(); !notice.empty() && !G.scr.ScreenDozing) {
+    G.loop.PortNotice = notice;
     WhenNotAsked("port notice", [notice] { ShowOnQuestionLine(notice); });
-  if (std::string state = PortStateText(); state != G.ser.PortStateShown) {
-    G.ser.PortStateShown = std::move(state);
-    if (!G.scr.ScreenDozing && OnMapPage()) DrawOperStatus();
   }
+  // A notice that no longer holds is taken off the question line (one still waiting for the
+  // question to close is never shown).
+  if (!G.loop.PortNotice.empty() && !PortNoticeHolds(G.loop.PortNotice)) {
+    const std::string over = std::exchange(G.loop.PortNotice, std::string());
+    WhenNotAsked("port notice", [over] { ClearNoticeShown(over); });
+  }
+  // The states were drawn only with the operating status line, which the map's redraw and every
+  // list page replace with lines of their own: a link that dropped went unseen there. They end
+  // that row on every page now.
+  KeepPortStatesShown();
   return nextTry;
 }
 
@@ -474,6 +485,8 @@ void MainLoopPass() {
     RunningLoopDuties duties;
     nextPortTry = StepsAfterKeys();
   }
+  // The page is drawn: a notice of lost data that it drew over goes back on the question line.
+  KeepLostDataNoticeShown();
   // Give up the time slice: wait for input or the next timer, whichever comes first.
   float wait = SecondsToNextStep(nextPortTry);
   // A queued key (a page to show again after F7, a click held back) is acted on at once: waiting

@@ -13,6 +13,7 @@
 #include "decode/station_table.h"
 #include "gps/gps_output.h"
 #include "gps/streets.h"
+#include "map/hooking.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
 #include "map/view.h"
@@ -72,6 +73,7 @@ void AfterRowCommitted(const CommittedRow& c) {
   }
 
   if (OnPositionsPage()) PrintPositionsLine(cur);
+  RefreshStationInfo(cur);
   RefreshStationPage(cur);  // the station's page, when it is the one shown
   // A row from the network feed is left to the periodic export (every AuxRefreshSecs): a busy feed
   // stores thousands of rows a second, and rewriting the files for each one kept the disk busy and

@@ -17,6 +17,7 @@
 #include "serial/serial_state.h"
 #include "station/loop_state.h"
 #include "transmit/transmit_state.h"
+#include "ui/notices.h"
 #include "ui/while_asked.h"
 #include "weather/weather_state.h"
 
@@ -83,6 +84,7 @@ void ResetStation() {
   Renew(G.wx);
   Renew(G.gate);
   ResetWhileAsked();
+  ResetNotices();
 }
 
 struct StoreSnapshot {

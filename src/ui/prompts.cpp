@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "text/text.h"
 #include "text/utf8.h"
+#include "ui/notices.h"
 #include "ui/while_asked.h"
 
 namespace kelm {
@@ -53,8 +54,11 @@ void ShowNote(std::string_view text) {
 
 void ShowWarning(std::string_view text) {
   if (G.scr.ScreenDozing) return;
-  platform::ColourScope c(platform::colour::White, platform::colour::Red);  // a boxed warning
-  platform::Screen().PrintAt(G.scr.ScreenRows - 1, 1, Pad(text, 80));
+  {
+    platform::ColourScope c(platform::colour::White, platform::colour::Red);  // a boxed warning
+    platform::Screen().PrintAt(G.scr.ScreenRows - 1, 1, Pad(text, 80));
+  }
+  EndRowWithPortStates(int(text::RTrimView(text).size()) + 1);  // beside a warning that leaves room
 }
 
 void ShowPromptLine(std::string_view text) {
@@ -261,8 +265,10 @@ void ShowTitleScreen() {
 }
 
 void ShowMenuLine(bool withHint) {
-  if (withHint)
+  if (withHint) {
     platform::Screen().PrintAt(G.scr.ScreenRows - 1, 1, " Move cursor down and hit ENTER for more options. ");
+    EndRowWithPortStates();
+  }
   ShowPromptLine(" DISPLAYS: A,B,D,H,L,P,V,@T,F1-H  | MENUS: Cntrls File Input Map Ops WX @Setup  ");
 }
 

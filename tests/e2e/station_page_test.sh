@@ -22,16 +22,28 @@ e2e_keys Escape
 e2e_wait_for " POSITIONS " 5
 e2e_wait_gone "Esc: go back" 5
 
+# The map is up: the list's title gone and its bottom row there, the scale line or, just after a
+# frame went out, the operating status line drawn over it.
+wait_for_map() {
+  local i=0
+  while [ "$i" -lt 100 ]; do
+    if ! e2e_screen | grep -qF " POSITIONS " && e2e_row 24 | grep -qE "Statute Mi|^ (XMT|xmt) \|"; then return 0; fi
+    sleep 0.1
+    i=$((i + 1))
+  done
+  e2e_fail "the map did not come back within 10 s"
+}
+
 # From the map: the own station hooked (the cursor stands on it), Z, Esc: hooked still.
 e2e_keys Space
-e2e_wait_for "Statute Mi" 10
+wait_for_map
 e2e_keys Enter
 e2e_wait_for " Hooked N0DEMO" 5
 e2e_keys z
 e2e_wait_for "Esc: go back" 5
 e2e_row 1 | grep -q "N0DEMO" || e2e_fail "the page is not N0DEMO's: $(e2e_row 1)"
 e2e_keys Escape
-e2e_wait_for "Statute Mi" 10
+wait_for_map
 e2e_wait_for " Hooked N0DEMO" 5
 
 e2e_quit

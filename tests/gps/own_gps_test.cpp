@@ -12,6 +12,7 @@
 #include "gps/gps_state.h"
 #include "gps/own_gps.h"
 #include "gps/streets.h"
+#include "map/hooking.h"
 #include "platform/channel.h"
 #include "platform/files.h"
 #include "serial/hsp_switch.h"
@@ -92,6 +93,32 @@ TEST_F(AuxGpsTest, TheAltitudeOfTheGgaSurvivesTheRmcIntoTheBeaconAndTheStreetFil
   std::string street;
   ASSERT_EQ(platform::ReadFile("STREETS1.GPS", street), 0);
   EXPECT_NE(street.find("/084/022/A=005244"), std::string::npos) << street;
+}
+
+// The own row's read-out under the positions page (Enter on the row shows it) follows the GPS as
+// the row and the beacon do; another station's read-out is left as it is.
+TEST_F(AuxGpsTest, TheOwnRowsReadOutShowsThePositionThatGoesOut) {
+  const double t = station_.Epoch();
+  for (int s = 1; s <= 70; ++s)
+    aux_->Script(t + s, WithChecksum("$GPGGA,1405" + std::to_string(10 + s % 50) +
+                                     ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,*") +
+                            WithChecksum("$GPVTG,000.0,T,,M,010.0,N,,K*"));
+  station_.Key("p");
+  station_.Pass();
+  ShowStationInfo(0);
+  ASSERT_NE(station_.Row(23).find("0000.00N/00000.00W"), std::string::npos) << station_.Row(23);
+  station_.RunFor(35);
+  StationRow own = G.dec.StationLine[0];
+  ASSERT_NE(PositionPacketText(own).find("4807.03N/01131.00E"), std::string::npos) << PositionPacketText(own);
+  EXPECT_EQ(station_.Read(6, 19, 18), "4807.03N/01131.00E") << "the own row on the page";
+  EXPECT_EQ(station_.Read(23, 1, 5 + 9 + 18), " Pos:" + std::string(own.Mid(10, 9 + 18))) << "its read-out";
+
+  Hear("N0XYZ>KELMT3:!3901.00N/10401.00W-");
+  const int other = FindStation(text::Pad("N0XYZ", 9));
+  ShowStationInfo(other);
+  const std::string readOut = station_.Row(23);
+  station_.RunFor(31);  // the next fix
+  EXPECT_EQ(station_.Row(23), readOut) << "another station's read-out";
 }
 
 // A read that never completes a fix (a GPS that is silent, sends positions without a course,
