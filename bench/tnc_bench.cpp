@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -96,9 +97,20 @@ void BM_LineArrivalToDecoded(benchmark::State& state) {
 }
 BENCHMARK(BM_LineArrivalToDecoded)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
-// The churning corpus as a traffic file for tncsim (lines a terminal line carries whole).
+// The churning corpus as a traffic file for tncsim (lines a terminal line carries whole), in a
+// directory of this run's own, removed at exit.
 std::string ChurningTrafficFile() {
-  const std::string name = "/tmp/kelm-bench-churn-traffic.txt";
+  static std::string dir;
+  if (dir.empty()) {
+    char tmpl[] = "/tmp/kelm-bench-tnc-XXXXXX";
+    if (!mkdtemp(tmpl)) return {};
+    dir = tmpl;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    });
+  }
+  const std::string name = dir + "/churn-traffic.txt";
   std::ofstream f(name, std::ios::binary);
   for (const std::string& l : bench::MakeChurningCorpus(50000, 5)) {
     bool plain = true;

@@ -120,7 +120,9 @@ SettingRef ElemMapPresetRange(Settings& s, int i) {
 
 std::vector<SettingDef> MakeTable() {
   return {
-      {FIELD(MyCall), .description = "the station's call sign (with SSID), as it transmits and is known"},
+      {FIELD(MyCall),
+       .description = "the station's call sign (with SSID), as it transmits and is known",
+       .keptElsewhere = "saved in line 1, columns 1 to 9 (the own station's line)"},
       {FIELD(TncPortName), .file = InLine(4, 0),
        .description = "the TNC port: COM1:..COM4:, a device, tcp:, kiss:, kiss-tcp:, agw: or NONE"},
       {FIELD(TncDeviceKind), .file = InLine(4, 1),

@@ -58,6 +58,9 @@ struct SettingDef {
   std::string (*check)(std::string_view value) = nullptr;
   bool secret = false;                // its value is never shown or written to a log in full (MaskedValue)
   std::string_view description = "";  // one line saying what the setting does, for a list of settings
+  // Where the file keeps a setting that is not one of the table's places (the call, which is the
+  // start of the own station's line), in words for a list of settings; "" for the others.
+  std::string_view keptElsewhere = "";
 
   SettingRef Ref(Settings& s) const;
 };

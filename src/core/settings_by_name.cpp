@@ -133,6 +133,7 @@ std::string FormText(const SettingDef& def, const SettingRef& ref) {
 // Where the configuration file keeps a setting.
 std::string PlaceText(const SettingDef& def) {
   const FilePlace& f = def.file;
+  if (!def.keptElsewhere.empty()) return std::string(def.keptElsewhere);
   switch (f.form) {
     case FileForm::None: return "not saved";
     case FileForm::Field: return "saved in line " + std::to_string(f.line) + ", item " + std::to_string(f.column + 1);

@@ -195,7 +195,7 @@ TEST(SettingsList, EveryRowOfTheTableWithItsValueFormPlaceAndWhatItDoes) {
       EXPECT_NE(form.find(BoundsText(d)), std::string::npos) << d.name;
     }
     if (d.file.form == FileForm::None) {
-      EXPECT_NE(form.find("not saved"), std::string::npos) << d.name;
+      EXPECT_NE(form.find(d.keptElsewhere.empty() ? "not saved" : d.keptElsewhere), std::string::npos) << d.name;
     }
     if (d.file.form == FileForm::Field) {
       const std::string place = "line " + std::to_string(d.file.line) + ", item " + std::to_string(d.file.column + 1);
@@ -213,6 +213,7 @@ TEST(SettingsList, EveryRowOfTheTableWithItsValueFormPlaceAndWhatItDoes) {
   EXPECT_EQ(all.find("12345"), std::string::npos) << "the passcode never in the clear";
   EXPECT_NE(all.find("PathLengthLimit=30\n    from 4 to 62 (or 0); saved in line 35, item 3\n"), std::string::npos);
   EXPECT_NE(all.find("UnprotoPath= VIA WIDE1-1,WIDE2-1\n    a text; saved in line 9\n"), std::string::npos);
+  EXPECT_NE(all.find("\n    a text; saved in line 1, columns 1 to 9"), std::string::npos) << "the call is saved";
   EXPECT_NE(all.find("FeedServer=\n    HOST:PORT"), std::string::npos) << "a form of its own, in words";
   EXPECT_NE(all.find("ColourOn=on\n    on or off; saved as a line ColourOn=value"), std::string::npos);
 }
