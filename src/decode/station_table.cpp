@@ -140,8 +140,9 @@ void CheckStationTable(bool indexAgreedBefore) {
   KELM_ASSERT(!indexAgreedBefore || IndexAgrees());
 }
 
-// Removes row `index`, shifting the later rows and everything kept beside them down one.
-void RemoveRow(int index) {
+// Removes row `index`, shifting the later rows and everything kept beside them down one. The
+// vacated row is blanked unless `refilled` (the caller writes all five of its arrays at once).
+void RemoveRow(int index, bool refilled = false) {
   auto& d = G.dec;
   const int top = Top();
   if (index < 1 || index > top) return;
@@ -158,7 +159,7 @@ void RemoveRow(int index) {
   shift(d.StationActivity);
   shift(d.StationSendTime);
   shift(d.StationSendStep);
-  if (top <= MaxStationTop) {  // the vacated row
+  if (top <= MaxStationTop && !refilled) {  // the vacated row
     d.StationLine[size_t(top)] = "";
     d.StationHeader[size_t(top)] = " ";
     d.StationActivity[size_t(top)] = "";
@@ -206,8 +207,8 @@ int AddStation(std::string_view call9) {
   const bool agreed = CheckIndexThisTime() && IndexAgrees();
   d.rx.NewStationFlag = true;
   if (d.rx.PacketTag.size() < 4 || d.rx.PacketTag[3] != '-') d.rx.PacketTag = "Add:";
-  if (Top() + 1 >= MaxStations) {  // full: the oldest station makes room
-    DeleteStation(999);
+  if (Top() + 1 >= MaxStations) {  // full: the oldest station makes room, its row refilled below
+    RemoveRow(OverflowVictim(), true);
     if (!d.OverflowShown) {
       platform::Screen().PrintAt(G.scr.ScreenRows - 3, 2, "Arrays full.  Beginning to overwrite old stns.");
       d.OverflowShown = true;

@@ -30,14 +30,14 @@ int Top() {
   return std::clamp(G.dec.StatusTop, 0, MaxStatusEntry);
 }
 
-// Removes entry 1; the later entries move down one.
+// Removes entry 1; the later entries move down one. The vacated entry (the new top) keeps the old
+// text for the caller, which writes it at once.
 void RemoveOldestEntry() {
   auto& d = G.dec;
   const int top = Top();
   if (top < 1) return;
   const CallKey k = CallKey::At(EntryCall(1));
   d.StatusLines.Remove(1, size_t(top));
-  d.StatusLines[size_t(top)] = "";
   d.StatusTop = top - 1;
   if (d.rx.FiledStatusEntry >= 1) d.rx.FiledStatusEntry -= 1;
   d.StatusIndex.Removed(1, top, k, true, EntryCall);
