@@ -4,16 +4,9 @@
 # reaches the air (the hub's log) while the question is still open and what was typed is still
 # there; the message page that shows the message opens only after the question closes.
 source "$(dirname "$0")/lib.sh"
-
-hub_log="$E2E_TMP/hub.log"
-"$E2E_BUILD/kisshub" --port 0 --log "$hub_log" >"$E2E_TMP/hub.out" &
-hub_pid=$!
-trap 'kill $hub_pid 2>/dev/null; e2e_cleanup' EXIT
-for _ in $(seq 50); do grep -q listening "$E2E_TMP/hub.out" && break; sleep 0.1; done
-hub=$(sed -n 's/^kisshub listening on //p' "$E2E_TMP/hub.out")
-[ -n "$hub" ] || e2e_fail "kisshub did not start"
-
 source "$(dirname "$0")/two_stations_lib.sh"
+hub_start
+
 two_station_dir "$E2E_TMP/a" N0AAA "kiss-tcp:$hub"
 two_station_dir "$E2E_TMP/b" N0BBB "kiss-tcp:$hub"
 two_station_start

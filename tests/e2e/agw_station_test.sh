@@ -4,19 +4,11 @@
 # message page and acknowledges it; A marks the line "*ACK* ". The hub's log shows A's AGW
 # connection registering A's call.
 source "$(dirname "$0")/lib.sh"
-
-hub_log="$E2E_TMP/hub.log"
-"$E2E_BUILD/kisshub" --port 0 --agw-port 0 --log "$hub_log" >"$E2E_TMP/hub.out" &
-hub_pid=$!
-trap 'kill $hub_pid 2>/dev/null; e2e_cleanup' EXIT
-for _ in $(seq 50); do grep -q "AGW listening" "$E2E_TMP/hub.out" && break; sleep 0.1; done
-kiss=$(sed -n 's/^kisshub listening on //p' "$E2E_TMP/hub.out")
-agw=$(sed -n 's/^kisshub AGW listening on //p' "$E2E_TMP/hub.out")
-[ -n "$kiss" ] && [ -n "$agw" ] || e2e_fail "kisshub did not start"
-
 source "$(dirname "$0")/two_stations_lib.sh"
+hub_start --agw-port 0
+
 two_station_dir "$E2E_TMP/a" N0AAA "agw:$agw"
-two_station_dir "$E2E_TMP/b" N0BBB "kiss-tcp:$kiss"
+two_station_dir "$E2E_TMP/b" N0BBB "kiss-tcp:$hub"
 two_station_start
 wait_on a "TNC OK" 15
 

@@ -7,14 +7,8 @@
 # within the answer delay (5 to 65 s, plus the tick that sends what is due), measured on the
 # hub's frame log.
 source "$(dirname "$0")/lib.sh"
-
-hub_log="$E2E_TMP/hub.log"
-"$E2E_BUILD/kisshub" --port 0 --log "$hub_log" >"$E2E_TMP/hub.out" &
-hub_pid=$!
-trap 'kill $hub_pid 2>/dev/null; e2e_cleanup' EXIT
-for _ in $(seq 50); do grep -q listening "$E2E_TMP/hub.out" && break; sleep 0.1; done
-hub=$(sed -n 's/^kisshub listening on //p' "$E2E_TMP/hub.out")
-[ -n "$hub" ] || e2e_fail "kisshub did not start"
+source "$(dirname "$0")/two_stations_lib.sh"
+hub_start
 
 # A station directory with call $2 at position $3 on the hub, with a status text.
 make_station() {
@@ -38,18 +32,6 @@ e2e_tmux -f /dev/null new-session -d -x 80 -y 25 -s e2e -n b \
   e2e_fail "tmux did not start"
 e2e_tmux set-option -t e2e status off >/dev/null
 e2e_tmux new-window -t e2e -n a "'$E2E_BUILD/kelm' --dir '$E2E_TMP/a' --set LockOn=0"
-screen_of() { e2e_tmux capture-pane -p -t "e2e:$1"; }
-wait_on() {  # wait_on WINDOW TEXT SECONDS
-  local i=0
-  while [ "$i" -lt $(($3 * 10)) ]; do
-    screen_of "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  echo "---- station $1 ----" >&2
-  screen_of "$1" >&2
-  e2e_fail "\"$2\" did not appear on station $1 within $3 s"
-}
 answer() {  # answer WINDOW PROMPT TEXT: waits for the question, then types the answer
   wait_on "$1" "$2" 10
   if [ -n "$3" ]; then e2e_tmux send-keys -t "e2e:$1" -l "$3"; fi

@@ -4,16 +4,9 @@
 # number of B's message, so the one frame acknowledges B's message too. B shows the text as it
 # was typed and acknowledges the number; A marks its line acknowledged.
 source "$(dirname "$0")/lib.sh"
-
-hub_log="$E2E_TMP/hub.log"
-"$E2E_BUILD/kisshub" --port 0 --log "$hub_log" >"$E2E_TMP/hub.out" 2>&1 &
-hub_pid=$!
-trap 'kill $hub_pid 2>/dev/null; e2e_cleanup' EXIT
-for _ in $(seq 50); do grep -q listening "$E2E_TMP/hub.out" && break; sleep 0.1; done
-hub=$(sed -n 's/^kisshub listening on //p' "$E2E_TMP/hub.out")
-[ -n "$hub" ] || e2e_fail "kisshub did not start"
-
 source "$(dirname "$0")/two_stations_lib.sh"
+hub_start
+
 two_station_dir "$E2E_TMP/a" N0AAA-1 "kiss-tcp:$hub"
 two_station_dir "$E2E_TMP/b" N0BBB-2 "kiss-tcp:$hub"
 two_station_start --set ReplyAckOn=1

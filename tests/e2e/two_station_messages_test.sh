@@ -4,16 +4,9 @@
 # and acknowledges each; A marks each line "*ACK* " and sends the next one only after the previous
 # one was acknowledged; every message reaches B once and in order despite the losses.
 source "$(dirname "$0")/lib.sh"
-
-hub_log="$E2E_TMP/hub.log"
-"$E2E_BUILD/kisshub" --port 0 --drop 0.5 --seed 7 --log "$hub_log" >"$E2E_TMP/hub.out" &
-hub_pid=$!
-trap 'kill $hub_pid 2>/dev/null; e2e_cleanup' EXIT
-for _ in $(seq 50); do grep -q listening "$E2E_TMP/hub.out" && break; sleep 0.1; done
-hub=$(sed -n 's/^kisshub listening on //p' "$E2E_TMP/hub.out")
-[ -n "$hub" ] || e2e_fail "kisshub did not start"
-
 source "$(dirname "$0")/two_stations_lib.sh"
+hub_start --drop 0.5 --seed 7
+
 two_station_dir "$E2E_TMP/a" N0AAA "kiss-tcp:$hub"
 two_station_dir "$E2E_TMP/b" N0BBB "kiss-tcp:$hub"
 two_station_start

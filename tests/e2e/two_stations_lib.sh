@@ -1,4 +1,7 @@
 # Two stations side by side, for the scenarios where one talks to the other through kisshub:
+#   hub_start [KISSHUB-ARGS]         kisshub on a free port, its frame log in $hub_log, stopped at
+#                                    the end; sets hub (its KISS-TCP address) and, with --agw-port,
+#                                    agw (its AGW address)
 #   two_station_dir DIR CALL PORT    a station directory with call CALL on TNC port PORT (retries are
 #                                    held at most 10 s apart)
 #   two_station_start [A-ARGS]       one tmux server with a window per station, "a" and "b" (their
@@ -7,6 +10,20 @@
 #   screen_of WINDOW                 the screen of a station's window
 #   wait_on WINDOW TEXT SECONDS      waits for TEXT on that screen, else fails showing it
 # Sourced after lib.sh.
+
+hub_start() {
+  hub_log="$E2E_TMP/hub.log"
+  "$E2E_BUILD/kisshub" --port 0 --log "$hub_log" "$@" >"$E2E_TMP/hub.out" 2>&1 &
+  hub_pid=$!
+  trap 'kill $hub_pid 2>/dev/null; e2e_cleanup' EXIT
+  local ready=listening with_agw=""
+  case " $* " in *" --agw-port "*) ready="AGW listening" with_agw=1 ;; esac
+  for _ in $(seq 50); do grep -q "$ready" "$E2E_TMP/hub.out" && break; sleep 0.1; done
+  hub=$(sed -n 's/^kisshub listening on //p' "$E2E_TMP/hub.out")
+  agw=$(sed -n 's/^kisshub AGW listening on //p' "$E2E_TMP/hub.out")
+  [ -n "$hub" ] || e2e_fail "kisshub did not start"
+  [ -z "$with_agw" ] || [ -n "$agw" ] || e2e_fail "kisshub's AGW service did not start"
+}
 
 two_station_dir() {
   local dir=$1 call=$2 port=$3
