@@ -7,11 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,16 +18,17 @@
 #include "decode/positions.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
+#include "harness/demo_traffic.h"
+#include "harness/golden.h"
 #include "harness/harness.h"
 #include "harness/screen_picture.h"
 #include "map/map_fixture.h"
 #include "map/map_text.h"
 #include "map/range_rings.h"
-#include "map/station_labels.h"
 #include "map/redraw.h"
+#include "map/station_labels.h"
 #include "map/view.h"
 #include "map/view_state.h"
-#include "platform/files.h"
 #include "platform/screen.h"
 #include "station/keyboard.h"
 #include "text/text.h"
@@ -41,16 +39,7 @@ namespace {
 
 constexpr double Jan1At1000 = 1798797600.0;  // 2027-01-01T10:00:00Z
 
-std::string GoldenPath(int range) {
-  return std::string(KELM_TEST_DATA_DIR) + "/../map/demo_map_" + std::to_string(range) + ".golden";
-}
-
-// Replaces every `from` in `s` by `to`.
-std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-    s.replace(at, from.size(), to);
-  return s;
-}
+std::string GoldenPath(int range) { return testing::GoldenFile("map", "demo_map_" + std::to_string(range) + ".golden"); }
 
 struct Scene;
 const std::vector<Scene>& Scenes();
@@ -63,16 +52,7 @@ class DemoMapTest : public ::testing::TestWithParam<int> {
     G.set.DeadReckoningOn = false;  // stations stand where they reported (the clock moves on)
     G.set.StreetOutputOn = false;
     G.dec.StationLine[0] = "NOCALL    @010950z3941.00N/10455.00W-Home station";
-    std::vector<std::string> lines;
-    ASSERT_EQ(platform::ReadLines("DEMO\\TRAFFIC.TXT", lines), 0);
-    for (std::string line : lines) {
-      if (line.empty() || line[0] == '#') continue;
-      line = ReplaceAll(line, "{DHM}", "010955");
-      line = ReplaceAll(line, "{MYCALL9}", "NOCALL   ");
-      line = ReplaceAll(line, "{MYCALL}", "NOCALL");
-      st_.vb().Advance(11);  // past the duplicate window
-      HandOnRxLine(line);
-    }
+    testing::HearDemoTraffic(st_, "NOCALL");
     ASSERT_GT(G.dec.StationTop, 20);
   }
 
@@ -137,16 +117,7 @@ class DemoMapTest : public ::testing::TestWithParam<int> {
 
   // Hears the demo traffic once more, one line at a time, the map shown.
   void HearAgain() {
-    std::vector<std::string> lines;
-    ASSERT_EQ(platform::ReadLines("DEMO\\TRAFFIC.TXT", lines), 0);
-    for (std::string line : lines) {
-      if (line.empty() || line[0] == '#') continue;
-      line = ReplaceAll(line, "{DHM}", "011005");
-      line = ReplaceAll(line, "{MYCALL9}", "NOCALL   ");
-      line = ReplaceAll(line, "{MYCALL}", "NOCALL");
-      st_.vb().Advance(11);
-      HandOnRxLine(line);
-    }
+    testing::HearDemoTraffic(st_, "NOCALL", "011005");
   }
 
   testing::Station st_;
@@ -160,15 +131,7 @@ TEST_P(DemoMapTest, GoldenScreenWithNoTextOverlappingAndEverySymbolVisible) {
   CheckReadable();
   if (::testing::Test::HasFailure()) std::cerr << picture;
 
-  if (std::getenv("KELM_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(GoldenPath(range), std::ios::binary) << picture;
-    GTEST_SKIP() << "golden screen written";
-  }
-  std::ifstream in(GoldenPath(range), std::ios::binary);
-  ASSERT_TRUE(in) << GoldenPath(range);
-  std::stringstream golden;
-  golden << in.rdbuf();
-  EXPECT_EQ(picture, golden.str()) << "the screen now:\n" << picture;
+  testing::ExpectGolden(GoldenPath(range), picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, DemoMapTest, ::testing::Values(8, 16, 32, 64, 128));
@@ -206,12 +169,8 @@ TEST(DemoNewcomer, AtThirtyTwoMilesTheCallsOfTheDemoStandWhole) {
     }
     return std::pair{inView, whole};
   };
-  std::vector<std::string> lines;
-  ASSERT_EQ(platform::ReadLines("DEMO\\TRAFFIC.TXT", lines), 0);
   bool thirteen = false;
-  for (std::string line : lines) {
-    if (line.empty() || line[0] == '#') continue;
-    line = ReplaceAll(ReplaceAll(ReplaceAll(line, "{DHM}", "010955"), "{MYCALL9}", "N0DEMO   "), "{MYCALL}", "N0DEMO");
+  for (std::string line : testing::DemoTrafficLines("N0DEMO")) {
     st.vb().Advance(11);
     HandOnRxLine(line);
     std::string missing;
@@ -265,17 +224,7 @@ TEST_P(DemoSceneTest, GoldenScreenWithColoursAndEverythingReadable) {
   const std::string picture = testing::ColourPicture();
   CheckReadable();
   if (::testing::Test::HasFailure()) std::cerr << picture;
-  const std::string path =
-      std::string(KELM_TEST_DATA_DIR) + "/../map/golden/demo_" + scene.name + ".golden";
-  if (std::getenv("KELM_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(path, std::ios::binary) << picture;
-    GTEST_SKIP() << "golden screen written";
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << path;
-  std::stringstream golden;
-  golden << in.rdbuf();
-  EXPECT_EQ(picture, golden.str()) << "the screen now:\n" << picture;
+  testing::ExpectGolden(testing::GoldenFile("map/golden", "demo_" + std::string(scene.name) + ".golden"), picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DemoSceneTest, ::testing::Range(0, int(Scenes().size())),

@@ -5,15 +5,13 @@
 // in blank cells. Run with KELM_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/state.h"
 #include "decode/decode_state.h"
 #include "decode/positions.h"
+#include "harness/golden.h"
 #include "harness/harness.h"
 #include "map/map_fixture.h"
 #include "map/redraw.h"
@@ -73,15 +71,7 @@ TEST(MapScene, GoldenScreen) {
   RedrawMap();
   const std::string picture = TerminalPicture();
 
-  if (std::getenv("KELM_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(GoldenPath, std::ios::binary) << picture;
-    GTEST_SKIP() << "golden screen written";
-  }
-  std::ifstream in(GoldenPath, std::ios::binary);
-  ASSERT_TRUE(in) << GoldenPath;
-  std::stringstream golden;
-  golden << in.rdbuf();
-  EXPECT_EQ(picture, golden.str()) << "the screen now:\n" << picture;
+  testing::ExpectGolden(GoldenPath, picture);
 }
 
 }  // namespace

@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,12 +12,13 @@
 #include "decode/decode_state.h"
 #include "decode/receive_commit.h"
 #include "decode/station_table.h"
+#include "harness/demo_traffic.h"
+#include "harness/golden.h"
 #include "harness/harness.h"
 #include "harness/screen_picture.h"
 #include "pages/lists.h"
 #include "pages/page_state.h"
 #include "pages/pages_fixture.h"
-#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -31,25 +29,6 @@ namespace {
 constexpr double Jan1At1000 = 1798797600.0;  // 2027-01-01T10:00:00Z
 const std::string Deg = "\xF8";
 
-std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-    s.replace(at, from.size(), to);
-  return s;
-}
-
-void CompareGolden(const std::string& name, const std::string& picture) {
-  const std::string path = std::string(KELM_TEST_DATA_DIR) + "/../pages/golden/" + name + ".golden";
-  if (std::getenv("KELM_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(path, std::ios::binary) << picture;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << path;
-  std::stringstream golden;
-  golden << in.rdbuf();
-  EXPECT_EQ(picture, golden.str()) << name << ", the screen now:\n" << picture;
-}
-
 class DemoPositionsTest : public ::testing::Test {
  protected:
   DemoPositionsTest() : st_(Jan1At1000) {}
@@ -57,14 +36,7 @@ class DemoPositionsTest : public ::testing::Test {
     st_.Start();
     G.set.StreetOutputOn = false;
     G.dec.StationLine[0] = "N0DEMO    @010950z3944.00N/10459.00W-KELM demo station";
-    std::vector<std::string> lines;
-    ASSERT_EQ(platform::ReadLines("DEMO\\TRAFFIC.TXT", lines), 0);
-    for (std::string line : lines) {
-      if (line.empty() || line[0] == '#') continue;
-      line = ReplaceAll(ReplaceAll(ReplaceAll(line, "{DHM}", "010955"), "{MYCALL9}", "N0DEMO   "), "{MYCALL}", "N0DEMO");
-      st_.vb().Advance(11);
-      HandOnRxLine(line);
-    }
+    testing::HearDemoTraffic(st_, "N0DEMO");
   }
   void Keys(const std::string& keys) {
     st_.Type(keys);
@@ -77,10 +49,10 @@ class DemoPositionsTest : public ::testing::Test {
 // The list in the table's order and sorted by distance (= and = again), whole, with its colours.
 TEST_F(DemoPositionsTest, GoldenListsInBothOrders) {
   Keys("p");
-  CompareGolden("positions_table_order", testing::ColourPicture());
+  testing::ExpectGolden(testing::GoldenFile("pages/golden", "positions_table_order.golden"), testing::ColourPicture());
   Keys("=");
   ASSERT_TRUE(G.pages.PosSortByDistance);
-  CompareGolden("positions_by_distance", testing::ColourPicture());
+  testing::ExpectGolden(testing::GoldenFile("pages/golden", "positions_by_distance.golden"), testing::ColourPicture());
   Keys("=");
   EXPECT_FALSE(G.pages.PosSortByDistance);
   EXPECT_EQ(G.pages.RowEntry[7], 1) << "the table's order again";

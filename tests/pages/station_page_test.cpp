@@ -4,10 +4,7 @@
 // what was heard shown safely; the way in from a list and from the map, and Esc back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,13 +13,14 @@
 #include "decode/receive_commit.h"
 #include "decode/station_history.h"
 #include "decode/station_table.h"
+#include "harness/demo_traffic.h"
+#include "harness/golden.h"
 #include "harness/harness.h"
 #include "harness/screen_picture.h"
 #include "map/view_state.h"
 #include "pages/lists.h"
 #include "pages/page_state.h"
 #include "pages/station_page.h"
-#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "text/text.h"
@@ -32,12 +30,6 @@ namespace {
 
 constexpr double Jan1At1000 = 1798797600.0;  // 2027-01-01T10:00:00Z
 
-std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-    s.replace(at, from.size(), to);
-  return s;
-}
-
 class StationPageTest : public ::testing::Test {
  protected:
   StationPageTest() : st_(Jan1At1000) {}
@@ -45,14 +37,7 @@ class StationPageTest : public ::testing::Test {
     st_.Start();
     G.set.StreetOutputOn = false;
     G.dec.StationLine[0] = "N0DEMO    @010950z3944.00N/10459.00W-KELM demo station";
-    std::vector<std::string> lines;
-    ASSERT_EQ(platform::ReadLines("DEMO\\TRAFFIC.TXT", lines), 0);
-    for (std::string line : lines) {
-      if (line.empty() || line[0] == '#') continue;
-      line = ReplaceAll(ReplaceAll(ReplaceAll(line, "{DHM}", "010955"), "{MYCALL9}", "N0DEMO   "), "{MYCALL}", "N0DEMO");
-      st_.vb().Advance(11);  // past the duplicate window
-      HandOnRxLine(line);
-    }
+    testing::HearDemoTraffic(st_, "N0DEMO");
   }
   void Pass() {
     for (int n = 0; n < 50 && (st_.vb().KeysPending() || !G.keys.PendingKey.empty()); ++n) st_.Pass();
@@ -68,16 +53,8 @@ TEST_F(StationPageTest, GoldenPagesOfAWeatherAMovingMicEAndATelemetryStation) {
     ASSERT_GT(i, 0) << call;
     ShowStationPage(i);
     const std::string picture = testing::ColourPicture();
-    const std::string path = std::string(KELM_TEST_DATA_DIR) + "/../pages/golden/station_" + call + ".golden";
-    if (std::getenv("KELM_UPDATE_GOLDEN") != nullptr) {
-      std::ofstream(path, std::ios::binary) << picture;
-      continue;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    std::stringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(picture, golden.str()) << call << ", the page now:\n" << picture;
+    testing::ExpectGolden(testing::GoldenFile("pages/golden", std::string("station_") + call + ".golden"), picture,
+                          std::string(call) + "'s page");
   }
 }
 

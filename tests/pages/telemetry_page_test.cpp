@@ -6,10 +6,10 @@
 #include "pages/telemetry_page.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "decode/telemetry.h"
 #include "decode/telemetry_record.h"
+#include "harness/golden.h"
 #include "messaging/message_commands.h"
 #include "messaging/message_state.h"
 #include "messaging/messaging_fixture.h"
@@ -229,15 +229,7 @@ TEST_F(Telemetry, TheDemoChannelShowsNamedScaledChannels) {
   }
   DrawTelemetryPage(true);
   const std::string picture = station_.Dump();
-  if (std::getenv("KELM_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(GoldenPath, std::ios::binary) << picture;
-    GTEST_SKIP() << "golden screen written";
-  }
-  std::ifstream golden(GoldenPath, std::ios::binary);
-  ASSERT_TRUE(golden) << GoldenPath;
-  std::stringstream expected;
-  expected << golden.rdbuf();
-  EXPECT_EQ(picture, expected.str()) << "the screen now:\n" << picture;
+  testing::ExpectGolden(GoldenPath, picture);
 }
 
 }  // namespace
