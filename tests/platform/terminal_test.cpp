@@ -629,6 +629,9 @@ int InChild(const TerminalOptions& o, F body) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setpgid(0, 0);
+    // The station keeps a hang-up it was started to ignore ignored (nohup); the tests may have
+    // been started so, and the child must see what a station started plainly sees.
+    ::signal(SIGHUP, SIG_DFL);
     try {
       TerminalBackend t(o);
       body(t);
