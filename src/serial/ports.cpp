@@ -93,20 +93,31 @@ bool Reopened(SerialPort& port) {
   return true;
 }
 
+constexpr std::string_view NotResponding = "TNC not responding ";
+
+// The device on `port` sent something: it answers. The status field's "TNC not responding", when
+// it still stands there, no longer holds and goes.
+void Answered(SerialPort& port) {
+  if (port.Unanswered && &port == &G.ser.Tnc &&
+      platform::Screen().Read(1, 61, int(NotResponding.size())) == NotResponding)
+    ShowStatus("");
+  port.Unanswered = false;
+}
+
 // Bytes waiting on a port's device, with a buffer overflow reported to the handler.
 int DeviceBytes(SerialPort& port) {
   platform::Channel* ch = Usable(port);
   if (!ch) return 0;
   const int n = ch->BytesWaiting();
   if (auto* dev = dynamic_cast<serial::ByteDevice*>(ch); dev && dev->TakeOverflow()) OnError(ErrBufferOverflow);
-  if (n > 0) port.Unanswered = false;  // the TNC is heard from
+  if (n > 0) Answered(port);
   return n;
 }
 
 std::string DeviceReadAll(SerialPort& port) {
   platform::Channel* ch = Usable(port);
   std::string bytes = ch ? ch->ReadAll() : std::string();
-  if (!bytes.empty()) port.Unanswered = false;
+  if (!bytes.empty()) Answered(port);
   return bytes;
 }
 
@@ -217,7 +228,7 @@ std::string TncReadGulp(int max) {
   FinishTncJob();
   platform::Channel* ch = Usable(G.ser.Tnc);
   std::string bytes = ch ? ch->Read(max) : std::string();
-  if (!bytes.empty()) G.ser.Tnc.Unanswered = false;
+  if (!bytes.empty()) Answered(G.ser.Tnc);
   return bytes;
 }
 
@@ -379,7 +390,7 @@ void CheckTncAnswered() {
   SerialPort& port = G.ser.Tnc;
   if (port.Installed || !port.Channel || !port.Channel->Healthy()) return;
   if (DeviceBytes(port) > 0 || !G.ser.TncRxBuffer.empty() || G.ser.TncHeardAt < G.ser.TncHeard.size()) return;
-  ShowStatus("TNC not responding ");
+  ShowStatus(NotResponding);
   port.Unanswered = true;
   const std::string head = "TNC port " + NoticeName(port) + ": no answer";
   port.Notice = FittingNotice({head + " (check its speed, cable and power)", head});

@@ -8,9 +8,12 @@
 #include "files/config.h"
 #include "harness/harness.h"
 #include "platform/files.h"
+#include "serial/handoffs.h"
+#include "serial/ports.h"
 #include "serial/serial_fixture.h"
 #include "serial/serial_state.h"
 #include "serial/tnc_control.h"
+#include "text/text.h"
 
 namespace kelm {
 namespace {
@@ -281,6 +284,25 @@ TEST(NoTncPort, NothingWaitsForATncThatIsNotThere) {
   TransmitPacket(2, "!3944.35N/10459.42W-");
   InitTnc(0);
   EXPECT_LT(st.Clock() - start, 0.01);
+}
+
+using Answer = TncFixture;
+
+// A TNC that said nothing to its start-up is "not responding" in the status field and silent on
+// the state line; once it is heard from, the field's text goes and the state is OK. Another text
+// the status field holds by then is left alone.
+TEST_F(Answer, TheNotRespondingTextGoesOnceTheTncIsHeardFrom) {
+  for (const char* laterStatus : {"", "Sending to TNC"}) {
+    G.ser.Tnc.Installed = false;
+    CheckTncAnswered();
+    ASSERT_EQ(st.Read(1, 61, 19), "TNC not responding ");
+    ASSERT_EQ(PortStateText(), "TNC silent");
+    if (*laterStatus) ShowStatus(laterStatus);
+    fake->Inject("cmd:");
+    TncReadAll();
+    EXPECT_EQ(PortStateText(), "TNC OK");
+    EXPECT_EQ(st.Read(1, 61, 20), text::Pad(laterStatus, 20)) << laterStatus;
+  }
 }
 
 using Identity = TncFixture;
