@@ -425,9 +425,9 @@ void MoveListCursor(int lines) {
 
 void SelectListLine() {
   const int row = ListCursorRow();
+  G.dec.CurStation = -1;  // a line without a station, or no line of the list, selects none
   if (row < 0 || row >= int(P().RowEntry.size())) return;
   const int entry = P().RowEntry[size_t(row)];
-  G.dec.CurStation = -1;  // a line without a station selects none
   if (entry < 0) return;
   const int station = P().RowsAreStatus ? FindStation(G.dec.StatusLines[size_t(entry)].Mid(1, 9)) : entry;
   if (station >= 0 && station <= StationTop()) G.dec.CurStation = station;

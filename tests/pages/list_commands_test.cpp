@@ -84,6 +84,19 @@ TEST_F(ListCommandsTest, EnterOnALineWithoutAStationDoesNothing) {
   EXPECT_EQ(Read(25, 1, 10), " DISPLAYS:") << "no station commands were asked";
 }
 
+// The cursor above the list or past the page's rows selects no station (not the one an earlier
+// line or the map left selected), so Z opens no page there.
+TEST_F(ListCommandsTest, ACursorOffTheListsLinesSelectsNoStation) {
+  PutStations(3);
+  Keys("p");
+  for (float y : {-40.0f, 1e6f}) {
+    G.dec.CurStation = 2;
+    G.pages.ListCursorY = y;
+    SelectListLine();
+    EXPECT_EQ(G.dec.CurStation, -1) << y;
+  }
+}
+
 TEST_F(ListCommandsTest, PurgeOnTheThirdStationDeletesStationsOneToThreeAndKeepsTheOwnStation) {
   PutStations(6);
   G.dec.StationLine[3].Set(ColKind, '+');  // an own object goes too, without a question
