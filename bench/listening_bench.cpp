@@ -239,26 +239,18 @@ std::string WithChecksum(const std::string& body) {
   return "$" + body + buf;
 }
 
-// A GPS on a pseudo-terminal that never completes a fix: every 0.2 s a position without a course,
-// a garbled sentence and noise; every tenth time a long run of text that never ends a line.
-class BrokenGps {
+// A GPS on a pseudo-terminal of its own: every `period` it writes `sentences(n)`, n = 0, 1, ...
+class PtyGps {
  public:
-  BrokenGps() {
-    thread_ = std::thread([this] {
-      int n = 0;
-      while (running_) {
-        const int s = n % 60;
-        std::string out = WithChecksum("GPGGA,1200" + Two(s) + ",3944.000,N,10459.000,W,1,08,0.9,1600.0,M,,,,");
-        out += "$GPRMC,1200" + Two(s) + ",A,3944.000,N,10459.000,W,000.0,000.0,010127,,*00\r\n";
-        out += "\x01\x02 noise \xff\xfe\r\n";
-        if (n % 10 == 9) out += std::string(700, 'x');  // no line end
-        pty_.WriteAll(out);
-        ++n;
-        std::this_thread::sleep_for(200ms);
+  PtyGps(std::chrono::milliseconds period, std::string (*sentences)(int)) {
+    thread_ = std::thread([this, period, sentences] {
+      for (int n = 0; running_; ++n) {
+        pty_.WriteAll(sentences(n));
+        std::this_thread::sleep_for(period);
       }
     });
   }
-  ~BrokenGps() {
+  ~PtyGps() {
     running_ = false;
     thread_.join();
   }
@@ -269,6 +261,17 @@ class BrokenGps {
   std::atomic<bool> running_{true};
   std::thread thread_;
 };
+
+// What a GPS that never completes a fix sends, every 0.2 s: a position without a course, a garbled
+// sentence and noise; every tenth time a long run of text that never ends a line.
+std::string BrokenGpsSentences(int n) {
+  const int s = n % 60;
+  std::string out = WithChecksum("GPGGA,1200" + Two(s) + ",3944.000,N,10459.000,W,1,08,0.9,1600.0,M,,,,");
+  out += "$GPRMC,1200" + Two(s) + ",A,3944.000,N,10459.000,W,000.0,000.0,010127,,*00\r\n";
+  out += "\x01\x02 noise \xff\xfe\r\n";
+  if (n % 10 == 9) out += std::string(700, 'x');  // no line end
+  return out;
+}
 
 // A listening TCP socket on a free port of 127.0.0.1.
 int ListenOnFreePort(int& port) {
@@ -326,14 +329,14 @@ class StallingGpsd {
 
 void BM_KeysWithAGpsThatNeverCompletes(benchmark::State& state) {
   const bool gpsd = state.range(0) == 1;
-  std::unique_ptr<BrokenGps> gps;
+  std::unique_ptr<PtyGps> gps;
   std::unique_ptr<StallingGpsd> daemon;
   std::string aux;
   if (gpsd) {
     daemon = std::make_unique<StallingGpsd>();
     aux = daemon->Port();
   } else {
-    gps = std::make_unique<BrokenGps>();
+    gps = std::make_unique<PtyGps>(200ms, BrokenGpsSentences);
     aux = gps->Port();
   }
   ScriptedTnc tnc(0, [](long) { return std::string(); });
@@ -362,34 +365,14 @@ BENCHMARK(BM_KeysWithAGpsThatNeverCompletes)->Arg(0)->Arg(1)->Iterations(1)->Uni
 
 // ---- The busy station ---------------------------------------------------------------------------
 
-// A GPS with a complete fix every second (GGA and RMC), moving slowly east.
-class GoodGps {
- public:
-  GoodGps() {
-    thread_ = std::thread([this] {
-      int n = 0;
-      while (running_) {
-        const int s = n % 60;
-        char lon[16];
-        std::snprintf(lon, sizeof lon, "10459.%03d", n % 1000);
-        pty_.WriteAll(WithChecksum("GPGGA,1200" + Two(s) + ",3944.000,N," + lon + ",W,1,08,0.9,1600.0,M,,,,") +
-                      WithChecksum("GPRMC,1200" + Two(s) + ",A,3944.000,N," + lon + ",W,002.0,090.0,010127,,"));
-        ++n;
-        std::this_thread::sleep_for(1s);
-      }
-    });
-  }
-  ~GoodGps() {
-    running_ = false;
-    thread_.join();
-  }
-  const std::string& Port() const { return pty_.slave; }
-
- private:
-  MasterPty pty_;
-  std::atomic<bool> running_{true};
-  std::thread thread_;
-};
+// What a GPS with a complete fix sends every second (GGA and RMC), moving slowly east.
+std::string GoodGpsFix(int n) {
+  const int s = n % 60;
+  char lon[16];
+  std::snprintf(lon, sizeof lon, "10459.%03d", n % 1000);
+  return WithChecksum("GPGGA,1200" + Two(s) + ",3944.000,N," + lon + ",W,1,08,0.9,1600.0,M,,,,") +
+         WithChecksum("GPRMC,1200" + Two(s) + ",A,3944.000,N," + lon + ",W,002.0,090.0,010127,,");
+}
 
 // What the TNC was doing at `t`: in command mode, or the last frame before it and how long before.
 std::string TncActivityAt(const ScriptedTnc& tnc, Clock::time_point t) {
@@ -420,7 +403,7 @@ void BM_BusyStation(benchmark::State& state) {
   ScriptedTnc tnc(
       500, [&corpus](long i) { return i % 5 == 0 ? NumberedStatus(i / 5, 200) : corpus[size_t(i) % corpus.size()]; },
       5.0, MessageToStation);
-  GoodGps gps;
+  PtyGps gps(1000ms, GoodGpsFix);
   Station st(tnc.SlavePath(), {"PrinterTarget=printed.txt", "PrinterLogMask=8", "AltPaths[1].name=W3",
                                "AltPaths[1].percent=80", "MaxBeaconSecs=20", "GpsOn=-1", "AuxPortName=" + gps.Port(),
                                "AuxBaud=4800", "AuxRefreshSecs=5"});

@@ -421,6 +421,19 @@ TncKind KindOfPort(std::string_view name) {
   return TncKind::Text;
 }
 
+// The band question, for a TNC of any kind: HF drops the path unless --set gave one.
+void AskBand(const Given& given) {
+  Settings& s = G.set;
+  const std::string band =
+      Ask(WithDefault("Band HF or VHF [VHF]", "VHF", given.Has("HfMode"), s.HfMode ? "HF" : "VHF"));
+  if (band == "H") {
+    s.HfMode = true;
+    if (!given.Has("UnprotoPath")) s.UnprotoPath.clear();
+  } else if (!band.empty()) {
+    s.HfMode = false;
+  }
+}
+
 // The TNC questions of the new-user setup: a text TNC gets the questions as they always were. A
 // port given with --set is the default (its kind, then its port), and it is what the file keeps:
 // the answer "1" a new operator gave by Enter saved COM1: while the run used the port given.
@@ -447,14 +460,7 @@ void AskTnc(const Given& given) {
   s.TncPortName = port;
   const std::string baudPrompt = WithDefault("TNC baud rate [9600]", "9600", given.Has("TncBaud"), s.TncBaud);
   if (const std::string baud = Ask(baudPrompt); !baud.empty()) s.TncBaud = baud;
-  const std::string band =
-      Ask(WithDefault("Band HF or VHF [VHF]", "VHF", given.Has("HfMode"), s.HfMode ? "HF" : "VHF"));
-  if (band == "H") {
-    s.HfMode = true;
-    if (!given.Has("UnprotoPath")) s.UnprotoPath.clear();
-  } else if (!band.empty()) {
-    s.HfMode = false;
-  }
+  AskBand(given);
   const char typeLetter = LetterOf({{-1, 'A'}, {3, 'K'}, {4, 'T'}, {8, 'P'}, {9, 'D'}}, s.TncType, 'O');
   const std::string type = Ask(WithDefault("Type of TNC (AEA, Dual-Pico, KANTRONICS, PacComm, TH-D7 or OTHER", "",
                                            given.Has("TncType"), std::string(1, typeLetter)));
@@ -691,18 +697,6 @@ std::string AskNetworkTnc(std::string_view prompt, std::string_view emptyMeans, 
     const serial::PortTry tried = serial::TryNetworkTnc(name, G.set.MyCall);
     Explain(" " + tried.text);
     if (tried.answered || AskYes("Nothing answered.  Use it anyway (Y/N) [N]")) return name;
-  }
-}
-
-void AskBand(const Given& given) {
-  Settings& s = G.set;
-  const std::string band =
-      Ask(WithDefault("Band HF or VHF [VHF]", "VHF", given.Has("HfMode"), s.HfMode ? "HF" : "VHF"));
-  if (band == "H") {
-    s.HfMode = true;
-    if (!given.Has("UnprotoPath")) s.UnprotoPath.clear();
-  } else if (!band.empty()) {
-    s.HfMode = false;
   }
 }
 

@@ -504,7 +504,7 @@ void EnsureMapLoaded() {
     NoMapAtAll("MAPLIST." + G.set.MapListExt + " lists no maps", HostPath(list) + " lists no maps");
   NoMapAtAll("no map of MAPLIST." + G.set.MapListExt + " is in MAPS",
              "none of the " + std::to_string(count) + " maps that " + HostPath(list) +
-                 " lists could be read (looked for " + HostPath(path) + " first)");
+                 " lists could be read" + " (looked for " + HostPath(path) + " first)");
 }
 
 void LoadMapIntoSlot() {

@@ -18,11 +18,7 @@ e2e_tmux send-keys -t e2e:b -l "N0C"
 wait_on b "N0C" 5
 
 # A sends B a message.
-e2e_tmux send-keys -t e2e:a S
-wait_on a "To:" 5
-e2e_tmux send-keys -t e2e:a N0BBB Enter
-wait_on a "Entr MsgText:" 5
-e2e_tmux send-keys -t e2e:a "while you type" Enter
+send_message a N0BBB "while you type"
 
 # B's acknowledgement goes on the air with its question open.
 acked=""
@@ -39,9 +35,5 @@ wait_on a "To N0BBB    *ACK* " 30
 e2e_tmux send-keys -t e2e:b Escape
 wait_on b "Fm N0AAA    :while you type" 10
 
-for w in a b; do
-  e2e_tmux send-keys -t "e2e:$w" q
-  wait_on "$w" "Quit with changes" 5
-  e2e_tmux send-keys -t "e2e:$w" Escape
-done
+two_stations_quit
 echo "1 passed, 0 failed"

@@ -12,19 +12,11 @@ two_station_dir "$E2E_TMP/b" N0BBB "kiss-tcp:$hub"
 two_station_start
 wait_on a "TNC OK" 15
 
-e2e_tmux send-keys -t e2e:a S
-wait_on a "To:" 5
-e2e_tmux send-keys -t e2e:a N0BBB Enter
-wait_on a "Entr MsgText:" 5
-e2e_tmux send-keys -t e2e:a "Over AGW" Enter
+send_message a N0BBB "Over AGW"
 wait_on a "To N0BBB    *ACK* AGW" 120
 wait_on b "Fm N0AAA    :Over AGW" 5
 grep -q "registered N0AAA" "$hub_log" || e2e_fail "the AGW station did not register its call"
 grep -q "(AGW)" "$hub_log" || e2e_fail "the hub saw no AGW client"
 
-for w in a b; do
-  e2e_tmux send-keys -t "e2e:$w" q
-  wait_on "$w" "Quit with changes" 5
-  e2e_tmux send-keys -t "e2e:$w" Escape
-done
+two_stations_quit
 echo "1 passed, 0 failed"

@@ -122,9 +122,5 @@ awk -v p="$pos_delay" -v s="$status_delay" 'BEGIN { exit !(p <= 70.5 && s >= 4.5
   e2e_fail "A answered after $pos_delay s (position) and $status_delay s (status)"
 echo "query answered: position after $pos_delay s, status after $status_delay s; seconds: $SECONDS"
 
-for w in a b; do
-  e2e_tmux send-keys -t "e2e:$w" q
-  wait_on "$w" "Quit with changes" 5
-  e2e_tmux send-keys -t "e2e:$w" Escape
-done
+two_stations_quit
 echo "1 passed, 0 failed"

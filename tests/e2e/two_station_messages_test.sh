@@ -13,11 +13,7 @@ two_station_start
 
 # A composes three messages to B; Enter at "To:" keeps the addressee for the second and third.
 send() {  # send TO TEXT
-  e2e_tmux send-keys -t e2e:a S
-  wait_on a "To:" 5
-  e2e_tmux send-keys -t e2e:a "$1" Enter
-  wait_on a "Entr MsgText:" 5
-  e2e_tmux send-keys -t e2e:a "$2" Enter
+  send_message a "$1" "$2"
   wait_on a "N0BBB    " 5
   sleep 0.5
 }
@@ -64,9 +60,5 @@ sends() { grep -c ":N0BBB    :Test $1 " "$hub_log"; }
 echo "frames on the air: $(grep -c ' c[0-9]* p[0-9]* ' "$hub_log"), deliveries lost: $(grep -c ' lost for c' "$hub_log"),"\
   "sends of each message: $(sends one) $(sends two) $(sends three), seconds: $SECONDS"
 
-for w in a b; do
-  e2e_tmux send-keys -t "e2e:$w" q
-  wait_on "$w" "Quit with changes" 5
-  e2e_tmux send-keys -t "e2e:$w" Escape
-done
+two_stations_quit
 echo "1 passed, 0 failed"

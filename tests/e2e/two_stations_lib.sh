@@ -9,6 +9,9 @@
 #                                    for station a), both waited for until their map is up
 #   screen_of WINDOW                 the screen of a station's window
 #   wait_on WINDOW TEXT SECONDS      waits for TEXT on that screen, else fails showing it
+#   send_message WINDOW TO TEXT      a message composed with S on that station (TO empty: Enter
+#                                    keeps the last addressee)
+#   two_stations_quit                both stations left by q, then Esc at the quit question
 # Sourced after lib.sh.
 
 hub_start() {
@@ -60,4 +63,20 @@ two_station_start() {
   e2e_tmux new-window -t e2e -n a "'$E2E_BUILD/kelm' --dir '$E2E_TMP/a' --set LockOn=0 $*"
   wait_on a "DISPLAYS:" 15
   wait_on b "DISPLAYS:" 15
+}
+
+send_message() {
+  e2e_tmux send-keys -t "e2e:$1" S
+  wait_on "$1" "To:" 5
+  e2e_tmux send-keys -t "e2e:$1" "$2" Enter
+  wait_on "$1" "Entr MsgText:" 5
+  e2e_tmux send-keys -t "e2e:$1" "$3" Enter
+}
+
+two_stations_quit() {
+  for w in a b; do
+    e2e_tmux send-keys -t "e2e:$w" q
+    wait_on "$w" "Quit with changes" 5
+    e2e_tmux send-keys -t "e2e:$w" Escape
+  done
 }

@@ -8,28 +8,9 @@
 #include <string>
 
 #include "platform/screen.h"
+#include "text/utf8.h"
 
 namespace kelm::testing {
-
-inline std::string Utf8Of(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += char(c);
-  } else if (c < 0x800) {
-    s += char(0xC0 | (c >> 6));
-    s += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += char(0xE0 | (c >> 12));
-    s += char(0x80 | ((c >> 6) & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-  } else {
-    s += char(0xF0 | (c >> 18));
-    s += char(0x80 | ((c >> 12) & 0x3F));
-    s += char(0x80 | ((c >> 6) & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-  }
-  return s;
-}
 
 // The character cell (row, col) shows and the colour byte it is drawn in.
 inline char32_t ShownChar(const platform::ScreenModel& scr, int row, int col, uint8_t& attr) {
@@ -58,7 +39,7 @@ inline std::string ColourPicture(const platform::ScreenModel& scr = platform::Sc
     for (int c = 1; c <= scr.VisibleCols(); ++c) {
       uint8_t attr = 0;
       const char32_t ch = ShownChar(scr, r, c, attr);
-      line += Utf8Of(ch);
+      line += text::Utf8Bytes(ch);
       if (ch != ' ') keep = line.size();
       code = attr == platform::DefaultAttr ? "." : "f" + std::to_string(platform::AttrFg(attr));
       if (platform::AttrBg(attr) != 0) code += "/b" + std::to_string(platform::AttrBg(attr));

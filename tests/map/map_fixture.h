@@ -12,6 +12,7 @@
 #include "map/map_files.h"
 #include "map/view_state.h"
 #include "platform/screen.h"
+#include "text/utf8.h"
 
 namespace kelm::testing {
 
@@ -52,21 +53,6 @@ inline void SetView(float lat, float lon, float range) {
   G.view.LonAspect = 1.3714f * G.view.CosCenterLat;
 }
 
-inline std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += char(c);
-  } else if (c < 0x800) {
-    s += char(0xC0 | (c >> 6));
-    s += char(0x80 | (c & 0x3F));
-  } else {
-    s += char(0xE0 | (c >> 12));
-    s += char(0x80 | ((c >> 6) & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
 // The screen as the terminal draws it, one line a row, trailing blanks removed.
 inline std::string TerminalPicture() {
   const platform::ScreenModel& scr = platform::Screen();
@@ -78,9 +64,9 @@ inline std::string TerminalPicture() {
       const uint8_t ch = scr.Cell(r, c);
       const uint8_t dots = scr.Dots(r, c);
       if (ch == ' ' && dots != 0)
-        line += Utf8(char32_t(0x2800 + dots));
+        line += text::Utf8Bytes(char32_t(0x2800 + dots));
       else
-        line += Utf8(platform::PcCharToUnicode(ch));
+        line += text::Utf8Bytes(platform::PcCharToUnicode(ch));
       if (ch != ' ' || dots != 0) keep = line.size();
     }
     out += line.substr(0, keep) + "\n";
